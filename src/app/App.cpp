@@ -1,0 +1,9 @@
+#include "app/App.h"
+
+namespace app {
+
+void registerForms()
+{
+}
+
+}  // namespace app

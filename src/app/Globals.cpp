@@ -1,0 +1,39 @@
+#include "app/Globals.h"
+
+#include "platform/Forms.h"
+
+int gShowModal = 0;
+QString gCompanyName;
+QString gCompanyAddress;
+QDateTime gServerDate;
+QString gMtsServerName;
+QString gTaskMode;
+QString gCompanyCode;
+QString gListingKind;
+QString gExaminerCode;
+QString gExaminerName;
+int gResultEntryOpened = 0;
+FormSlots gFormSlots;
+
+void bindFormSlots(bool seafarer)
+{
+    if (seafarer)
+        gFormSlots = {QStringLiteral("frmExaminationSeamens3"), QStringLiteral("frmListingSeamens"),
+                      QStringLiteral("frmPhysicalExamSeamens"), QStringLiteral("frmSearchResultSeamens"),
+                      QStringLiteral("frmPhyExam")};
+    else
+        gFormSlots = {QStringLiteral("frmExaminationA"), QStringLiteral("frmListingA"),
+                      QStringLiteral("frmPhysicalExaminationA"), QStringLiteral("frmSearchResultSeamens"),
+                      QStringLiteral("frmPhysicalExaminationA")};
+}
+
+static platform::Form *slot(const QString &name)
+{
+    return name.isEmpty() ? nullptr : platform::Forms::instance().form(name);
+}
+
+platform::Form *gExamForm() { return slot(gFormSlots.examForm); }
+platform::Form *gListingForm() { return slot(gFormSlots.listingForm); }
+platform::Form *gPhysicalExamForm() { return slot(gFormSlots.physicalExamForm); }
+platform::Form *gSearchResultForm() { return slot(gFormSlots.searchResultForm); }
+platform::Form *gResultEntryForm() { return slot(gFormSlots.resultEntryForm); }

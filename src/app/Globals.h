@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace platform {
+class Form;
+}
+
+// Module-level state of the client, set at start-up and by the task menu,
+// read by every window. One instance for the process.
+
+extern int gShowModal;          // 0: windows opened from the menu are modeless
+extern QString gCompanyName;    // the hospital's name (tbHospitalInfo.Company)
+extern QString gCompanyAddress; // its address (Address1)
+extern QDateTime gServerDate;   // the server's clock at start; refreshed by ModFunc_RefreshServerDate
+extern QString gMtsServerName;  // read at start, used by nothing
+
+extern QString gTaskMode;     // "SearchPatient", "POSTENTRY", ... set by the task menu
+extern QString gCompanyCode;  // client company of the company searches ("D2", "B19", ...)
+extern QString gListingKind;  // what frmListingSeamens lists ("Doctor", ...)
+extern QString gExaminerCode; // copied from a request row by the patient search
+extern QString gExaminerName;
+extern int gResultEntryOpened;  // set when a client/country result companion was opened
+
+// The form slots: names of the windows of the active examination road,
+// bound once at start. The accessors give the bound window's default
+// instance (nullptr while no window of that name is registered).
+struct FormSlots {
+    QString examForm;         // gExamForm
+    QString listingForm;      // gListingForm
+    QString physicalExamForm; // gPhysicalExamForm
+    QString searchResultForm; // gSearchResultForm
+    QString resultEntryForm;  // gResultEntryForm
+};
+extern FormSlots gFormSlots;
+
+// Binds the slots for the seafarer road (true) or the general road (false).
+void bindFormSlots(bool seafarer);
+
+platform::Form *gExamForm();
+platform::Form *gListingForm();
+platform::Form *gPhysicalExamForm();
+platform::Form *gSearchResultForm();
+platform::Form *gResultEntryForm();

@@ -1,0 +1,9 @@
+#include "hospital_record/Module.h"
+
+namespace hospital_record {
+
+void registerForms()
+{
+}
+
+}  // namespace hospital_record

@@ -1,0 +1,68 @@
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include "app/App.h"
+#include "app/ReportCli.h"
+#include "client_exams/Module.h"
+#include "general_exam/Module.h"
+#include "hospital_record/Module.h"
+#include "overseas_exams/Module.h"
+#include "packages/Module.h"
+#include "platform/Database.h"
+#include "platform/DbConfig.h"
+#include "registration/Module.h"
+#include "search/Module.h"
+#include "seafarer/Module.h"
+#include "server/Server.h"
+#include "suite/Suite.h"
+
+static void registerAllForms()
+{
+    suite::registerForms();
+    app::registerForms();
+    seafarer::registerForms();
+    search::registerForms();
+    registration::registerForms();
+    packages::registerForms();
+    general_exam::registerForms();
+    client_exams::registerForms();
+    overseas_exams::registerForms();
+    hospital_record::registerForms();
+}
+
+int main(int argc, char *argv[])
+{
+    // A report rendered from the command line needs no screen.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--report") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
+    QApplication::setApplicationName(QStringLiteral("Ostrevanic"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(OSTREVANIC_VERSION_MAJOR)
+                                            .arg(OSTREVANIC_VERSION_MINOR)
+                                            .arg(OSTREVANIC_VERSION_PATCH));
+
+    const platform::DbConfig config = platform::DbConfig::fromEnvironment(application.arguments());
+    std::unique_ptr<platform::Database> db;
+    try {
+        db = server::openDatabase(config);
+    } catch (const platform::DbError &e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"),
+                              QStringLiteral("The database could not be opened (%1):\n%2").arg(config.describe(), e.message()));
+        return 1;
+    }
+    platform::setCurrentDatabase(db.get());
+    registerAllForms();
+    if (app::isReportCommand(application.arguments()))
+        return app::runReportCommand(application.arguments());
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("ZORVIK - Ostrevanic Medicine v.") + QApplication::applicationVersion());
+    window.statusBar()->showMessage(config.describe());
+    window.showMaximized();
+    return application.exec();
+}

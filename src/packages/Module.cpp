@@ -1,0 +1,9 @@
+#include "packages/Module.h"
+
+namespace packages {
+
+void registerForms()
+{
+}
+
+}  // namespace packages

@@ -1,0 +1,187 @@
+#include "platform/Database.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "platform/Procedures.h"
+
+namespace platform {
+
+namespace {
+QAtomicInt g_connectionCounter;
+Database *g_current = nullptr;
+}  // namespace
+
+Database::Database(const DbConfig &config, std::unique_ptr<SqlDialect> dialect)
+    : m_config(config), m_dialect(std::move(dialect))
+{
+    m_connection = QStringLiteral("ostrevanic-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+}
+
+std::unique_ptr<Database> Database::open(const DbConfig &config, const QStringList &databases)
+{
+    std::unique_ptr<Database> db(new Database(config, SqlDialect::create(config.backend)));
+    QSqlDatabase handle = QSqlDatabase::addDatabase(db->m_dialect->driverName(), db->m_connection);
+    if (!handle.isValid())
+        throw DbError(QStringLiteral("The database driver %1 is not installed.").arg(db->m_dialect->driverName()));
+    db->m_dialect->connect(handle, config, databases);
+    return db;
+}
+
+Database::~Database()
+{
+    if (g_current == this)
+        g_current = nullptr;
+    {
+        QSqlDatabase handle = QSqlDatabase::database(m_connection, false);
+        if (handle.isOpen()) {
+            if (m_depth > 0)
+                QSqlQuery(handle).exec(QStringLiteral("ROLLBACK"));
+            handle.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text(), sql);
+    for (const QVariant &p : params)
+        q.addBindValue(m_dialect->bindValue(p));
+    if (!q.exec())
+        throw DbError(q.lastError().text(), sql);
+    return q;
+}
+
+Recordset Database::query(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = run(sql, params);
+    const QSqlRecord record = q.record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    QVector<QVector<QVariant>> rows;
+    while (q.next()) {
+        QVector<QVariant> row(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            row[i] = q.value(i);
+        rows.append(std::move(row));
+    }
+    return Recordset(columns, std::move(rows));
+}
+
+int Database::exec(const QString &sql, const QVariantList &params)
+{
+    return run(sql, params).numRowsAffected();
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = run(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+Recordset Database::call(const QString &procedure, const QVariantList &args)
+{
+    const Procedures::Entry *entry = Procedures::instance().find(procedure);
+    if (!entry)
+        throw DbError(QStringLiteral("Could not find stored procedure '%1'.").arg(procedure));
+    if (!entry->writes)
+        return entry->body(*this, args);
+    Transaction tx(*this);
+    Recordset result = entry->body(*this, args);
+    tx.commit();
+    return result;
+}
+
+qint64 Database::nextNumber(const QString &counter)
+{
+    Transaction tx(*this);
+    const QVariant value = scalar(m_dialect->nextNumberSql(), {counter});
+    tx.commit();
+    return value.toLongLong();
+}
+
+QDateTime Database::serverNow()
+{
+    return toDateTime(scalar(QStringLiteral("SELECT ") + m_dialect->nowExpr()));
+}
+
+void Database::begin()
+{
+    if (m_depth == 0) {
+        run(m_dialect->beginSql(), {});
+        m_rollbackOnly = false;
+    }
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth == 0)
+        throw DbError(QStringLiteral("Commit without a transaction."));
+    if (m_depth > 1) {
+        --m_depth;
+        return;
+    }
+    m_depth = 0;
+    if (m_rollbackOnly) {
+        QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
+        throw DbError(QStringLiteral("The transaction was rolled back by an inner failure."));
+    }
+    try {
+        run(QStringLiteral("COMMIT"), {});
+    } catch (...) {
+        QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void Database::rollback()
+{
+    if (m_depth == 0)
+        return;
+    if (m_depth == 1) {
+        m_depth = 0;
+        QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    m_rollbackOnly = true;
+    --m_depth;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_db.commit();
+}
+
+Database &currentDatabase()
+{
+    if (!g_current)
+        throw DbError(QStringLiteral("No database connection is open."));
+    return *g_current;
+}
+
+bool hasCurrentDatabase()
+{
+    return g_current != nullptr;
+}
+
+void setCurrentDatabase(Database *db)
+{
+    g_current = db;
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+#include "platform/DbConfig.h"
+#include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
+
+namespace platform {
+
+// The one connection of a workstation to every database of the system.
+// Statements name their objects "Database.table" (Patient_Data.tbMaster)
+// and always bind their values with "?".
+class Database {
+public:
+    // Opens the connection and makes each named database reachable.
+    static std::unique_ptr<Database> open(const DbConfig &config, const QStringList &databases);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const DbConfig &config() const { return m_config; }
+    const SqlDialect &dialect() const { return *m_dialect; }
+    QSqlDatabase handle() const { return QSqlDatabase::database(m_connection, false); }
+
+    // Runs a statement and keeps every row it returns.
+    Recordset query(const QString &sql, const QVariantList &params = {});
+    // Runs a statement that returns no rows; the number of rows it touched.
+    int exec(const QString &sql, const QVariantList &params = {});
+    // First column of the first row; an invalid QVariant when there is none.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    // Calls a server procedure by the name the windows write
+    // ("VESTREL..spVes_SearchPatient_New", "Patient_Data.dbo.sp_X").
+    Recordset call(const QString &procedure, const QVariantList &args = {});
+
+    // Draws the next number of a named counter (hospital, visit, request,
+    // charge-slip numbers); never the same number twice, across workstations.
+    qint64 nextNumber(const QString &counter);
+
+    // The server's clock.
+    QDateTime serverNow();
+
+    // Transactions nest: only the outermost commit writes; a rollback at any
+    // depth rolls the whole transaction back.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+private:
+    Database(const DbConfig &config, std::unique_ptr<SqlDialect> dialect);
+    QSqlQuery run(const QString &sql, const QVariantList &params);
+
+    DbConfig m_config;
+    std::unique_ptr<SqlDialect> m_dialect;
+    QString m_connection;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+};
+
+// Rolls back unless committed: the scoped form of begin/commit.
+class Transaction {
+public:
+    explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+// The connection the running client works on (set at start-up, and by tests).
+Database &currentDatabase();
+bool hasCurrentDatabase();
+void setCurrentDatabase(Database *db);
+
+}  // namespace platform

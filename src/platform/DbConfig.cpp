@@ -1,0 +1,128 @@
+#include "platform/DbConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace platform {
+
+QString DbConfig::defaultDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/data");
+}
+
+static QString argumentValue(const QStringList &arguments, const QString &name)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == name && i + 1 < arguments.size())
+            return arguments.at(i + 1);
+        if (a.startsWith(name + QLatin1Char('=')))
+            return a.mid(name.size() + 1);
+    }
+    return {};
+}
+
+DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
+{
+    DbConfig c;
+    c.dataDir = defaultDataDir();
+
+    QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ZORVIK"), QStringLiteral("ostrevanic"));
+    file.beginGroup(QStringLiteral("database"));
+    auto apply = [&c](const QString &backend, const QString &dir, const QString &host, const QString &port,
+                      const QString &name, const QString &user, const QString &pwFile) {
+        if (!backend.isEmpty())
+            c.backend = backend.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0
+                                || backend.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
+                            ? Backend::Postgres
+                            : Backend::Sqlite;
+        if (!dir.isEmpty())
+            c.dataDir = dir;
+        if (!host.isEmpty()) {
+            c.host = host;
+            if (backend.isEmpty())
+                c.backend = Backend::Postgres;
+        }
+        if (!port.isEmpty())
+            c.port = port.toInt();
+        if (!name.isEmpty())
+            c.database = name;
+        if (!user.isEmpty())
+            c.user = user;
+        if (!pwFile.isEmpty())
+            c.passwordFile = pwFile;
+    };
+    apply(file.value(QStringLiteral("backend")).toString(), file.value(QStringLiteral("data")).toString(),
+          file.value(QStringLiteral("host")).toString(), file.value(QStringLiteral("port")).toString(),
+          file.value(QStringLiteral("name")).toString(), file.value(QStringLiteral("user")).toString(),
+          file.value(QStringLiteral("passwordFile")).toString());
+    file.endGroup();
+
+    const auto env = QProcessEnvironment::systemEnvironment();
+    apply(env.value(QStringLiteral("OSTREVANIC_DB_BACKEND")), env.value(QStringLiteral("OSTREVANIC_DATA")),
+          env.value(QStringLiteral("OSTREVANIC_DB_HOST")), env.value(QStringLiteral("OSTREVANIC_DB_PORT")),
+          env.value(QStringLiteral("OSTREVANIC_DB_NAME")), env.value(QStringLiteral("OSTREVANIC_DB_USER")),
+          env.value(QStringLiteral("OSTREVANIC_DB_PASSWORD_FILE")));
+
+    apply(argumentValue(arguments, QStringLiteral("--db-backend")), argumentValue(arguments, QStringLiteral("--data")),
+          argumentValue(arguments, QStringLiteral("--db-host")), argumentValue(arguments, QStringLiteral("--db-port")),
+          argumentValue(arguments, QStringLiteral("--db-name")), argumentValue(arguments, QStringLiteral("--db-user")),
+          argumentValue(arguments, QStringLiteral("--db-password-file")));
+
+    if (c.database.isEmpty())
+        c.database = QStringLiteral("ostrevanic");
+    c.resolvePassword();
+    return c;
+}
+
+DbConfig DbConfig::fromConnectionString(const QString &text)
+{
+    DbConfig c;
+    c.backend = Backend::Postgres;
+    for (const QString &part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = part.left(eq).trimmed();
+        const QString value = part.mid(eq + 1).trimmed();
+        if (key == QLatin1String("host"))
+            c.host = value;
+        else if (key == QLatin1String("port"))
+            c.port = value.toInt();
+        else if (key == QLatin1String("dbname"))
+            c.database = value;
+        else if (key == QLatin1String("user"))
+            c.user = value;
+        else if (key == QLatin1String("password"))
+            c.password = value;
+    }
+    c.resolvePassword();
+    return c;
+}
+
+void DbConfig::resolvePassword()
+{
+    if (!password.isEmpty())
+        return;
+    const auto env = QProcessEnvironment::systemEnvironment();
+    password = env.value(QStringLiteral("OSTREVANIC_DB_PASSWORD"));
+    if (!password.isEmpty())
+        return;
+    if (!passwordFile.isEmpty()) {
+        QFile f(passwordFile);
+        if (f.open(QIODevice::ReadOnly))
+            password = QString::fromUtf8(f.readLine()).trimmed();
+    }
+}
+
+QString DbConfig::describe() const
+{
+    if (backend == Backend::Sqlite)
+        return QStringLiteral("embedded database in %1").arg(QDir::toNativeSeparators(dataDir));
+    return QStringLiteral("PostgreSQL database %1 on %2:%3 as %4").arg(database, host).arg(port).arg(user);
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Where the client's databases live. The embedded default keeps one SQLite
+// file per database in a data folder; a clinic with several workstations
+// points every one of them at one PostgreSQL server instead.
+struct DbConfig {
+    enum class Backend { Sqlite, Postgres };
+    Backend backend = Backend::Sqlite;
+
+    QString dataDir;  // SQLite: the folder holding the database files
+
+    QString host;  // PostgreSQL
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;  // never read from the settings file; see resolvePassword()
+    QString passwordFile;
+
+    // The per-user data folder of the embedded default.
+    static QString defaultDataDir();
+
+    // Builds the configuration from, in rising order of precedence: the
+    // settings file's [database] group, the environment (OSTREVANIC_DATA,
+    // OSTREVANIC_DB_* and OSTREVANIC_DB_PASSWORD / _PASSWORD_FILE) and the
+    // command line (--data, --db-host, --db-port, --db-name, --db-user,
+    // --db-password-file). Unknown arguments are left alone.
+    static DbConfig fromEnvironment(const QStringList &arguments);
+
+    // Parses a libpq-style "host=... port=... dbname=... user=... password=..."
+    // string (used by the tests to name a server).
+    static DbConfig fromConnectionString(const QString &text);
+
+    // Password from the environment or the password file, when not set.
+    void resolvePassword();
+
+    QString describe() const;  // for messages and logs: never shows the password
+};
+
+}  // namespace platform

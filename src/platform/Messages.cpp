@@ -1,0 +1,82 @@
+#include "platform/Messages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+class DialogMessageService final : public MessageService {
+public:
+    MsgResult message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override
+    {
+        QMessageBox box(QApplication::activeWindow());
+        box.setText(text);
+        box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+        switch (icon) {
+        case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        }
+        QMessageBox::StandardButtons set;
+        switch (buttons) {
+        case MsgButtons::OK: set = QMessageBox::Ok; break;
+        case MsgButtons::OKCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case MsgButtons::AbortRetryIgnore: set = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
+        case MsgButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        case MsgButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+        case MsgButtons::RetryCancel: set = QMessageBox::Retry | QMessageBox::Cancel; break;
+        }
+        box.setStandardButtons(set);
+        switch (box.exec()) {
+        case QMessageBox::Ok: return MsgResult::OK;
+        case QMessageBox::Abort: return MsgResult::Abort;
+        case QMessageBox::Retry: return MsgResult::Retry;
+        case QMessageBox::Ignore: return MsgResult::Ignore;
+        case QMessageBox::Yes: return MsgResult::Yes;
+        case QMessageBox::No: return MsgResult::No;
+        default: return buttons == MsgButtons::OK ? MsgResult::OK : MsgResult::Cancel;
+        }
+    }
+
+    int showModal(QDialog *dialog) override { return dialog->exec(); }
+};
+
+DialogMessageService g_dialogs;
+MessageService *g_service = &g_dialogs;
+
+}  // namespace
+
+MessageService &messageService()
+{
+    return *g_service;
+}
+
+MessageService *setMessageService(MessageService *service)
+{
+    MessageService *previous = g_service;
+    g_service = service ? service : &g_dialogs;
+    return previous;
+}
+
+MsgResult msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
+{
+    return g_service->message(text, buttons, icon, title);
+}
+
+int showModal(QDialog *dialog)
+{
+    return g_service->showModal(dialog);
+}
+
+QString applicationTitle()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Ostrevanic") : name;
+}
+
+}  // namespace platform

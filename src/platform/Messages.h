@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+
+namespace platform {
+
+enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+enum class MsgResult { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+// Every message box and every modal showing of the client goes through the
+// installed service: real dialogs in the application, a script in tests.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    virtual MsgResult message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) = 0;
+    // Shows a dialog modally and returns its result when it has closed.
+    virtual int showModal(QDialog *dialog) = 0;
+};
+
+// The service in use; the real-dialog one unless a test installed another.
+MessageService &messageService();
+// Installs a service (nullptr restores the real-dialog one); returns the previous.
+MessageService *setMessageService(MessageService *service);
+
+// A message box. An empty title shows the application's title.
+MsgResult msgBox(const QString &text, MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,
+                 const QString &title = QString());
+int showModal(QDialog *dialog);
+
+QString applicationTitle();
+
+}  // namespace platform

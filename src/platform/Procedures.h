@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+#include "platform/Recordset.h"
+
+namespace platform {
+
+class Database;
+
+// The server's stored procedures, implemented in C++ (src/server/) and
+// called by the names the windows write. Names match without regard to
+// case; "DB..proc", "DB.dbo.proc" and "DB.proc" are one name.
+class Procedures {
+public:
+    using Body = std::function<Recordset(Database &, const QVariantList &)>;
+    enum class Access { Reads, Writes };  // Writes: runs in one transaction
+
+    struct Entry {
+        QString name;
+        Body body;
+        bool writes = false;
+    };
+
+    static Procedures &instance();
+
+    void add(const QString &qualifiedName, Body body, Access access = Access::Reads);
+    const Entry *find(const QString &qualifiedName) const;
+    bool contains(const QString &qualifiedName) const { return find(qualifiedName) != nullptr; }
+
+    // "VESTREL..spVes_X" -> "vestrel.spves_x"; empty when not of the form
+    // database[.owner].procedure.
+    static QString normalise(const QString &qualifiedName);
+
+private:
+    QHash<QString, Entry> m_entries;
+};
+
+// Argument i as text: missing and null arguments read as empty text.
+QString argText(const QVariantList &args, int i);
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <stdexcept>
+
+namespace platform {
+
+// Raised by the database layer for every failure: a statement the engine
+// refuses, an unknown procedure, a column that is not in a recordset.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString &message, const QString &statement = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement) {}
+    QString message() const { return m_message; }
+    QString statement() const { return m_statement; }
+
+private:
+    QString m_message;
+    QString m_statement;
+};
+
+// Rows of a query, kept after the query has ended. Walks like a client-side
+// cursor (EOF/BOF, MoveNext, ...); columns are found by name without regard
+// to case, since the engines disagree on the case of the names they return.
+class Recordset {
+public:
+    Recordset() = default;
+    Recordset(QStringList columns, QVector<QVector<QVariant>> rows);
+
+    int recordCount() const { return int(m_rows.size()); }
+    int fieldCount() const { return int(m_columns.size()); }
+    const QStringList &columns() const { return m_columns; }
+    QString fieldName(int column) const { return m_columns.value(column); }
+    int fieldIndex(const QString &name) const;  // -1 when absent
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+
+    bool eof() const { return m_pos >= recordCount(); }
+    bool bof() const { return m_pos < 0 || recordCount() == 0; }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int position() const { return m_pos; }
+    void moveFirst() { m_pos = 0; }
+    void moveLast() { m_pos = recordCount() - 1; }
+    void moveNext() { if (m_pos < recordCount()) ++m_pos; }
+    void movePrevious() { if (m_pos >= 0) --m_pos; }
+    void moveTo(int row) { m_pos = row; }
+
+    // Current row. Throws DbError on an unknown column or outside the rows.
+    QVariant value(const QString &name) const;
+    QVariant value(int column) const;
+    // Current row as text; a null reads as an empty text.
+    QString text(const QString &name) const;
+    bool isNull(const QString &name) const { return value(name).isNull(); }
+
+    // Any row, by index.
+    QVariant at(int row, int column) const;
+    QVariant at(int row, const QString &name) const;
+    QString textAt(int row, const QString &name) const;
+    const QVector<QVariant> &row(int row) const { return m_rows.at(row); }
+
+private:
+    int requireColumn(const QString &name) const;
+    void requireRow(int row) const;
+
+    QStringList m_columns;
+    QHash<QString, int> m_index;  // lower-cased name -> column
+    QVector<QVector<QVariant>> m_rows;
+    int m_pos = 0;
+};
+
+// Text of a value as the windows show it: null and invalid values are empty.
+QString toText(const QVariant &value);
+// A stored date or date-time, whether the engine returned it typed or as
+// text; an invalid QDateTime for null or unreadable values.
+QDateTime toDateTime(const QVariant &value);
+
+}  // namespace platform

@@ -1,0 +1,257 @@
+#include "platform/SqlDialect.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "platform/Database.h"
+
+namespace platform {
+
+QVariant SqlDialect::bindValue(const QVariant &value) const
+{
+    return value;
+}
+
+QString SqlDialect::columnSql(const ColumnDef &column) const
+{
+    QString sql = column.name + QLatin1Char(' ') + columnType(column);
+    if (column.notNull)
+        sql += QStringLiteral(" NOT NULL");
+    if (!column.defaultSql.isEmpty())
+        sql += QStringLiteral(" DEFAULT ") + column.defaultSql;
+    return sql;
+}
+
+QString SqlDialect::createTableSql(const QString &database, const TableDef &table) const
+{
+    QStringList parts;
+    for (const ColumnDef &c : table.columns)
+        parts << columnSql(c);
+    bool serialKey = false;
+    for (const ColumnDef &c : table.columns)
+        serialKey = serialKey || (c.type == ColType::Serial);
+    if (!table.primaryKey.isEmpty() && !serialKey)
+        parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(database, table.name, parts.join(QStringLiteral(", ")));
+}
+
+QString SqlDialect::addColumnSql(const QString &database, const QString &table, const ColumnDef &column) const
+{
+    return QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(database, table, columnSql(column));
+}
+
+QString SqlDialect::nextNumberSql() const
+{
+    // Both engines lock the counter row for the statement, so two
+    // workstations drawing at once get consecutive, distinct values.
+    return QStringLiteral(
+        "INSERT INTO Patient_Data.tbCounter (Name, Value) VALUES (?, 1) "
+        "ON CONFLICT (Name) DO UPDATE SET Value = tbCounter.Value + 1 RETURNING Value");
+}
+
+QString SqlDialect::upsertSql(const QString &qualifiedTable, const QStringList &columns,
+                              const QStringList &keyColumns) const
+{
+    QStringList marks, updates;
+    for (const QString &c : columns) {
+        marks << QStringLiteral("?");
+        if (!keyColumns.contains(c, Qt::CaseInsensitive))
+            updates << QStringLiteral("%1 = excluded.%1").arg(c);
+    }
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) ")
+                      .arg(qualifiedTable, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                           keyColumns.join(QStringLiteral(", ")));
+    sql += updates.isEmpty() ? QStringLiteral("DO NOTHING") : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+    return sql;
+}
+
+namespace {
+
+class SqliteDialect final : public SqlDialect {
+public:
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+
+    void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
+    {
+        QDir().mkpath(config.dataDir);
+        const QDir dir(config.dataDir);
+        // The main file stays empty; it makes a commit across the attached
+        // files atomic (SQLite needs a main file for its super-journal).
+        handle.setDatabaseName(dir.filePath(QStringLiteral("ostrevanic.sqlite")));
+        handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        if (!handle.open())
+            throw DbError(QStringLiteral("Cannot open the database folder %1: %2")
+                              .arg(QDir::toNativeSeparators(config.dataDir), handle.lastError().text()));
+        auto run = [&handle](const QString &sql, const QVariantList &params = {}) {
+            QSqlQuery q(handle);
+            q.prepare(sql);
+            for (const QVariant &p : params)
+                q.addBindValue(p);
+            if (!q.exec())
+                throw DbError(q.lastError().text(), sql);
+        };
+        run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        run(QStringLiteral("PRAGMA foreign_keys = ON"));
+        for (const QString &name : databases) {
+            if (!isIdentifier(name))
+                throw DbError(QStringLiteral("Not a database name: %1").arg(name));
+            run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {dir.filePath(name + QStringLiteral(".sqlite"))});
+            run(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(name));
+        }
+    }
+
+    QString columnType(const ColumnDef &column) const override
+    {
+        switch (column.type) {
+        // Text compares without regard to case, as on the hospital's server;
+        // indexes on it then serve prefix LIKE searches too.
+        case ColType::Text: return QStringLiteral("TEXT COLLATE NOCASE");
+        case ColType::Int: return QStringLiteral("INTEGER");
+        case ColType::BigInt: return QStringLiteral("INTEGER");
+        case ColType::Real: return QStringLiteral("REAL");
+        case ColType::Money: return QStringLiteral("REAL");
+        case ColType::Date: return QStringLiteral("DATE");
+        case ColType::DateTime: return QStringLiteral("DATETIME");
+        case ColType::Blob: return QStringLiteral("BLOB");
+        case ColType::Serial: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        }
+        return QStringLiteral("TEXT");
+    }
+
+    // IMMEDIATE takes the write lock at once, so two writers queue on the
+    // busy timeout instead of failing when a read lock would need upgrading.
+    QString beginSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QString nowExpr() const override { return QStringLiteral("datetime('now', 'localtime')"); }
+    QString likeOperator() const override { return QStringLiteral("LIKE"); }
+    QString todayExpr() const override { return QStringLiteral("date('now', 'localtime')"); }
+
+    // SQLite keeps dates as ISO text; binding the same text makes stored
+    // and bound values compare and sort alike.
+    QVariant bindValue(const QVariant &value) const override
+    {
+        if (value.isNull())
+            return value;
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value;
+    }
+
+    bool tableExists(Database &db, const QString &database, const QString &table) const override
+    {
+        return db.query(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND lower(name) = lower(?)")
+                            .arg(database),
+                        {table})
+                   .recordCount()
+               > 0;
+    }
+
+    QStringList columnNames(Database &db, const QString &database, const QString &table) const override
+    {
+        QStringList names;
+        Recordset rs = db.query(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"), {table, database});
+        for (int i = 0; i < rs.recordCount(); ++i)
+            names << rs.at(i, 0).toString().toLower();
+        return names;
+    }
+
+    QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const override
+    {
+        return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2.%3 ON %4 (%5)")
+            .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), database, index.name, table.name,
+                 index.columns.join(QStringLiteral(", ")));
+    }
+};
+
+class PostgresDialect final : public SqlDialect {
+public:
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+
+    void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
+    {
+        handle.setHostName(config.host);
+        handle.setPort(config.port);
+        handle.setDatabaseName(config.database);
+        handle.setUserName(config.user);
+        handle.setPassword(config.password);
+        handle.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        if (!handle.open())
+            throw DbError(QStringLiteral("Cannot connect to the %1: %2").arg(config.describe(), handle.lastError().text()));
+        for (const QString &name : databases) {
+            if (!isIdentifier(name))
+                throw DbError(QStringLiteral("Not a database name: %1").arg(name));
+            QSqlQuery create(handle);
+            if (create.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(name)))
+                continue;
+            // Two workstations starting at once may both have tried to create it.
+            QSqlQuery check(handle);
+            check.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = lower(?)"));
+            check.addBindValue(name);
+            if (!check.exec() || !check.next())
+                throw DbError(create.lastError().text());
+        }
+    }
+
+    QString columnType(const ColumnDef &column) const override
+    {
+        switch (column.type) {
+        case ColType::Text: return column.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(column.size) : QStringLiteral("TEXT");
+        case ColType::Int: return QStringLiteral("INTEGER");
+        case ColType::BigInt: return QStringLiteral("BIGINT");
+        case ColType::Real: return QStringLiteral("DOUBLE PRECISION");
+        case ColType::Money: return QStringLiteral("NUMERIC(14,2)");
+        case ColType::Date: return QStringLiteral("DATE");
+        case ColType::DateTime: return QStringLiteral("TIMESTAMP");
+        case ColType::Blob: return QStringLiteral("BYTEA");
+        case ColType::Serial: return QStringLiteral("BIGSERIAL PRIMARY KEY");
+        }
+        return QStringLiteral("TEXT");
+    }
+
+    QString beginSql() const override { return QStringLiteral("BEGIN"); }
+    QString nowExpr() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
+    QString likeOperator() const override { return QStringLiteral("ILIKE"); }
+    QString todayExpr() const override { return QStringLiteral("CURRENT_DATE"); }
+
+    bool tableExists(Database &db, const QString &database, const QString &table) const override
+    {
+        return db.query(QStringLiteral("SELECT 1 FROM information_schema.tables "
+                                       "WHERE table_schema = lower(?) AND table_name = lower(?)"),
+                        {database, table})
+                   .recordCount()
+               > 0;
+    }
+
+    QStringList columnNames(Database &db, const QString &database, const QString &table) const override
+    {
+        QStringList names;
+        Recordset rs = db.query(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                               "WHERE table_schema = lower(?) AND table_name = lower(?)"),
+                                {database, table});
+        for (int i = 0; i < rs.recordCount(); ++i)
+            names << rs.at(i, 0).toString().toLower();
+        return names;
+    }
+
+    QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const override
+    {
+        return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)")
+            .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, database, table.name,
+                 index.columns.join(QStringLiteral(", ")));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<SqlDialect> SqlDialect::create(DbConfig::Backend backend)
+{
+    if (backend == DbConfig::Backend::Postgres)
+        return std::make_unique<PostgresDialect>();
+    return std::make_unique<SqliteDialect>();
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+#include "platform/DbConfig.h"
+#include "platform/Schema.h"
+
+namespace platform {
+
+// Everything that differs between SQLite and PostgreSQL is decided here and
+// nowhere else: connection set-up, column types, transactions, the server
+// clock, counters and catalogue queries. Procedures and windows write
+// portable SQL and never ask which engine runs.
+class SqlDialect {
+public:
+    virtual ~SqlDialect() = default;
+
+    static std::unique_ptr<SqlDialect> create(DbConfig::Backend backend);
+
+    virtual QString driverName() const = 0;
+    // Opens the connection and makes every database reachable as "Name.table".
+    virtual void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const = 0;
+
+    virtual QString columnType(const ColumnDef &column) const = 0;
+    virtual QString beginSql() const = 0;
+    // An expression for the server's local clock, as a date and time.
+    virtual QString nowExpr() const = 0;
+    // An expression for the server's local date.
+    virtual QString todayExpr() const = 0;
+    // The operator of a LIKE that ignores case, as the hospital's server
+    // collation does ("LIKE" or "ILIKE").
+    virtual QString likeOperator() const = 0;
+    // A value as it must be bound: dates go in one canonical form per engine.
+    virtual QVariant bindValue(const QVariant &value) const;
+
+    virtual bool tableExists(Database &db, const QString &database, const QString &table) const = 0;
+    // Existing column names, lower-cased.
+    virtual QStringList columnNames(Database &db, const QString &database, const QString &table) const = 0;
+
+    QString createTableSql(const QString &database, const TableDef &table) const;
+    QString addColumnSql(const QString &database, const QString &table, const ColumnDef &column) const;
+    virtual QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const = 0;
+    // Increments (or starts at 1) a named counter and returns its new value.
+    virtual QString nextNumberSql() const;
+    // INSERT that updates the row when its key exists already.
+    QString upsertSql(const QString &qualifiedTable, const QStringList &columns, const QStringList &keyColumns) const;
+
+protected:
+    QString columnSql(const ColumnDef &column) const;
+};
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#include "registration/Module.h"
+
+namespace registration {
+
+void registerForms()
+{
+}
+
+}  // namespace registration

@@ -1,0 +1,9 @@
+#include "seafarer/Module.h"
+
+namespace seafarer {
+
+void registerForms()
+{
+}
+
+}  // namespace seafarer

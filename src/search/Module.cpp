@@ -1,0 +1,9 @@
+#include "search/Module.h"
+
+namespace search {
+
+void registerForms()
+{
+}
+
+}  // namespace search

@@ -1,0 +1,13 @@
+#pragma once
+
+// Registration of the stored procedures, one function per group; each lives
+// in procedures/<group>.cpp and is called by server::registerProcedures().
+namespace server::procedures {
+
+void registerCommon();
+void registerPatientData();  // Patient_Data: admission and out-patient procedures, the department's numbers and updates
+void registerBuildFile();  // BUILD_FILE: help procedures for packages, revenue codes, exams and sections
+void registerVestrel();  // Vestrel: the department's requests, charges, results and searches
+void registerRegister();  // REGISTER: seafarer examinations, medical histories and vessels
+
+}  // namespace server::procedures

@@ -1,0 +1,128 @@
+#include "server/Server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "platform/Procedures.h"
+#include "server/Procedures.h"
+#include "server/Schema.h"
+
+namespace server {
+
+QStringList databaseNames()
+{
+    QStringList names;
+    for (const platform::DatabaseDef &def : schema())
+        names << def.name;
+    return names;
+}
+
+QList<platform::DatabaseDef> schema()
+{
+    return {schemas::patientData(), schemas::buildFile(), schemas::vestrel(), schemas::registerDb(),
+            schemas::password(),    schemas::patientFiles(), schemas::billing(), schemas::station()};
+}
+
+void registerProcedures()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    procedures::registerCommon();
+    procedures::registerPatientData();
+    procedures::registerBuildFile();
+    procedures::registerVestrel();
+    procedures::registerRegister();
+}
+
+std::unique_ptr<platform::Database> openDatabase(const platform::DbConfig &config)
+{
+    registerProcedures();
+    auto db = platform::Database::open(config, databaseNames());
+    const QStringList created = platform::applySchema(*db, schema());
+    for (const QString &name : created) {
+        platform::Transaction tx(*db);
+        loadSeed(*db, name);
+        tx.commit();
+    }
+    return db;
+}
+
+void loadSeed(platform::Database &db, const QString &database)
+{
+    const QDir dir(QStringLiteral(":/seed/") + database);
+    for (const QString &file : dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name))
+        loadCsv(db, database + QLatin1Char('.') + QFileInfo(file).completeBaseName(), dir.filePath(file));
+}
+
+// Splits one CSV line; fields may be quoted, with "" standing for a quote.
+static QStringList splitCsv(const QString &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                    field += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+int loadCsv(platform::Database &db, const QString &qualifiedTable, const QString &path)
+{
+    const QStringList parts = qualifiedTable.split(QLatin1Char('.'));
+    if (parts.size() != 2 || !platform::isIdentifier(parts.at(0)) || !platform::isIdentifier(parts.at(1)))
+        throw platform::DbError(QStringLiteral("Not a table name: %1").arg(qualifiedTable));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw platform::DbError(QStringLiteral("Cannot read %1").arg(path));
+    QTextStream in(&file);
+    const QStringList columns = splitCsv(in.readLine().trimmed());
+    for (const QString &c : columns)
+        if (!platform::isIdentifier(c))
+            throw platform::DbError(QStringLiteral("Not a column name in %1: %2").arg(path, c));
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(qualifiedTable, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    int rows = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.trimmed().isEmpty())
+            continue;
+        const QStringList fields = splitCsv(line);
+        QVariantList values;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString f = fields.value(i);
+            values << (f.isEmpty() ? QVariant() : QVariant(f));
+        }
+        db.exec(sql, values);
+        ++rows;
+    }
+    return rows;
+}
+
+}  // namespace server

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "platform/Database.h"
+#include "platform/Schema.h"
+
+// What the database server holds and does: the schema of each database of
+// the system, the stored procedures the client calls, the first-run data.
+namespace server {
+
+// The databases of the system, in the order they are opened.
+QStringList databaseNames();
+
+// The schema of every database (one definition per database, see schema/).
+QList<platform::DatabaseDef> schema();
+
+// Registers every stored procedure with the procedure registry (once).
+void registerProcedures();
+
+// Opens the configured databases, creates or upgrades their schema, seeds a
+// database that was just created and registers the procedures.
+std::unique_ptr<platform::Database> openDatabase(const platform::DbConfig &config);
+
+// Loads the seed files of one database (:/seed/<Database>/<table>.csv).
+void loadSeed(platform::Database &db, const QString &database);
+// Loads one CSV file (a header row of column names, then rows) into a table;
+// an empty field is stored as null. Returns the number of rows.
+int loadCsv(platform::Database &db, const QString &qualifiedTable, const QString &path);
+
+}  // namespace server

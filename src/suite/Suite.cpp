@@ -1,0 +1,9 @@
+#include "suite/Suite.h"
+
+namespace suite {
+
+void registerForms()
+{
+}
+
+}  // namespace suite

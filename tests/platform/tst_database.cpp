@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <thread>
+
+#include "platform/Database.h"
+#include "platform/Procedures.h"
+#include "platform/Schema.h"
+#include "server/Server.h"
+#include "support/TestDatabase.h"
+
+using platform::DbConfig;
+using platform::DbError;
+using platform::Recordset;
+
+class DatabaseTest : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+};
+
+TEST_P(DatabaseTest, NamesObjectsByDatabaseAndTable)
+{
+    Recordset rs = db.query(QStringLiteral("SELECT Company, Address1 FROM Patient_Data.tbHospitalInfo"));
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text("company"), QStringLiteral("OSTREVA GENERAL HOSPITAL"));
+
+    // A join across two databases of the one connection.
+    rs = db.query(QStringLiteral("SELECT m.LastName, c.Company FROM Patient_Data.tbOutPatient o "
+                                 "JOIN Patient_Data.tbMaster m ON m.HospNum = o.HospNum "
+                                 "JOIN BUILD_FILE.tbCoCompany c ON c.CompanyID = o.CompanyID "
+                                 "WHERE o.IDNum = ?"),
+                  {QStringLiteral("500003B")});
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text("LASTNAME"), QStringLiteral("SANTOS"));
+    EXPECT_EQ(rs.text("Company"), QStringLiteral("NORTHSTAR MARINE"));
+}
+
+TEST_P(DatabaseTest, BoundValuesKeepApostrophesAndNulls)
+{
+    db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES (?, ?, ?, ?)"),
+            {QStringLiteral("900001"), QStringLiteral("O'NEIL"), QStringLiteral("D'ARCY'); DROP TABLE x; --"), QVariant()});
+    Recordset rs = db.query(QStringLiteral("SELECT * FROM Patient_Data.tbMaster WHERE LastName = ?"), {QStringLiteral("O'NEIL")});
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text("FirstName"), QStringLiteral("D'ARCY'); DROP TABLE x; --"));
+    EXPECT_TRUE(rs.isNull("MiddleName"));
+    EXPECT_EQ(rs.text("MiddleName"), QString());  // null reads as empty text
+
+    // The seeded O'BRIEN is found by a bound prefix search too.
+    rs = db.query(QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster WHERE LastName ")
+                      + db.dialect().likeOperator() + QStringLiteral(" ?"),
+                  {QStringLiteral("o'b%")});
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text("hospnum"), QStringLiteral("100002"));
+}
+
+TEST_P(DatabaseTest, RecordsetWalksAndFindsColumnsWithoutCase)
+{
+    Recordset rs = db.query(QStringLiteral("SELECT HospNum AS HospNum, LastName FROM Patient_Data.tbMaster ORDER BY HospNum"));
+    ASSERT_EQ(rs.recordCount(), 5);
+    EXPECT_FALSE(rs.bof());
+    QStringList seen;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        seen << rs.text("HOSPNUM");
+    EXPECT_EQ(seen, (QStringList{"100001", "100002", "100003", "100004", "100005"}));
+    EXPECT_THROW(rs.value("HospNum"), DbError);  // past the last row
+    rs.moveLast();
+    EXPECT_EQ(rs.text("lastname"), QStringLiteral("NUÑEZ"));
+    rs.movePrevious();
+    EXPECT_EQ(rs.text("hospnum"), QStringLiteral("100004"));
+    EXPECT_THROW(rs.value("NoSuchColumn"), DbError);
+    EXPECT_EQ(rs.fieldIndex("LASTNAME"), 1);
+
+    Recordset none = db.query(QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster WHERE HospNum = ?"), {QStringLiteral("x")});
+    EXPECT_TRUE(none.eof());
+    EXPECT_TRUE(none.bof());
+    EXPECT_EQ(none.recordCount(), 0);
+}
+
+TEST_P(DatabaseTest, RolledBackTransactionLeavesNothingInAnyDatabase)
+{
+    const auto countRows = [this] {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster")).toInt()
+               + db.scalar(QStringLiteral("SELECT COUNT(*) FROM BUILD_FILE.tbCoVessel")).toInt();
+    };
+    const int before = countRows();
+    {
+        platform::Transaction tx(db);
+        db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName) VALUES (?, ?)"), {"900002", "LOST"});
+        db.exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoVessel (VesselCode, VesselName) VALUES (?, ?)"), {"V9", "MV LOST"});
+        // no commit: the guard rolls back
+    }
+    EXPECT_EQ(countRows(), before);
+
+    // A failure in a nested transaction rolls back the outer one as well.
+    try {
+        platform::Transaction outer(db);
+        db.exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoVessel (VesselCode, VesselName) VALUES (?, ?)"), {"V8", "MV GONE"});
+        {
+            platform::Transaction inner(db);
+            throw DbError(QStringLiteral("inner failure"));
+        }
+    } catch (const DbError &) {
+    }
+    EXPECT_EQ(countRows(), before);
+    EXPECT_FALSE(db.inTransaction());
+
+    {
+        platform::Transaction tx(db);
+        db.exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoVessel (VesselCode, VesselName) VALUES (?, ?)"), {"V7", "MV KEPT"});
+        tx.commit();
+    }
+    EXPECT_EQ(countRows(), before + 1);
+}
+
+TEST_P(DatabaseTest, ProceduresAreCalledByTheNamesTheWindowsWrite)
+{
+    platform::Procedures::instance().add(
+        QStringLiteral("Vestrel..spVes_TestEcho"),
+        [](platform::Database &, const QVariantList &args) {
+            return Recordset({QStringLiteral("Echo")}, {{platform::argText(args, 0) + platform::argText(args, 1)}});
+        });
+    for (const char *name : {"Vestrel..spVes_TestEcho", "VESTREL..SPVES_TESTECHO", "vestrel.dbo.spVes_TestEcho", "VesTrel.spVes_TestEcho"}) {
+        Recordset rs = db.call(QString::fromLatin1(name), {QStringLiteral("a"), QVariant()});
+        ASSERT_EQ(rs.recordCount(), 1) << name;
+        EXPECT_EQ(rs.text("echo"), QStringLiteral("a")) << name;
+    }
+    EXPECT_THROW(db.call(QStringLiteral("Vestrel..spVes_NoSuchProcedure")), DbError);
+    EXPECT_THROW(db.call(QStringLiteral("REGISTER..spVes_TestEcho")), DbError);  // the database is part of the name
+    EXPECT_THROW(db.call(QStringLiteral("spVes_TestEcho")), DbError);
+}
+
+TEST_P(DatabaseTest, WritingProcedureRollsBackWhenItFails)
+{
+    platform::Procedures::instance().add(
+        QStringLiteral("BUILD_FILE..sp_TestFailingWrite"),
+        [](platform::Database &d, const QVariantList &) -> Recordset {
+            d.exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoVessel (VesselCode, VesselName) VALUES (?, ?)"), {"V6", "HALF"});
+            throw DbError(QStringLiteral("second write failed"));
+        },
+        platform::Procedures::Access::Writes);
+    EXPECT_THROW(db.call(QStringLiteral("BUILD_FILE..sp_TestFailingWrite")), DbError);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM BUILD_FILE.tbCoVessel WHERE VesselCode = ?"), {"V6"}).toInt(), 0);
+}
+
+TEST_P(DatabaseTest, CountersGiveDistinctNumbersToConcurrentConnections)
+{
+    const qint64 first = db.nextNumber(QStringLiteral("TestCounter"));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(db.nextNumber(QStringLiteral("TestCounter")), 2);
+    EXPECT_EQ(db.nextNumber(QStringLiteral("HospNum")), 100021);  // seeded start
+
+    constexpr int kThreads = 4, kDraws = 40;
+    std::vector<std::vector<qint64>> drawn(kThreads);
+    std::vector<std::string> errors(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                auto other = t.openAnother();  // a connection belongs to the thread that opens it
+                for (int n = 0; n < kDraws; ++n)
+                    drawn[i].push_back(other->nextNumber(QStringLiteral("TestCounter")));
+            } catch (const DbError &e) {
+                errors[i] = e.message().toStdString();
+            }
+        });
+    for (auto &th : threads)
+        th.join();
+    QSet<qint64> all;
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(errors[i], "");
+        for (qint64 v : drawn[i])
+            all.insert(v);
+    }
+    EXPECT_EQ(all.size(), kThreads * kDraws);
+    EXPECT_EQ(db.nextNumber(QStringLiteral("TestCounter")), 2 + kThreads * kDraws + 1);
+}
+
+TEST_P(DatabaseTest, ServerClockIsReadable)
+{
+    const QDateTime now = db.serverNow();
+    ASSERT_TRUE(now.isValid());
+    EXPECT_LT(qAbs(now.secsTo(QDateTime::currentDateTime())), 120);
+}
+
+// A test database of its own, to show an upgrade in place.
+static platform::DatabaseDef upgradeDef(int version)
+{
+    using platform::ColType;
+    platform::DatabaseDef def{QStringLiteral("UPGRADE_TEST"), version, {}, {}};
+    platform::TableDef people{QStringLiteral("tbPeople"),
+                              {{QStringLiteral("Code"), ColType::Text, 10}, {QStringLiteral("Name"), ColType::Text, 50}},
+                              {QStringLiteral("Code")},
+                              {}};
+    if (version >= 2) {
+        people.columns << platform::ColumnDef{QStringLiteral("Remarks"), ColType::Text, 100};
+        people.indexes << platform::IndexDef{QStringLiteral("ixPeopleName"), {QStringLiteral("Name")}, false};
+        def.tables << platform::TableDef{QStringLiteral("tbNotes"), {{QStringLiteral("Note"), ColType::Text}}, {}, {}};
+        def.migrations << platform::Migration{2, [](platform::Database &d) {
+            d.exec(QStringLiteral("UPDATE UPGRADE_TEST.tbPeople SET Remarks = ? WHERE Remarks IS NULL"), {"migrated"});
+        }};
+    }
+    def.tables.prepend(people);
+    return def;
+}
+
+TEST_P(DatabaseTest, SchemaUpgradeKeepsRows)
+{
+    const QStringList names{QStringLiteral("UPGRADE_TEST")};
+    {
+        auto v1 = platform::Database::open(t.config(), names);
+        EXPECT_EQ(platform::applySchema(*v1, {upgradeDef(1)}), names);  // created from nothing
+        v1->exec(QStringLiteral("INSERT INTO UPGRADE_TEST.tbPeople (Code, Name) VALUES (?, ?)"), {"A1", "KEPT"});
+    }
+    {
+        auto v2 = platform::Database::open(t.config(), names);
+        EXPECT_TRUE(platform::applySchema(*v2, {upgradeDef(2)}).isEmpty());  // upgraded, not created
+        Recordset rs = v2->query(QStringLiteral("SELECT Code, Name, Remarks FROM UPGRADE_TEST.tbPeople"));
+        ASSERT_EQ(rs.recordCount(), 1);
+        EXPECT_EQ(rs.text("Name"), QStringLiteral("KEPT"));
+        EXPECT_EQ(rs.text("Remarks"), QStringLiteral("migrated"));
+        v2->exec(QStringLiteral("INSERT INTO UPGRADE_TEST.tbNotes (Note) VALUES (?)"), {"new table"});
+        // Opening again at the same version changes nothing.
+        EXPECT_TRUE(platform::applySchema(*v2, {upgradeDef(2)}).isEmpty());
+        // An older program refuses a newer database rather than touch it.
+        EXPECT_THROW(platform::applySchema(*v2, {upgradeDef(1)}), DbError);
+    }
+}
+
+TEST_P(DatabaseTest, AddColumnAcceptsOnlyPlainNames)
+{
+    platform::addColumn(db, QStringLiteral("Patient_Data"), QStringLiteral("tbMaster"),
+                        {QStringLiteral("ExtraNote"), platform::ColType::Text, 20});
+    db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET ExtraNote = ? WHERE HospNum = ?"), {"x", "100001"});
+    platform::addColumn(db, QStringLiteral("Patient_Data"), QStringLiteral("tbMaster"),
+                        {QStringLiteral("extranote"), platform::ColType::Text, 20});  // exists: nothing happens
+    EXPECT_THROW(platform::addColumn(db, QStringLiteral("Patient_Data"), QStringLiteral("tbMaster"),
+                                     {QStringLiteral("x TEXT); DROP TABLE Patient_Data.tbMaster; --"), platform::ColType::Text}),
+                 DbError);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster")).toInt(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testing::ValuesIn(testBackends()), backendName);
+
+TEST(ProcedureNames, NormaliseTheWrittenForms)
+{
+    struct Case { const char *written; const char *normal; };
+    const Case cases[] = {
+        {"VESTREL..spVes_SearchPatient_New", "vestrel.spves_searchpatient_new"},
+        {"Patient_Data..sp_Ostrevanic_GetNewRefNum", "patient_data.sp_ostrevanic_getnewrefnum"},
+        {"Build_file.dbo.Help_SearchExams", "build_file.help_searchexams"},
+        {" REGISTER.spReg_SaveVessel ", "register.spreg_savevessel"},
+        {"spVes_NoDatabase", ""},
+        {"a.b.c", ""},
+        {"..x", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(platform::Procedures::normalise(QString::fromLatin1(c.written)), QString::fromLatin1(c.normal)) << c.written;
+}

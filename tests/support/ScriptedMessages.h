@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/Messages.h"
+
+// Answers the client's message boxes and acts on its modal windows from a
+// script, in order. A message or modal window the script did not expect
+// fails the test with its text and is answered Cancel/No, so nothing blocks.
+// Installed for its lifetime; expectations left unmet fail at destruction.
+class ScriptedMessages : public platform::MessageService {
+public:
+    using Action = std::function<void(QDialog *)>;
+
+    ScriptedMessages();
+    ~ScriptedMessages() override;
+
+    // The next message must have exactly this text; it is answered so.
+    ScriptedMessages &expect(const QString &text, platform::MsgResult answer = platform::MsgResult::OK);
+    // Same, checking the title too.
+    ScriptedMessages &expect(const QString &text, const QString &title, platform::MsgResult answer);
+    // The next modal window must be this one (by objectName); the action
+    // plays the user and should close it (accept, reject or a button).
+    ScriptedMessages &onModal(const QString &windowName, Action action);
+
+    // Every message shown so far, in order.
+    const QStringList &shown() const { return m_shown; }
+    const QStringList &titles() const { return m_titles; }
+    bool done() const { return m_steps.isEmpty(); }
+
+    platform::MsgResult message(const QString &text, platform::MsgButtons buttons, platform::MsgIcon icon,
+                                const QString &title) override;
+    int showModal(QDialog *dialog) override;
+
+private:
+    struct Step {
+        bool modal = false;
+        QString text;  // message text or window name
+        QString title;
+        bool checkTitle = false;
+        platform::MsgResult answer = platform::MsgResult::OK;
+        Action action;
+    };
+    QList<Step> m_steps;
+    QStringList m_shown;
+    QStringList m_titles;
+    platform::MessageService *m_previous = nullptr;
+};

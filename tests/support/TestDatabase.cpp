@@ -1,0 +1,98 @@
+#include "support/TestDatabase.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "server/Server.h"
+
+using platform::DbConfig;
+
+static QString pgServer()
+{
+    return qEnvironmentVariable("OSTREVANIC_TEST_PG");
+}
+
+std::vector<DbConfig::Backend> testBackends()
+{
+    std::vector<DbConfig::Backend> backends{DbConfig::Backend::Sqlite};
+    if (!pgServer().isEmpty())
+        backends.push_back(DbConfig::Backend::Postgres);
+    return backends;
+}
+
+std::string backendName(const testing::TestParamInfo<DbConfig::Backend> &info)
+{
+    return info.param == DbConfig::Backend::Postgres ? "Postgres" : "Sqlite";
+}
+
+// Runs one statement on the server's maintenance connection.
+static void adminExec(const QString &sql)
+{
+    const QString name = QStringLiteral("ostrevanic-test-admin");
+    {
+        const DbConfig admin = DbConfig::fromConnectionString(pgServer());
+        QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        handle.setHostName(admin.host);
+        handle.setPort(admin.port);
+        handle.setDatabaseName(admin.database.isEmpty() ? QStringLiteral("postgres") : admin.database);
+        handle.setUserName(admin.user);
+        handle.setPassword(admin.password);
+        if (!handle.open())
+            throw platform::DbError(handle.lastError().text());
+        QSqlQuery q(handle);
+        if (!q.exec(sql))
+            throw platform::DbError(q.lastError().text(), sql);
+        handle.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+TestDatabase::TestDatabase(DbConfig::Backend backend)
+{
+    if (backend == DbConfig::Backend::Postgres) {
+        static QAtomicInt counter;
+        m_config = DbConfig::fromConnectionString(pgServer());
+        m_pgDatabase = QStringLiteral("ost_test_%1_%2")
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(counter.fetchAndAddRelaxed(1));
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_pgDatabase));
+        adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
+        m_config.database = m_pgDatabase;
+    } else {
+        m_config.backend = DbConfig::Backend::Sqlite;
+        m_config.dataDir = m_dir.path();
+    }
+    open();
+}
+
+TestDatabase::~TestDatabase()
+{
+    close();
+    if (!m_pgDatabase.isEmpty()) {
+        try {
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+        } catch (const platform::DbError &) {
+        }
+    }
+}
+
+void TestDatabase::open()
+{
+    m_db = server::openDatabase(m_config);
+    platform::setCurrentDatabase(m_db.get());
+}
+
+void TestDatabase::close()
+{
+    if (m_db && platform::hasCurrentDatabase() && &platform::currentDatabase() == m_db.get())
+        platform::setCurrentDatabase(nullptr);
+    m_db.reset();
+}
+
+std::unique_ptr<platform::Database> TestDatabase::openAnother() const
+{
+    return platform::Database::open(m_config, server::databaseNames());
+}

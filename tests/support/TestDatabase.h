@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Database.h"
+#include "platform/DbConfig.h"
+
+// The engines the data-tier tests run on: SQLite always, PostgreSQL too when
+// OSTREVANIC_TEST_PG names a server (libpq "host=... port=... user=...
+// dbname=..." of a database the user may create databases from).
+std::vector<platform::DbConfig::Backend> testBackends();
+std::string backendName(const testing::TestParamInfo<platform::DbConfig::Backend> &info);
+
+// A fresh, seeded set of the system's databases for one test: SQLite files
+// in a temporary folder, or a new PostgreSQL database dropped afterwards.
+// It becomes the current database while it lives.
+class TestDatabase {
+public:
+    explicit TestDatabase(platform::DbConfig::Backend backend = platform::DbConfig::Backend::Sqlite);
+    ~TestDatabase();
+
+    platform::Database &db() { return *m_db; }
+    const platform::DbConfig &config() const { return m_config; }
+    // A second connection to the same databases, as another workstation's.
+    std::unique_ptr<platform::Database> openAnother() const;
+    // Closes the connection (and reopens with open()).
+    void close();
+    void open();
+
+private:
+    platform::DbConfig m_config;
+    QTemporaryDir m_dir;
+    QString m_pgDatabase;
+    std::unique_ptr<platform::Database> m_db;
+};
