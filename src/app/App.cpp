@@ -2,8 +2,17 @@
 
 namespace app {
 
+// Each group of windows registers itself (main window and dispatch, lookups
+// and pick lists, report dialogs).
+void registerMainForms();
+void registerLookupForms();
+void registerReportForms();
+
 void registerForms()
 {
+    registerMainForms();
+    registerLookupForms();
+    registerReportForms();
 }
 
 }  // namespace app

@@ -1,0 +1,9 @@
+#include "platform/Forms.h"
+
+namespace app {
+
+void registerLookupForms()
+{
+}
+
+}  // namespace app

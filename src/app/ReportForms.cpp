@@ -1,0 +1,9 @@
+#include "platform/Forms.h"
+
+namespace app {
+
+void registerReportForms()
+{
+}
+
+}  // namespace app
