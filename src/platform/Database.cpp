@@ -49,6 +49,13 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
+    // A statement without values runs as it stands: PostgreSQL cannot
+    // prepare transaction control or schema statements.
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            throw DbError(q.lastError().text(), sql);
+        return q;
+    }
     if (!q.prepare(sql))
         throw DbError(q.lastError().text(), sql);
     for (const QVariant &p : params)
