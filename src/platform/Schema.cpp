@@ -78,12 +78,15 @@ static void applyTable(Database &db, const QString &database, const TableDef &ta
     }
 }
 
-QStringList applySchema(Database &db, const QList<DatabaseDef> &defs)
+QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
+                        const std::function<void(Database &, const QString &)> &seed)
 {
     QStringList created;
     for (const DatabaseDef &def : defs) {
         requireIdentifier(def.name);
         Transaction tx(db);
+        if (!db.dialect().schemaLockSql().isEmpty())
+            db.exec(db.dialect().schemaLockSql());
         const int version = storedVersion(db, def.name);
         if (version > def.version)
             throw DbError(QStringLiteral("The database %1 is of version %2, newer than this program knows (%3). "
@@ -103,6 +106,8 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs)
                 m.apply(db);
         db.exec(QStringLiteral("DELETE FROM %1.tbSchemaVersion").arg(def.name));
         db.exec(QStringLiteral("INSERT INTO %1.tbSchemaVersion (Version) VALUES (?)").arg(def.name), {def.version});
+        if (version == 0 && seed)
+            seed(db, def.name);
         tx.commit();
         if (version == 0)
             created << def.name;

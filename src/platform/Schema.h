@@ -58,9 +58,11 @@ struct DatabaseDef {
 // starting with a digit. Every name that reaches schema SQL is checked.
 bool isIdentifier(const QString &name);
 
-// Creates or upgrades each database on an open connection. Returns the
-// names of the databases that were created from nothing (to be seeded).
-QStringList applySchema(Database &db, const QList<DatabaseDef> &defs);
+// Creates or upgrades each database on an open connection. A database
+// created from nothing gets its first rows from `seed`, in the same
+// transaction. Returns the names of the databases created.
+QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
+                        const std::function<void(Database &, const QString &)> &seed = {});
 
 // Adds one column to an existing table (no-op when it exists already).
 void addColumn(Database &db, const QString &database, const QString &table, const ColumnDef &column);

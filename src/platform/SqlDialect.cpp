@@ -213,6 +213,7 @@ public:
     }
 
     QString beginSql() const override { return QStringLiteral("BEGIN"); }
+    QString schemaLockSql() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(74110015)"); }
     QString nowExpr() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString likeOperator() const override { return QStringLiteral("ILIKE"); }
     QString todayExpr() const override { return QStringLiteral("CURRENT_DATE"); }

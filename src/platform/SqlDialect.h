@@ -27,6 +27,10 @@ public:
 
     virtual QString columnType(const ColumnDef &column) const = 0;
     virtual QString beginSql() const = 0;
+    // Taken inside the transaction that creates or upgrades a database, so
+    // two workstations starting at once do it one after the other; empty
+    // when the transaction itself serialises writers.
+    virtual QString schemaLockSql() const { return {}; }
     // An expression for the server's local clock, as a date and time.
     virtual QString nowExpr() const = 0;
     // An expression for the server's local date.

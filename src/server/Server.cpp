@@ -42,12 +42,7 @@ std::unique_ptr<platform::Database> openDatabase(const platform::DbConfig &confi
 {
     registerProcedures();
     auto db = platform::Database::open(config, databaseNames());
-    const QStringList created = platform::applySchema(*db, schema());
-    for (const QString &name : created) {
-        platform::Transaction tx(*db);
-        loadSeed(*db, name);
-        tx.commit();
-    }
+    platform::applySchema(*db, schema(), loadSeed);
     return db;
 }
 
