@@ -34,6 +34,7 @@ Database::~Database()
 {
     if (g_current == this)
         g_current = nullptr;
+    m_statements.clear();
     {
         QSqlDatabase handle = QSqlDatabase::database(m_connection, false);
         if (handle.isOpen()) {
@@ -45,29 +46,44 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-QSqlQuery Database::run(const QString &sql, const QVariantList &params)
+QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
     // A statement without values runs as it stands: PostgreSQL cannot
     // prepare transaction control or schema statements.
     if (params.isEmpty()) {
+        QSqlQuery &q = m_statements[QString()];
+        q = QSqlQuery(handle());
+        q.setForwardOnly(true);
         if (!q.exec(sql))
             throw DbError(q.lastError().text(), sql);
         return q;
     }
-    if (!q.prepare(sql))
-        throw DbError(q.lastError().text(), sql);
-    for (const QVariant &p : params)
-        q.addBindValue(m_dialect->bindValue(p));
-    if (!q.exec())
-        throw DbError(q.lastError().text(), sql);
+    // Statements with values are prepared once per connection and kept:
+    // the windows run the same few statements over and over.
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        if (m_statements.size() > 200)
+            m_statements.clear();
+        QSqlQuery q(handle());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbError(q.lastError().text(), sql);
+        it = m_statements.insert(sql, q);
+    }
+    QSqlQuery &q = it.value();
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, m_dialect->bindValue(params.at(i)));
+    if (!q.exec()) {
+        const QString error = q.lastError().text();
+        m_statements.erase(it);
+        throw DbError(error, sql);
+    }
     return q;
 }
 
 Recordset Database::query(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = run(sql, params);
+    QSqlQuery &q = run(sql, params);
     const QSqlRecord record = q.record();
     QStringList columns;
     for (int i = 0; i < record.count(); ++i)
@@ -79,18 +95,24 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
             row[i] = q.value(i);
         rows.append(std::move(row));
     }
+    q.finish();
     return Recordset(columns, std::move(rows));
 }
 
 int Database::exec(const QString &sql, const QVariantList &params)
 {
-    return run(sql, params).numRowsAffected();
+    QSqlQuery &q = run(sql, params);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q = run(sql, params);
-    return q.next() ? q.value(0) : QVariant();
+    QSqlQuery &q = run(sql, params);
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return value;
 }
 
 Recordset Database::call(const QString &procedure, const QVariantList &args)

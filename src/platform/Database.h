@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -42,6 +44,10 @@ public:
     // charge-slip numbers); never the same number twice, across workstations.
     qint64 nextNumber(const QString &counter);
 
+    // Drops the prepared statements; called after a schema change, since a
+    // statement prepared before it may no longer fit the table.
+    void forgetPreparedStatements() { m_statements.clear(); }
+
     // The server's clock.
     QDateTime serverNow();
 
@@ -54,13 +60,16 @@ public:
 
 private:
     Database(const DbConfig &config, std::unique_ptr<SqlDialect> dialect);
-    QSqlQuery run(const QString &sql, const QVariantList &params);
+    // Runs a statement on a prepared query kept for its text; the caller
+    // reads it at once, before the next statement runs.
+    QSqlQuery &run(const QString &sql, const QVariantList &params);
 
     DbConfig m_config;
     std::unique_ptr<SqlDialect> m_dialect;
     QString m_connection;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    QHash<QString, QSqlQuery> m_statements;
 };
 
 // Rolls back unless committed: the scoped form of begin/commit.

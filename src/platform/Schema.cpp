@@ -54,10 +54,12 @@ void addColumn(Database &db, const QString &database, const QString &table, cons
     if (db.dialect().columnNames(db, database, table).contains(column.name.toLower()))
         return;
     db.exec(db.dialect().addColumnSql(database, table, column));
+    db.forgetPreparedStatements();
 }
 
 static void applyTable(Database &db, const QString &database, const TableDef &table)
 {
+    db.forgetPreparedStatements();
     requireIdentifier(table.name);
     for (const ColumnDef &c : table.columns)
         requireIdentifier(c.name);

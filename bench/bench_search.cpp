@@ -1,0 +1,146 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include "BenchDb.h"
+#include "Generator.h"
+
+// What a clerk waits on when typing a search, through the client's layer
+// and through the bare library on the same SQL (the engine's own floor).
+
+namespace {
+
+const char *const kWorklist =
+    "SELECT B.Lastname, B.Firstname, B.Middlename, A.Hospnum, B.CardNumber, A.IDNum, B.Sex, B.CivilStatus, "
+    "A.PENum, A.PEStatus, A.Remarks, A.ReleaseDate, A.TimeIn, A.TimeOut, A.AdmDate "
+    "FROM Patient_Data.tbOutPatient A JOIN Patient_Data.tbMaster B ON A.Hospnum = B.HospNum "
+    "WHERE A.AdmDate >= ? AND B.Lastname LIKE ? ORDER BY B.Lastname, B.Firstname LIMIT 1000";
+
+const char *const kPatientByName =
+    "SELECT HospNum, LastName, FirstName, MiddleName, Sex, BirthDate FROM Patient_Data.tbMaster "
+    "WHERE LastName LIKE ? ORDER BY LastName, FirstName LIMIT 1000";
+
+const char *const kPatientByHospNum =
+    "SELECT HospNum, LastName, FirstName, MiddleName, Sex, BirthDate FROM Patient_Data.tbMaster WHERE HospNum = ?";
+
+const char *const kDoctorPickList =
+    "SELECT Lastname, Firstname, Middlename, DoctorID FROM BUILD_FILE.tbCoDoctor "
+    "WHERE Lastname LIKE ? AND Status = 'A' ORDER BY Lastname, Firstname, Middlename";
+
+const char *const kCompanyPickList =
+    "SELECT CompanyID, Company, AccountNum FROM BUILD_FILE.tbCoCompany WHERE Company LIKE ? ORDER BY Company";
+
+QString prefix(int index)
+{
+    return QString::fromUtf8(benchNamePrefixes()[index]) + QLatin1Char('%');
+}
+
+QString sinceDays(int days)
+{
+    return QDate::currentDate().addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void report(benchmark::State &state, int rows)
+{
+    state.counters["rows"] = rows;
+}
+
+void BM_Worklist_Layer(benchmark::State &state)
+{
+    auto &db = BenchDb::instance().layer();
+    const QVariantList params{sinceDays(int(state.range(1))), prefix(int(state.range(0)))};
+    int rows = 0;
+    for (auto _ : state)
+        rows = db.query(QString::fromLatin1(kWorklist), params).recordCount();
+    report(state, rows);
+}
+
+void BM_Worklist_Sqlite(benchmark::State &state)
+{
+    auto &db = BenchDb::instance();
+    const QVariantList params{sinceDays(int(state.range(1))), prefix(int(state.range(0)))};
+    int rows = 0;
+    for (auto _ : state)
+        rows = db.bareQuery(kWorklist, params);
+    report(state, rows);
+}
+
+template <const char *const *Sql>
+void BM_Layer(benchmark::State &state)
+{
+    auto &db = BenchDb::instance().layer();
+    const QVariantList params{state.range(0) < 0 ? QStringLiteral("2400500") : prefix(int(state.range(0)))};
+    int rows = 0;
+    for (auto _ : state)
+        rows = db.query(QString::fromLatin1(*Sql), params).recordCount();
+    report(state, rows);
+}
+
+template <const char *const *Sql>
+void BM_Sqlite(benchmark::State &state)
+{
+    auto &db = BenchDb::instance();
+    const QVariantList params{state.range(0) < 0 ? QStringLiteral("2400500") : prefix(int(state.range(0)))};
+    int rows = 0;
+    for (auto _ : state)
+        rows = db.bareQuery(*Sql, params);
+    report(state, rows);
+}
+
+void BM_NextNumber_Layer(benchmark::State &state)
+{
+    auto &db = BenchDb::instance().layer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.nextNumber(QStringLiteral("BenchCounter")));
+}
+
+void BM_NextNumber_Sqlite(benchmark::State &state)
+{
+    auto &db = BenchDb::instance();
+    for (auto _ : state) {
+        sqlite3_exec(db.bare(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        db.bareQuery("INSERT INTO Patient_Data.tbCounter (Name, Value) VALUES ('BenchCounter', 1) "
+                     "ON CONFLICT (Name) DO UPDATE SET Value = tbCounter.Value + 1 RETURNING Value",
+                     {});
+        sqlite3_exec(db.bare(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+// Arguments: name prefix (index into the generator's list), days back.
+void worklistArgs(benchmark::internal::Benchmark *b)
+{
+    for (int p : {0, 1, 3, 8})
+        for (int days : {0, 30, 1200})
+            b->Args({p, days});
+}
+
+void prefixArgs(benchmark::internal::Benchmark *b)
+{
+    for (int p : {0, 1, 3, 8, 9})
+        b->Arg(p);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Worklist_Layer)->Apply(worklistArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Worklist_Sqlite)->Apply(worklistArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Layer, &kPatientByName)->Name("BM_PatientByName_Layer")->Apply(prefixArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Sqlite, &kPatientByName)->Name("BM_PatientByName_Sqlite")->Apply(prefixArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Layer, &kPatientByHospNum)->Name("BM_PatientByHospNum_Layer")->Arg(-1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Sqlite, &kPatientByHospNum)->Name("BM_PatientByHospNum_Sqlite")->Arg(-1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Layer, &kDoctorPickList)->Name("BM_DoctorPickList_Layer")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Sqlite, &kDoctorPickList)->Name("BM_DoctorPickList_Sqlite")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Layer, &kCompanyPickList)->Name("BM_CompanyPickList_Layer")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_Sqlite, &kCompanyPickList)->Name("BM_CompanyPickList_Sqlite")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NextNumber_Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NextNumber_Sqlite)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
