@@ -56,6 +56,11 @@ platform::DatabaseDef buildFile()
                                      money("Rate"), text("Status", 1)},
                                     {QStringLiteral("ItemID")},
                                     {{QStringLiteral("ixCoExamItemRevenue"), {QStringLiteral("RevenueID")}, false}}};
+    // Sections of a revenue centre (the laboratory's haematology, chemistry, ...).
+    db.tables << platform::TableDef{QStringLiteral("tbCoSection"),
+                                    {text("SectionID", 10), text("RevenueID", 4), text("Section", 50)},
+                                    {QStringLiteral("SectionID"), QStringLiteral("RevenueID")},
+                                    {}};
     return db;
 }
 

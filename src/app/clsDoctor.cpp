@@ -1,0 +1,51 @@
+#include "app/clsDoctor.h"
+
+#include "app/ModFunc.h"
+#include "platform/Database.h"
+#include "platform/Messages.h"
+#include "suite/CurrentUser.h"
+
+QString clsDoctor::CompleteName() const
+{
+    QString name = ModFunc_Trim(LastName) + QStringLiteral(", ") + ModFunc_Trim(FirstName);
+    if (!ModFunc_Trim(MiddleName).isEmpty())
+        name += QStringLiteral(", ") + MiddleName;
+    return name;
+}
+
+QString clsDoctor::code() const
+{
+    return m_code;
+}
+
+void clsDoctor::clear()
+{
+    m_code.clear();
+    LastName.clear();
+    FirstName.clear();
+    MiddleName.clear();
+}
+
+void clsDoctor::setCode(const QString &value)
+{
+    if (value == m_code)
+        return;
+    m_code = value;
+    if (ModFunc_Trim(value).isEmpty()) {
+        clear();
+        return;
+    }
+    try {
+        m_loaded = suite::currentUser().SQLConnection().call(QStringLiteral("Patient_Data..sp_Adm_LoadDoctor"), {m_code});
+        if (m_loaded.recordCount() == 0) {
+            clear();
+            return;
+        }
+        LastName = m_loaded.text(QStringLiteral("LastName"));
+        FirstName = m_loaded.text(QStringLiteral("FirstName"));
+        MiddleName = m_loaded.text(QStringLiteral("MiddleName"));
+    } catch (const std::exception &e) {
+        const auto *db = dynamic_cast<const platform::DbError *>(&e);
+        platform::msgBox(db ? db->message() : QString::fromStdString(e.what()));
+    }
+}
