@@ -1,10 +1,10 @@
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
-#include <QStatusBar>
 
 #include "app/App.h"
 #include "app/ReportCli.h"
+#include "app/StartUp.h"
+#include "app/frmOstrevanic.h"
 #include "client_exams/Module.h"
 #include "general_exam/Module.h"
 #include "hospital_record/Module.h"
@@ -17,6 +17,7 @@
 #include "seafarer/Module.h"
 #include "server/Server.h"
 #include "suite/Suite.h"
+#include "suite/Users.h"
 
 static void registerAllForms()
 {
@@ -34,9 +35,10 @@ static void registerAllForms()
 
 int main(int argc, char *argv[])
 {
-    // A report rendered from the command line needs no screen.
+    // A report rendered or a user added from the command line needs no screen.
     for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--report") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        if ((qstrcmp(argv[i], "--report") == 0 || qstrcmp(argv[i], "--add-user") == 0) &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
@@ -59,10 +61,14 @@ int main(int argc, char *argv[])
     registerAllForms();
     if (app::isReportCommand(application.arguments()))
         return app::runReportCommand(application.arguments());
+    if (suite::users::isAddUserCommand(application.arguments()))
+        return suite::users::runAddUserCommand(*db, application.arguments(), QStringLiteral("VQ"),
+                                               suite::users::processTerminal());
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("ZORVIK - Ostrevanic Medicine v.") + QApplication::applicationVersion());
-    window.statusBar()->showMessage(config.describe());
-    window.showMaximized();
+    app::frmOstrevanic *mainWindow = app::startUp();
+    if (!mainWindow)
+        return 0;  // the login gave up, or the hospital record is missing: nothing was shown
+    // Closing the main window ends the program at once, whatever else is open.
+    QObject::connect(mainWindow, &app::frmOstrevanic::applicationEnded, &application, [] { QCoreApplication::exit(0); });
     return application.exec();
 }

@@ -1,5 +1,7 @@
 #include "app/Globals.h"
 
+#include <QAction>
+
 #include "platform/Forms.h"
 
 int gShowModal = 0;
@@ -37,3 +39,14 @@ platform::Form *gListingForm() { return slot(gFormSlots.listingForm); }
 platform::Form *gPhysicalExamForm() { return slot(gFormSlots.physicalExamForm); }
 platform::Form *gSearchResultForm() { return slot(gFormSlots.searchResultForm); }
 platform::Form *gResultEntryForm() { return slot(gFormSlots.resultEntryForm); }
+
+void (*gLoadPhysicalExamHook)(const QString &idNum) = nullptr;
+
+bool gSeafarerTicked()
+{
+    platform::Form *main = platform::Forms::instance().existing(QStringLiteral("frmOstrevanic"));
+    if (!main)
+        return false;
+    const QAction *item = main->findChild<QAction *>(QStringLiteral("mSeafarer"));
+    return item && item->isChecked();
+}

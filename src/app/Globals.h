@@ -43,3 +43,14 @@ platform::Form *gListingForm();
 platform::Form *gPhysicalExamForm();
 platform::Form *gSearchResultForm();
 platform::Form *gResultEntryForm();
+
+// gCurrentUser and gCodeSearch are the suite's one objects:
+// suite::currentUser() and suite::codeSearch().
+
+// Loads a stored seafarer examination into the examination windows
+// (Globals_LoadPhysicalExam); set by the seafarer subsystem, nullptr until then.
+extern void (*gLoadPhysicalExamHook)(const QString &idNum);
+
+// The tick of the main window's "SeaFarer" item at this moment (false while
+// the main window is not loaded).
+bool gSeafarerTicked();

@@ -1,15 +1,47 @@
 #include "suite/CurrentUser.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 
 #include "platform/Database.h"
+#include "platform/Messages.h"
+#include "suite/ClassLibrary.h"
+#include "suite/Users.h"
+#include "suite/frmLogin.h"
 
 namespace suite {
 
+CurrentUser::CurrentUser() : m_classes(std::make_unique<ClassLibrary>(*this))
+{
+}
+
+CurrentUser::~CurrentUser() = default;
+
 void CurrentUser::ShowMain()
 {
-    // The login dialog comes with the start-up window.
-    m_connected = false;
+    if (m_connected)
+        return;
+    if (!platform::hasCurrentDatabase())
+        return;
+    platform::Database &db = SQLConnection();
+    bool anyUser = false;
+    try {
+        anyUser = users::hasUsers(db);
+    } catch (const platform::DbError &e) {
+        platform::msgBox(QStringLiteral("The users could not be read:\n%1").arg(e.message()), platform::MsgButtons::OK,
+                         platform::MsgIcon::Critical, QStringLiteral("Login"));
+        return;
+    }
+    if (!anyUser) {
+        frmFirstUser first(db, PasswordDeptCode);
+        if (first.showModal() == QDialog::Accepted)
+            setLoggedIn(first.user().employeeCode, first.user().displayName());
+        return;
+    }
+    frmLogin login(db, PasswordDeptCode);
+    if (login.showModal() == QDialog::Accepted)
+        setLoggedIn(login.user().employeeCode, login.user().displayName());
 }
 
 platform::Database &CurrentUser::SQLConnection() const
@@ -19,7 +51,31 @@ platform::Database &CurrentUser::SQLConnection() const
 
 void CurrentUser::AddLog(const QString &text)
 {
-    qInfo().noquote() << "ostrevanic:" << text;
+    try {
+        platform::Database &db = SQLConnection();
+        db.exec(QStringLiteral("INSERT INTO PASSWORD.tbPasswordLog (LogDate, EmployeeID, Module, Message) VALUES (%1, ?, ?, ?)")
+                    .arg(db.dialect().nowExpr()),
+                {m_employeeCode, PasswordDeptCode, text.left(500)});
+    } catch (const std::exception &e) {
+        // A log line must never stop the work that wrote it.
+        qWarning().noquote() << "ostrevanic: log line not stored:" << text << "-" << e.what();
+    }
+}
+
+QPixmap CurrentUser::Logo() const
+{
+    if (!platform::hasCurrentDatabase())
+        return {};
+    const QString dir = SQLConnection().config().dataDir;
+    if (dir.isEmpty())
+        return {};
+    const QString path = QDir(dir).filePath(QStringLiteral("logo.png"));
+    return QFileInfo::exists(path) ? QPixmap(path) : QPixmap();
+}
+
+ClassLibrary &CurrentUser::zorvikclasses()
+{
+    return *m_classes;
 }
 
 void CurrentUser::setLoggedIn(const QString &employeeCode, const QString &employeeName)
@@ -27,6 +83,14 @@ void CurrentUser::setLoggedIn(const QString &employeeCode, const QString &employ
     m_connected = true;
     m_employeeCode = employeeCode;
     m_employeeName = employeeName;
+}
+
+void CurrentUser::clear()
+{
+    m_connected = false;
+    m_employeeCode.clear();
+    m_employeeName.clear();
+    m_classes = std::make_unique<ClassLibrary>(*this);
 }
 
 CurrentUser &currentUser()

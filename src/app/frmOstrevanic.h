@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/Forms.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+
+namespace app {
+
+// The main window: the program's start-up, its menus and picture buttons
+// (the dispatch table), the status bar with the user, the "SeaFarer" switch
+// and the "Selected Patient" panel. Closing it ends the program.
+class frmOstrevanic : public platform::Form {
+    Q_OBJECT
+public:
+    frmOstrevanic();
+
+    // Form_Load: login, hospital record, code search, status bar, show,
+    // caption, "SeaFarer" switch, form slots. False when the program must end
+    // (the login gave up, or the hospital record is missing); then nothing
+    // has been shown.
+    bool startUp();
+
+    // Shows the company request search without setting a task mode.
+    void ShowCompanySearch();
+
+    bool seafarerTicked() const;
+    // Status-bar panel 1 to 4.
+    QString panelText(int panel) const;
+    // A menu item by its name (mSeafarer, mnuPERegister, ...).
+    QAction *menuItem(const QString &name) const;
+
+    static QString captionFor(const QString &version);
+
+signals:
+    // The main window has unloaded: the process ends.
+    void applicationEnded();
+
+protected:
+    void onUnload() override;
+
+private:
+    void buildMenus(QMenuBar *bar);
+    QWidget *buildStrip();
+    QGroupBox *buildPatientPanel();
+    QStatusBar *buildStatusBar();
+
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption);
+    void addSeparator(QMenu *menu, const char *name, bool visible);
+    void addTaskItem(QMenu *menu, const char *name, const QString &caption);
+    void addReportItem(QMenu *menu, const char *name, const QString &caption, const QString &dialog, const QString &type);
+
+    bool readHospitalRecord();
+    void MClasses_PatientSelected();
+    void cmdPE_Click();
+    void exitApplication();
+    template <class Handler>
+    void guarded(Handler handler);
+
+    QAction *m_seafarer = nullptr;
+    QGroupBox *m_fraPat = nullptr;
+    QLabel *m_logo = nullptr;
+    QLabel *m_panels[4] = {};
+};
+
+}  // namespace app

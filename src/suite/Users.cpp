@@ -1,0 +1,205 @@
+#include "suite/Users.h"
+
+#include <QRegularExpression>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/Database.h"
+#include "suite/PasswordHash.h"
+
+namespace suite::users {
+
+QString User::displayName() const
+{
+    if (firstName.isEmpty())
+        return lastName;
+    return lastName + QStringLiteral(", ") + firstName;
+}
+
+static QString normalCode(const QString &code)
+{
+    return code.trimmed().toUpper();
+}
+
+bool hasUsers(platform::Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbpasswordmain")).toInt() > 0;
+}
+
+void validate(const NewUser &user, const QString &password, const QString &confirmation)
+{
+    static const QRegularExpression codePattern(QStringLiteral("^[A-Z0-9._-]{1,15}$"));
+    const QString code = normalCode(user.employeeCode);
+    if (code.isEmpty())
+        throw UserError(QStringLiteral("Enter the employee code."));
+    if (!codePattern.match(code).hasMatch())
+        throw UserError(QStringLiteral("The employee code may hold only letters, digits, \".\", \"-\" and \"_\", at most 15 of them."));
+    if (user.lastName.trimmed().isEmpty())
+        throw UserError(QStringLiteral("Enter the user's last name."));
+    if (user.lastName.trimmed().size() > 30 || user.firstName.trimmed().size() > 30 || user.middleName.trimmed().size() > 30)
+        throw UserError(QStringLiteral("A name may have at most 30 characters."));
+    if (password.size() < kMinPasswordLength)
+        throw UserError(QStringLiteral("The password must have at least %1 characters.").arg(kMinPasswordLength));
+    if (password != confirmation)
+        throw UserError(QStringLiteral("The two passwords are not the same. Type the password again."));
+}
+
+void createUser(platform::Database &db, const NewUser &user, const QString &password, const QString &confirmation,
+                const QString &departmentID)
+{
+    validate(user, password, confirmation);
+    const QString code = normalCode(user.employeeCode);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbpasswordmain WHERE EmployeeID = ?"), {code}).toInt() > 0)
+        throw UserError(QStringLiteral("A user with the employee code %1 exists already.").arg(code));
+    const QString hashed = passwords::hash(password);
+    platform::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO PASSWORD.tbpasswordmain (EmployeeID, LastName, FirstName, MiddleName, DepartmentID, "
+                           "Right_Code1, Status, PasswordHash, SeaFarer) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {code, user.lastName.trimmed().toUpper(), user.firstName.trimmed().toUpper(), user.middleName.trimmed().toUpper(),
+             departmentID, QStringLiteral("S"), QStringLiteral("A"), hashed, QStringLiteral("Y")});
+    db.exec(QStringLiteral("INSERT INTO PASSWORD.tbPasswordAccess (EmployeeID, DepartmentID, RightID) VALUES (?, ?, ?)"),
+            {code, departmentID, QStringLiteral("S")});
+    tx.commit();
+}
+
+static void fill(const platform::Recordset &rs, User *user)
+{
+    if (!user)
+        return;
+    user->employeeCode = rs.text(QStringLiteral("EmployeeID")).trimmed();
+    user->lastName = rs.text(QStringLiteral("LastName")).trimmed();
+    user->firstName = rs.text(QStringLiteral("FirstName")).trimmed();
+    user->middleName = rs.text(QStringLiteral("MiddleName")).trimmed();
+    user->seafarer = rs.text(QStringLiteral("SeaFarer")).trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
+}
+
+static platform::Recordset userRow(platform::Database &db, const QString &code)
+{
+    return db.query(QStringLiteral("SELECT EmployeeID, LastName, FirstName, MiddleName, Status, PasswordHash, SeaFarer "
+                                   "FROM PASSWORD.tbpasswordmain WHERE EmployeeID = ?"),
+                    {normalCode(code)});
+}
+
+LoginResult checkLogin(platform::Database &db, const QString &employeeCode, const QString &password,
+                       const QString &departmentID, User *user)
+{
+    const platform::Recordset rs = userRow(db, employeeCode);
+    if (rs.isEmpty() || normalCode(employeeCode).isEmpty()) {
+        // An unknown code costs the same time as a wrong password, so the
+        // answer's delay does not tell which codes exist.
+        static const QString decoy = passwords::hash(QStringLiteral("decoy password"));
+        passwords::verify(decoy, password);
+        return LoginResult::Refused;
+    }
+    if (!passwords::verify(rs.text(QStringLiteral("PasswordHash")), password))
+        return LoginResult::Refused;
+    if (rs.text(QStringLiteral("Status")).trimmed() != QLatin1String("A"))
+        return LoginResult::Refused;
+    const int access = db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbPasswordAccess "
+                                                "WHERE EmployeeID = ? AND DepartmentID = ?"),
+                                 {normalCode(employeeCode), departmentID})
+                           .toInt();
+    if (access == 0)
+        return LoginResult::NoAccess;
+    fill(rs, user);
+    return LoginResult::Accepted;
+}
+
+bool loadUser(platform::Database &db, const QString &employeeCode, User *user)
+{
+    const platform::Recordset rs = userRow(db, employeeCode);
+    if (rs.isEmpty())
+        return false;
+    fill(rs, user);
+    return true;
+}
+
+bool isAddUserCommand(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--add-user"));
+}
+
+int runAddUserCommand(platform::Database &db, const QStringList &arguments, const QString &departmentID,
+                      const Terminal &terminal)
+{
+    const int at = arguments.indexOf(QStringLiteral("--add-user"));
+    const QString code = at >= 0 ? arguments.value(at + 1) : QString();
+    if (code.isEmpty() || code.startsWith(QLatin1String("--"))) {
+        terminal.printError(QStringLiteral("Usage: ostrevanic --add-user CODE [--name \"LAST, FIRST\"]"));
+        return 2;
+    }
+    NewUser user;
+    user.employeeCode = code;
+    QString name;
+    const int nameAt = arguments.indexOf(QStringLiteral("--name"));
+    if (nameAt >= 0)
+        name = arguments.value(nameAt + 1);
+    if (nameAt < 0 && terminal.interactive) {
+        user.lastName = terminal.readLine(QStringLiteral("Last name: "));
+        user.firstName = terminal.readLine(QStringLiteral("First name: "));
+    } else {
+        const int comma = name.indexOf(QLatin1Char(','));
+        user.lastName = comma >= 0 ? name.left(comma) : name;
+        user.firstName = comma >= 0 ? name.mid(comma + 1) : QString();
+    }
+    if (user.lastName.trimmed().isEmpty())
+        user.lastName = code;  // a script that names nobody: the code stands for the name
+    const QString password = terminal.readSecret(QStringLiteral("Password: "));
+    const QString confirmation = terminal.interactive ? terminal.readSecret(QStringLiteral("Password again: ")) : password;
+    try {
+        createUser(db, user, password, confirmation, departmentID);
+    } catch (const UserError &e) {
+        terminal.printError(e.text());
+        return 1;
+    } catch (const platform::DbError &e) {
+        terminal.printError(QStringLiteral("The user could not be saved: %1").arg(e.message()));
+        return 1;
+    }
+    terminal.print(QStringLiteral("User %1 created with access to department %2.").arg(normalCode(code), departmentID));
+    return 0;
+}
+
+static QString readStdinLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+Terminal processTerminal()
+{
+    Terminal t;
+    t.interactive = isatty(STDIN_FILENO) != 0;
+    t.print = [](const QString &text) {
+        std::cout << text.toStdString() << std::endl;
+    };
+    t.printError = [](const QString &text) {
+        std::cerr << text.toStdString() << std::endl;
+    };
+    t.readLine = [](const QString &prompt) {
+        std::cout << prompt.toStdString() << std::flush;
+        return readStdinLine();
+    };
+    t.readSecret = [interactive = t.interactive](const QString &prompt) {
+        if (!interactive)
+            return readStdinLine();
+        std::cout << prompt.toStdString() << std::flush;
+        termios saved{};
+        tcgetattr(STDIN_FILENO, &saved);
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+        const QString line = readStdinLine();
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cout << std::endl;
+        return line;
+    };
+    return t;
+}
+
+}  // namespace suite::users

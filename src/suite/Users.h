@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+
+namespace platform {
+class Database;
+}
+
+// The users of the department's modules (PASSWORD.tbpasswordmain), their
+// department access (tbPasswordAccess) and the check of a login.
+namespace suite::users {
+
+// A user to create; names and the code are stored upper-case and trimmed.
+struct NewUser {
+    QString employeeCode;
+    QString lastName;
+    QString firstName;
+    QString middleName;
+};
+
+// A user that passed the login.
+struct User {
+    QString employeeCode;
+    QString lastName;
+    QString firstName;
+    QString middleName;
+    bool seafarer = true;  // the user's default of the "SeaFarer" switch
+
+    QString displayName() const;  // "LAST, FIRST"
+};
+
+// A new user that cannot be created; the text tells the user what to mend.
+class UserError : public std::runtime_error {
+public:
+    explicit UserError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+enum class LoginResult {
+    Accepted,
+    Refused,   // unknown code, wrong password or inactive user: one answer for all
+    NoAccess,  // the right password, but no access to the department asked for
+};
+
+constexpr int kMinPasswordLength = 8;
+
+bool hasUsers(platform::Database &db);
+
+// Checks the entries of a new user; throws UserError with the message to show.
+void validate(const NewUser &user, const QString &password, const QString &confirmation);
+
+// Creates an active user with the supervisor right and access to the
+// department; throws UserError (invalid entries, code taken) or DbError.
+void createUser(platform::Database &db, const NewUser &user, const QString &password, const QString &confirmation,
+                const QString &departmentID);
+
+LoginResult checkLogin(platform::Database &db, const QString &employeeCode, const QString &password,
+                       const QString &departmentID, User *user = nullptr);
+
+// Loads a user by code (no password check); false when there is none.
+bool loadUser(platform::Database &db, const QString &employeeCode, User *user);
+
+// "ostrevanic --add-user CODE [--name "LAST, FIRST"]": creates a user with
+// access to the department from a terminal. readSecret asks for a password
+// (without echo on a terminal); interactive tells whether it is a terminal,
+// where the password is asked twice and a missing name is asked for.
+// Returns the process exit code.
+struct Terminal {
+    std::function<QString(const QString &prompt)> readLine;
+    std::function<QString(const QString &prompt)> readSecret;
+    std::function<void(const QString &text)> print;
+    std::function<void(const QString &text)> printError;
+    bool interactive = false;
+};
+bool isAddUserCommand(const QStringList &arguments);
+int runAddUserCommand(platform::Database &db, const QStringList &arguments, const QString &departmentID,
+                      const Terminal &terminal);
+// The terminal of the process: standard input and output, no echo for secrets.
+Terminal processTerminal();
+
+}  // namespace suite::users

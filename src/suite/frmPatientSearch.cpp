@@ -1,0 +1,135 @@
+#include "suite/frmPatientSearch.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/Database.h"
+#include "platform/Grid.h"
+#include "platform/Messages.h"
+
+namespace suite {
+
+frmPatientSearch::frmPatientSearch(platform::Database &db, QWidget *parent)
+    : Form(QStringLiteral("frmPatientSearch"), parent), m_db(db)
+{
+    setWindowTitle(QStringLiteral("Search Patient"));
+    auto *layout = new QVBoxLayout(this);
+    auto *criteria = new QGridLayout;
+    auto box = [](const char *name, int maxLength) {
+        auto *e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(maxLength);
+        return e;
+    };
+    m_lastName = box("txtLastName", 30);
+    m_firstName = box("txtFirstName", 30);
+    m_hospNum = box("txtHospNum", 15);
+    criteria->addWidget(new QLabel(QStringLiteral("Last Name")), 0, 0);
+    criteria->addWidget(m_lastName, 1, 0);
+    criteria->addWidget(new QLabel(QStringLiteral("First Name")), 0, 1);
+    criteria->addWidget(m_firstName, 1, 1);
+    criteria->addWidget(new QLabel(QStringLiteral("Patient ID")), 0, 2);
+    criteria->addWidget(m_hospNum, 1, 2);
+    auto *find = new QPushButton(QStringLiteral("&Search"));
+    find->setObjectName(QStringLiteral("cmdSearch"));
+    find->setAutoDefault(false);
+    criteria->addWidget(find, 1, 3);
+    layout->addLayout(criteria);
+
+    m_grid = new platform::Grid;
+    m_grid->setObjectName(QStringLiteral("grdPatients"));
+    m_grid->setFixedCols(1);
+    m_grid->setMinimumSize(720, 320);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_grid);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *select = new QPushButton(QStringLiteral("S&elect"));
+    select->setObjectName(QStringLiteral("cmdSelect"));
+    select->setAutoDefault(false);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"));
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancel->setAutoDefault(false);
+    buttons->addWidget(select);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    connect(find, &QPushButton::clicked, this, &frmPatientSearch::search);
+    for (QLineEdit *e : {m_lastName, m_firstName, m_hospNum}) {
+        connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+            const int at = e->cursorPosition();
+            e->setText(t.toUpper());  // names and numbers are kept in capitals
+            e->setCursorPosition(at);
+        });
+        connect(e, &QLineEdit::returnPressed, this, &frmPatientSearch::search);
+    }
+    connect(m_grid, &platform::Grid::rowDoubleClicked, this, &frmPatientSearch::pick);
+    connect(select, &QPushButton::clicked, this, [this] { pick(m_grid->row()); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmPatientSearch::onLoad()
+{
+    search();
+}
+
+void frmPatientSearch::search()
+{
+    const QString like = m_db.dialect().likeOperator();
+    QString sql = QStringLiteral("SELECT o.IDNum AS \"Reg #\", m.HospNum AS \"Patient ID\", m.LastName AS \"Last Name\", "
+                                 "m.FirstName AS \"First Name\", m.MiddleName AS \"Middle Name\", o.AdmDate AS \"Visit\" "
+                                 "FROM Patient_Data.tbOutPatient o JOIN Patient_Data.tbMaster m ON m.HospNum = o.HospNum "
+                                 "WHERE m.LastName %1 ? AND m.FirstName %1 ?")
+                      .arg(like);
+    QVariantList args{m_lastName->text().trimmed() + QLatin1Char('%'), m_firstName->text().trimmed() + QLatin1Char('%')};
+    if (!m_hospNum->text().trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND m.HospNum = ?");
+        args << m_hospNum->text().trimmed();
+    }
+    sql += QStringLiteral(" ORDER BY o.AdmDate DESC, o.IDNum DESC LIMIT %1").arg(kMaxRows);
+    const platform::Recordset found = m_db.query(sql, args);
+    // The visit shown as the clinic writes dates.
+    QVector<QVector<QVariant>> rows;
+    for (int r = 0; r < found.recordCount(); ++r) {
+        QVector<QVariant> row = found.row(r);
+        const QDateTime visit = platform::toDateTime(row.last());
+        row.last() = visit.isValid() ? visit.toString(QStringLiteral("MM/dd/yyyy hh:mm")) : QString();
+        rows.append(row);
+    }
+    m_rows = platform::Recordset(found.columns(), rows);
+    m_grid->fillFromRecordset(m_rows);
+    m_grid->resizeColumnsToContents();
+    m_chosen = -1;
+    if (m_rows.recordCount() > 0)
+        m_grid->setRow(m_grid->fixedRows());
+}
+
+void frmPatientSearch::pick(int gridRow)
+{
+    const int index = gridRow - m_grid->fixedRows();
+    if (index < 0 || index >= m_rows.recordCount())
+        return;
+    m_chosen = index;
+    accept();
+}
+
+Patient frmPatientSearch::choice() const
+{
+    Patient p;
+    if (m_chosen < 0)
+        return p;
+    p.IDNum = platform::toText(m_rows.at(m_chosen, 0)).trimmed();
+    p.clsPatientMaster.HospitalNumber = platform::toText(m_rows.at(m_chosen, 1)).trimmed();
+    p.clsPatientMaster.LastName = platform::toText(m_rows.at(m_chosen, 2)).trimmed();
+    p.clsPatientMaster.FirstName = platform::toText(m_rows.at(m_chosen, 3)).trimmed();
+    p.clsPatientMaster.MiddleName = platform::toText(m_rows.at(m_chosen, 4)).trimmed();
+    return p;
+}
+
+}  // namespace suite
