@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QInputDialog>
+#include <QTextStream>
 #include <QMessageBox>
 
 #include "app/App.h"
@@ -48,14 +50,38 @@ int main(int argc, char *argv[])
                                             .arg(OSTREVANIC_VERSION_MINOR)
                                             .arg(OSTREVANIC_VERSION_PATCH));
 
-    const platform::DbConfig config = platform::DbConfig::fromEnvironment(application.arguments());
+    platform::DbConfig config = platform::DbConfig::fromEnvironment(application.arguments());
+    const bool interactive = !app::isReportCommand(application.arguments())
+                             && !suite::users::isAddUserCommand(application.arguments());
     std::unique_ptr<platform::Database> db;
-    try {
-        db = server::openDatabase(config);
-    } catch (const platform::DbError &e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"),
-                              QStringLiteral("The database could not be opened (%1):\n%2").arg(config.describe(), e.message()));
-        return 1;
+    for (;;) {
+        try {
+            db = server::openDatabase(config);
+            break;
+        } catch (const platform::DbError &e) {
+            // A server that wants a password nobody gave: ask for it, once,
+            // without echo; it is kept only in memory.
+            const bool wantsPassword = config.backend == platform::DbConfig::Backend::Postgres
+                                       && config.password.isEmpty() && interactive
+                                       && e.message().contains(QLatin1String("password"), Qt::CaseInsensitive);
+            if (wantsPassword) {
+                bool ok = false;
+                config.password = QInputDialog::getText(
+                    nullptr, QStringLiteral("Ostrevanic Medicine"),
+                    QStringLiteral("Password of the database user %1 on %2:").arg(config.user, config.host),
+                    QLineEdit::Password, QString(), &ok);
+                if (ok && !config.password.isEmpty())
+                    continue;
+                return 0;
+            }
+            if (!interactive) {
+                QTextStream(stderr) << "The database could not be opened (" << config.describe() << "): " << e.message() << "\n";
+                return 1;
+            }
+            QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"),
+                                  QStringLiteral("The database could not be opened (%1):\n%2").arg(config.describe(), e.message()));
+            return 1;
+        }
     }
     platform::setCurrentDatabase(db.get());
     registerAllForms();

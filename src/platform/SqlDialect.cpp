@@ -184,14 +184,17 @@ public:
         for (const QString &name : databases) {
             if (!isIdentifier(name))
                 throw DbError(QStringLiteral("Not a database name: %1").arg(name));
-            QSqlQuery create(handle);
-            if (create.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(name)))
+            auto exists = [&handle, &name] {
+                QSqlQuery check(handle);
+                check.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = lower(?)"));
+                check.addBindValue(name);
+                return check.exec() && check.next();
+            };
+            if (exists())
                 continue;
-            // Two workstations starting at once may both have tried to create it.
-            QSqlQuery check(handle);
-            check.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = lower(?)"));
-            check.addBindValue(name);
-            if (!check.exec() || !check.next())
+            QSqlQuery create(handle);
+            // Two workstations starting at once may both try to create it.
+            if (!create.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(name)) && !exists())
                 throw DbError(create.lastError().text());
         }
     }

@@ -1,9 +1,24 @@
 #include "seafarer/Module.h"
 
+#include "app/Globals.h"
+#include "platform/Forms.h"
+#include "seafarer/Globals.h"
+#include "seafarer/frmExaminationSeamens3.h"
+#include "seafarer/frmPhysicalExamSeamens.h"
+
 namespace seafarer {
+
+// The result-entry worklist and the medical history register themselves.
+void registerWorklistForms();
 
 void registerForms()
 {
+    auto &forms = platform::Forms::instance();
+    forms.registerForm(QStringLiteral("frmPhysicalExamSeamens"), [] { return new frmPhysicalExamSeamens; });
+    forms.registerForm(QStringLiteral("frmExaminationSeamens3"), [] { return new frmExaminationSeamens3; });
+    registerWorklistForms();
+    // The main window's "Result" opens a stored examination through this.
+    gLoadPhysicalExamHook = &Globals_LoadPhysicalExam;
 }
 
 }  // namespace seafarer

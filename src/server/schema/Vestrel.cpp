@@ -9,6 +9,31 @@ using namespace server::col;
 platform::DatabaseDef vestrel()
 {
     platform::DatabaseDef db{QStringLiteral("Vestrel"), 1, {}, {}};
+
+    // Examination requests: one row per package registration of an
+    // admission (IDNum, "WALKIN" for a walk-in); Category is the package code,
+    // RefNum the charge slip, an empty Status an open request.
+    db.tables << platform::TableDef{
+        QStringLiteral("tbVestrelRequest"),
+        {text("IDNum", 15), text("HospNum", 15), text("ControlNum", 20), text("LastName", 30), text("FirstName", 30),
+         text("MiddleName", 30), text("AccountNum", 20), text("DoctorID", 10), text("CaseType", 1),
+         text("Category", 20), text("RefNum", 20), text("Status", 1), text("Employer", 100), datetime("TransDate"),
+         text("UserID", 20)},
+        {},
+        {{QStringLiteral("ixVestrelRequestIDNum"), {QStringLiteral("IDNum")}, false},
+         {QStringLiteral("ixVestrelRequestTransDate"), {QStringLiteral("TransDate")}, false}}};
+
+    // Charge lines: one row per exam charged on a charge slip (RefNum), from a
+    // package registration (PackageID set) or an additional charge.
+    db.tables << platform::TableDef{
+        QStringLiteral("tbVestrelCharges"),
+        {text("HospNum", 15), text("IDNum", 15), text("RequestNum", 20), text("ItemID", 10), money("Amount"),
+         text("DoctorID", 10), text("UserID", 20), text("RefNum", 20), text("AccountNum", 20), text("RevenueID", 10),
+         text("PackageID", 20), datetime("TransDate"), text("Status", 1)},
+        {},
+        {{QStringLiteral("ixVestrelChargesRefNum"), {QStringLiteral("RefNum")}, false},
+         {QStringLiteral("ixVestrelChargesTransDate"), {QStringLiteral("TransDate")}, false}}};
+
     return db;
 }
 

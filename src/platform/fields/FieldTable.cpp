@@ -1,0 +1,371 @@
+#include "platform/fields/FieldTable.h"
+
+#include <QDateEdit>
+#include <QHash>
+#include <QSet>
+#include <stdexcept>
+
+#include "platform/Controls.h"
+#include "platform/Recordset.h"
+#include "platform/fields/Groups.h"
+
+namespace platform::fields {
+
+StoredRow StoredRow::fromRecordset(const Recordset &rs)
+{
+    return {[&rs](const QString &c) { return rs.hasField(c); }, [&rs](const QString &c) { return rs.value(c); }};
+}
+
+StoredRow StoredRow::fromMap(const QVariantMap &values)
+{
+    QHash<QString, QVariant> lower;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        lower.insert(it.key().toLower(), it.value());
+    return {[lower](const QString &c) { return lower.contains(c.toLower()); },
+            [lower](const QString &c) { return lower.value(c.toLower()); }};
+}
+
+QList<int> Field::elements() const
+{
+    QList<int> out;
+    for (const Choice &c : choices)
+        out << c.element;
+    if (freeElement >= 0 && !out.contains(freeElement))
+        out << freeElement;
+    if (fallbackElement >= 0 && !out.contains(fallbackElement))
+        out << fallbackElement;
+    return out;
+}
+
+QStringList Field::controlNames() const
+{
+    switch (kind) {
+    case Kind::Options:
+    case Kind::Ticks: {
+        QStringList out;
+        for (int e : elements())
+            out << controls::indexedName(controls.value(0), e);
+        return out;
+    }
+    case Kind::Findings: {
+        QStringList out;
+        for (int e : elements())
+            out << controls::indexedName(controls.value(0), e);
+        out << controls.value(1);
+        return out;
+    }
+    default:
+        return controls;
+    }
+}
+
+static Field make(Kind kind, int page, const QString &column, const QStringList &controls)
+{
+    Field f;
+    f.kind = kind;
+    f.page = page;
+    f.column = column;
+    f.controls = controls;
+    return f;
+}
+
+Field text(int page, const QString &column, const QString &box)
+{
+    return make(Kind::Text, page, column, {box});
+}
+
+Field options(int page, const QString &column, const QString &group, const QList<Choice> &choices, const QString &otherwise)
+{
+    Field f = make(Kind::Options, page, column, {group});
+    f.choices = choices;
+    f.otherwise = otherwise;
+    return f;
+}
+
+Field yesNo(int page, const QString &column, const QString &group, const QString &yes, const QString &no)
+{
+    return options(page, column, group, {{0, yes}, {1, no}}, no);
+}
+
+Field findings(int page, const QString &column, const QString &group, const QString &box, const QList<Choice> &codes,
+               int freeElement, const QString &freeDefault)
+{
+    Field f = make(Kind::Findings, page, column, {group, box});
+    f.choices = codes;
+    f.freeElement = freeElement;
+    f.freeDefault = freeDefault;
+    return f;
+}
+
+Field check(int page, const QString &column, const QString &box, const QString &on, const QString &off)
+{
+    Field f = make(Kind::Check, page, column, {box});
+    f.choices = {{1, on}};
+    f.otherwise = off;
+    return f;
+}
+
+Field ticks(int page, const QString &column, const QString &base, const QList<Choice> &codes)
+{
+    Field f = make(Kind::Ticks, page, column, {base});
+    f.choices = codes;
+    return f;
+}
+
+Field date(int page, const QString &column, const QString &picker)
+{
+    return make(Kind::Date, page, column, {picker});
+}
+
+Field dateWhenTicked(int page, const QString &column, const QString &picker, const QString &guard)
+{
+    Field f = make(Kind::Date, page, column, {picker, guard});
+    f.nullIsNoDate = true;
+    return f;
+}
+
+Field fixed(const QString &column, const QVariant &value)
+{
+    Field f = make(Kind::Fixed, 0, column, {});
+    f.constant = value;
+    f.loaded = false;
+    return f;
+}
+
+Field stamp(const QString &column)
+{
+    Field f = make(Kind::Stamp, 0, column, {});
+    f.loaded = false;
+    return f;
+}
+
+Field custom(int page, const QString &column, std::function<QVariant(const Pages &)> encoder,
+             std::function<void(const Pages &, const QVariant &, const StoredRow &)> decoder)
+{
+    Field f = make(Kind::Custom, page, column, {});
+    f.encoder = std::move(encoder);
+    f.decoder = std::move(decoder);
+    f.loaded = bool(f.decoder);
+    return f;
+}
+
+QDate storedDate(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    const QDateTime dt = toDateTime(value);
+    if (dt.isValid())
+        return dt.date();
+    const QString text = value.toString().trimmed();
+    for (const char *format : {"M/d/yyyy", "MM/dd/yyyy", "M/d/yyyy h:mm:ss AP", "M/d/yyyy H:mm:ss"}) {
+        const QDateTime parsed = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (parsed.isValid())
+            return parsed.date();
+    }
+    return {};
+}
+
+static QWidget *pageOf(const Pages &pages, const Field &f)
+{
+    QWidget *w = pages.value(f.page);
+    if (!w)
+        throw std::logic_error(QStringLiteral("No window for page %1 of column %2").arg(f.page).arg(f.column).toStdString());
+    return w;
+}
+
+static QString codeOf(const Field &f, int element)
+{
+    for (const Choice &c : f.choices)
+        if (c.element == element)
+            return c.code;
+    return f.otherwise;
+}
+
+QVariant encodeField(const Pages &pages, const Field &f, const QDateTime &now)
+{
+    switch (f.kind) {
+    case Kind::Text:
+        return controls::text(pageOf(pages, f), f.controls.at(0)).trimmed();
+    case Kind::Options: {
+        QList<int> listed;
+        for (const Choice &c : f.choices)
+            listed << c.element;
+        return codeOf(f, selectedElement(pageOf(pages, f), f.controls.at(0), listed));
+    }
+    case Kind::Findings: {
+        QWidget *w = pageOf(pages, f);
+        const int selected = selectedElement(w, f.controls.at(0), f.elements());
+        if (selected >= 0 && selected == f.freeElement) {
+            const QString found = controls::text(w, f.controls.at(1)).trimmed();
+            return found.isEmpty() ? f.freeDefault : found;
+        }
+        return codeOf(f, selected);
+    }
+    case Kind::Check:
+        return controls::value(pageOf(pages, f), f.controls.at(0)).toInt() == 1 ? f.choices.at(0).code : f.otherwise;
+    case Kind::Ticks: {
+        QWidget *w = pageOf(pages, f);
+        for (const Choice &c : f.choices)
+            if (controls::value(w, controls::indexedName(f.controls.at(0), c.element)).toInt() == 1)
+                return c.code;
+        return f.otherwise;
+    }
+    case Kind::Date: {
+        QWidget *w = pageOf(pages, f);
+        if (f.controls.size() > 1 && controls::value(w, f.controls.at(1)).toInt() != 1)
+            return QVariant();
+        const QDate d = controls::value(w, f.controls.at(0)).toDate();
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case Kind::Fixed:
+        return f.constant;
+    case Kind::Stamp:
+        return now;
+    case Kind::Custom:
+        return f.encoder ? f.encoder(pages) : QVariant();
+    }
+    return {};
+}
+
+void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
+{
+    if (!f.loaded || !row.has(f.column))
+        return;
+    const QVariant stored = row.value(f.column);
+    const QString asText = toText(stored);
+    const QString code = f.trimmedCompare ? asText.trimmed() : asText;
+
+    switch (f.kind) {
+    case Kind::Text:
+        controls::setText(pageOf(pages, f), f.controls.at(0), asText);
+        return;
+    case Kind::Options:
+        for (const Choice &c : f.choices)
+            if (c.code == code) {
+                selectElement(pageOf(pages, f), f.controls.at(0), c.element);
+                return;
+            }
+        if (f.fallbackElement >= 0)
+            selectElement(pageOf(pages, f), f.controls.at(0), f.fallbackElement);
+        return;
+    case Kind::Findings: {
+        if (code.isEmpty())
+            return;
+        QWidget *w = pageOf(pages, f);
+        for (const Choice &c : f.choices)
+            if (c.code == code) {
+                selectElement(w, f.controls.at(0), c.element);
+                return;
+            }
+        // Any other text is what was found: the free element first, since
+        // selecting it unlocks the box.
+        selectElement(w, f.controls.at(0), f.freeElement);
+        controls::setText(w, f.controls.at(1), asText);
+        return;
+    }
+    case Kind::Check:
+        controls::setValue(pageOf(pages, f), f.controls.at(0), code == f.choices.at(0).code ? 1 : 0);
+        return;
+    case Kind::Ticks:
+        for (const Choice &c : f.choices)
+            if (c.code == code) {
+                controls::setValue(pageOf(pages, f), controls::indexedName(f.controls.at(0), c.element), 1);
+                return;
+            }
+        return;
+    case Kind::Date: {
+        const QDate d = storedDate(stored);
+        if (d.isValid())
+            controls::setValue(pageOf(pages, f), f.controls.at(0), d);
+        else if (f.nullIsNoDate)
+            controls::setValue(pageOf(pages, f), f.controls.at(0), noDate());
+        return;
+    }
+    case Kind::Custom:
+        if (f.decoder)
+            f.decoder(pages, stored, row);
+        return;
+    case Kind::Fixed:
+    case Kind::Stamp:
+        return;
+    }
+}
+
+FieldTable FieldTable::inColumnOrder(const QStringList &columns, const QList<Field> &fields)
+{
+    QHash<QString, int> byColumn;
+    QStringList problems;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString key = fields.at(i).column.toLower();
+        if (byColumn.contains(key))
+            problems << QStringLiteral("described twice: %1").arg(fields.at(i).column);
+        byColumn.insert(key, i);
+    }
+    QList<Field> ordered;
+    QSet<QString> seen;
+    for (const QString &column : columns) {
+        const auto it = byColumn.constFind(column.toLower());
+        if (it == byColumn.constEnd()) {
+            problems << QStringLiteral("no field for column %1").arg(column);
+            continue;
+        }
+        seen.insert(column.toLower());
+        Field f = fields.at(*it);
+        f.column = column;  // the stored spelling
+        ordered << f;
+    }
+    for (const Field &f : fields)
+        if (!seen.contains(f.column.toLower()))
+            problems << QStringLiteral("no column for field %1").arg(f.column);
+    if (!problems.isEmpty())
+        throw std::logic_error(problems.join(QStringLiteral("; ")).toStdString());
+    return FieldTable(ordered);
+}
+
+const Field *FieldTable::field(const QString &column) const
+{
+    for (const Field &f : m_fields)
+        if (f.column.compare(column, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+QList<StoredValue> FieldTable::encode(const Pages &pages, const QDateTime &now) const
+{
+    QList<StoredValue> out;
+    out.reserve(m_fields.size());
+    for (const Field &f : m_fields)
+        out << StoredValue{f.column, encodeField(pages, f, now)};
+    return out;
+}
+
+QVariantMap FieldTable::encodeMap(const Pages &pages, const QDateTime &now) const
+{
+    QVariantMap out;
+    for (const StoredValue &v : encode(pages, now))
+        out.insert(v.column, v.value);
+    return out;
+}
+
+void FieldTable::decode(const Pages &pages, const StoredRow &row) const
+{
+    int lastPage = 0;
+    for (const Field &f : m_fields)
+        lastPage = std::max(lastPage, f.page);
+    for (int page = 0; page <= lastPage; ++page)
+        for (const Field &f : m_fields)
+            if (f.page == page)
+                decodeField(pages, f, row);
+}
+
+QStringList FieldTable::missingControls(const Pages &pages) const
+{
+    QStringList out;
+    for (const Field &f : m_fields)
+        for (const QString &name : f.controlNames())
+            if (!controls::exists(pages.value(f.page), name))
+                out << QStringLiteral("%1:%2").arg(f.page).arg(name);
+    return out;
+}
+
+}  // namespace platform::fields

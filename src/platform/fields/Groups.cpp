@@ -1,0 +1,83 @@
+#include "platform/fields/Groups.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "platform/Controls.h"
+
+namespace platform::fields {
+
+QDate noDate()
+{
+    return QDate(1900, 1, 1);
+}
+
+static QAbstractButton *button(QWidget *window, const QString &name)
+{
+    return qobject_cast<QAbstractButton *>(controls::require(window, name));
+}
+
+int selectedElement(QWidget *window, const QString &base, const QList<int> &elements)
+{
+    for (int e : elements)
+        if (QAbstractButton *b = button(window, controls::indexedName(base, e)); b && b->isChecked())
+            return e;
+    return -1;
+}
+
+void selectElement(QWidget *window, const QString &base, int element)
+{
+    if (QAbstractButton *b = button(window, controls::indexedName(base, element)))
+        b->setChecked(true);
+}
+
+void unselect(QWidget *window, const QString &name)
+{
+    QAbstractButton *b = button(window, name);
+    if (!b || !b->isChecked())
+        return;
+    // An exclusive group refuses to clear its selected button; lift the
+    // exclusion for the moment of the change.
+    QButtonGroup *group = b->group();
+    const bool groupExclusive = group && group->exclusive();
+    const bool autoExclusive = b->autoExclusive();
+    if (groupExclusive)
+        group->setExclusive(false);
+    b->setAutoExclusive(false);
+    b->setChecked(false);
+    b->setAutoExclusive(autoExclusive);
+    if (groupExclusive)
+        group->setExclusive(true);
+}
+
+void unselectElements(QWidget *window, const QString &base, const QList<int> &elements)
+{
+    for (int e : elements)
+        unselect(window, controls::indexedName(base, e));
+}
+
+void setLocked(QWidget *box, bool locked)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        e->setReadOnly(locked);
+    else if (auto *t = qobject_cast<QPlainTextEdit *>(box))
+        t->setReadOnly(locked);
+    else if (auto *t = qobject_cast<QTextEdit *>(box))
+        t->setReadOnly(locked);
+}
+
+bool isLocked(const QWidget *box)
+{
+    if (auto *e = qobject_cast<const QLineEdit *>(box))
+        return e->isReadOnly();
+    if (auto *t = qobject_cast<const QPlainTextEdit *>(box))
+        return t->isReadOnly();
+    if (auto *t = qobject_cast<const QTextEdit *>(box))
+        return t->isReadOnly();
+    return false;
+}
+
+}  // namespace platform::fields

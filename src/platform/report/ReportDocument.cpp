@@ -1,0 +1,569 @@
+#include "platform/report/ReportDocument.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QVector>
+#include <algorithm>
+#include <vector>
+#include <cmath>
+
+#include "platform/Recordset.h"
+
+namespace platform::report {
+
+static QFont makeFont(Style style);
+
+namespace {
+
+constexpr double kMargin = 360;        // half an inch round the page
+constexpr double kFooterZone = 240;    // page footer above the bottom margin
+constexpr double kPad = 30;            // inner padding of a cell
+constexpr double kBodyRow = 125;
+constexpr double kHeadingRow = 170;
+constexpr double kGroupHeaderRow = 185;
+constexpr double kGroupFooterRow = 150;
+constexpr double kSummaryRow = 200;
+
+int pixelSize(Style style)
+{
+    switch (style) {
+    case Style::Company: return 150;
+    case Style::Address: return 90;
+    case Style::Title: return 125;
+    case Style::Subtitle: return 92;
+    case Style::Heading: return 82;
+    case Style::Body: return 82;
+    case Style::GroupHeader: return 92;
+    case Style::GroupFooter: return 82;
+    case Style::Total: return 88;
+    case Style::Footer: return 72;
+    case Style::Empty: return 92;
+    }
+    return 82;
+}
+
+bool isBold(Style style)
+{
+    return style == Style::Company || style == Style::Title || style == Style::Heading || style == Style::GroupHeader
+           || style == Style::GroupFooter || style == Style::Total;
+}
+
+Qt::Alignment qtAlign(Align a)
+{
+    switch (a) {
+    case Align::Left: return Qt::AlignLeft;
+    case Align::Center: return Qt::AlignHCenter;
+    case Align::Right: return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
+constexpr int kStyleCount = int(Style::Empty) + 1;
+
+// Font metrics are costly to make; a report measures thousands of cells.
+QString elide(const QString &text, Style style, double width)
+{
+    static const std::vector<QFontMetricsF> metrics = [] {
+        std::vector<QFontMetricsF> m;
+        for (int i = 0; i < kStyleCount; ++i)
+            m.emplace_back(styleFont(Style(i)));
+        return m;
+    }();
+    const QFontMetricsF &fm = metrics[int(style)];
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    return fm.elidedText(text, Qt::ElideRight, std::max(0.0, width));
+}
+
+struct Accumulator {
+    int count = 0;
+    QVector<double> sums;
+};
+
+class Layout {
+public:
+    Layout(const ReportTemplate &t, const Recordset &rows, const RenderContext &ctx) : t(t), rows(rows), ctx(ctx)
+    {
+        doc.landscape = t.landscape;
+        doc.title = expandText(t.title, ctx);
+        const QSizeF letter = QPageSize(QPageSize::Letter).size(QPageSize::Inch) * kUnitsPerInch;
+        doc.pageSize = t.landscape ? letter.transposed() : letter;
+        left = kMargin;
+        right = doc.pageSize.width() - kMargin;
+        bottomLimit = doc.pageSize.height() - kMargin - kFooterZone;
+        double total = 0;
+        for (const Column &c : t.columns)
+            total += c.width;
+        double x = left;
+        for (const Column &c : t.columns) {
+            const double w = (right - left) * c.width / total;
+            colX << x;
+            colW << w;
+            x += w;
+        }
+    }
+
+    ReportDocument run()
+    {
+        resolveFields();
+        newPage();
+        const int levels = int(t.groups.size());
+        acc.resize(levels + 1);
+        for (Accumulator &a : acc)
+            a.sums.fill(0.0, t.columns.size());
+        QStringList keys;
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            QStringList rowKeys;
+            for (int g = 0; g < levels; ++g)
+                rowKeys << formatValue(rows.at(r, groupField[g]), t.groups.at(g).format);
+            int changed = r == 0 ? 0 : levels;
+            for (int g = 0; g < levels && r > 0; ++g)
+                if (rowKeys.at(g) != keys.at(g)) {
+                    changed = g;
+                    break;
+                }
+            if (r > 0)
+                for (int g = levels - 1; g >= changed; --g)
+                    groupFooter(g, keys.at(g));
+            keys = rowKeys;
+            openKeys = rowKeys;
+            for (int g = changed; g < levels; ++g)
+                groupHeader(g, false);
+            bodyRow(r);
+        }
+        for (int g = levels - 1; g >= 0 && rows.recordCount() > 0; --g)
+            groupFooter(g, keys.at(g));
+        if (rows.recordCount() == 0) {
+            ensure(kSummaryRow);
+            addText(QRectF(left, y, right - left, kSummaryRow), expandText(t.emptyText, ctx), Style::Empty, Align::Center);
+            y += kSummaryRow;
+        }
+        if (t.hasSummary)
+            summary();
+        pageFooters();
+        return doc;
+    }
+
+private:
+    void resolveFields()
+    {
+        auto require = [&](const QString &field) {
+            const int i = rows.fieldIndex(field);
+            if (i < 0)
+                throw ReportError(QStringLiteral("The report template \"%1\" shows the field %2, which its query does not return.")
+                                      .arg(t.fileName, field));
+            return i;
+        };
+        for (const Column &c : t.columns)
+            columnField << require(c.field);
+        for (const Group &g : t.groups)
+            groupField << require(g.field);
+    }
+
+    Page &page() { return doc.pages.last(); }
+
+    void addText(const QRectF &rect, const QString &text, Style style, Align align)
+    {
+        if (text.isEmpty())
+            return;
+        page().texts << TextItem{rect, elide(text, style, rect.width()), style, align};
+    }
+    void addLine(double x1, double x2, double atY, double width)
+    {
+        page().lines << LineItem{QLineF(x1, atY, x2, atY), width};
+    }
+
+    void newPage()
+    {
+        doc.pages.append(Page{});
+        y = kMargin;
+        const double w = right - left;
+        addText(QRectF(left, y, w, 200), ctx.company, Style::Company, Align::Center);
+        y += 200;
+        if (!ctx.address.isEmpty()) {
+            addText(QRectF(left, y, w, 130), ctx.address, Style::Address, Align::Center);
+            y += 130;
+        }
+        // The picture frame stands at the right of the first page's titles,
+        // which keep to the middle clear of it.
+        double inset = 0, pictureBottom = 0;
+        if (!t.picture.isEmpty() && doc.pages.size() == 1) {
+            pictureBottom = placePicture(y + 50);
+            inset = kPictureWidth + kPad;
+        }
+        if (!t.title.isEmpty()) {
+            y += 50;
+            addText(QRectF(left + inset, y, w - 2 * inset, 180), doc.title, Style::Title, Align::Center);
+            y += 180;
+        }
+        for (const QString &s : t.subtitles) {
+            addText(QRectF(left + inset, y, w - 2 * inset, 135), expandText(s, ctx), Style::Subtitle, Align::Center);
+            y += 135;
+        }
+        y = std::max(y, pictureBottom);
+        y += 90;
+        addLine(left, right, y, 10);
+        for (int i = 0; i < t.columns.size(); ++i)
+            addText(QRectF(colX[i] + kPad, y, colW[i] - 2 * kPad, kHeadingRow), t.columns[i].heading, Style::Heading,
+                    t.columns[i].align);
+        y += kHeadingRow;
+        addLine(left, right, y, 10);
+        y += 30;
+        bodyTop = y;
+    }
+
+    static constexpr double kPictureWidth = 800;    // 1.1 inch
+    static constexpr double kPictureHeight = 940;   // 1.3 inch
+
+    // A framed picture at the top right; the bottom of its frame.
+    double placePicture(double top)
+    {
+        const QRectF box(right - kPictureWidth, top, kPictureWidth, kPictureHeight);
+        for (const QLineF &edge : {QLineF(box.topLeft(), box.topRight()), QLineF(box.topRight(), box.bottomRight()),
+                                   QLineF(box.bottomRight(), box.bottomLeft()), QLineF(box.bottomLeft(), box.topLeft())})
+            page().lines << LineItem{edge, 4};
+        if (ctx.picture.isNull()) {
+            addText(box, QStringLiteral("No picture"), Style::Footer, Align::Center);
+        } else {
+            const QSizeF fitted = QSizeF(ctx.picture.size()).scaled(box.size() - QSizeF(2 * kPad, 2 * kPad), Qt::KeepAspectRatio);
+            const QRectF at(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2, fitted.width(),
+                            fitted.height());
+            page().images << ImageItem{at, ctx.picture};
+        }
+        return box.bottom();
+    }
+
+    // Starts a new page when `height` does not fit (never on an empty body:
+    // an item taller than a page goes where it is).
+    void ensure(double height)
+    {
+        if (y + height <= bottomLimit || y <= bodyTop)
+            return;
+        newPage();
+        const int open = openLevels;
+        for (int g = 0; g < open; ++g)
+            groupHeader(g, true);
+    }
+
+    void groupHeader(int level, bool continued)
+    {
+        const Group &g = t.groups.at(level);
+        if (!continued) {
+            openLevels = level;
+            ensure(kGroupHeaderRow + kBodyRow);
+        }
+        QString label = expandText(g.header, ctx, {{QStringLiteral("value"), openKeys.at(level)}});
+        if (!continued) {
+            doc.bookmarks << Bookmark{level, label, int(doc.pages.size()) - 1};
+            acc[level].count = 0;
+            acc[level].sums.fill(0.0);
+        } else {
+            label += QStringLiteral(" (continued)");
+        }
+        const double indent = level * 120;
+        addText(QRectF(left + kPad + indent, y, right - left - 2 * kPad - indent, kGroupHeaderRow), label,
+                Style::GroupHeader, Align::Left);
+        y += kGroupHeaderRow;
+        openLevels = std::max(openLevels, level + 1);
+    }
+
+    void totalsRow(const QString &label, const QList<Total> &totals, const Accumulator &a, Style style, double height)
+    {
+        int first = int(t.columns.size());
+        for (const Total &total : totals)
+            first = std::min(first, t.columnIndex(total.field));
+        const double labelRight = first < t.columns.size() ? colX[first] : right;
+        addText(QRectF(left + kPad, y, labelRight - left - 2 * kPad, height), label, style, Align::Left);
+        for (const Total &total : totals) {
+            const int c = t.columnIndex(total.field);
+            QString text;
+            if (total.kind == Total::Count)
+                text = formatValue(a.count, Format::Integer);
+            else
+                text = formatValue(a.sums[c], t.columns[c].format == Format::Money ? Format::Money : Format::Integer);
+            addText(QRectF(colX[c] + kPad, y, colW[c] - 2 * kPad, height), text, style, t.columns[c].align);
+        }
+    }
+
+    void groupFooter(int level, const QString &key)
+    {
+        const Group &g = t.groups.at(level);
+        if (g.footer.isEmpty() && g.totals.isEmpty()) {
+            openLevels = level;
+            return;
+        }
+        ensure(kGroupFooterRow);
+        int first = int(t.columns.size());
+        for (const Total &total : g.totals)
+            first = std::min(first, t.columnIndex(total.field));
+        if (first < t.columns.size())
+            addLine(colX[first], right, y + 10, 4);
+        const QString label = expandText(g.footer, ctx, {{QStringLiteral("value"), key},
+                                                          {QStringLiteral("count"), formatValue(acc[level].count, Format::Integer)}});
+        totalsRow(label, g.totals, acc[level], Style::GroupFooter, kGroupFooterRow);
+        y += kGroupFooterRow + 50;
+        openLevels = level;
+    }
+
+    void bodyRow(int r)
+    {
+        ensure(kBodyRow);
+        for (int i = 0; i < t.columns.size(); ++i) {
+            const QVariant v = rows.at(r, columnField[i]);
+            addText(QRectF(colX[i] + kPad, y, colW[i] - 2 * kPad, kBodyRow), formatValue(v, t.columns[i].format), Style::Body,
+                    t.columns[i].align);
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (ok)
+                for (Accumulator &a : acc)
+                    a.sums[i] += d;
+        }
+        for (Accumulator &a : acc)
+            ++a.count;
+        y += kBodyRow;
+    }
+
+    void summary()
+    {
+        openLevels = 0;
+        ensure(kSummaryRow + 40);
+        y += 20;
+        addLine(left, right, y, 6);
+        addLine(left, right, y + 25, 6);
+        y += 25;
+        const QString label = expandText(t.summaryLabel, ctx, {{QStringLiteral("count"), formatValue(acc.last().count, Format::Integer)}});
+        totalsRow(label, t.summaryTotals, acc.last(), Style::Total, kSummaryRow);
+        y += kSummaryRow;
+    }
+
+    void pageFooters()
+    {
+        const int n = int(doc.pages.size());
+        const double footerY = doc.pageSize.height() - kMargin - 150;
+        for (int i = 0; i < n; ++i) {
+            Page &p = doc.pages[i];
+            p.lines << LineItem{QLineF(left, footerY, right, footerY), 4};
+            const QHash<QString, QString> extra{{QStringLiteral("page"), QString::number(i + 1)},
+                                                {QStringLiteral("pages"), QString::number(n)}};
+            const double w = (right - left) / 2;
+            p.texts << TextItem{QRectF(left, footerY + 10, w, 140), expandText(QStringLiteral("Printed {printed}"), ctx, extra),
+                                Style::Footer, Align::Left};
+            p.texts << TextItem{QRectF(left + w, footerY + 10, w, 140), expandText(QStringLiteral("Page {page} of {pages}"), ctx, extra),
+                                Style::Footer, Align::Right};
+        }
+    }
+
+    const ReportTemplate &t;
+    const Recordset &rows;
+    const RenderContext &ctx;
+    ReportDocument doc;
+    QVector<double> colX, colW;
+    QVector<int> columnField, groupField;
+    QVector<Accumulator> acc;
+    QStringList openKeys;
+    int openLevels = 0;  // groups whose header is drawn and footer not yet
+    double left = 0, right = 0, bottomLimit = 0, y = 0, bodyTop = 0;
+};
+
+}  // namespace
+
+QFont styleFont(Style style)
+{
+    static const std::vector<QFont> fonts = [] {
+        std::vector<QFont> f;
+        for (int i = 0; i < kStyleCount; ++i)
+            f.push_back(makeFont(Style(i)));
+        return f;
+    }();
+    return fonts[int(style)];
+}
+
+static QFont makeFont(Style style)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize(style));
+    font.setBold(isBold(style));
+    font.setItalic(style == Style::Empty);
+    return font;
+}
+
+QString expandText(const QString &text, const RenderContext &context, const QHash<QString, QString> &extra)
+{
+    static const QRegularExpression tokenRe(QStringLiteral("\\{([^}|]*)((?:\\|[^}]*)?)\\}"));
+    QString out;
+    int last = 0;
+    for (auto it = tokenRe.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        const QString name = m.captured(1).trimmed().toLower();
+        QString value;
+        if (extra.contains(name))
+            value = extra.value(name);
+        else if (name == QLatin1String("company"))
+            value = context.company;
+        else if (name == QLatin1String("address"))
+            value = context.address;
+        else if (name == QLatin1String("printed"))
+            value = context.printed.toString(QStringLiteral("MM/dd/yyyy hh:mm AP"));
+        else
+            value = context.parameters.value(name);
+        // {Name|A=caption|B=caption}: a value shown as its caption.
+        const QStringList choices = m.captured(2).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        for (const QString &choice : choices) {
+            const int eq = choice.indexOf(QLatin1Char('='));
+            if (eq > 0 && choice.left(eq) == value) {
+                value = choice.mid(eq + 1);
+                break;
+            }
+        }
+        out += value;
+    }
+    out += text.mid(last);
+    return out;
+}
+
+ReportDocument layoutReport(const ReportTemplate &templ, const Recordset &rows, const RenderContext &context)
+{
+    return Layout(templ, rows, context).run();
+}
+
+void ReportDocument::paintPage(QPainter &painter, int index) const
+{
+    if (index < 0 || index >= pages.size())
+        return;
+    const Page &p = pages.at(index);
+    painter.save();
+    for (const LineItem &l : p.lines) {
+        painter.setPen(QPen(Qt::black, l.width));
+        painter.drawLine(l.line);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const ImageItem &image : p.images)
+        painter.drawImage(image.rect, image.image);
+    painter.setPen(Qt::black);
+    int current = -1;
+    for (const TextItem &item : p.texts) {
+        if (int(item.style) != current) {
+            current = int(item.style);
+            painter.setFont(styleFont(item.style));
+        }
+        painter.drawText(item.rect, int(qtAlign(item.align) | Qt::AlignVCenter | Qt::TextSingleLine), item.text);
+    }
+    painter.restore();
+}
+
+QImage ReportDocument::pageImage(int index, double pixelsPerInch) const
+{
+    const double scale = pixelsPerInch / kUnitsPerInch;
+    QImage image(std::max(1, int(std::ceil(pageSize.width() * scale))), std::max(1, int(std::ceil(pageSize.height() * scale))),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    paintPage(painter, index);
+    return image;
+}
+
+bool ReportDocument::exportPdf(const QString &path, QString *error) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    constexpr int dpi = 600;
+    QPdfWriter writer(&file);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(dpi);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Ostrevanic Medicine"));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("the PDF could not be started");
+        return false;
+    }
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.save();
+        painter.scale(dpi / kUnitsPerInch, dpi / kUnitsPerInch);
+        paintPage(painter, i);
+        painter.restore();
+    }
+    painter.end();
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ReportDocument::print(QPrinter *printer) const
+{
+    printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer->setFullPage(true);
+    if (printer->docName().isEmpty())
+        printer->setDocName(title);
+    QPainter painter;
+    if (!painter.begin(printer))
+        return false;
+    // Shrink to the paper when it is smaller than the report's page.
+    const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
+    const double scale = std::min({printer->resolution() / kUnitsPerInch, paper.width() / pageSize.width(),
+                                   paper.height() / pageSize.height()});
+    const int from = printer->fromPage() > 0 ? printer->fromPage() : 1;
+    const int to = printer->toPage() > 0 ? std::min(printer->toPage(), pageCount()) : pageCount();
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            printer->newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        paintPage(painter, i - 1);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+QString ReportDocument::toText() const
+{
+    QString out;
+    for (const Page &p : pages) {
+        QList<TextItem> items = p.texts;
+        std::stable_sort(items.begin(), items.end(), [](const TextItem &a, const TextItem &b) {
+            if (std::abs(a.rect.top() - b.rect.top()) > 0.5)
+                return a.rect.top() < b.rect.top();
+            return a.rect.left() < b.rect.left();
+        });
+        QStringList line;
+        double top = -1;
+        for (const TextItem &item : items) {
+            if (!line.isEmpty() && std::abs(item.rect.top() - top) > 0.5) {
+                out += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
+                line.clear();
+            }
+            top = item.rect.top();
+            line << item.text;
+        }
+        if (!line.isEmpty())
+            out += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        out += QLatin1Char('\f');
+    }
+    return out;
+}
+
+}  // namespace platform::report

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <stdexcept>
+
+// The report template format: a text file of sections.
+//
+//   # a comment
+//   [report]        title = ..., subtitle = ... (repeatable), orientation =
+//                   portrait|landscape, empty = text shown when no row comes back,
+//                   picture = File.bmp (a file of pictureFolder(), drawn framed at
+//                   the top right of the first page; an empty frame when missing)
+//   [parameters]    Name = text|date         (the parameter fields, in order)
+//   [tables]        alias = Database.table   (relocated to the caller's database)
+//   [query]         bind = Name, Name+1, ... then the SQL; {alias} names a table,
+//                   each ? takes the next bind (a date parameter plus N days)
+//   [columns]       field | heading | width | align | format
+//   [group]         field =, format =, header =, footer =, totals = Field:sum, Field:count
+//   [summary]       label =, totals =
+//
+// Texts may hold {company}, {address}, {printed}, {page}, {pages}, a
+// parameter's {Name}, or {Name|O=Out-patients|I=In-patients} (a value
+// mapped to a caption); group texts also {value} and {count}.
+namespace platform::report {
+
+// A template that cannot be found, read or understood, a parameter value the
+// report refuses, or a query that fails: the text names the template file.
+class ReportError : public std::runtime_error {
+public:
+    explicit ReportError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+enum class Align { Left, Center, Right };
+enum class Format { Text, Date, Time, DateTime, Money, Integer };
+
+struct ParameterField {
+    QString name;
+    bool isDate = false;
+};
+
+struct TableRef {
+    QString alias;
+    QString location;  // "Database.table" as the template writes it
+};
+
+struct Bind {
+    QString parameter;
+    int dayOffset = 0;  // date parameters: days added before binding
+};
+
+struct Column {
+    QString field;
+    QString heading;
+    double width = 10;  // relative to the other columns
+    Align align = Align::Left;
+    Format format = Format::Text;
+};
+
+struct Total {
+    enum Kind { Sum, Count };
+    QString field;  // a column of [columns]: the total stands under it
+    Kind kind = Sum;
+};
+
+struct Group {
+    QString field;
+    Format format = Format::Text;
+    QString header = QStringLiteral("{value}");
+    QString footer;
+    QList<Total> totals;
+};
+
+struct ReportTemplate {
+    QString fileName;
+    QString title;
+    QStringList subtitles;
+    bool landscape = false;
+    QString emptyText = QStringLiteral("No records found.");
+    QString picture;  // a file name in pictureFolder(); empty: no picture frame
+    QList<ParameterField> parameters;
+    QList<TableRef> tables;
+    QString sql;
+    QList<Bind> binds;
+    QList<Column> columns;
+    QList<Group> groups;
+    bool hasSummary = false;
+    QString summaryLabel;
+    QList<Total> summaryTotals;
+
+    int parameterIndex(const QString &name) const;  // case-insensitive; -1 when absent
+    int columnIndex(const QString &field) const;
+};
+
+// Parses a template's text; fileName only names it in error messages.
+ReportTemplate parseTemplate(const QString &text, const QString &fileName);
+
+// The display text of a value in a column format ("12/01/2026", "1,420.00").
+QString formatValue(const QVariant &value, Format format);
+
+}  // namespace platform::report

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include "seafarer/FieldWriter.h"
+
+// The seafarer examination's module: the loader of a stored examination and
+// the shared field writer of the two seafarer saves.
+
+// Loads the stored examination of a registration number into the windows in
+// gPhysicalExamForm and gExamForm (or resets them for a new one), shows the
+// first page modeless and starts its timer that opens the second.
+void Globals_LoadPhysicalExam(const QString &idNum);
+
+// --- The shared field writer of the two seafarer saves ----------------------
+// The examination save and the medical-history save write their rows one
+// after the other through the one record below.
+
+// The row being saved; open only while a save runs.
+extern seafarer::UpdatableRecord gPhysicalExamRecordset;
+// Set by Globals_SetField when a field could not be set (and its column was
+// added); each save clears it after finding or creating its row.
+extern bool gColumnAdded;
+
+// Sets the field `name` (trimmed) of gPhysicalExamRecordset to `value`, a
+// text trimmed of leading and trailing blanks (dates and nulls as they are).
+// A field that cannot be set is logged through the login component's AddLog,
+// its column is added when the record defines it, and gColumnAdded is set.
+void Globals_SetField(const QString &name, const QVariant &value);
+// Adds the column `name` to the table gPhysicalExamRecordset is open on, with
+// the type the record gives it; a name that is not a column of the record
+// changes nothing. A failure is ignored.
+void Globals_AddMissingColumn(const QString &name);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "platform/fields/FieldTable.h"
+
+class QWidget;
+
+namespace seafarer {
+
+// The two pages of a seafarer examination.
+constexpr int kPhysicalPage = 0;   // frmPhysicalExamSeamens (gPhysicalExamForm)
+constexpr int kCompanionPage = 1;  // frmExaminationSeamens3 (gExamForm)
+
+// A row of the systemic examination: its caption on page 1, its normal/not
+// normal group and findings box, and the two columns they are stored in.
+struct SystemRow {
+    QString caption;
+    QString group;
+    QString box;
+    QString column;
+    QString findingsColumn;
+};
+// In the order page 1 shows them.
+const QList<SystemRow> &systemRows();
+
+// A restriction of the companion: its element of optDRes, its caption, the
+// description stored for it (before + the detail box's text + after) and
+// the detail box, if it has one.
+struct Restriction {
+    int element;
+    QString caption;
+    QString before;
+    QString box;
+    QString after;
+};
+const QList<Restriction> &restrictions();  // elements 0 to 19
+const Restriction *restriction(int element);
+// The stored description of a restriction with its detail, trimmed.
+QString restrictionDescription(int element, const QString &detail);
+
+// The recommendation held by the companion: optRecommend with its
+// sub-choices OPTSUB (of FIT) and OPTSUB1 (of UNFIT).
+QString recommendationCode(QWidget *companion);
+void showRecommendation(QWidget *companion, const QString &code);
+
+// The seafarer examination record: every column of
+// REGISTER.tbPhysicalExamination in its write order, with the control(s)
+// behind it and its codes. The save, the loader and the reports use it.
+const platform::fields::FieldTable &physicalExamRecord();
+
+// Page 1 and page 2 as the form slots hold them.
+platform::fields::Pages examPages();
+
+}  // namespace seafarer

@@ -1,0 +1,14 @@
+#include "platform/Forms.h"
+#include "seafarer/frmMedicalHistory.h"
+#include "seafarer/frmSearchPost.h"
+
+namespace seafarer {
+
+void registerWorklistForms()
+{
+    auto &forms = platform::Forms::instance();
+    forms.registerForm(QStringLiteral("frmSearchPost"), [] { return new frmSearchPost; });
+    forms.registerForm(QStringLiteral("frmMedicalHistory"), [] { return new frmMedicalHistory; });
+}
+
+}  // namespace seafarer

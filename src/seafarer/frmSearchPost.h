@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Forms.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace platform {
+class Grid;
+}
+
+namespace seafarer {
+
+// The seafarer result-entry worklist: out-patient visits since a date,
+// narrowed by the beginning of the last name; a double-click opens the
+// visit's examination in the windows of the seafarer road.
+class frmSearchPost : public platform::Form {
+    Q_OBJECT
+public:
+    frmSearchPost();
+
+    void Search();
+    // Opens the examination of a data row of the grid (task mode "POSTENTRY" only).
+    void Pick(int row);
+
+protected:
+    void onLoad() override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *m_date = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLabel *m_number = nullptr;
+    platform::Grid *m_grid = nullptr;
+};
+
+// Registers the worklist and the medical history with the forms runtime.
+void registerWorklistForms();
+
+}  // namespace seafarer

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include "platform/Database.h"
+#include "platform/Recordset.h"
+
+// The result-entry worklist: out-patient visits since a date whose last name
+// begins with a prefix, the first rows by last and first name.
+namespace server {
+
+constexpr int kWorklistLimit = 1000;
+// Above this many visits since the date, walking the master file in name
+// order and probing each patient's visits beats sorting the visits.
+constexpr int kWorklistVisitThreshold = 20000;
+
+enum class WorklistPlan { FromVisits, FromMaster };
+
+// The visits admitted on or after `sinceDate` (an invalid date: all visits)
+// whose last name begins with `lastNamePrefix` without regard to case (a null
+// prefix: any name; an empty one still leaves out names that are null), at
+// most kWorklistLimit rows ordered by last name and first name. Columns:
+// Lastname, Firstname, Middlename, Hospnum, CardNumber, IDNum, Sex,
+// CivilStatus, PENum, PEStatus, Remarks, ReleaseDate, TimeIn, TimeOut,
+// AdmDate. Task mode "PREENTRY" keeps only visits with a PE number;
+// "POST-EMPLOYMENT" lists master records with their union, company and vessel
+// instead. A % or _ in the prefix is matched as typed.
+platform::Recordset searchWorklist(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,
+                                   const QString &taskMode);
+
+// The same search with its plan chosen by the caller (tests and benchmarks
+// compare the two); searchWorklist picks it from a bounded count.
+platform::Recordset searchWorklist(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,
+                                   const QString &taskMode, WorklistPlan plan);
+WorklistPlan chooseWorklistPlan(platform::Database &db, const QDate &sinceDate);
+
+// The prefix as a LIKE pattern with escape character '\': % and _ typed by
+// the user match themselves, and the pattern ends in %.
+QString likePrefixPattern(const QString &prefix);
+
+}  // namespace server

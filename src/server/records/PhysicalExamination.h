@@ -1,0 +1,12 @@
+#pragma once
+
+#include "server/records/Record.h"
+
+namespace server::records {
+
+// REGISTER.tbPhysicalExamination: one seafarer examination per registration
+// number (idnum), its 180 numbered columns in the order the save writes them
+// and TransDate, the time of the save, between positions 109 and 110.
+const RecordDef &physicalExamination();
+
+}  // namespace server::records

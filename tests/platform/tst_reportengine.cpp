@@ -1,0 +1,318 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "platform/Recordset.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportTemplate.h"
+#include "support/TestDatabase.h"
+
+using namespace platform;
+using namespace platform::report;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+// A template of one group with a money total, used by the layout tests.
+const char *const kGrouped = R"(
+# charges per day
+[report]
+title = SAMPLE
+subtitle = {Kind|O=OUT-PATIENTS|I=IN-PATIENTS}
+subtitle = From {BeginDate}
+
+[parameters]
+BeginDate = date
+Kind = text
+
+[tables]
+charges = Vestrel.tbVestrelCharges
+
+[query]
+bind = BeginDate, BeginDate+1, Kind
+SELECT Day, Name, Amount FROM {charges} WHERE TransDate >= ? AND TransDate < ? AND Kind = ?
+
+[columns]
+Name   | Patient | 30
+Amount | Amount  | 10 | | money
+
+[group]
+field = Day
+header = Day {value}
+footer = Total for {value}: {count} line(s)
+totals = Amount:sum
+
+[summary]
+label = GRAND TOTAL: {count} line(s)
+totals = Amount:sum
+)";
+
+RenderContext context()
+{
+    RenderContext c;
+    c.company = QStringLiteral("OSTREVA GENERAL HOSPITAL");
+    c.address = QStringLiteral("1200 Harbour Road, Port Velmar");
+    c.parameters.insert(QStringLiteral("begindate"), QStringLiteral("12/01/2026"));
+    c.parameters.insert(QStringLiteral("kind"), QStringLiteral("I"));
+    c.printed = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
+    return c;
+}
+
+// `days` groups of `perDay` rows, amount 10.50 each.
+Recordset rows(int days, int perDay)
+{
+    QVector<QVector<QVariant>> data;
+    for (int d = 0; d < days; ++d)
+        for (int i = 0; i < perDay; ++i)
+            data.append({QStringLiteral("D%1").arg(d + 1), QStringLiteral("PATIENT %1-%2").arg(d + 1).arg(i + 1), 10.5});
+    return Recordset({QStringLiteral("Day"), QStringLiteral("Name"), QStringLiteral("Amount")}, data);
+}
+
+QStringList pagesOf(const QString &text)
+{
+    QStringList pages = text.split(QLatin1Char('\f'));
+    pages.removeLast();  // every page ends with a form feed
+    return pages;
+}
+
+}  // namespace
+
+TEST(ReportTemplate, FaultsNameTheFileAndTheLine)
+{
+    struct Case { const char *name; QString text; const char *message; };
+    const QString base = QString::fromLatin1(kGrouped);
+    const Case cases[] = {
+        {"unknown section", base + QStringLiteral("\n[footer]\n"), "unknown section [footer]"},
+        {"no query", QStringLiteral("[columns]\nName | Patient\n"), "the [query] section is missing or empty"},
+        {"binds short of placeholders", QString(base).replace(QStringLiteral("bind = BeginDate, BeginDate+1, Kind"), QStringLiteral("bind = BeginDate, Kind")),
+         "the query has 3 placeholder(s) and 2 bind(s)"},
+        {"a quoted ? is no placeholder", QString(base).replace(QStringLiteral("Kind = ?"), QStringLiteral("Kind = '?' AND Kind = ?")), ""},
+        {"unknown table", QString(base).replace(QStringLiteral("{charges}"), QStringLiteral("{requests}")),
+         "the query names {requests}, which is not a table of [tables]"},
+        {"unknown bind", QString(base).replace(QStringLiteral("bind = BeginDate,"), QStringLiteral("bind = EndDate,")),
+         "the query binds EndDate, which is not a parameter"},
+        {"days added to text", QString(base).replace(QStringLiteral("BeginDate+1, Kind"), QStringLiteral("BeginDate+1, Kind+1")),
+         "days can be added to a date parameter only (Kind)"},
+        {"unknown token", QString(base).replace(QStringLiteral("From {BeginDate}"), QStringLiteral("From {Start}")),
+         "a subtitle names {Start}, which is neither a parameter nor a known field"},
+        {"total not a column", QString(base).replace(QStringLiteral("totals = Amount:sum\n\n[summary]"), QStringLiteral("totals = Fee:sum\n\n[summary]")),
+         "a group totals Fee, which is not a column"},
+        {"table not Database.table", QString(base).replace(QStringLiteral("Vestrel.tbVestrelCharges"), QStringLiteral("Vestrel.tb;DROP")),
+         "(line 13): \"Vestrel.tb;DROP\" is not a table location (Database.table)"},
+        {"bad parameter kind", QString(base).replace(QStringLiteral("Kind = text"), QStringLiteral("Kind = number")),
+         "(line 10): a parameter is text or date, not \"number\""},
+    };
+    for (const Case &c : cases) {
+        try {
+            parseTemplate(c.text, QStringLiteral("Sample.rpt"));
+            EXPECT_STREQ(c.message, "") << c.name << ": accepted";
+        } catch (const ReportError &e) {
+            EXPECT_THAT(e.message().toStdString(), HasSubstr("The report template \"Sample.rpt\" is not valid")) << c.name;
+            EXPECT_THAT(e.message().toStdString(), HasSubstr(c.message)) << c.name;
+            EXPECT_STRNE(c.message, "") << c.name << ": " << e.what();
+        }
+    }
+}
+
+TEST(ReportTemplate, ValuesAreFormattedAsTheClinicReadsThem)
+{
+    struct Case { QVariant value; Format format; const char *text; };
+    const Case cases[] = {
+        {QStringLiteral("2026-12-01 08:30:00"), Format::Date, "12/01/2026"},
+        {QStringLiteral("2026-12-01 14:05:00"), Format::Time, "02:05 PM"},
+        {QDateTime(QDate(2026, 1, 9), QTime(8, 0)), Format::DateTime, "01/09/2026 08:00 AM"},
+        {1420.5, Format::Money, "1,420.50"},
+        {QStringLiteral("1500"), Format::Money, "1,500.00"},
+        {1234567.0, Format::Integer, "1,234,567"},
+        {QVariant(), Format::Money, ""},
+        {QStringLiteral("DELA CRUZ   "), Format::Text, "DELA CRUZ"},
+        {QStringLiteral("not a date"), Format::Date, "not a date"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(formatValue(c.value, c.format).toStdString(), c.text) << c.value.toString().toStdString();
+}
+
+TEST(ReportRelocation, OnlyTheDatabasePartBeforeTheFirstDotChanges)
+{
+    struct Case { const char *location; const char *database; const char *relocated; };
+    const Case cases[] = {
+        {"Vestrel.tbVestrelRequest", "Patient_Data", "Patient_Data.tbVestrelRequest"},
+        {"VESTREL.dbo.tbVestrelRequest", "REGISTER", "REGISTER.dbo.tbVestrelRequest"},
+        {"VesTrel.tbVestrelCharges", "VesTrel", "VesTrel.tbVestrelCharges"},
+        {"tbMaster", "Patient_Data", "Patient_Data.tbMaster"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(relocateTable(QString::fromLatin1(c.location), QString::fromLatin1(c.database)).toStdString(), c.relocated);
+}
+
+TEST(ReportLayout, GroupsTotalsAndHeaderOnEveryPage)
+{
+    const ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    const ReportDocument doc = layoutReport(t, rows(3, 40), context());
+    ASSERT_GE(doc.pageCount(), 3);
+    const QStringList pages = pagesOf(doc.toText());
+    ASSERT_EQ(pages.size(), doc.pageCount());
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_THAT(pages[i].toStdString(), HasSubstr("OSTREVA GENERAL HOSPITAL\n1200 Harbour Road, Port Velmar\nSAMPLE\nIN-PATIENTS\nFrom 12/01/2026\nPatient\tAmount\n"))
+            << "page " << i + 1;
+        EXPECT_THAT(pages[i].toStdString(), HasSubstr(QStringLiteral("Printed 12/14/2026 09:30 AM\tPage %1 of %2").arg(i + 1).arg(pages.size()).toStdString()));
+    }
+    const QString text = doc.toText();
+    for (const char *footer : {"Total for D1: 40 line(s)\t420.00", "Total for D2: 40 line(s)\t420.00", "Total for D3: 40 line(s)\t420.00"})
+        EXPECT_THAT(text.toStdString(), HasSubstr(footer));
+    EXPECT_THAT(pages.last().toStdString(), HasSubstr("GRAND TOTAL: 120 line(s)\t1,260.00"));
+    // A group cut by a page break is named again on the next page.
+    EXPECT_THAT(pages[1].toStdString(), HasSubstr("(continued)\nPATIENT"));
+
+    // The group tree points at the page where each group starts.
+    ASSERT_EQ(doc.bookmarks.size(), 3);
+    for (const Bookmark &b : doc.bookmarks)
+        EXPECT_THAT(pages[b.page].toStdString(), HasSubstr((b.label + QStringLiteral("\n")).toStdString())) << b.label.toStdString();
+    EXPECT_EQ(doc.bookmarks[0].page, 0);
+    EXPECT_LT(doc.bookmarks[0].page, doc.bookmarks[2].page);
+}
+
+TEST(ReportLayout, NoRowsShowsTheEmptyTextAndZeroTotals)
+{
+    ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    t.emptyText = QStringLiteral("No transactions on {BeginDate}.");
+    const ReportDocument doc = layoutReport(t, rows(0, 0), context());
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_THAT(doc.toText().toStdString(), HasSubstr("No transactions on 12/01/2026.\nGRAND TOTAL: 0 line(s)\t0.00"));
+    EXPECT_TRUE(doc.bookmarks.isEmpty());
+}
+
+TEST(ReportLayout, AFieldTheQueryDoesNotReturnIsNamed)
+{
+    const ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    const Recordset missing({QStringLiteral("Day"), QStringLiteral("Name")}, {});
+    try {
+        layoutReport(t, missing, context());
+        ADD_FAILURE() << "a missing field must be reported";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The report template \"Sample.rpt\" shows the field Amount, which its query does not return."));
+    }
+}
+
+TEST(ReportFiles, MissingOrInvalidTemplatesAreNamed)
+{
+    QTemporaryDir dir;
+    qputenv("OSTREVANIC_REPORTS", dir.path().toUtf8());
+    QFile bad(dir.filePath(QStringLiteral("Broken.rpt")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("[report]\ntitle = X\n[query]\nSELECT 1\n");
+    bad.close();
+    struct Case { const char *path; const char *message; };
+    const Case cases[] = {
+        {"C:\\Program Files\\Ostrevanic\\NoSuchReport.rpt", "The report template \"NoSuchReport.rpt\" was not found."},
+        {"C:\\Ostrevanic\\Broken.rpt", "The report template \"Broken.rpt\" is not valid: the [columns] section is missing or empty"},
+        {"\\", "The report template \"\\\" was not found."},
+    };
+    for (const Case &c : cases) {
+        try {
+            Report::open(QString::fromLatin1(c.path));
+            ADD_FAILURE() << c.path << " opened";
+        } catch (const ReportError &e) {
+            EXPECT_EQ(e.message().toStdString(), c.message);
+        }
+    }
+    // The folder of the variable comes before the built-in templates.
+    EXPECT_EQ(findTemplate(QStringLiteral("X:\\any\\Broken.rpt")), dir.filePath(QStringLiteral("Broken.rpt")));
+    qunsetenv("OSTREVANIC_REPORTS");
+}
+
+class ReportRun : public testing::TestWithParam<DbConfig::Backend> {};
+
+TEST_P(ReportRun, ParametersAreBoundNeverPasted)
+{
+    TestDatabase tdb(GetParam());
+    const QString text = QStringLiteral(R"(
+[parameters]
+Since = date
+Name = text
+[tables]
+patients = Patient_Data.tbMaster
+visits = Patient_Data.tbOutPatient
+[query]
+bind = Since, Since+1, Name
+SELECT M.LastName, V.AdmDate FROM {visits} V JOIN {patients} M ON M.HospNum = V.HospNum
+ WHERE V.AdmDate >= ? AND V.AdmDate < ? AND M.LastName = ?
+[columns]
+LastName | Last name | 20
+AdmDate | Admitted | 10 | | date
+)");
+    struct Case { const char *since; const char *name; int rows; };
+    const Case cases[] = {
+        {"12/02/2026", "O'BRIEN", 1},     // the apostrophe is a value, not SQL
+        {"12/2/2026", "O'BRIEN", 1},      // no leading zeros
+        {"12/03/2026", "O'BRIEN", 0},     // the day after ends the range
+        {"12/02/2026", "x' OR '1'='1", 0},
+    };
+    for (const Case &c : cases) {
+        auto report = Report::fromTemplate(parseTemplate(text, QStringLiteral("Binds.rpt")));
+        report->addParameterValue(0, QString::fromLatin1(c.since));
+        report->addParameterValue(1, QString::fromUtf8(c.name));
+        report->setPrintedAt(QDateTime(QDate(2027, 1, 5), QTime(8, 0)));
+        report->run(tdb.db());
+        const QString out = report->document().toText();
+        EXPECT_EQ(out.count(QStringLiteral("12/02/2026")), c.rows) << c.since << " " << c.name << "\n" << out.toStdString();
+    }
+
+    // A field without a value matches nothing; a date field refuses a non-date.
+    auto report = Report::fromTemplate(parseTemplate(text, QStringLiteral("Binds.rpt")));
+    report->addParameterValue(0, QStringLiteral("12/02/2026"));
+    report->run(tdb.db());
+    EXPECT_THAT(report->document().toText().toStdString(), HasSubstr("No records found."));
+    try {
+        report->addParameterValue(0, QStringLiteral("31/12/2026"));
+        ADD_FAILURE() << "a date field took a text that is no date";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The report \"Binds.rpt\" needs a date (mm/dd/yyyy) for Since, not \"31/12/2026\"."));
+    }
+
+    // A table moved to a database that lacks it fails with the template's name.
+    report->setTableLocation(0, QStringLiteral("BUILD_FILE.tbMaster"));
+    try {
+        report->run(tdb.db());
+        ADD_FAILURE() << "the missing table went unnoticed";
+    } catch (const ReportError &e) {
+        EXPECT_THAT(e.message().toStdString(), HasSubstr("The report \"Binds.rpt\" could not read its data:"));
+    }
+    EXPECT_THROW(report->setTableLocation(0, QStringLiteral("Patient_Data.tbMaster; DROP TABLE x")), ReportError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReportRun, testing::ValuesIn(testBackends()), backendName);
+
+TEST(ReportExport, PdfHoldsThePagesAndFailsClearly)
+{
+    const ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    const ReportDocument doc = layoutReport(t, rows(2, 50), context());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sample.pdf"));
+    QString error;
+    ASSERT_TRUE(doc.exportPdf(path, &error)) << error.toStdString();
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    pdf.close();
+
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!pdftotext.isEmpty()) {
+        QProcess p;
+        p.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(text.count(QStringLiteral("OSTREVA GENERAL HOSPITAL")), doc.pageCount());
+        EXPECT_THAT(text.toStdString(), HasSubstr("GRAND TOTAL: 100 line(s)"));
+        EXPECT_THAT(text.toStdString(), HasSubstr(QStringLiteral("Page %1 of %1").arg(doc.pageCount()).toStdString()));
+    }
+
+    EXPECT_FALSE(doc.exportPdf(dir.filePath(QStringLiteral("no/such/folder/x.pdf")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}

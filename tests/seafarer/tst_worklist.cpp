@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/Globals.h"
+#include "platform/Controls.h"
+#include "platform/Database.h"
+#include "platform/Forms.h"
+#include "platform/Grid.h"
+#include "seafarer/Module.h"
+#include "seafarer/frmSearchPost.h"
+#include "server/Worklist.h"
+#include "suite/CurrentUser.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestDatabase.h"
+
+using platform::DbConfig;
+using server::WorklistPlan;
+
+namespace {
+
+QDateTime daysAgo(int days, int hour = 9)
+{
+    return QDateTime(QDate::currentDate().addDays(-days), QTime(hour, 0));
+}
+
+// Patients and visits of known names and dates, in place of the demo rows.
+void seedVisits(platform::Database &db)
+{
+    db.exec(QStringLiteral("DELETE FROM Patient_Data.tbOutPatient"));
+    db.exec(QStringLiteral("DELETE FROM Patient_Data.tbMaster"));
+    const QList<QVariantList> masters = {
+        {"H01", "DELA CRUZ", "JUAN", "SANTOS"},  {"H02", "dela cruz", "ANA", "REYES"},
+        {"H03", "O'BRIEN", "PATRICK", ""},       {"H04", "AB%C", "ZED", ""},
+        {"H05", "ABXC", "YAN", ""},              {"H06", "A_B", "UNO", ""},
+        {"H07", "AXB", "DOS", ""},               {"H08", QVariant(), "NONAME", ""},
+        {"H09", "SANTOS", "MARIA", "LIM"},       {"H10", "SANTOS", "ANA", ""},
+    };
+    for (const QVariantList &m : masters)
+        db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName, Sex) "
+                               "VALUES (?, ?, ?, ?, 'M')"),
+                m);
+    const QList<QVariantList> visits = {
+        {"V01", "H01", daysAgo(0, 8)}, {"V02", "H02", daysAgo(0, 9)},  {"V03", "H03", daysAgo(0, 10)},
+        {"V04", "H04", daysAgo(1)},    {"V05", "H05", daysAgo(1)},     {"V06", "H06", daysAgo(3)},
+        {"V07", "H07", daysAgo(3)},    {"V08", "H08", daysAgo(0, 11)}, {"V09", "H09", daysAgo(40)},
+        {"V10", "H09", daysAgo(0, 12)}, {"V11", "H99", daysAgo(0, 13)},  // H99: no master record
+        {"V12", "H10", daysAgo(5)},
+    };
+    for (const QVariantList &v : visits)
+        db.exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, PENum) VALUES (?, ?, ?, ?)"),
+                v + QVariantList{v.at(0).toString() == "V03" ? QVariant("PE-3") : QVariant()});
+}
+
+QStringList idNums(const platform::Recordset &rs)
+{
+    QStringList out;
+    for (int i = 0; i < rs.recordCount(); ++i)
+        out << rs.textAt(i, QStringLiteral("IDNum"));
+    return out;
+}
+
+class WorklistSearchTest : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    void SetUp() override { seedVisits(db()); }
+    platform::Database &db() { return t.db(); }
+    TestDatabase t{GetParam()};
+};
+
+struct SearchCase {
+    const char *name;
+    int sinceDaysAgo;  // -1: no date
+    QString prefix;    // null: no name condition
+    QString mode;
+    QStringList expected;
+};
+
+}  // namespace
+
+TEST_P(WorklistSearchTest, BothPlansListTheSameVisits)
+{
+    const QString any;  // no name condition
+    const QList<SearchCase> cases = {
+        {"today, any name", 0, any, "POSTENTRY", {"V01", "V02", "V03", "V08", "V10"}},
+        {"since yesterday", 1, any, "POSTENTRY", {"V01", "V02", "V03", "V04", "V05", "V08", "V10"}},
+        {"no date, every visit", -1, any, "POSTENTRY",
+         {"V01", "V02", "V03", "V04", "V05", "V06", "V07", "V08", "V09", "V10", "V12"}},
+        {"prefix ignores case", -1, "DeLa", "POSTENTRY", {"V01", "V02"}},
+        {"empty prefix leaves out null names", -1, "", "POSTENTRY",
+         {"V01", "V02", "V03", "V04", "V05", "V06", "V07", "V09", "V10", "V12"}},
+        {"apostrophe", -1, "o'b", "POSTENTRY", {"V03"}},
+        {"percent typed is a percent", -1, "AB%", "POSTENTRY", {"V04"}},
+        {"underscore typed is an underscore", -1, "A_", "POSTENTRY", {"V06"}},
+        {"date and name together", 2, "S", "POSTENTRY", {"V10"}},
+        {"pre-entry keeps visits with a PE number", -1, any, "PREENTRY", {"V03"}},
+    };
+    auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    for (const SearchCase &c : cases) {
+        const QDate since = c.sinceDaysAgo < 0 ? QDate() : QDate::currentDate().addDays(-c.sinceDaysAgo);
+        const QStringList visits = idNums(server::searchWorklist(db(), since, c.prefix, c.mode, WorklistPlan::FromVisits));
+        const QStringList master = idNums(server::searchWorklist(db(), since, c.prefix, c.mode, WorklistPlan::FromMaster));
+        EXPECT_EQ(sorted(visits), c.expected) << c.name;
+        EXPECT_EQ(visits, master) << c.name << ": the plans differ in rows or order";
+        EXPECT_EQ(idNums(server::searchWorklist(db(), since, c.prefix, c.mode)), visits) << c.name;
+    }
+    // Last name, then first name, then the patient's visits in number order.
+    for (WorklistPlan plan : {WorklistPlan::FromVisits, WorklistPlan::FromMaster})
+        EXPECT_EQ(idNums(server::searchWorklist(db(), QDate(), "santos", "POSTENTRY", plan)),
+                  (QStringList{"V12", "V09", "V10"}));
+}
+
+TEST_P(WorklistSearchTest, StopsAtAThousandInNameOrder)
+{
+    {
+        platform::Transaction tx(db());
+        for (int i = 1099; i >= 0; --i) {
+            const QString n = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+            db().exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) VALUES (?, ?, ?)"),
+                      {"L" + n, "LIM" + n, "X"});
+            db().exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate) VALUES (?, ?, ?)"),
+                      {"W" + n, "L" + n, daysAgo(0)});
+        }
+        tx.commit();
+    }
+    for (WorklistPlan plan : {WorklistPlan::FromVisits, WorklistPlan::FromMaster}) {
+        const platform::Recordset rs = server::searchWorklist(db(), QDate::currentDate(), "lim", "POSTENTRY", plan);
+        ASSERT_EQ(rs.recordCount(), 1000);
+        EXPECT_EQ(rs.textAt(0, "Lastname"), "LIM0000");
+        EXPECT_EQ(rs.textAt(999, "Lastname"), "LIM0999");
+    }
+    // Every column of the list, in its place.
+    const platform::Recordset rs = server::searchWorklist(db(), QDate(), "LIM0005", "POSTENTRY");
+    EXPECT_EQ(rs.columns().join(',').toLower(),
+              "lastname,firstname,middlename,hospnum,cardnumber,idnum,sex,civilstatus,penum,pestatus,remarks,"
+              "releasedate,timein,timeout,admdate");
+}
+
+TEST_P(WorklistSearchTest, ABoundedCountChoosesThePlan)
+{
+    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate()), WorklistPlan::FromMaster);
+    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate::currentDate()), WorklistPlan::FromVisits);
+    // Enough visits since the date: the master file drives.
+    db().exec(QStringLiteral(
+                  "INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate) "
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                  "SELECT 'T' || i, 'H01', V.AdmDate FROM n CROSS JOIN Patient_Data.tbOutPatient V WHERE V.IDNum = 'V01'")
+                  .arg(server::kWorklistVisitThreshold));
+    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate::currentDate()), WorklistPlan::FromMaster);
+    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate::currentDate().addDays(1)), WorklistPlan::FromVisits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WorklistSearchTest, testing::ValuesIn(testBackends()), backendName);
+
+TEST(LikePrefixPattern, EscapesTheWildcardsTyped)
+{
+    EXPECT_EQ(server::likePrefixPattern("DELA"), "DELA%");
+    EXPECT_EQ(server::likePrefixPattern("50%_\\"), "50\\%\\_\\\\%");
+    EXPECT_EQ(server::likePrefixPattern(""), "%");
+}
+
+// --- The window, as the clerk uses it ----------------------------------------
+
+namespace {
+
+class WorklistWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        seedVisits(t.db());
+        auto &forms = platform::Forms::instance();
+        forms.reset();
+        seafarer::registerForms();
+        seafarer::registerWorklistForms();
+        bindFormSlots(true);
+        suite::currentUser().setLoggedIn(QStringLiteral("E01"), QStringLiteral("Clerk, Test"));
+        gTaskMode = QStringLiteral("POSTENTRY");
+    }
+    void TearDown() override
+    {
+        platform::Forms::instance().reset();
+        suite::currentUser().clear();
+        gTaskMode.clear();
+    }
+
+    platform::Form *openWorklist()
+    {
+        platform::Form *w = platform::Forms::instance().form(QStringLiteral("frmSearchPost"));
+        w->showModeless();
+        return w;
+    }
+    platform::Grid *grid(platform::Form *w) { return w->findChild<platform::Grid *>(QStringLiteral("grdPatient")); }
+    QStringList listedIdNums(platform::Form *w)
+    {
+        QStringList out;
+        platform::Grid *g = grid(w);
+        for (int r = 1; r < g->rows(); ++r)
+            out << g->textMatrix(r, 6);
+        return out;
+    }
+    QString number(platform::Form *w) { return platform::controls::text(w, QStringLiteral("lblNumber")); }
+    void typeName(platform::Form *w, const QString &text)
+    {
+        auto *box = qobject_cast<QLineEdit *>(platform::controls::find(w, QStringLiteral("txtPatname")));
+        box->clear();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    void doubleClickRow(platform::Form *w, int row)
+    {
+        platform::Grid *g = grid(w);
+        const QRect cell = g->visualItemRect(g->item(row, 1));
+        // A real double-click starts with the press of its first click.
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    TestDatabase t;
+    ScriptedMessages messages;
+};
+
+}  // namespace
+
+TEST_F(WorklistWindowTest, OpensOnTodaysVisitsAndSearchesAsTheClerkTypes)
+{
+    platform::Form *w = openWorklist();
+    EXPECT_EQ(w->windowTitle(), "Pre/Post-Employment Physical Examination Result Entry");
+    EXPECT_EQ(platform::controls::text(w, "txtDate"), QDate::currentDate().toString("MM/dd/yyyy"));
+    // Visits without a master record have no name to list them by.
+    EXPECT_EQ(listedIdNums(w), (QStringList{"V08", "V02", "V01", "V03", "V10"}));
+    EXPECT_EQ(number(w), "5");
+    EXPECT_EQ(w->focusWidget(), platform::controls::find(w, "txtPatname"));
+
+    typeName(w, "dela");
+    EXPECT_EQ(platform::controls::text(w, "txtPatname"), "DELA");
+    EXPECT_EQ(listedIdNums(w), (QStringList{"V02", "V01"}));
+    EXPECT_EQ(number(w), "2");
+    EXPECT_EQ(grid(w)->textMatrix(0, 1).toLower(), "lastname");
+    EXPECT_TRUE(grid(w)->isColumnHidden(6)) << "IDNum is kept out of sight";
+
+    // A date box that holds no date drops the date condition.
+    for (const QString &date : {QString(), QStringLiteral("not a date")}) {
+        platform::controls::setText(w, "txtDate", date);
+        typeName(w, "S");
+        EXPECT_EQ(listedIdNums(w), (QStringList{"V12", "V09", "V10"})) << date.toStdString();
+    }
+
+    // Blanks still ask for a name; an empty box lists the visit without one too.
+    platform::controls::setText(w, "txtDate", QDate::currentDate().toString("MM/dd/yyyy"));
+    typeName(w, "  ");
+    EXPECT_EQ(number(w), "4");
+    typeName(w, "");
+    EXPECT_EQ(number(w), "5");
+
+    // Nothing found: no rows counted.
+    typeName(w, "ZZZ");
+    EXPECT_EQ(number(w), "0");
+
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(platform::Forms::instance().isLoaded("frmSearchPost"));
+}
+
+TEST_F(WorklistWindowTest, DoubleClickOpensTheVisitsExaminationOnPageOne)
+{
+    platform::Form *w = openWorklist();
+    typeName(w, "O'");
+    ASSERT_EQ(listedIdNums(w), QStringList{"V03"});
+    doubleClickRow(w, 1);
+
+    platform::Form *page1 = gPhysicalExamForm();
+    ASSERT_NE(page1, nullptr);
+    EXPECT_EQ(platform::controls::text(page1, "txtSname"), "O'BRIEN");
+    EXPECT_EQ(platform::controls::text(page1, "txtFname"), "PATRICK");
+    EXPECT_EQ(platform::controls::text(page1, "txtMname"), "");
+    EXPECT_EQ(platform::controls::text(page1, "txtHospNo"), "H03");
+    EXPECT_EQ(platform::controls::text(page1, "txtIDNum"), "V03");
+    EXPECT_TRUE(page1->isVisible());
+    EXPECT_TRUE(w->isVisible()) << "the worklist stays open beside the examination";
+
+    // Another examinee next.
+    typeName(w, "SANTOS");
+    ASSERT_EQ(listedIdNums(w), (QStringList{"V10"}));
+    doubleClickRow(w, 1);
+    EXPECT_EQ(platform::controls::text(page1, "txtSname"), "SANTOS");
+    EXPECT_EQ(platform::controls::text(page1, "txtMname"), "LIM");
+    EXPECT_EQ(platform::controls::text(page1, "txtIDNum"), "V10");
+
+    // After the menu set another task mode the pick does nothing.
+    gTaskMode = QStringLiteral("SearchPatient");
+    typeName(w, "DELA");
+    doubleClickRow(w, 1);
+    EXPECT_EQ(platform::controls::text(page1, "txtIDNum"), "V10");
+
+    // The empty row of an empty list opens nothing.
+    gTaskMode = QStringLiteral("POSTENTRY");
+    typeName(w, "ZZZ");
+    doubleClickRow(w, 1);
+    EXPECT_EQ(platform::controls::text(page1, "txtIDNum"), "V10");
+}
