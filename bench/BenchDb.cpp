@@ -35,6 +35,9 @@ BenchDb::BenchDb()
                                    .arg(dir.filePath(name + QStringLiteral(".sqlite")), name)
                                    .toUtf8();
         sqlite3_exec(m_bare, sql.constData(), nullptr, nullptr, nullptr);
+        // The same page cache the client's connection keeps per file.
+        const QByteArray cache = QStringLiteral("PRAGMA %1.cache_size = -32768").arg(name).toUtf8();
+        sqlite3_exec(m_bare, cache.constData(), nullptr, nullptr, nullptr);
     }
     sqlite3_busy_timeout(m_bare, 15000);
 }
@@ -45,7 +48,8 @@ int BenchDb::bareQuery(const char *sql, const QVariantList &params)
     if (sqlite3_prepare_v2(m_bare, sql, -1, &stmt, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(m_bare));
     for (int i = 0; i < params.size(); ++i) {
-        const QByteArray text = params.at(i).toString().toUtf8();
+        // Bound as the layer binds them (dates as the engine stores them).
+        const QByteArray text = m_layer->dialect().bindValue(params.at(i)).toString().toUtf8();
         sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     // Rows are kept, as a window keeps them: the floor copies each value.

@@ -5,17 +5,12 @@
 
 #include "BenchDb.h"
 #include "Generator.h"
+#include "server/Worklist.h"
 
 // What a clerk waits on when typing a search, through the client's layer
 // and through the bare library on the same SQL (the engine's own floor).
 
 namespace {
-
-const char *const kWorklist =
-    "SELECT B.Lastname, B.Firstname, B.Middlename, A.Hospnum, B.CardNumber, A.IDNum, B.Sex, B.CivilStatus, "
-    "A.PENum, A.PEStatus, A.Remarks, A.ReleaseDate, A.TimeIn, A.TimeOut, A.AdmDate "
-    "FROM Patient_Data.tbOutPatient A JOIN Patient_Data.tbMaster B ON A.Hospnum = B.HospNum "
-    "WHERE A.AdmDate >= ? AND B.Lastname LIKE ? ORDER BY B.Lastname, B.Firstname LIMIT 1000";
 
 const char *const kPatientByName =
     "SELECT HospNum, LastName, FirstName, MiddleName, Sex, BirthDate FROM Patient_Data.tbMaster "
@@ -36,33 +31,52 @@ QString prefix(int index)
     return QString::fromUtf8(benchNamePrefixes()[index]) + QLatin1Char('%');
 }
 
-QString sinceDays(int days)
-{
-    return QDate::currentDate().addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 void report(benchmark::State &state, int rows)
 {
     state.counters["rows"] = rows;
 }
 
+// The worklist as the window runs it: a bounded count picks the plan, then
+// the visits since the date whose last name starts with the prefix.
+struct WorklistArgs {
+    QDate since;
+    QString prefix;  // null: no name typed
+};
+
+WorklistArgs worklistArgs(const benchmark::State &state)
+{
+    const int p = int(state.range(0));
+    return {QDate::currentDate().addDays(-state.range(1)),
+            p < 0 ? QString() : QString::fromUtf8(benchNamePrefixes()[p])};
+}
+
 void BM_Worklist_Layer(benchmark::State &state)
 {
     auto &db = BenchDb::instance().layer();
-    const QVariantList params{sinceDays(int(state.range(1))), prefix(int(state.range(0)))};
+    const WorklistArgs a = worklistArgs(state);
     int rows = 0;
     for (auto _ : state)
-        rows = db.query(QString::fromLatin1(kWorklist), params).recordCount();
+        rows = server::searchWorklist(db, a.since, a.prefix, QStringLiteral("POSTENTRY")).recordCount();
     report(state, rows);
 }
 
 void BM_Worklist_Sqlite(benchmark::State &state)
 {
-    auto &db = BenchDb::instance();
-    const QVariantList params{sinceDays(int(state.range(1))), prefix(int(state.range(0)))};
+    auto &bench = BenchDb::instance();
+    const WorklistArgs a = worklistArgs(state);
+    const server::WorklistPlan plan = server::chooseWorklistPlan(bench.layer(), a.since);
+    const server::WorklistStatement s =
+        server::worklistStatement(bench.layer(), a.since, a.prefix, QStringLiteral("POSTENTRY"), plan);
+    const QByteArray sql = s.sql.toUtf8();
+    const QByteArray count = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Patient_Data.tbOutPatient "
+                                            "WHERE AdmDate >= ? LIMIT %1) AS recent")
+                                 .arg(server::kWorklistVisitThreshold)
+                                 .toUtf8();
     int rows = 0;
-    for (auto _ : state)
-        rows = db.bareQuery(kWorklist, params);
+    for (auto _ : state) {
+        bench.bareQuery(count.constData(), {QDateTime(a.since, QTime(0, 0))});
+        rows = bench.bareQuery(sql.constData(), s.params);
+    }
     report(state, rows);
 }
 
@@ -107,11 +121,11 @@ void BM_NextNumber_Sqlite(benchmark::State &state)
     }
 }
 
-// Arguments: name prefix (index into the generator's list), days back.
-void worklistArgs(benchmark::internal::Benchmark *b)
+// Arguments: name prefix (index into the generator's list, -1 for none), days back.
+void worklistCases(benchmark::internal::Benchmark *b)
 {
-    for (int p : {0, 1, 3, 8})
-        for (int days : {0, 30, 1200})
+    for (int p : {-1, 0, 1, 3, 8})
+        for (int days : {1, 7, 30, 1200})
             b->Args({p, days});
 }
 
@@ -123,8 +137,8 @@ void prefixArgs(benchmark::internal::Benchmark *b)
 
 }  // namespace
 
-BENCHMARK(BM_Worklist_Layer)->Apply(worklistArgs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Worklist_Sqlite)->Apply(worklistArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Worklist_Layer)->Apply(worklistCases)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Worklist_Sqlite)->Apply(worklistCases)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Layer, &kPatientByName)->Name("BM_PatientByName_Layer")->Apply(prefixArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Sqlite, &kPatientByName)->Name("BM_PatientByName_Sqlite")->Apply(prefixArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Layer, &kPatientByHospNum)->Name("BM_PatientByHospNum_Layer")->Arg(-1)->Unit(benchmark::kMicrosecond);

@@ -100,6 +100,9 @@ public:
                 throw DbError(QStringLiteral("Not a database name: %1").arg(name));
             run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {dir.filePath(name + QStringLiteral(".sqlite"))});
             run(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(name));
+            // A bounded page cache per file (32 MiB): searches on a large
+            // master file stay in memory without memory growing with it.
+            run(QStringLiteral("PRAGMA %1.cache_size = -32768").arg(name));
         }
     }
 

@@ -74,34 +74,39 @@ WorklistPlan chooseWorklistPlan(platform::Database &db, const QDate &sinceDate)
     return visits >= kWorklistVisitThreshold ? WorklistPlan::FromMaster : WorklistPlan::FromVisits;
 }
 
+WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,
+                                    const QString &taskMode, WorklistPlan plan)
+{
+    // CROSS JOIN keeps the written order of the tables as the outer and inner
+    // loop on SQLite; elsewhere it is a plain inner join.
+    WorklistStatement s;
+    s.sql = QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kVisitColumns));
+    s.sql += plan == WorklistPlan::FromVisits
+                 ? QStringLiteral("Patient_Data.tbOutPatient A CROSS JOIN Patient_Data.tbMaster B")
+                 : QStringLiteral("Patient_Data.tbMaster B CROSS JOIN Patient_Data.tbOutPatient A");
+    s.sql += QStringLiteral(" WHERE A.HospNum = B.HospNum");
+    if (sinceDate.isValid()) {
+        s.sql += QStringLiteral(" AND A.AdmDate >= ?");
+        s.params << sinceValue(sinceDate);
+    }
+    if (!lastNamePrefix.isNull()) {
+        s.sql += nameCondition(db, QStringLiteral("B.LastName"));
+        s.params << likePrefixPattern(lastNamePrefix);
+    }
+    if (taskMode == QLatin1String("PREENTRY"))
+        s.sql += QStringLiteral(" AND A.PENum IS NOT NULL");
+    s.sql += QLatin1String(kVisitOrder);
+    s.sql += QStringLiteral(" LIMIT %1").arg(kWorklistLimit);
+    return s;
+}
+
 platform::Recordset searchWorklist(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,
                                    const QString &taskMode, WorklistPlan plan)
 {
     if (taskMode == QLatin1String("POST-EMPLOYMENT"))
         return searchMasterFile(db, lastNamePrefix);
-
-    // CROSS JOIN keeps the written order of the tables as the outer and inner
-    // loop on SQLite; elsewhere it is a plain inner join.
-    QString sql = QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kVisitColumns));
-    sql += plan == WorklistPlan::FromVisits
-               ? QStringLiteral("Patient_Data.tbOutPatient A CROSS JOIN Patient_Data.tbMaster B")
-               : QStringLiteral("Patient_Data.tbMaster B CROSS JOIN Patient_Data.tbOutPatient A");
-    sql += QStringLiteral(" WHERE A.HospNum = B.HospNum");
-
-    QVariantList params;
-    if (sinceDate.isValid()) {
-        sql += QStringLiteral(" AND A.AdmDate >= ?");
-        params << sinceValue(sinceDate);
-    }
-    if (!lastNamePrefix.isNull()) {
-        sql += nameCondition(db, QStringLiteral("B.LastName"));
-        params << likePrefixPattern(lastNamePrefix);
-    }
-    if (taskMode == QLatin1String("PREENTRY"))
-        sql += QStringLiteral(" AND A.PENum IS NOT NULL");
-    sql += QLatin1String(kVisitOrder);
-    sql += QStringLiteral(" LIMIT %1").arg(kWorklistLimit);
-    return db.query(sql, params);
+    const WorklistStatement s = worklistStatement(db, sinceDate, lastNamePrefix, taskMode, plan);
+    return db.query(s.sql, s.params);
 }
 
 platform::Recordset searchWorklist(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,

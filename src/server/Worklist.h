@@ -35,6 +35,15 @@ platform::Recordset searchWorklist(platform::Database &db, const QDate &sinceDat
                                    const QString &taskMode, WorklistPlan plan);
 WorklistPlan chooseWorklistPlan(platform::Database &db, const QDate &sinceDate);
 
+// The statement of a visit search and its values (benchmarks run it on the
+// bare engine too).
+struct WorklistStatement {
+    QString sql;
+    QVariantList params;
+};
+WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,
+                                    const QString &taskMode, WorklistPlan plan);
+
 // The prefix as a LIKE pattern with escape character '\': % and _ typed by
 // the user match themselves, and the pattern ends in %.
 QString likePrefixPattern(const QString &prefix);

@@ -40,7 +40,8 @@ platform::DatabaseDef patientData()
          text("OPDStatus", 1), text("CompanyID", 10), text("DoctorID", 10)},
         {QStringLiteral("IDNum")},
         {{QStringLiteral("ixOutPatientAdmDate"), {QStringLiteral("AdmDate")}, false},
-         {QStringLiteral("ixOutPatientHospNum"), {QStringLiteral("HospNum")}, false}}};
+         // Covers a patient's visits since a date without reading the visits.
+         {QStringLiteral("ixOutPatientHospNumDate"), {QStringLiteral("HospNum"), QStringLiteral("AdmDate")}, false}}};
 
     return db;
 }
