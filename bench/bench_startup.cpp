@@ -6,23 +6,14 @@
 #include <QTemporaryDir>
 
 #include "BenchDb.h"
+#include "ClientForms.h"
 #include "Generator.h"
-#include "app/App.h"
 #include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
-#include "client_exams/Module.h"
-#include "general_exam/Module.h"
-#include "hospital_record/Module.h"
-#include "overseas_exams/Module.h"
-#include "packages/Module.h"
 #include "platform/Forms.h"
 #include "platform/Settings.h"
-#include "registration/Module.h"
-#include "search/Module.h"
-#include "seafarer/Module.h"
 #include "server/Server.h"
 #include "suite/CurrentUser.h"
-#include "suite/Suite.h"
 
 // Start-up to a usable main window: opening the databases, the hospital
 // record, the code search, the menus and the window itself; and what the
@@ -72,16 +63,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QTemporaryDir settings;
     platform::Settings::useFile(settings.filePath(QStringLiteral("settings.ini")));
-    suite::registerForms();
-    app::registerForms();
-    seafarer::registerForms();
-    search::registerForms();
-    registration::registerForms();
-    packages::registerForms();
-    general_exam::registerForms();
-    client_exams::registerForms();
-    overseas_exams::registerForms();
-    hospital_record::registerForms();
+    registerAllForms();
 
     // A clinic-sized database against a small one: the time and the memory
     // of the start should not follow the size.

@@ -3,37 +3,15 @@
 #include <QTextStream>
 #include <QMessageBox>
 
-#include "app/App.h"
+#include "ClientForms.h"
 #include "app/ReportCli.h"
 #include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
-#include "client_exams/Module.h"
-#include "general_exam/Module.h"
-#include "hospital_record/Module.h"
-#include "overseas_exams/Module.h"
-#include "packages/Module.h"
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
-#include "registration/Module.h"
-#include "search/Module.h"
-#include "seafarer/Module.h"
 #include "server/Server.h"
-#include "suite/Suite.h"
 #include "suite/Users.h"
 
-static void registerAllForms()
-{
-    suite::registerForms();
-    app::registerForms();
-    seafarer::registerForms();
-    search::registerForms();
-    registration::registerForms();
-    packages::registerForms();
-    general_exam::registerForms();
-    client_exams::registerForms();
-    overseas_exams::registerForms();
-    hospital_record::registerForms();
-}
 
 int main(int argc, char *argv[])
 {

@@ -1,9 +1,7 @@
 #include "app/clsDoctor.h"
 
 #include "app/ModFunc.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
-#include "suite/CurrentUser.h"
+#include "app/CodeRecord.h"
 
 QString clsDoctor::CompleteName() const
 {
@@ -35,17 +33,14 @@ void clsDoctor::setCode(const QString &value)
         clear();
         return;
     }
-    try {
-        m_loaded = suite::currentUser().SQLConnection().call(QStringLiteral("Patient_Data..sp_Adm_LoadDoctor"), {m_code});
-        if (m_loaded.recordCount() == 0) {
-            clear();
-            return;
-        }
-        LastName = m_loaded.text(QStringLiteral("LastName"));
-        FirstName = m_loaded.text(QStringLiteral("FirstName"));
-        MiddleName = m_loaded.text(QStringLiteral("MiddleName"));
-    } catch (const std::exception &e) {
-        const auto *db = dynamic_cast<const platform::DbError *>(&e);
-        platform::msgBox(db ? db->message() : QString::fromStdString(e.what()));
+    const std::optional<bool> found = loadCodeRecord(QStringLiteral("Patient_Data..sp_Adm_LoadDoctor"), m_code, m_loaded);
+    if (!found)
+        return;
+    if (!*found) {
+        clear();
+        return;
     }
+    LastName = m_loaded.text(QStringLiteral("LastName"));
+    FirstName = m_loaded.text(QStringLiteral("FirstName"));
+    MiddleName = m_loaded.text(QStringLiteral("MiddleName"));
 }

@@ -1,9 +1,7 @@
 #include "app/clsService.h"
 
 #include "app/ModFunc.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
-#include "suite/CurrentUser.h"
+#include "app/CodeRecord.h"
 
 QString clsService::ServiceName() const
 {
@@ -30,15 +28,12 @@ void clsService::setCode(const QString &value)
         clear();
         return;
     }
-    try {
-        m_loaded = suite::currentUser().SQLConnection().call(QStringLiteral("Patient_Data..sp_Adm_LoadService"), {m_code});
-        if (m_loaded.recordCount() == 0) {
-            clear();
-            return;
-        }
-        Service = m_loaded.text(QStringLiteral("Service"));
-    } catch (const std::exception &e) {
-        const auto *db = dynamic_cast<const platform::DbError *>(&e);
-        platform::msgBox(db ? db->message() : QString::fromStdString(e.what()));
+    const std::optional<bool> found = loadCodeRecord(QStringLiteral("Patient_Data..sp_Adm_LoadService"), m_code, m_loaded);
+    if (!found)
+        return;
+    if (!*found) {
+        clear();
+        return;
     }
+    Service = m_loaded.text(QStringLiteral("Service"));
 }

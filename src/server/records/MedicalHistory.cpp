@@ -8,38 +8,26 @@ namespace {
 
 RecordDef build()
 {
-    RecordDef r;
-    r.database = QStringLiteral("REGISTER");
-    r.table = QStringLiteral("tbMedicalHistory");
-    r.primaryKey = {QStringLiteral("idnum")};
+    RecordBuilder r(QStringLiteral("REGISTER"), QStringLiteral("tbMedicalHistory"), {QStringLiteral("idnum")});
 
-    int position = 0;
-    auto add = [&](const platform::ColumnDef &def, bool keyOnInsert = false) {
-        r.columns << RecordColumn{def, ++position, keyOnInsert};
-    };
-    auto texts = [&](std::initializer_list<const char *> names) {
-        for (const char *n : names)
-            add(col::text(n));
-    };
-
-    add(col::text("HospNum"), true);
-    add(col::text("idnum"), true);
-    texts({"Lastname", "Firstname", "Middlename", "Nose", "Ear", "Asthma", "Tuberculosis", "Lung", "HighBlood",
+    r.add(col::text("HospNum"), true);
+    r.add(col::text("idnum"), true);
+    r.texts({"Lastname", "Firstname", "Middlename", "Nose", "Ear", "Asthma", "Tuberculosis", "Lung", "HighBlood",
            "Heart", "Rheumatic", "Diabetes", "Endocrine", "Cancer", "Mental", "Head", "Hernia", "Rheumatism",
            "Typhoid", "Trachoma", "Stomach", "Abdominal", "Kidney", "STD", "Genetic", "Malaria", "Operations",
            "Tropical", "Chronic", "Fainting", "Headaches", "Dizziness", "Eye", "Veins", "Blood", "Thyroid", "Skin",
            "Allergies", "Infectious", "Genital", "Pregnancy", "Sleep", "Depression", "Memory", "Balance", "mobility",
            "Amputation", "Repatriated", "Hospitalized", "Declared", "Revoked", "Aware", "Healthy", "Allergic",
            "Prescription", "Gynaecological"});
-    add(col::datetime("LastMenstrualPeriod"));
-    add(col::datetime("LastTropicalDisease"));
-    add(col::text("Schistosomiasis"));
-    add(col::datetime("LastSchistosomiasis"));
-    texts({"LastAllergy", "AllegicMedication"});
-    add(col::text("GeneralAnswer", 30));
-    add(col::text("Comments"));
-    r.columns << RecordColumn{col::datetime("TransDate"), 0, false};
-    return r;
+    r.add(col::datetime("LastMenstrualPeriod"));
+    r.add(col::datetime("LastTropicalDisease"));
+    r.add(col::text("Schistosomiasis"));
+    r.add(col::datetime("LastSchistosomiasis"));
+    r.texts({"LastAllergy", "AllegicMedication"});
+    r.add(col::text("GeneralAnswer", 30));
+    r.add(col::text("Comments"));
+    r.unnumbered(col::datetime("TransDate"));
+    return r.take();
 }
 
 }  // namespace

@@ -28,4 +28,27 @@ platform::TableDef RecordDef::tableDef() const
     return t;
 }
 
+RecordBuilder::RecordBuilder(const QString &database, const QString &table, const QStringList &primaryKey)
+{
+    m_record.database = database;
+    m_record.table = table;
+    m_record.primaryKey = primaryKey;
+}
+
+void RecordBuilder::add(const platform::ColumnDef &def, bool keyOnInsert)
+{
+    m_record.columns << RecordColumn{def, ++m_position, keyOnInsert};
+}
+
+void RecordBuilder::texts(std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        add({QString::fromLatin1(name), platform::ColType::Text});
+}
+
+void RecordBuilder::unnumbered(const platform::ColumnDef &def)
+{
+    m_record.columns << RecordColumn{def, 0, false};
+}
+
 }  // namespace server::records

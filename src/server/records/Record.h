@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <initializer_list>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,24 @@ struct RecordDef {
     QStringList columnNames() const;
     const RecordColumn *column(const QString &name) const;  // without regard to case
     platform::TableDef tableDef() const;
+};
+
+// Lists a record's columns in their write order, numbering them from 1.
+class RecordBuilder {
+public:
+    RecordBuilder(const QString &database, const QString &table, const QStringList &primaryKey);
+
+    // The next column in the write order.
+    void add(const platform::ColumnDef &def, bool keyOnInsert = false);
+    // Text columns, in order.
+    void texts(std::initializer_list<const char *> names);
+    // A column written outside the numbered order (a time stamp).
+    void unnumbered(const platform::ColumnDef &def);
+    RecordDef take() { return std::move(m_record); }
+
+private:
+    RecordDef m_record;
+    int m_position = 0;
 };
 
 }  // namespace server::records
