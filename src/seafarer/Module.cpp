@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "platform/Forms.h"
 #include "seafarer/Globals.h"
+#include "seafarer/SaveExamination.h"
 #include "seafarer/frmExaminationSeamens3.h"
 #include "seafarer/frmPhysicalExamSeamens.h"
 
@@ -19,6 +20,8 @@ void registerForms()
     registerWorklistForms();
     // The main window's "Result" opens a stored examination through this.
     gLoadPhysicalExamHook = &Globals_LoadPhysicalExam;
+    // Page 1's "&Save", "Save and &Print" and "P&rint".
+    installExaminationActions();
 }
 
 }  // namespace seafarer

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+namespace seafarer {
+
+// The stored columns in the order the loader writes them into the pages:
+// page 1 first, then page 2, so that an option is written before the box it
+// unlocks and the released box before the release date. Every column the
+// examination record loads appears once.
+const QStringList &physicalExamLoadOrder();
+
+// Puts every control of `window` back to the state the same control has in
+// `design`, a window of the same kind just made: options, check boxes, texts,
+// dates, locked and enabled states. The writes run the window's reactions.
+void resetToDesign(QWidget *window, QWidget *design);
+
+}  // namespace seafarer

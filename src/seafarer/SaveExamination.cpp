@@ -1,0 +1,204 @@
+#include "seafarer/SaveExamination.h"
+
+#include <QPointer>
+
+#include "app/Globals.h"
+#include "app/ReportService.h"
+#include "platform/Controls.h"
+#include "platform/Database.h"
+#include "platform/Forms.h"
+#include "platform/Messages.h"
+#include "platform/fields/FieldTable.h"
+#include "platform/fields/Groups.h"
+#include "seafarer/Globals.h"
+#include "seafarer/PhysicalExamRecord.h"
+#include "seafarer/Picture.h"
+#include "seafarer/ReleaseRight.h"
+#include "seafarer/frmPhysicalExamSeamens.h"
+#include "server/records/PhysicalExamination.h"
+#include "suite/CurrentUser.h"
+
+namespace seafarer {
+
+namespace controls = platform::controls;
+using platform::MsgButtons;
+using platform::MsgIcon;
+
+const char *const kExaminationReports[3] = {"prepost_new_Page1.rpt", "prepost_new_Page2.rpt", "SubPrepost.rpt"};
+
+namespace {
+
+const QString kTitle = QStringLiteral("Messsage");
+const QString kSaved = QStringLiteral("Data successfully saved.");
+const QString kNotSaved = QStringLiteral("Data NOT saved, try again.");
+
+void tell(const QString &text, MsgIcon icon)
+{
+    platform::msgBox(text, MsgButtons::OK, icon, kTitle);
+}
+
+QString reasonOf(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const platform::DbError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString registrationNumber(platform::Form &page1)
+{
+    return controls::text(&page1, QStringLiteral("txtIDNum")).trimmed();
+}
+
+// Without a registration number a save or a printout would have no row.
+bool refusedWithoutNumber(const QString &idNum)
+{
+    if (!idNum.isEmpty())
+        return false;
+    tell(QStringLiteral("There is no registration number. Open the examinee's examination from the worklist first."),
+         MsgIcon::Exclamation);
+    return true;
+}
+
+bool isReleaseColumn(const QString &column)
+{
+    return column.compare(QLatin1String("isReleased"), Qt::CaseInsensitive) == 0
+           || column.compare(QLatin1String("ReleasedDate"), Qt::CaseInsensitive) == 0;
+}
+
+// A release date as compared: no date and 01/01/1900 are the same.
+QDate releaseDateOf(const QVariant &value)
+{
+    const QDate d = platform::fields::storedDate(value);
+    return d.isValid() && d != platform::fields::noDate() ? d : QDate();
+}
+
+void showReports(platform::Form &page1, const QString &idNum, const QString *employeeCode)
+{
+    QPointer<platform::Form> window(&page1);
+    window->setCursor(Qt::WaitCursor);
+    for (int i = 0; i < 3; ++i) {
+        QVariantList parameters{idNum};
+        if (i == 0 && employeeCode)
+            parameters << *employeeCode;
+        QString database = QStringLiteral("REGISTER");
+        if (!ModFunc_PrepareReport(database, programFolder() + QLatin1Char('\\') + QLatin1String(kExaminationReports[i]),
+                                   parameters))
+            break;  // the service has told the user why
+        ModFunc_ShowReport(false, QStringLiteral("Report Generation"), false);
+    }
+    if (window)
+        window->unsetCursor();
+}
+
+}  // namespace
+
+bool SaveExamination(platform::Form &page1)
+{
+    const QString idNum = registrationNumber(page1);
+    if (refusedWithoutNumber(idNum))
+        return false;
+
+    const server::records::RecordDef &record = server::records::physicalExamination();
+    bool stored = false;
+    bool releaseRefused = false;
+    QString failure;
+    try {
+        platform::Database &db = suite::currentUser().SQLConnection();
+        // Every value is worked out before anything is written.
+        const platform::fields::Pages pages{&page1, gExamForm()};
+        const QList<platform::fields::StoredValue> values = physicalExamRecord().encode(pages, db.serverNow());
+        const bool mayRelease = hasReleaseRight(db, suite::currentUser().employeeCode());
+
+        QString error;
+        if (!gPhysicalExamRecordset.open(db, record, {{QStringLiteral("idnum"), idNum}}, &error))
+            throw platform::DbError(error);
+        const bool created = gPhysicalExamRecordset.eof();
+        QVariant storedReleased = QStringLiteral("N");
+        QVariant storedReleaseDate;
+        if (created) {
+            gPhysicalExamRecordset.addNew();
+            Globals_SetField(QStringLiteral("HospNum"), controls::text(&page1, QStringLiteral("txtHospNo")));
+            Globals_SetField(QStringLiteral("idnum"), idNum);
+        } else {
+            storedReleased = gPhysicalExamRecordset.value(QStringLiteral("isReleased"));
+            storedReleaseDate = gPhysicalExamRecordset.value(QStringLiteral("ReleasedDate"));
+        }
+        gColumnAdded = false;
+
+        QVariant wantedReleased, wantedReleaseDate;
+        for (const platform::fields::StoredValue &v : values) {
+            const server::records::RecordColumn *column = record.column(v.column);
+            if (column && column->keyOnInsert)
+                continue;  // an existing row keeps its keys
+            if (!mayRelease && isReleaseColumn(v.column)) {
+                // Only a user with the release right changes the release.
+                const bool flag = v.column.compare(QLatin1String("isReleased"), Qt::CaseInsensitive) == 0;
+                (flag ? wantedReleased : wantedReleaseDate) = v.value;
+                if (created)
+                    Globals_SetField(v.column, flag ? storedReleased : storedReleaseDate);
+                continue;
+            }
+            Globals_SetField(v.column, v.value);
+        }
+        if (!mayRelease) {
+            const bool wants = platform::toText(wantedReleased).trimmed() == QLatin1String("Y");
+            const bool has = platform::toText(storedReleased).trimmed() == QLatin1String("Y");
+            releaseRefused = wants != has || (wants && releaseDateOf(wantedReleaseDate) != releaseDateOf(storedReleaseDate));
+        }
+
+        // A field that could not be set (its column was missing and has been
+        // added) stores nothing of this save: the next one stores it all.
+        if (gColumnAdded)
+            gPhysicalExamRecordset.cancelUpdate();
+        else if (gPhysicalExamRecordset.update(&error))
+            stored = true;
+        else
+            failure = error;
+    } catch (const std::exception &e) {
+        gPhysicalExamRecordset.cancelUpdate();
+        failure = reasonOf(e);
+    }
+    gPhysicalExamRecordset.close();
+
+    if (!failure.isEmpty()) {
+        tell(kNotSaved + QLatin1Char('\n') + failure, MsgIcon::Critical);
+    } else if (stored) {
+        if (releaseRefused)
+            tell(QStringLiteral("You do not hold the right to release results: the release of this examination was "
+                                "not changed."),
+                 MsgIcon::Exclamation);
+        tell(kSaved, MsgIcon::Information);
+    } else {
+        tell(kNotSaved, MsgIcon::Information);
+    }
+    ExtractPatientPicture(page1);
+    return stored;
+}
+
+void SaveAndPrintExamination(platform::Form &page1)
+{
+    // Reports print what is stored, so only after a save that stored the row.
+    if (!SaveExamination(page1))
+        return;
+    const QString employeeCode = suite::currentUser().employeeCode();
+    showReports(page1, registrationNumber(page1), &employeeCode);
+}
+
+void PrintExamination(platform::Form &page1)
+{
+    const QString idNum = registrationNumber(page1);
+    if (refusedWithoutNumber(idNum))
+        return;
+    ExtractPatientPicture(page1);
+    showReports(page1, idNum, nullptr);
+}
+
+void installExaminationActions()
+{
+    PhysicalExamActions &actions = physicalExamActions();
+    actions.save = [](platform::Form &page) { SaveExamination(page); };
+    actions.saveAndPrint = [](platform::Form &page) { SaveAndPrintExamination(page); };
+    actions.print = [](platform::Form &page) { PrintExamination(page); };
+}
+
+}  // namespace seafarer

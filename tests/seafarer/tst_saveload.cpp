@@ -1,0 +1,553 @@
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app/Globals.h"
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+#include "platform/Messages.h"
+#include "platform/fields/FieldTable.h"
+#include "platform/fields/Groups.h"
+#include "platform/report/Report.h"
+#include "seafarer/Globals.h"
+#include "seafarer/LoadPhysicalExam.h"
+#include "seafarer/Module.h"
+#include "seafarer/PhysicalExamRecord.h"
+#include "seafarer/frmPhysicalExamSeamens.h"
+#include "suite/CurrentUser.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestDatabase.h"
+
+// Readable values in failure messages.
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QVariant &v, std::ostream *os)
+{
+    *os << (v.isValid() ? v.typeName() : "invalid") << "(" << v.toString().toStdString() << ")";
+}
+
+using namespace platform;
+using namespace platform::fields;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Messsage");
+const QString kSaved = QStringLiteral("Data successfully saved.");
+const QString kNotSaved = QStringLiteral("Data NOT saved, try again.");
+const QString kNoNumber = QStringLiteral("There is no registration number. Open the examinee's examination from the worklist first.");
+const QString kReleaseRefused =
+    QStringLiteral("You do not hold the right to release results: the release of this examination was not changed.");
+
+// Answers every message OK and keeps it: for outcomes whose text carries the
+// database's own reason.
+class RecordedMessages : public MessageService {
+public:
+    struct Shown {
+        QString text, title;
+        MsgIcon icon;
+    };
+    RecordedMessages() { m_previous = setMessageService(this); }
+    ~RecordedMessages() override { setMessageService(m_previous); }
+    MsgResult message(const QString &text, MsgButtons, MsgIcon icon, const QString &title) override
+    {
+        shown << Shown{text, title, icon};
+        return MsgResult::OK;
+    }
+    int showModal(QDialog *dialog) override
+    {
+        ADD_FAILURE() << "Unexpected modal window " << dialog->objectName().toStdString();
+        return QDialog::Rejected;
+    }
+    QList<Shown> shown;
+
+private:
+    MessageService *m_previous = nullptr;
+};
+
+struct Examinee {
+    QString idNum, hospNum, last, first, middle;
+};
+// Examinees of the seeded visits, and one registered today without a visit row.
+const Examinee A{QStringLiteral("500001B"), QStringLiteral("100001"), QStringLiteral("DELA CRUZ"), QStringLiteral("JUAN"),
+                 QStringLiteral("SANTOS")};
+const Examinee B{QStringLiteral("500002B"), QStringLiteral("100002"), QStringLiteral("O'BRIEN"), QStringLiteral("PATRICK"),
+                 QString()};
+
+class SaveLoadTest : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    void SetUp() override
+    {
+        report::setPictureFolder(pictures.path());
+        Forms::instance().reset();
+        seafarer::registerForms();
+        bindFormSlots(true);
+        addUser(QStringLiteral("DOC"), QStringLiteral("S"));
+        addUser(QStringLiteral("CLK"), QString());
+        logIn(QStringLiteral("DOC"));
+    }
+    void TearDown() override
+    {
+        Forms::instance().reset();
+        suite::currentUser().clear();
+        report::setPictureFolder(QString());
+    }
+
+    Database &db() { return t.db(); }
+    void addUser(const QString &code, const QString &right)
+    {
+        db().exec(QStringLiteral("INSERT INTO PASSWORD.tbpasswordmain (EmployeeID, LastName, Right_Code1) VALUES (?, ?, ?)"),
+                  {code, QStringLiteral("TEST"), right});
+    }
+    void logIn(const QString &code) { suite::currentUser().setLoggedIn(code, QStringLiteral("TEST")); }
+
+    Form *page1() { return gPhysicalExamForm(); }
+    Form *page2() { return gExamForm(); }
+    static QVariant v(QWidget *w, const QString &name) { return controls::value(w, name); }
+
+    // The worklist's pick: the examinee's names and numbers into page 1, then the loader.
+    void pick(const Examinee &e)
+    {
+        const QString values[] = {e.last, e.first, e.middle, e.hospNum, e.idNum};
+        const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtHospNo", "txtIDNum"};
+        for (int i = 0; i < 5; ++i)
+            controls::setText(page1(), QString::fromLatin1(boxes[i]), values[i]);
+        Globals_LoadPhysicalExam(e.idNum);
+    }
+
+    // A user's whole entry on both pages: every text of the record holds an
+    // apostrophe (as far as its box allows), every group a choice.
+    void fill()
+    {
+        const QStringList keep = {"HospNum", "idnum", "Lastname", "Firstname", "Middlename", "Height", "Weight", "BMI"};
+        int i = 0;
+        for (const Field &f : seafarer::physicalExamRecord().fields()) {
+            ++i;
+            if (f.kind != Kind::Text || !f.loaded || keep.contains(f.column))
+                continue;
+            QWidget *page = f.page == 0 ? page1() : page2();
+            auto *box = qobject_cast<QLineEdit *>(controls::find(page, f.controls.at(0)));
+            controls::setText(page, f.controls.at(0), QStringLiteral("V%1'").arg(i).left(box ? box->maxLength() : 100));
+        }
+        controls::setText(page1(), "txtSkinFind", "Mole on the seafarer's left arm");
+        QTest::keyClicks(controls::find(page1(), "txtHt"), "175");
+        QTest::keyClicks(controls::find(page1(), "txtWt"), "70");
+        controls::setText(page1(), "txtRequestNo", "R-77");
+        for (const char *on : {"optRhythm_0", "optColor_1", "optSpeech_1", "optSkin_1", "optSpine_1", "optGeneral_1",
+                               "optGlasses_0", "optHearingRight_1", "optIDChecked_1", "optHearingAid_0"})
+            controls::setValue(page1(), on, true);
+
+        QWidget *c = page2();
+        for (const char *on : {"optXray_1", "optXrayFind_1", "optECG_2", "optCBC_0", "optUrinalysis_1", "optStool_2",
+                               "optVDRL_0", "optHepa_1", "optAids_2", "optPsycho_1", "optDrug_1", "chkSummary1_0",
+                               "chkSummary2_1", "optFitforDuty_0", "optFitService_5", "optRestrictions_1", "optDRes_12"})
+            controls::setValue(c, on, true);
+        controls::setText(c, "txtXrayFind", "Hilar shadow, patient's 'old' scar");
+        controls::setText(c, "txtSpecifyMiles", "15");
+        controls::setText(c, "txtCBC", "14.2");
+        controls::setValue(c, "dtValidityDate", QDate(2027, 4, 5));
+        controls::setValue(c, "chkReleased", 1);
+        controls::setValue(c, "dtpReleaseDate", QDate(2026, 12, 10));
+        controls::setText(c, "txtECode", "D002");
+        controls::setText(c, "txtExaminer", "VILLANUEVA, CARMEN ORTIZ");
+    }
+
+    void saveExpecting(const QString &message)
+    {
+        ScriptedMessages script;
+        script.expect(message, kTitle, MsgResult::OK);
+        controls::click(page1(), "cmdSave");
+    }
+
+    Recordset row(const QString &idNum)
+    {
+        return db().query(QStringLiteral("SELECT * FROM REGISTER.tbPhysicalExamination WHERE idnum = ?"), {idNum});
+    }
+    int rows() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM REGISTER.tbPhysicalExamination")).toInt(); }
+
+    // What the two pages hold, as the save would store it.
+    QVariantMap shown() { return seafarer::physicalExamRecord().encodeMap(seafarer::examPages(), kNow); }
+
+    // Both pages as a window just made shows them, with page 1 naming `who`.
+    QVariantMap designState(const Examinee &who)
+    {
+        std::unique_ptr<Form> p1(Forms::instance().create("frmPhysicalExamSeamens"));
+        std::unique_ptr<Form> p2(Forms::instance().create("frmExaminationSeamens3"));
+        const QString values[] = {who.last, who.first, who.middle, who.hospNum, who.idNum};
+        const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtHospNo", "txtIDNum"};
+        for (int i = 0; i < 5; ++i)
+            controls::setText(p1.get(), QString::fromLatin1(boxes[i]), values[i]);
+        return seafarer::physicalExamRecord().encodeMap({p1.get(), p2.get()}, kNow);
+    }
+
+    static void expectSame(const QVariantMap &actual, const QVariantMap &expected)
+    {
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            EXPECT_EQ(actual.value(it.key()), it.value()) << it.key().toStdString();
+    }
+
+    const QDateTime kNow{QDate(2026, 12, 14), QTime(10, 0)};
+    TestDatabase t{GetParam()};
+    QTemporaryDir pictures;
+};
+
+}  // namespace
+
+TEST(LoadOrder, NamesEveryLoadedColumnOnceWithEachPageInTurn)
+{
+    const FieldTable &table = seafarer::physicalExamRecord();
+    QStringList seen;
+    int lastPage = 0;
+    for (const QString &column : seafarer::physicalExamLoadOrder()) {
+        const Field *f = table.field(column);
+        ASSERT_NE(f, nullptr) << column.toStdString();
+        EXPECT_TRUE(f->loaded) << column.toStdString();
+        EXPECT_GE(f->page, lastPage) << column.toStdString() << " comes after a column of the next page";
+        lastPage = f->page;
+        EXPECT_FALSE(seen.contains(f->column)) << column.toStdString();
+        seen << f->column;
+    }
+    for (const Field &f : table.fields())
+        if (f.loaded)
+            EXPECT_TRUE(seen.contains(f.column)) << f.column.toStdString() << " is never loaded";
+    // An option before the box it unlocks; the released box before its date.
+    const QStringList &order = seafarer::physicalExamLoadOrder();
+    EXPECT_LT(order.indexOf("RestrictionCode"), order.indexOf("RestrictionValue"));
+    EXPECT_LT(order.indexOf("isReleased"), order.indexOf("ReleasedDate"));
+    EXPECT_LT(order.indexOf("Weight"), order.indexOf("BMI"));
+}
+
+TEST_P(SaveLoadTest, WhatIsSavedLoadsBackIntoFreshPagesAndTheNextSaveUpdatesTheSameRow)
+{
+    pick(A);
+    EXPECT_TRUE(page1()->isVisible());
+    EXPECT_TRUE(qobject_cast<seafarer::frmPhysicalExamSeamens *>(page1())->timer()->isActive());
+    fill();
+    const QVariantMap entered = shown();
+    saveExpecting(kSaved);
+
+    Recordset rs = row(A.idNum);
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text("HospNum"), A.hospNum);
+    EXPECT_EQ(rs.text("idnum"), A.idNum);
+    const QDateTime firstStamp = toDateTime(rs.value("TransDate"));
+    EXPECT_TRUE(firstStamp.isValid());
+    EXPECT_EQ(rs.text("SkinFind"), "Mole on the seafarer's left arm");
+    EXPECT_EQ(rs.text("XrayFindings"), "Hilar shadow, patient's 'old' scar");
+    EXPECT_EQ(rs.text("RestrictionCode"), "12");
+    EXPECT_EQ(rs.text("RestrictionDesc"), "Within 15 miles from a safe haven");
+    EXPECT_EQ(rs.text("Restrictionvalue"), "15");
+    EXPECT_EQ(rs.text("isReleased"), "Y");
+    EXPECT_EQ(toDateTime(rs.value("ReleasedDate")).date(), QDate(2026, 12, 10));
+    EXPECT_EQ(toDateTime(rs.value("ValidityDate")).date(), QDate(2027, 4, 5));
+
+    // Into pages made afresh: the same state, and the examiner's name found again.
+    Forms::instance().unloadAll();
+    Globals_LoadPhysicalExam(A.idNum);
+    expectSame(shown(), entered);
+    EXPECT_EQ(v(page2(), "txtExaminer").toString(), "VILLANUEVA, CARMEN ORTIZ");
+    EXPECT_TRUE(page1()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page2()->isVisible(); }, 3000)) << "the timer opens page 2";
+
+    // Saved again: the same row, its keys kept whatever the window shows.
+    controls::setText(page1(), "txtHospNo", "999999");
+    controls::setText(page1(), "txtSkinFind", "Healed");
+    controls::setValue(page2(), "chkReleased", 0);
+    saveExpecting(kSaved);
+    EXPECT_EQ(rows(), 1);
+    rs = row(A.idNum);
+    EXPECT_EQ(rs.text("HospNum"), A.hospNum);
+    EXPECT_EQ(rs.text("SkinFind"), "Healed");
+    EXPECT_EQ(rs.text("isReleased"), "N");
+    EXPECT_TRUE(rs.value("ReleasedDate").isNull());
+    EXPECT_GE(toDateTime(rs.value("TransDate")), firstStamp);
+}
+
+TEST_P(SaveLoadTest, TheNextExamineeStartsFromNothingOfTheOneBefore)
+{
+    pick(A);
+    fill();
+    saveExpecting(kSaved);
+    const QString storedSkin = row(A.idNum).text("SkinFind");
+
+    // "Result" for an examinee without a stored examination writes nothing
+    // into page 1 itself: the page shows that examinee's visit and nothing else.
+    Globals_LoadPhysicalExam(B.idNum);
+    expectSame(shown(), designState(B));
+    // Controls that no column feeds are emptied too.
+    EXPECT_EQ(controls::text(page2(), "txtExaminer"), QString());
+    EXPECT_EQ(controls::text(page2(), "txtCBC"), QString());
+    EXPECT_EQ(controls::text(page1(), "txtRequestNo"), QString());
+    EXPECT_EQ(v(page2(), "dtpReleaseDate").toDate(), noDate());
+    EXPECT_FALSE(controls::find(page2(), "dtpReleaseDate")->isEnabled());
+
+    // Its save makes its own row; A's stays as it was.
+    saveExpecting(kSaved);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(row(B.idNum).text("HospNum"), B.hospNum);
+    EXPECT_EQ(row(B.idNum).text("Lastname"), B.last);
+    EXPECT_EQ(row(A.idNum).text("SkinFind"), storedSkin);
+
+    // A registration number without a visit: the worklist's names stay.
+    const Examinee walkIn{"W-0001", "100009", "SANTOS", "MARIA", "LIM"};
+    pick(walkIn);
+    expectSame(shown(), designState(walkIn));
+
+    // And back to A: everything of A again.
+    pick(A);
+    EXPECT_EQ(controls::text(page1(), "txtSkinFind"), storedSkin);
+}
+
+TEST_P(SaveLoadTest, ARowWrittenInTheStoredCodesLoadsToTheirControls)
+{
+    pick(A);
+    fill();
+    saveExpecting(kSaved);
+
+    struct Case {
+        const char *what;
+        QVariantMap columns;
+        std::function<void(QWidget *, QWidget *)> check;
+    };
+    const QList<Case> cases = {
+        {"null codes leave the groups as a new page shows them, Rhythm normal",
+         {{"Rhythm", QVariant()}, {"Skin", QVariant()}, {"Vision", ""}, {"FitService", QVariant()}},
+         [](QWidget *p, QWidget *c) {
+             EXPECT_EQ(selectedElement(p, "optRhythm", {0, 1}), 1);
+             EXPECT_EQ(selectedElement(p, "optSkin", {0, 1}), 0);
+             EXPECT_EQ(selectedElement(p, "optColor", {0, 1}), 0);
+             EXPECT_EQ(selectedElement(c, "optFitService", {0, 1, 2, 3, 4, 5, 6, 7}), 0);
+         }},
+        {"UNFIT without a sub-choice", {{"Recommendation", "UW"}},
+         [](QWidget *, QWidget *c) {
+             EXPECT_EQ(selectedElement(c, "optRecommend", {0, 1, 2, 3}), 1);
+             for (const char *sub : {"OPTSUB_0", "OPTSUB_1", "OPTSUB1_1"})
+                 EXPECT_FALSE(v(c, sub).toBool()) << sub;
+         }},
+        {"lower-case codes are no codes", {{"Recommendation", "uw"}, {"Hernia", "n"}, {"FitForDuty", "y"}},
+         [](QWidget *p, QWidget *c) {
+             EXPECT_EQ(selectedElement(c, "optRecommend", {0, 1, 2, 3}), -1);
+             EXPECT_EQ(selectedElement(p, "optHernia", {0, 1}), 0);
+             EXPECT_EQ(selectedElement(c, "optFitforDuty", {0, 1, 2}), -1);
+         }},
+        {"01/01/1900 is no release date", {{"isReleased", "N"}, {"ReleasedDate", QDateTime(QDate(1900, 1, 1), QTime(0, 0))}},
+         [](QWidget *, QWidget *c) {
+             EXPECT_EQ(v(c, "chkReleased").toInt(), 0);
+             EXPECT_EQ(v(c, "dtpReleaseDate").toDate(), noDate());
+         }},
+        {"a stored release date shows", {{"isReleased", "Y"}, {"ReleasedDate", QDateTime(QDate(2026, 1, 15), QTime(0, 0))}},
+         [](QWidget *, QWidget *c) {
+             EXPECT_EQ(v(c, "chkReleased").toInt(), 1);
+             EXPECT_EQ(v(c, "dtpReleaseDate").toDate(), QDate(2026, 1, 15));
+         }},
+        {"an unknown examiner keeps the code and shows no name", {{"Examiner", "ZZZ"}},
+         [](QWidget *, QWidget *c) {
+             EXPECT_EQ(controls::text(c, "txtECode"), "ZZZ");
+             EXPECT_EQ(controls::text(c, "txtExaminer"), "");
+         }},
+        {"a findings text is shown as stored", {{"ECGFindings", "n/a"}, {"CBCFindings", " N "}},
+         [](QWidget *, QWidget *c) {
+             EXPECT_TRUE(v(c, "optECG_1").toBool());
+             EXPECT_EQ(controls::text(c, "txtECGFindings"), "n/a");
+             EXPECT_TRUE(v(c, "optCBC_0").toBool());
+         }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pick(A);  // the pages hold a full examination before each
+        const QString id = QStringLiteral("HW%1").arg(++n);
+        QStringList names{"HospNum", "idnum"}, marks{"?", "?"};
+        QVariantList values{QStringLiteral("100001"), id};
+        for (auto it = c.columns.begin(); it != c.columns.end(); ++it) {
+            names << it.key();
+            marks << "?";
+            values << it.value();
+        }
+        db().exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (%1) VALUES (%2)").arg(names.join(", "), marks.join(", ")),
+                  values);
+        Globals_LoadPhysicalExam(id);
+        c.check(page1(), page2());
+    }
+}
+
+TEST_P(SaveLoadTest, AMissingColumnIsAddedWithItsTypeAndTheNextSaveStoresEverything)
+{
+    // A database from before these columns.
+    db().exec(QStringLiteral("ALTER TABLE REGISTER.tbPhysicalExamination DROP COLUMN Glasses"));
+    db().exec(QStringLiteral("ALTER TABLE REGISTER.tbPhysicalExamination DROP COLUMN ValidityDate"));
+    pick(A);
+    fill();
+
+    saveExpecting(kNotSaved);
+    // Nothing of a save that said "NOT saved" is stored.
+    EXPECT_EQ(rows(), 0);
+    const QStringList columns = db().dialect().columnNames(db(), "REGISTER", "tbPhysicalExamination");
+    EXPECT_TRUE(columns.contains("glasses"));
+    EXPECT_TRUE(columns.contains("validitydate"));
+    const Recordset log = db().query(QStringLiteral("SELECT Message FROM PASSWORD.tbPasswordLog ORDER BY Message"));
+    ASSERT_EQ(log.recordCount(), 2);
+    EXPECT_TRUE(log.textAt(0, "Message").endsWith(" missing Glasses, adding it. try save again later."));
+    EXPECT_TRUE(log.textAt(1, "Message").endsWith(" missing ValidityDate, adding it. try save again later."));
+
+    saveExpecting(kSaved);
+    const Recordset rs = row(A.idNum);
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.text("Glasses"), "Y");
+    // Added as a date column: the date reads back as a date.
+    EXPECT_EQ(toDateTime(rs.value("ValidityDate")).date(), QDate(2027, 4, 5));
+    EXPECT_EQ(rs.text("SkinFind"), "Mole on the seafarer's left arm");
+}
+
+TEST_P(SaveLoadTest, AFailedWriteSaysSoAndStoresNothing)
+{
+    const bool sqlite = GetParam() == DbConfig::Backend::Sqlite;
+    struct Failure {
+        const char *what;
+        QStringList on, off;
+    };
+    const QList<Failure> failures = {
+        {"read-only database",
+         {sqlite ? "PRAGMA query_only = 1" : "SET default_transaction_read_only = on"},
+         {sqlite ? "PRAGMA query_only = 0" : "SET default_transaction_read_only = off"}},
+        {"a value the table refuses",
+         {sqlite ? "CREATE TRIGGER REGISTER.trgRefuse BEFORE UPDATE ON tbPhysicalExamination "
+                   "WHEN NEW.SkinFind = 'refused' BEGIN SELECT RAISE(ABORT, 'value refused'); END"
+                 : "ALTER TABLE REGISTER.tbPhysicalExamination ADD CONSTRAINT ckRefuse CHECK (SkinFind <> 'refused')"},
+         {sqlite ? "DROP TRIGGER REGISTER.trgRefuse" : "ALTER TABLE REGISTER.tbPhysicalExamination DROP CONSTRAINT ckRefuse"}},
+    };
+    for (const Failure &f : failures) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(f.what) + (existing ? ", stored row" : ", new row"));
+            db().exec(QStringLiteral("DELETE FROM REGISTER.tbPhysicalExamination"));
+            pick(A);
+            fill();
+            if (existing)
+                saveExpecting(kSaved);
+            controls::setText(page1(), "txtSkinFind", "refused");
+            for (const QString &sql : f.on)
+                db().exec(sql);
+            {
+                RecordedMessages messages;
+                controls::click(page1(), "cmdSave");
+                ASSERT_EQ(messages.shown.size(), 1);
+                EXPECT_TRUE(messages.shown.at(0).text.startsWith(kNotSaved + "\n")) << messages.shown.at(0).text.toStdString();
+                EXPECT_GT(messages.shown.at(0).text.size(), kNotSaved.size() + 1) << "the reason is given";
+                EXPECT_EQ(messages.shown.at(0).title, kTitle);
+                EXPECT_EQ(messages.shown.at(0).icon, MsgIcon::Critical);
+            }
+            EXPECT_FALSE(db().inTransaction());
+            for (const QString &sql : f.off)
+                db().exec(sql);
+            if (existing)
+                EXPECT_EQ(row(A.idNum).text("SkinFind"), "Mole on the seafarer's left arm");
+            else
+                EXPECT_EQ(rows(), 0);
+            // The shared record was left closed: the next save goes through.
+            controls::setText(page1(), "txtSkinFind", "accepted");
+            saveExpecting(kSaved);
+            EXPECT_EQ(row(A.idNum).text("SkinFind"), "accepted");
+        }
+    }
+}
+
+TEST_P(SaveLoadTest, AnEmptyRegistrationNumberIsRefused)
+{
+    // Page 1 opened without an examinee (its own "Result Entry" or a failed load).
+    page1()->showModeless();
+    controls::setText(page1(), "txtSkinFind", "typed");
+    {
+        ScriptedMessages script;
+        script.expect(kNoNumber, kTitle, MsgResult::OK).expect(kNoNumber, kTitle, MsgResult::OK);
+        controls::click(page1(), "cmdSave");
+        controls::click(page1(), "cmdPrint");
+    }
+    {
+        ScriptedMessages script;
+        script.expect(kNoNumber, kTitle, MsgResult::OK);
+        controls::click(page1(), "cmdPrintOnly");
+    }
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(controls::text(page1(), "txtSkinFind"), "typed") << "nothing typed is lost";
+}
+
+TEST_P(SaveLoadTest, OnlyAUserWithTheReleaseRightChangesTheRelease)
+{
+    struct Case {
+        const char *what;
+        bool storedReleased;    // saved first by a user with the right
+        const char *user;
+        int tick;               // -1: leave the box as loaded
+        bool refused;
+        const char *isReleased;
+        QDate releasedDate;
+    };
+    const QDate stored(2026, 12, 10);
+    const QList<Case> cases = {
+        {"the right releases", false, "DOC", 1, false, "Y", QDate::currentDate()},
+        {"without the right nothing is released", false, "CLK", 1, true, "N", {}},
+        {"without the right an unchanged release stays", true, "CLK", -1, false, "Y", stored},
+        {"without the right a release cannot be taken back", true, "CLK", 0, true, "Y", stored},
+        {"without the right an unreleased result stays so", false, "CLK", 0, false, "N", {}},
+        {"the right takes a release back", true, "DOC", 0, false, "N", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM REGISTER.tbPhysicalExamination"));
+        logIn("DOC");
+        pick(A);
+        fill();
+        controls::setValue(page2(), "chkReleased", c.storedReleased ? 1 : 0);
+        if (c.storedReleased)
+            controls::setValue(page2(), "dtpReleaseDate", stored);
+        saveExpecting(kSaved);
+
+        logIn(QString::fromLatin1(c.user));
+        pick(A);
+        if (c.tick >= 0)
+            controls::setValue(page2(), "chkReleased", c.tick);
+        {
+            ScriptedMessages script;
+            if (c.refused)
+                script.expect(kReleaseRefused, kTitle, MsgResult::OK);
+            script.expect(kSaved, kTitle, MsgResult::OK);
+            controls::click(page1(), "cmdSave");
+        }
+        const Recordset rs = row(A.idNum);
+        EXPECT_EQ(rs.text("isReleased"), c.isReleased);
+        EXPECT_EQ(toDateTime(rs.value("ReleasedDate")).date(), c.releasedDate);
+        EXPECT_EQ(rs.text("SkinFind"), "Mole on the seafarer's left arm") << "the rest is saved";
+    }
+}
+
+TEST_P(SaveLoadTest, AfterAFailedLoadASaveCannotWriteThePreviousExamineesRow)
+{
+    pick(A);
+    fill();
+    saveExpecting(kSaved);
+
+    db().exec(QStringLiteral("ALTER TABLE REGISTER.tbPhysicalExamination RENAME TO tbPhysicalExaminationOld"));
+    db().forgetPreparedStatements();
+    {
+        RecordedMessages messages;
+        Globals_LoadPhysicalExam(B.idNum);
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_TRUE(messages.shown.at(0).text.startsWith("The examination of registration number 500002B could not be opened.\n"))
+            << messages.shown.at(0).text.toStdString();
+        EXPECT_EQ(messages.shown.at(0).icon, MsgIcon::Critical);
+    }
+    db().exec(QStringLiteral("ALTER TABLE REGISTER.tbPhysicalExaminationOld RENAME TO tbPhysicalExamination"));
+    db().forgetPreparedStatements();
+    for (const char *box : {"txtIDNum", "txtHospNo", "txtSname", "txtSkinFind"})
+        EXPECT_EQ(controls::text(page1(), box), QString()) << box;
+
+    controls::setText(page1(), "txtSkinFind", "typed after the failed load");
+    saveExpecting(kNoNumber);
+    EXPECT_EQ(row(A.idNum).text("SkinFind"), "Mole on the seafarer's left arm");
+    EXPECT_EQ(rows(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SaveLoadTest, testing::ValuesIn(testBackends()), backendName);
