@@ -201,4 +201,89 @@ void generateDatabase(const QString &dataDir, const GeneratorScale &scale)
     }
     sqlite3_finalize(visit);
     patientData.exec("UPDATE tbCounter SET Value = 9000000 WHERE Name = 'HospNum'");
+
+    // Package registrations of recent visits, three charge lines each.
+    {
+        Sqlite vestrel(dir.filePath(QStringLiteral("Vestrel.sqlite")));
+        sqlite3_stmt *request = vestrel.prepare(
+            "INSERT INTO tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, AccountNum, CaseType, "
+            "Category, RefNum, Status, TransDate, UserID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        sqlite3_stmt *charge = vestrel.prepare(
+            "INSERT INTO tbVestrelCharges (HospNum, IDNum, RequestNum, ItemID, Amount, RefNum, AccountNum, RevenueID, "
+            "TransDate, Status, UserID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const char *items[][3] = {{"MD01", "MD", "500"}, {"LB01", "LB", "180"}, {"XR01", "XR", "350"},
+                                  {"HS01", "HS", "300"}, {"LB02", "LB", "90"}};
+        for (int i = 0; i < scale.requests; ++i) {
+            const int v = scale.visits - 1 - int((qint64(i) * 3) % qMax(1, scale.visits));
+            const QDateTime when(today.addDays(-qint64(i % span)), QTime(8, 0).addSecs(int(rng() % 36000)));
+            const std::string idNum = std::to_string(3000000 + qMax(0, v)) + "B";
+            const std::string hospNum = std::to_string(firstHospNum + int(rng() % uint64_t(qMax(1, scale.patients))));
+            const std::string refNum = "CS-" + std::to_string(100000 + i);
+            const std::string account = "AR-" + std::to_string(5000 + zipf(rng, size_t(qMax(1, scale.companies))));
+            const std::string stamp = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+            bindText(request, 1, idNum);
+            bindText(request, 2, hospNum);
+            bindText(request, 3, "C-" + std::to_string(200000 + i));
+            bindText(request, 4, kLastNames[zipf(rng, countOf(kLastNames))]);
+            bindText(request, 5, kFirstNames[rng() % countOf(kFirstNames)]);
+            bindText(request, 6, account);
+            bindText(request, 7, i % 4 == 0 ? "A" : "P");
+            bindText(request, 8, i % 2 == 0 ? "PKG-BASIC" : "PKG-ANN");
+            bindText(request, 9, refNum);
+            bindText(request, 10, i % 53 == 0 ? "C" : "");
+            bindText(request, 11, stamp);
+            bindText(request, 12, "BENCH");
+            vestrel.step(request);
+            for (int line = 0; line < 3; ++line) {
+                const auto &item = items[(i + line) % 5];
+                bindText(charge, 1, hospNum);
+                bindText(charge, 2, idNum);
+                bindText(charge, 3, std::to_string(700000 + i));
+                bindText(charge, 4, item[0]);
+                sqlite3_bind_double(charge, 5, std::stod(item[2]));
+                bindText(charge, 6, refNum);
+                bindText(charge, 7, account);
+                bindText(charge, 8, item[1]);
+                bindText(charge, 9, stamp);
+                bindText(charge, 10, "");
+                bindText(charge, 11, "BENCH");
+                vestrel.step(charge);
+            }
+        }
+        sqlite3_finalize(request);
+        sqlite3_finalize(charge);
+    }
+
+    // Stored seafarer examinations of visits, with their main findings.
+    {
+        Sqlite reg(dir.filePath(QStringLiteral("REGISTER.sqlite")));
+        sqlite3_stmt *exam = reg.prepare(
+            "INSERT OR IGNORE INTO tbPhysicalExamination (HospNum, idnum, Lastname, Firstname, Height, Weight, BMI, BP, Pulse, "
+            "Skin, Heart, Lungs, Vision, XrayFindings, ECGFindings, Examiner, FitForDuty, isReleased, TransDate) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (int i = 0; i < scale.examinations; ++i) {
+            const int v = int((qint64(i) * 15) % qMax(1, scale.visits));
+            bindText(exam, 1, std::to_string(firstHospNum + int(rng() % uint64_t(qMax(1, scale.patients)))));
+            bindText(exam, 2, std::to_string(3000000 + v) + "B");
+            bindText(exam, 3, kLastNames[zipf(rng, countOf(kLastNames))]);
+            bindText(exam, 4, kFirstNames[rng() % countOf(kFirstNames)]);
+            bindText(exam, 5, std::to_string(150 + rng() % 45));
+            bindText(exam, 6, std::to_string(50 + rng() % 50));
+            bindText(exam, 7, "24.2");
+            bindText(exam, 8, "120/80");
+            bindText(exam, 9, std::to_string(60 + rng() % 30));
+            bindText(exam, 10, "N");
+            bindText(exam, 11, "N");
+            bindText(exam, 12, "N");
+            bindText(exam, 13, "20/20");
+            bindText(exam, 14, "NORMAL CHEST FINDINGS");
+            bindText(exam, 15, "NORMAL SINUS RHYTHM");
+            bindText(exam, 16, "D001");
+            bindText(exam, 17, i % 9 == 0 ? "R" : "Y");
+            bindText(exam, 18, i % 2 == 0 ? "Y" : "N");
+            bindText(exam, 19, today.addDays(-qint64(i % 1000)).toString(QStringLiteral("yyyy-MM-dd 10:00:00")).toStdString());
+            reg.step(exam);
+        }
+        sqlite3_finalize(exam);
+    }
 }

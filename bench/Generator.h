@@ -4,12 +4,15 @@
 
 // Fills a set of the client's embedded databases with clinic-sized data:
 // patients with a realistic spread of names, their visits, companies and
-// doctors. Deterministic for a given scale.
+// doctors, package registrations with their charge lines, and seafarer
+// examinations. Deterministic for a given scale.
 struct GeneratorScale {
     int patients = 1000000;
     int visits = 3000000;
     int companies = 500;
     int doctors = 150;
+    int requests = 300000;     // package registrations, with three charge lines each
+    int examinations = 200000; // stored seafarer examinations
 };
 
 // Creates the databases in `dataDir` (schema and seed through the client's

@@ -1,5 +1,7 @@
 #include "seafarer/LoadPhysicalExam.h"
 
+#include <QHash>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -131,16 +133,25 @@ namespace {
 
 // Both pages as a window of their kind opens: nothing of the examinee
 // loaded before survives into the next one.
+// A window of the page's kind as it is designed, made once and kept (never
+// shown) to reset the live page from at every load.
+QWidget *designOf(QWidget *page)
+{
+    static QHash<QString, QWidget *> designs;
+    QWidget *&design = designs[page->objectName()];
+    if (design && qstrcmp(design->metaObject()->className(), page->metaObject()->className()) != 0)
+        design = nullptr;  // another kind of window now bears the name
+    if (!design)
+        design = platform::Forms::instance().create(page->objectName());
+    return design;
+}
+
 void resetPages(const Pages &pages)
 {
-    auto &forms = platform::Forms::instance();
-    for (QWidget *page : pages) {
-        if (!page)
-            continue;
-        std::unique_ptr<platform::Form> design(forms.create(page->objectName()));
-        if (design)
-            resetToDesign(page, design.get());
-    }
+    for (QWidget *page : pages)
+        if (page)
+            if (QWidget *design = designOf(page))
+                resetToDesign(page, design);
 }
 
 struct Identity {
