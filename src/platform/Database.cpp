@@ -35,6 +35,7 @@ Database::~Database()
     if (g_current == this)
         g_current = nullptr;
     m_statements.clear();
+    m_dialect->forgetNativeStatements();
     {
         QSqlDatabase handle = QSqlDatabase::database(m_connection, false);
         if (handle.isOpen()) {
@@ -61,7 +62,8 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
     // Statements with values are prepared once per connection and kept:
     // the windows run the same few statements over and over.
     auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
+    const bool kept = it != m_statements.end();
+    if (!kept) {
         if (m_statements.size() > 200)
             m_statements.clear();
         QSqlQuery q(handle());
@@ -76,6 +78,10 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
     if (!q.exec()) {
         const QString error = q.lastError().text();
         m_statements.erase(it);
+        // A kept statement may predate a change of its table made elsewhere:
+        // prepare it afresh once before giving up.
+        if (kept && !inTransaction())
+            return run(sql, params);
         throw DbError(error, sql);
     }
     return q;
@@ -83,6 +89,10 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
 
 Recordset Database::query(const QString &sql, const QVariantList &params)
 {
+    Recordset native;
+    QSqlDatabase db = handle();
+    if (m_dialect->nativeQuery(db, sql, params, native))
+        return native;
     QSqlQuery &q = run(sql, params);
     const QSqlRecord record = q.record();
     QStringList columns;

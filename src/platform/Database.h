@@ -46,7 +46,11 @@ public:
 
     // Drops the prepared statements; called after a schema change, since a
     // statement prepared before it may no longer fit the table.
-    void forgetPreparedStatements() { m_statements.clear(); }
+    void forgetPreparedStatements()
+    {
+        m_statements.clear();
+        m_dialect->forgetNativeStatements();
+    }
 
     // The server's clock.
     QDateTime serverNow();

@@ -1,10 +1,13 @@
 #include "platform/SqlDialect.h"
 
 #include <QDate>
+#include <QHash>
 #include <QDateTime>
 #include <QDir>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 #include "platform/Database.h"
 
@@ -13,6 +16,11 @@ namespace platform {
 QVariant SqlDialect::bindValue(const QVariant &value) const
 {
     return value;
+}
+
+bool SqlDialect::nativeQuery(QSqlDatabase &, const QString &, const QVariantList &, Recordset &) const
+{
+    return false;
 }
 
 QString SqlDialect::columnSql(const ColumnDef &column) const
@@ -72,6 +80,118 @@ namespace {
 
 class SqliteDialect final : public SqlDialect {
 public:
+    ~SqliteDialect() override { forgetNativeStatements(); }
+
+    // Reads rows straight from the SQLite library behind Qt's driver: the
+    // windows' searches spend most of their time turning rows into values.
+    bool nativeQuery(QSqlDatabase &handle, const QString &sql, const QVariantList &params, Recordset &out) const override
+    {
+        const QVariant native = handle.driver()->handle();
+        if (!native.isValid() || qstrcmp(native.typeName(), "sqlite3*") != 0)
+            return false;
+        sqlite3 *db = *static_cast<sqlite3 *const *>(native.constData());
+        if (!db)
+            return false;
+        sqlite3_stmt *&stmt = m_statements[sql];
+        if (!stmt) {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+                const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+                sqlite3_finalize(stmt);
+                m_statements.remove(sql);
+                throw DbError(error, sql);
+            }
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (sqlite3_bind_parameter_count(stmt) != params.size())
+            throw DbError(QStringLiteral("Parameter count mismatch"), sql);
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant v = bindValue(params.at(i));
+            int rc = SQLITE_OK;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(stmt, i + 1);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Bool:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                    rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray bytes = v.toByteArray();
+                    rc = sqlite3_bind_blob(stmt, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: {
+                    const QByteArray text = v.toString().toUtf8();
+                    rc = sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                }
+                }
+            }
+            if (rc != SQLITE_OK)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), sql);
+        }
+        // Columns are read after the first step: a statement prepared before
+        // a schema change is prepared again by that step ("SELECT *" widens).
+        int columnCount = -1;
+        QStringList columns;
+        QVector<QVector<QVariant>> rows;
+        for (;;) {
+            const int rc = sqlite3_step(stmt);
+            if (columnCount < 0) {
+                columnCount = sqlite3_column_count(stmt);
+                for (int c = 0; c < columnCount; ++c)
+                    columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
+            }
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW) {
+                const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+                sqlite3_reset(stmt);
+                throw DbError(error, sql);
+            }
+            QVector<QVariant> row(columnCount);
+            for (int c = 0; c < columnCount; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    row[c] = qlonglong(sqlite3_column_int64(stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    row[c] = sqlite3_column_double(stmt, c);
+                    break;
+                case SQLITE_BLOB:
+                    row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    row[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                               sqlite3_column_bytes(stmt, c));
+                }
+            }
+            rows.append(std::move(row));
+        }
+        sqlite3_reset(stmt);
+        out = Recordset(columns, std::move(rows));
+        return true;
+    }
+
+    void forgetNativeStatements() const override
+    {
+        for (sqlite3_stmt *stmt : std::as_const(m_statements))
+            sqlite3_finalize(stmt);
+        m_statements.clear();
+    }
+
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
 
     void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
@@ -168,6 +288,9 @@ public:
             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), database, index.name, table.name,
                  index.columns.join(QStringLiteral(", ")));
     }
+
+private:
+    mutable QHash<QString, sqlite3_stmt *> m_statements;
 };
 
 class PostgresDialect final : public SqlDialect {

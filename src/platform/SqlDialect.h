@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/DbConfig.h"
+#include "platform/Recordset.h"
 #include "platform/Schema.h"
 
 namespace platform {
@@ -40,6 +41,13 @@ public:
     virtual QString likeOperator() const = 0;
     // A value as it must be bound: dates go in one canonical form per engine.
     virtual QVariant bindValue(const QVariant &value) const;
+
+    // Runs a query through the engine's own library where that is faster
+    // than Qt SQL, keeping its prepared statements; false when the engine
+    // has no such path (the caller then runs it through Qt SQL).
+    virtual bool nativeQuery(QSqlDatabase &handle, const QString &sql, const QVariantList &params, Recordset &out) const;
+    // Drops the statements nativeQuery keeps (schema change, closing).
+    virtual void forgetNativeStatements() const {}
 
     virtual bool tableExists(Database &db, const QString &database, const QString &table) const = 0;
     // Existing column names, lower-cased.

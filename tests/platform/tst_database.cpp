@@ -176,6 +176,20 @@ TEST_P(DatabaseTest, CountersGiveDistinctNumbersToConcurrentConnections)
     EXPECT_EQ(db.nextNumber(QStringLiteral("TestCounter")), 2 + kThreads * kDraws + 1);
 }
 
+TEST_P(DatabaseTest, KeptStatementsSeeAColumnAddedSinceTheyRan)
+{
+    const QString sql = QStringLiteral("SELECT * FROM BUILD_FILE.tbCoVessel WHERE VesselCode = ?");
+    const int before = db.query(sql, {"V001"}).fieldCount();
+    db.exec(QStringLiteral("UPDATE BUILD_FILE.tbCoVessel SET VesselName = ? WHERE VesselCode = ?"), {"MV BLUE HORIZON", "V001"});
+    db.exec(QStringLiteral("ALTER TABLE BUILD_FILE.tbCoVessel ADD COLUMN Flag VARCHAR(20)"));  // as another workstation would
+    db.exec(QStringLiteral("UPDATE BUILD_FILE.tbCoVessel SET VesselName = ? WHERE VesselCode = ?"), {"MV BLUE HORIZON", "V001"});
+    Recordset rs = db.query(sql, {"V001"});
+    EXPECT_EQ(rs.fieldCount(), before + 1);
+    EXPECT_TRUE(rs.hasField("flag"));
+    rs = db.query(QStringLiteral("SELECT * FROM BUILD_FILE.tbCoVessel WHERE 1 = 0 AND VesselCode = ?"), {"V001"});
+    EXPECT_TRUE(rs.hasField("Flag"));  // the columns of an empty result too
+}
+
 TEST_P(DatabaseTest, ServerClockIsReadable)
 {
     const QDateTime now = db.serverNow();
