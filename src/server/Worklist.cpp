@@ -77,26 +77,34 @@ WorklistPlan chooseWorklistPlan(platform::Database &db, const QDate &sinceDate)
 WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,
                                     const QString &taskMode, WorklistPlan plan)
 {
-    // CROSS JOIN keeps the written order of the tables as the outer and inner
-    // loop on SQLite; elsewhere it is a plain inner join.
+    // First the keys of the visits to list, found through indexes alone
+    // (CROSS JOIN keeps the written order of the tables as the outer and
+    // inner loop on SQLite; elsewhere it is a plain inner join); then the
+    // rows of just those visits and patients.
     WorklistStatement s;
-    s.sql = QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kVisitColumns));
-    s.sql += plan == WorklistPlan::FromVisits
-                 ? QStringLiteral("Patient_Data.tbOutPatient A CROSS JOIN Patient_Data.tbMaster B")
-                 : QStringLiteral("Patient_Data.tbMaster B CROSS JOIN Patient_Data.tbOutPatient A");
-    s.sql += QStringLiteral(" WHERE A.HospNum = B.HospNum");
+    QString keys = QStringLiteral("SELECT A.IDNum AS VisitKey, B.HospNum AS PatientKey, B.LastName AS NameKey, "
+                                  "B.FirstName AS FirstKey FROM ");
+    keys += plan == WorklistPlan::FromVisits
+                ? QStringLiteral("Patient_Data.tbOutPatient A CROSS JOIN Patient_Data.tbMaster B")
+                : QStringLiteral("Patient_Data.tbMaster B CROSS JOIN Patient_Data.tbOutPatient A");
+    keys += QStringLiteral(" WHERE A.HospNum = B.HospNum");
     if (sinceDate.isValid()) {
-        s.sql += QStringLiteral(" AND A.AdmDate >= ?");
+        keys += QStringLiteral(" AND A.AdmDate >= ?");
         s.params << sinceValue(sinceDate);
     }
     if (!lastNamePrefix.isNull()) {
-        s.sql += nameCondition(db, QStringLiteral("B.LastName"));
+        keys += nameCondition(db, QStringLiteral("B.LastName"));
         s.params << likePrefixPattern(lastNamePrefix);
     }
     if (taskMode == QLatin1String("PREENTRY"))
-        s.sql += QStringLiteral(" AND A.PENum IS NOT NULL");
-    s.sql += QLatin1String(kVisitOrder);
-    s.sql += QStringLiteral(" LIMIT %1").arg(kWorklistLimit);
+        keys += QStringLiteral(" AND A.PENum IS NOT NULL");
+    keys += QLatin1String(kVisitOrder);
+    keys += QStringLiteral(" LIMIT %1").arg(kWorklistLimit);
+
+    s.sql = QStringLiteral("SELECT %1 FROM (%2) K CROSS JOIN Patient_Data.tbOutPatient A CROSS JOIN Patient_Data.tbMaster B "
+                           "WHERE A.IDNum = K.VisitKey AND B.HospNum = K.PatientKey "
+                           "ORDER BY K.NameKey, K.FirstKey, K.PatientKey, K.VisitKey")
+                .arg(QLatin1String(kVisitColumns), keys);
     return s;
 }
 

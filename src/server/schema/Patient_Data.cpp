@@ -30,7 +30,10 @@ platform::DatabaseDef patientData()
          text("TelNum", 30), text("Occupation", 50), text("Employer", 100), text("EmployerAddress", 200),
          text("EmployerTelNum", 30), text("NationalityID", 10), text("ReligionID", 10)},
         {QStringLiteral("HospNum")},
-        {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false}}};
+        // With HospNum in the name index, and the names in the number index,
+        // a search reaches patients and their visits without reading rows.
+        {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum")}, false},
+         {QStringLiteral("ixMasterHospName"), {QStringLiteral("HospNum"), QStringLiteral("LastName"), QStringLiteral("FirstName")}, false}}};
 
     // Out-patient visits; IDNum is the visit (registration) number.
     db.tables << platform::TableDef{
@@ -39,9 +42,10 @@ platform::DatabaseDef patientData()
          text("Remarks", 200), datetime("ReleaseDate"), text("TimeIn", 20), text("TimeOut", 20),
          text("OPDStatus", 1), text("CompanyID", 10), text("DoctorID", 10)},
         {QStringLiteral("IDNum")},
-        {{QStringLiteral("ixOutPatientAdmDate"), {QStringLiteral("AdmDate")}, false},
-         // Covers a patient's visits since a date without reading the visits.
-         {QStringLiteral("ixOutPatientHospNumDate"), {QStringLiteral("HospNum"), QStringLiteral("AdmDate")}, false}}};
+        // Both cover the worklist's search (date, patient, visit number)
+        // from either end without reading the visits themselves.
+        {{QStringLiteral("ixOutPatientAdmDate"), {QStringLiteral("AdmDate"), QStringLiteral("HospNum"), QStringLiteral("IDNum")}, false},
+         {QStringLiteral("ixOutPatientHospNumDate"), {QStringLiteral("HospNum"), QStringLiteral("AdmDate"), QStringLiteral("IDNum")}, false}}};
 
     return db;
 }
