@@ -1,17 +1,35 @@
 #include "app/CodeRecord.h"
 
+#include "app/ModFunc.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
 #include "suite/CurrentUser.h"
 
-std::optional<bool> loadCodeRecord(const QString &procedure, const QString &code, platform::Recordset &into)
+void CodeRecord::clear()
 {
+    m_code.clear();
+    clearFields();
+}
+
+void CodeRecord::setCode(const QString &value)
+{
+    if (value == m_code)
+        return;
+    m_code = value;
+    if (ModFunc_Trim(value).isEmpty()) {
+        clear();
+        return;
+    }
     try {
-        into = suite::currentUser().SQLConnection().call(procedure, {code});
-        return into.recordCount() > 0;
+        m_loaded = suite::currentUser().SQLConnection().call(m_procedure, {m_code});
     } catch (const std::exception &e) {
         const auto *db = dynamic_cast<const platform::DbError *>(&e);
         platform::msgBox(db ? db->message() : QString::fromStdString(e.what()));
-        return std::nullopt;
+        return;
     }
+    if (m_loaded.recordCount() == 0) {
+        clear();
+        return;
+    }
+    fill(m_loaded);
 }

@@ -1,7 +1,6 @@
 #include "app/clsDoctor.h"
 
 #include "app/ModFunc.h"
-#include "app/CodeRecord.h"
 
 QString clsDoctor::CompleteName() const
 {
@@ -11,36 +10,16 @@ QString clsDoctor::CompleteName() const
     return name;
 }
 
-QString clsDoctor::code() const
+void clsDoctor::fill(const platform::Recordset &row)
 {
-    return m_code;
+    LastName = row.text(QStringLiteral("LastName"));
+    FirstName = row.text(QStringLiteral("FirstName"));
+    MiddleName = row.text(QStringLiteral("MiddleName"));
 }
 
-void clsDoctor::clear()
+void clsDoctor::clearFields()
 {
-    m_code.clear();
     LastName.clear();
     FirstName.clear();
     MiddleName.clear();
-}
-
-void clsDoctor::setCode(const QString &value)
-{
-    if (value == m_code)
-        return;
-    m_code = value;
-    if (ModFunc_Trim(value).isEmpty()) {
-        clear();
-        return;
-    }
-    const std::optional<bool> found = loadCodeRecord(QStringLiteral("Patient_Data..sp_Adm_LoadDoctor"), m_code, m_loaded);
-    if (!found)
-        return;
-    if (!*found) {
-        clear();
-        return;
-    }
-    LastName = m_loaded.text(QStringLiteral("LastName"));
-    FirstName = m_loaded.text(QStringLiteral("FirstName"));
-    MiddleName = m_loaded.text(QStringLiteral("MiddleName"));
 }

@@ -2,12 +2,13 @@
 
 #include <QString>
 
-#include "platform/Recordset.h"
+#include "app/CodeRecord.h"
 
-// A doctor loaded by code. Setting the code loads it; a code the server does
-// not know reads back as "".
-class clsDoctor {
+// A doctor loaded by code; a code the server does not know reads back as "".
+class clsDoctor : public CodeRecord {
 public:
+    clsDoctor() : CodeRecord(QStringLiteral("Patient_Data..sp_Adm_LoadDoctor")) {}
+
     QString LastName;    // "" when none is loaded
     QString FirstName;
     QString MiddleName;
@@ -15,13 +16,8 @@ public:
     // "LAST, FIRST" and, when there is a middle name, ", MIDDLE"; ", " when
     // no doctor is loaded.
     QString CompleteName() const;
-    QString code() const;
-    // Loads the doctor of `value`; works as clsService::setCode.
-    void setCode(const QString &value);
 
-private:
-    void clear();
-
-    QString m_code;
-    platform::Recordset m_loaded;
+protected:
+    void fill(const platform::Recordset &row) override;
+    void clearFields() override;
 };

@@ -2,24 +2,19 @@
 
 #include <QString>
 
-#include "platform/Recordset.h"
+#include "app/CodeRecord.h"
 
-// A hospital service loaded by its code. Setting the code loads it; a code
-// the server does not know reads back as "".
-class clsService {
+// A hospital service loaded by its code; a code the server does not know
+// reads back as "".
+class clsService : public CodeRecord {
 public:
+    clsService() : CodeRecord(QStringLiteral("Patient_Data..sp_Adm_LoadService")) {}
+
     QString Service;  // name of the loaded service; "" when none
 
     QString ServiceName() const;
-    QString code() const;
-    // Loads the service of `value`. The same value again does nothing; a
-    // blank value or an unknown code clears the object. A failing load is
-    // shown in a message box; the code then holds the new value.
-    void setCode(const QString &value);
 
-private:
-    void clear();
-
-    QString m_code;
-    platform::Recordset m_loaded;
+protected:
+    void fill(const platform::Recordset &row) override;
+    void clearFields() override;
 };
