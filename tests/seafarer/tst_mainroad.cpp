@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ClientForms.h"
+#include "app/Globals.h"
+#include "app/StartUp.h"
+#include "app/frmOstrevanic.h"
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+#include "platform/Grid.h"
+#include "platform/Settings.h"
+#include "platform/fields/Groups.h"
+#include "platform/report/Report.h"
+#include "seafarer/Globals.h"
+#include "suite/CurrentUser.h"
+#include "suite/Users.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestDatabase.h"
+
+using namespace platform;
+using platform::MsgResult;
+
+namespace {
+
+const QString kSecret = QStringLiteral("road-Passw0rd");
+const QString kSaved = QStringLiteral("Data successfully saved.");
+const QString kTitle = QStringLiteral("Messsage");
+
+void type(QWidget *window, const char *control, const QString &text)
+{
+    auto *box = qobject_cast<QLineEdit *>(controls::find(window, QString::fromLatin1(control)));
+    ASSERT_NE(box, nullptr) << control;
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+}  // namespace
+
+// The clinic's main road, as a physician's clerk walks it: log in, open the
+// result-entry worklist with "SeaFarer" ticked, find the examinee by the
+// beginning of the name, pick the visit, fill both pages, pick the examiner,
+// answer and save the medical history, save the examination, print it; then
+// the stored examination loads back.
+TEST(MainRoad, ResultEntryFromLoginToPrintAndLoadBack)
+{
+    TestDatabase t;
+    QTemporaryDir pictures;
+    report::setPictureFolder(pictures.path());
+    Forms::instance().reset();
+    registerAllForms();
+    Settings::setSeafarer(true);
+    suite::users::createUser(t.db(), {QStringLiteral("EMP01"), QStringLiteral("Reyes"), QStringLiteral("Ana"), {}}, kSecret,
+                             kSecret, QStringLiteral("VQ"));
+    t.db().exec(QStringLiteral("UPDATE PASSWORD.tbpasswordmain SET Right_Code1 = ? WHERE EmployeeID = ?"), {"S", "EMP01"});
+
+    ScriptedMessages script;
+    script.onModal(QStringLiteral("frmLogin"), [](QDialog *d) {
+        controls::setText(d, QStringLiteral("txtEmployeeCode"), QStringLiteral("EMP01"));
+        controls::setText(d, QStringLiteral("txtPassword"), kSecret);
+        controls::click(d, QStringLiteral("cmdOK"));
+    });
+    app::frmOstrevanic *main = app::startUp();
+    ASSERT_NE(main, nullptr);
+
+    // "&P.E. Result Entry" opens the worklist in the seafarer road.
+    main->menuItem(QStringLiteral("mnuAnnualPE"))->trigger();
+    EXPECT_EQ(gTaskMode, QStringLiteral("POSTENTRY"));
+    Form *worklist = Forms::instance().existing(QStringLiteral("frmSearchPost"));
+    ASSERT_NE(worklist, nullptr);
+    controls::setText(worklist, QStringLiteral("txtDate"), QStringLiteral("12/01/2026"));
+    type(worklist, "txtPatname", QStringLiteral("san"));
+    QTest::keyClick(controls::find(worklist, QStringLiteral("txtPatname")), Qt::Key_Return);
+    EXPECT_EQ(controls::text(worklist, QStringLiteral("lblNumber")), QStringLiteral("1"));
+    auto *grid = worklist->findChild<Grid *>(QStringLiteral("grdPatient"));
+    ASSERT_EQ(grid->textMatrix(1, 6), QStringLiteral("500003B"));
+    emit grid->rowDoubleClicked(1);
+
+    Form *page1 = gPhysicalExamForm();
+    Form *page2 = gExamForm();
+    EXPECT_EQ(controls::text(page1, QStringLiteral("txtSname")), QStringLiteral("SANTOS"));
+    EXPECT_EQ(controls::text(page1, QStringLiteral("txtIDNum")), QStringLiteral("500003B"));
+    EXPECT_TRUE(page1->isVisible());
+    QTest::qWait(400);  // the page's timer opens the result companion
+    EXPECT_TRUE(page2->isVisible());
+
+    type(page1, "txtHt", QStringLiteral("160"));
+    type(page1, "txtWt", QStringLiteral("55"));
+    fields::selectElement(page1, QStringLiteral("optSkin"), 1);
+    type(page1, "txtSkinFind", QStringLiteral("Scar on the cook's right hand"));
+
+    // The examiner, picked from the doctors' listing.
+    script.onModal(QStringLiteral("frmListingSeamens"), [](QDialog *d) {
+        type(d, "txtSearchStr", QStringLiteral("VILL"));
+        auto *list = d->findChild<Grid *>(QStringLiteral("grdList"));
+        ASSERT_EQ(list->textMatrix(1, 4), QStringLiteral("D002"));
+        list->setRow(1);
+        controls::click(d, QStringLiteral("cmdSelect"));
+    });
+    controls::click(page2, QStringLiteral("cmdExaminer"));
+    EXPECT_EQ(controls::text(page2, QStringLiteral("txtECode")), QStringLiteral("D002"));
+
+    // The medical history answers and saves itself.
+    script.onModal(QStringLiteral("frmMedicalHistory"), [&script](QDialog *d) {
+        fields::selectElement(d, QStringLiteral("optTB"), 0);
+        controls::setText(d, QStringLiteral("txtComments"), QStringLiteral("Treated in 2019"));
+        script.expect(kSaved, kTitle, MsgResult::OK);
+        controls::click(d, QStringLiteral("cmdSave"));
+        controls::click(d, QStringLiteral("cmdCancel"));
+    });
+    controls::click(page1, QStringLiteral("cmdView"));
+
+    script.expect(kSaved, kTitle, MsgResult::OK);
+    controls::click(page1, QStringLiteral("cmdSave"));
+
+    int viewers = 0;
+    for (int i = 0; i < 3; ++i)
+        script.onModal(QStringLiteral("frmReportView"), [&viewers](QDialog *d) {
+            ++viewers;
+            d->close();
+        });
+    controls::click(page1, QStringLiteral("cmdPrintOnly"));
+    EXPECT_EQ(viewers, 3);
+    EXPECT_TRUE(script.done());
+
+    Recordset exam = t.db().query(QStringLiteral("SELECT * FROM REGISTER.tbPhysicalExamination WHERE idnum = ?"), {"500003B"});
+    ASSERT_EQ(exam.recordCount(), 1);
+    EXPECT_EQ(exam.text(QStringLiteral("HospNum")), QStringLiteral("100003"));
+    EXPECT_EQ(exam.text(QStringLiteral("Height")), QStringLiteral("160"));
+    EXPECT_EQ(exam.text(QStringLiteral("SkinFind")), QStringLiteral("Scar on the cook's right hand"));
+    EXPECT_EQ(exam.text(QStringLiteral("Examiner")), QStringLiteral("D002"));
+    Recordset history = t.db().query(QStringLiteral("SELECT * FROM REGISTER.tbMedicalHistory WHERE idnum = ?"), {"500003B"});
+    ASSERT_EQ(history.recordCount(), 1);
+    EXPECT_EQ(history.text(QStringLiteral("Comments")), QStringLiteral("Treated in 2019"));
+
+    // Another examinee, then this one again: the stored examination comes back.
+    Globals_LoadPhysicalExam(QStringLiteral("500001B"));
+    EXPECT_EQ(controls::text(page1, QStringLiteral("txtHt")), QString());
+    Globals_LoadPhysicalExam(QStringLiteral("500003B"));
+    EXPECT_EQ(controls::text(page1, QStringLiteral("txtHt")), QStringLiteral("160"));
+    EXPECT_EQ(controls::text(page1, QStringLiteral("txtSkinFind")), QStringLiteral("Scar on the cook's right hand"));
+    EXPECT_EQ(controls::text(page2, QStringLiteral("txtECode")), QStringLiteral("D002"));
+    EXPECT_TRUE(controls::text(page2, QStringLiteral("txtExaminer")).contains(QStringLiteral("VILLANUEVA")));
+
+    Forms::instance().reset();
+    suite::currentUser().clear();
+    report::setPictureFolder(QString());
+}
