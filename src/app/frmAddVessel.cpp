@@ -27,12 +27,8 @@ frmAddVessel::frmAddVessel() : platform::Form(QStringLiteral("frmAddVessel"))
     txtVesselName = new QLineEdit;
     txtVesselName->setObjectName(QStringLiteral("txtVesselName"));
     txtVesselName->setMaxLength(20);
-    auto *cmdSave = new QPushButton(QStringLiteral("&Save"));
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    auto *cmdCancel = new QPushButton(QStringLiteral("&Cancel"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdSave->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    auto *cmdSave = platform::commandButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    auto *cmdCancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("Vessel Code"), txtVesselCode);

@@ -106,12 +106,8 @@ frmHelpSearch::frmHelpSearch() : platform::Form(QStringLiteral("frmHelpSearch"))
     gridRecord->setObjectName(QStringLiteral("gridRecord"));
     gridRecord->setMinimumSize(520, 300);
 
-    cmdSelect = new QPushButton(QStringLiteral("&Select"));
-    cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"));
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdSelect->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    cmdSelect = platform::commandButton(QStringLiteral("cmdSelect"), QStringLiteral("&Select"));
+    cmdCancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(lblSearch);

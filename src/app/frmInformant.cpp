@@ -53,9 +53,7 @@ frmInformant::frmInformant() : Form(QStringLiteral("frmInformant"))
                              {"txtInformantTelNo", "Tel. Number"}}));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("&Ok"));
-    ok->setObjectName(QStringLiteral("cmdOk"));
-    ok->setAutoDefault(false);
+    auto *ok = platform::commandButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
     buttons->addWidget(ok);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed-size dialog

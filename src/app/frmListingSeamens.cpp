@@ -116,11 +116,9 @@ frmListingSeamens::frmListingSeamens() : platform::Form(QStringLiteral("frmListi
     lblHeading->setFont(bold);
 
     txtSearchStr = static_cast<QLineEdit *>(named(new QLineEdit, "txtSearchStr"));
-    cmdSelect = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("&Select")), "cmdSelect"));
-    cmdCancel = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("&Cancel")), "cmdCancel"));
-    cmdAdd = static_cast<QPushButton *>(named(new QPushButton(QStringLiteral("&Add Vessel")), "cmdAdd"));
-    for (QPushButton *b : {cmdSelect, cmdCancel, cmdAdd})
-        b->setAutoDefault(false);
+    cmdSelect = platform::commandButton(QStringLiteral("cmdSelect"), QStringLiteral("&Select"));
+    cmdCancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdAdd = platform::commandButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add Vessel"));
 
     auto *fraDispWinFrame = static_cast<QGroupBox *>(named(new QGroupBox(QStringLiteral("Records List")), "fraDispWinFrame"));
     grdList = static_cast<platform::Grid *>(named(new platform::Grid, "grdList"));

@@ -346,12 +346,8 @@ QGroupBox *frmOstrevanic::buildPatientPanel()
         grid->addWidget(box, b.row + 1, b.col);
     }
     auto *buttons = new QHBoxLayout;
-    auto *result = new QPushButton(QStringLiteral("Result"));
-    result->setObjectName(QStringLiteral("cmdPE"));
-    result->setAutoDefault(false);
-    auto *close = new QPushButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("cmdClosePat"));
-    close->setAutoDefault(false);
+    auto *result = platform::commandButton(QStringLiteral("cmdPE"), QStringLiteral("Result"));
+    auto *close = platform::commandButton(QStringLiteral("cmdClosePat"), QStringLiteral("Close"));
     buttons->addWidget(result);
     buttons->addWidget(close);
     grid->addLayout(buttons, 3, 2);

@@ -25,14 +25,6 @@ namespace {
 enum ZoomChoice { PageWidth, WholePage };
 const int kZoomPercents[] = {50, 75, 100, 125, 150, 200};
 
-QPushButton *button(const QString &caption, const char *name, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 frmReportView::frmReportView(QWidget *parent) : Form(QStringLiteral("frmReportView"), parent)
@@ -48,14 +40,14 @@ frmReportView::frmReportView(QWidget *parent) : Form(QStringLiteral("frmReportVi
     auto *layout = new QVBoxLayout(CRViewer1);
     layout->setContentsMargins(4, 4, 4, 4);
     auto *bar = new QHBoxLayout;
-    m_first = button(QStringLiteral("|<"), "cmdFirstPage", CRViewer1);
-    m_previous = button(QStringLiteral("<"), "cmdPreviousPage", CRViewer1);
+    m_first = platform::commandButton(QStringLiteral("cmdFirstPage"), QStringLiteral("|<"), CRViewer1);
+    m_previous = platform::commandButton(QStringLiteral("cmdPreviousPage"), QStringLiteral("<"), CRViewer1);
     m_pageLabel = new QLabel(CRViewer1);
     m_pageLabel->setObjectName(QStringLiteral("lblPage"));
     m_pageLabel->setMinimumWidth(110);
     m_pageLabel->setAlignment(Qt::AlignCenter);
-    m_next = button(QStringLiteral(">"), "cmdNextPage", CRViewer1);
-    m_last = button(QStringLiteral(">|"), "cmdLastPage", CRViewer1);
+    m_next = platform::commandButton(QStringLiteral("cmdNextPage"), QStringLiteral(">"), CRViewer1);
+    m_last = platform::commandButton(QStringLiteral("cmdLastPage"), QStringLiteral(">|"), CRViewer1);
     for (QPushButton *b : {m_first, m_previous, m_next, m_last})
         b->setMaximumWidth(44);
     m_zoom = new QComboBox(CRViewer1);
@@ -63,9 +55,9 @@ frmReportView::frmReportView(QWidget *parent) : Form(QStringLiteral("frmReportVi
     m_zoom->addItems({QStringLiteral("Page Width"), QStringLiteral("Whole Page")});
     for (int percent : kZoomPercents)
         m_zoom->addItem(QStringLiteral("%1%").arg(percent));
-    auto *print = button(QStringLiteral("&Print..."), "cmdPrint", CRViewer1);
-    auto *save = button(QStringLiteral("Save P&DF..."), "cmdSavePdf", CRViewer1);
-    auto *close = button(QStringLiteral("&Close"), "cmdClose", CRViewer1);
+    auto *print = platform::commandButton(QStringLiteral("cmdPrint"), QStringLiteral("&Print..."), CRViewer1);
+    auto *save = platform::commandButton(QStringLiteral("cmdSavePdf"), QStringLiteral("Save P&DF..."), CRViewer1);
+    auto *close = platform::commandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), CRViewer1);
     for (QWidget *w : {static_cast<QWidget *>(m_first), static_cast<QWidget *>(m_previous), static_cast<QWidget *>(m_pageLabel),
                        static_cast<QWidget *>(m_next), static_cast<QWidget *>(m_last), static_cast<QWidget *>(m_zoom)})
         bar->addWidget(w);

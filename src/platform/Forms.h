@@ -6,7 +6,13 @@
 #include <QString>
 #include <functional>
 
+class QPushButton;
+
 namespace platform {
+
+// A command button of a window. Enter on another field moves on to the next
+// field instead of pressing it (see Form::keyPressEvent).
+QPushButton *commandButton(const QString &name, const QString &caption, QWidget *parent = nullptr);
 
 // A window of the client. Its objectName is the window's name and each
 // control's objectName the control's name. The load step (onLoad) runs once,

@@ -35,14 +35,6 @@ namespace controls = platform::controls;
 
 namespace {
 
-QPushButton *button(const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QGridLayout *grid()
 {
     auto *g = new QGridLayout;
@@ -261,7 +253,7 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
     QLineEdit *code = textBox(QStringLiteral("txtECode"), 0, true);
     code->setMaximumWidth(90);
     examiner->addWidget(code, 0, 1);
-    QPushButton *pick = button(QStringLiteral("cmdExaminer"), QStringLiteral("..."));
+    QPushButton *pick = platform::commandButton(QStringLiteral("cmdExaminer"), QStringLiteral("..."));
     pick->setMaximumWidth(32);
     examiner->addWidget(pick, 0, 2);
     examiner->addWidget(textBox(QStringLiteral("txtExaminer"), 0, true), 1, 0, 1, 4);
@@ -339,14 +331,14 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
     hidden->addWidget(new QLabel(QStringLiteral("J. DRUG AND ALCOHOL TEST")));
     hidden->addWidget(optionGroup(QStringLiteral("optDrug"),
                                   {{4, QStringLiteral("Not required")}, {5, QStringLiteral("Positive")}, {6, QStringLiteral("Negative")}}, 6));
-    QPushButton *cancel = button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    QPushButton *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     cancel->setVisible(false);
     hidden->addWidget(cancel);
     QGroupBox *frame14 = frame(QString(), hidden, QStringLiteral("Frame14"));
     frame14->setVisible(false);
 
-    QPushButton *ok = button(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
-    QPushButton *print = button(QStringLiteral("cmdPrint2"), QStringLiteral("PrintForm"));
+    QPushButton *ok = platform::commandButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
+    QPushButton *print = platform::commandButton(QStringLiteral("cmdPrint2"), QStringLiteral("PrintForm"));
     print->setVisible(false);
     auto *side = new QVBoxLayout;
     side->addWidget(ok);

@@ -222,17 +222,12 @@ void frmMedicalHistory::build()
     idLabel->setBuddy(idNum);
     top->addWidget(idLabel);
     top->addWidget(idNum);
-    m_loadLast = new QPushButton(QStringLiteral("Load Last"));
-    m_loadLast->setObjectName(QStringLiteral("cmdLoadLast"));
+    m_loadLast = platform::commandButton(QStringLiteral("cmdLoadLast"), QStringLiteral("Load Last"));
     m_loadLast->setVisible(false);
-    auto *save = new QPushButton(QStringLiteral("&Save"));
-    save->setObjectName(QStringLiteral("cmdSave"));
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"));
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton *b : {m_loadLast, save, cancel}) {
-        b->setAutoDefault(false);
+    auto *save = platform::commandButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    for (QPushButton *b : {m_loadLast, save, cancel})
         top->addWidget(b);
-    }
     // The examination window's keys and names travel with the window unseen.
     for (const char *name : {"txtHospNum", "txtSname", "txtFname", "txtMname"}) {
         QLineEdit *box = fields::textBox(QString::fromLatin1(name), 0, true);

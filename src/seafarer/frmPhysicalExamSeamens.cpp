@@ -47,14 +47,6 @@ QGroupBox *yesNoFrame(const QString &title, const QString &group, const QString 
     return frame(title, layout);
 }
 
-QPushButton *button(const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QScrollArea *scrolling(QWidget *content)
 {
     auto *area = new QScrollArea;
@@ -254,12 +246,12 @@ frmPhysicalExamSeamens::frmPhysicalExamSeamens() : Form(QStringLiteral("frmPhysi
 
     // Buttons.
     auto *buttons = new QHBoxLayout;
-    QPushButton *save = button(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    QPushButton *savePrint = button(QStringLiteral("cmdPrint"), QStringLiteral("Save and &Print"));
-    QPushButton *printOnly = button(QStringLiteral("cmdPrintOnly"), QStringLiteral("P&rint"));
-    QPushButton *history2 = button(QStringLiteral("cmdView"), QStringLiteral("&Medical History Entry"));
-    QPushButton *next = button(QStringLiteral("cmdNext"), QStringLiteral("&Result Entry"));
-    QPushButton *close = button(QStringLiteral("cmdCancel"), QStringLiteral("&Close"));
+    QPushButton *save = platform::commandButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    QPushButton *savePrint = platform::commandButton(QStringLiteral("cmdPrint"), QStringLiteral("Save and &Print"));
+    QPushButton *printOnly = platform::commandButton(QStringLiteral("cmdPrintOnly"), QStringLiteral("P&rint"));
+    QPushButton *history2 = platform::commandButton(QStringLiteral("cmdView"), QStringLiteral("&Medical History Entry"));
+    QPushButton *next = platform::commandButton(QStringLiteral("cmdNext"), QStringLiteral("&Result Entry"));
+    QPushButton *close = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Close"));
     for (QPushButton *b : {history2, next})
         buttons->addWidget(b);
     buttons->addStretch(1);

@@ -47,12 +47,8 @@ frmSearchPost::frmSearchPost() : Form(QStringLiteral("frmSearchPost"))
     ModFunc_AttachKeyFilter(m_name, ModFunc_UpperCaseFilter());
     m_name->installEventFilter(this);
 
-    auto *search = new QPushButton(QStringLiteral("&Search"));
-    search->setObjectName(QStringLiteral("cmdSearch"));
-    auto *close = new QPushButton(QStringLiteral("&Close"));
-    close->setObjectName(QStringLiteral("cmdClose"));
-    for (QPushButton *b : {search, close})
-        b->setAutoDefault(false);
+    auto *search = platform::commandButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"));
+    auto *close = platform::commandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
     m_number = new QLabel(QStringLiteral("0"));
     m_number->setObjectName(QStringLiteral("lblNumber"));
 

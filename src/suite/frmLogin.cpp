@@ -23,14 +23,6 @@ static QLineEdit *lineEdit(const char *name, int maxLength, bool secret = false)
     return e;
 }
 
-static QPushButton *button(const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 static const QString kLoginTitle = QStringLiteral("Login");
 
 frmLogin::frmLogin(platform::Database &db, const QString &departmentID, QWidget *parent)
@@ -58,8 +50,8 @@ frmLogin::frmLogin(platform::Database &db, const QString &departmentID, QWidget 
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *ok = button("cmdOK", QStringLiteral("&OK"));
-    auto *cancel = button("cmdCancel", QStringLiteral("&Cancel"));
+    auto *ok = platform::commandButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
@@ -134,8 +126,8 @@ frmFirstUser::frmFirstUser(platform::Database &db, const QString &departmentID, 
     layout->addWidget(rule);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *ok = button("cmdOK", QStringLiteral("C&reate"));
-    auto *cancel = button("cmdCancel", QStringLiteral("&Cancel"));
+    auto *ok = platform::commandButton(QStringLiteral("cmdOK"), QStringLiteral("C&reate"));
+    auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

@@ -35,9 +35,7 @@ frmPatientSearch::frmPatientSearch(platform::Database &db, QWidget *parent)
     criteria->addWidget(m_firstName, 1, 1);
     criteria->addWidget(new QLabel(QStringLiteral("Patient ID")), 0, 2);
     criteria->addWidget(m_hospNum, 1, 2);
-    auto *find = new QPushButton(QStringLiteral("&Search"));
-    find->setObjectName(QStringLiteral("cmdSearch"));
-    find->setAutoDefault(false);
+    auto *find = platform::commandButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"));
     criteria->addWidget(find, 1, 3);
     layout->addLayout(criteria);
 
@@ -50,12 +48,8 @@ frmPatientSearch::frmPatientSearch(platform::Database &db, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *select = new QPushButton(QStringLiteral("S&elect"));
-    select->setObjectName(QStringLiteral("cmdSelect"));
-    select->setAutoDefault(false);
-    auto *cancel = new QPushButton(QStringLiteral("&Cancel"));
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    cancel->setAutoDefault(false);
+    auto *select = platform::commandButton(QStringLiteral("cmdSelect"), QStringLiteral("S&elect"));
+    auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     buttons->addWidget(select);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
