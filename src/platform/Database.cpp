@@ -27,6 +27,7 @@ std::unique_ptr<Database> Database::open(const DbConfig &config, const QStringLi
     if (!handle.isValid())
         throw DbError(QStringLiteral("The database driver %1 is not installed.").arg(db->m_dialect->driverName()));
     db->m_dialect->connect(handle, config, databases);
+    db->m_handle = handle;
     return db;
 }
 
@@ -36,14 +37,12 @@ Database::~Database()
         g_current = nullptr;
     m_statements.clear();
     m_dialect->forgetNativeStatements();
-    {
-        QSqlDatabase handle = QSqlDatabase::database(m_connection, false);
-        if (handle.isOpen()) {
-            if (m_depth > 0)
-                QSqlQuery(handle).exec(QStringLiteral("ROLLBACK"));
-            handle.close();
-        }
+    if (m_handle.isOpen()) {
+        if (m_depth > 0)
+            QSqlQuery(m_handle).exec(QStringLiteral("ROLLBACK"));
+        m_handle.close();
     }
+    m_handle = QSqlDatabase();  // the last reference goes before the connection is removed
     QSqlDatabase::removeDatabase(m_connection);
 }
 
@@ -90,8 +89,7 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
 Recordset Database::query(const QString &sql, const QVariantList &params)
 {
     Recordset native;
-    QSqlDatabase db = handle();
-    if (m_dialect->nativeQuery(db, sql, params, native))
+    if (m_dialect->nativeQuery(m_handle, sql, params, native))
         return native;
     QSqlQuery &q = run(sql, params);
     const QSqlRecord record = q.record();

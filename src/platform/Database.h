@@ -27,7 +27,7 @@ public:
 
     const DbConfig &config() const { return m_config; }
     const SqlDialect &dialect() const { return *m_dialect; }
-    QSqlDatabase handle() const { return QSqlDatabase::database(m_connection, false); }
+    QSqlDatabase handle() const { return m_handle; }
 
     // Runs a statement and keeps every row it returns.
     Recordset query(const QString &sql, const QVariantList &params = {});
@@ -71,6 +71,7 @@ private:
     DbConfig m_config;
     std::unique_ptr<SqlDialect> m_dialect;
     QString m_connection;
+    QSqlDatabase m_handle;  // kept: looking the connection up by name takes a lock on every statement
     int m_depth = 0;
     bool m_rollbackOnly = false;
     QHash<QString, QSqlQuery> m_statements;
