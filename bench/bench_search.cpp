@@ -68,13 +68,11 @@ void BM_Worklist_Sqlite(benchmark::State &state)
     const server::WorklistStatement s =
         server::worklistStatement(bench.layer(), a.since, a.prefix, QStringLiteral("POSTENTRY"), plan);
     const QByteArray sql = s.sql.toUtf8();
-    const QByteArray count = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Patient_Data.tbOutPatient "
-                                            "WHERE AdmDate >= ? LIMIT %1) AS recent")
-                                 .arg(server::kWorklistVisitThreshold)
-                                 .toUtf8();
+    const server::WorklistStatement c = server::worklistCountStatement(bench.layer(), a.since);
+    const QByteArray count = c.sql.toUtf8();
     int rows = 0;
     for (auto _ : state) {
-        bench.bareQuery(count.constData(), {QDateTime(a.since, QTime(0, 0))});
+        bench.bareQuery(count.constData(), c.params);
         rows = bench.bareQuery(sql.constData(), s.params);
     }
     report(state, rows);

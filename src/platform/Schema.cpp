@@ -80,6 +80,17 @@ static void applyTable(Database &db, const QString &database, const TableDef &ta
     }
 }
 
+static void applyTrigger(Database &db, const QString &database, const TriggerDef &trigger)
+{
+    requireIdentifier(trigger.name);
+    requireIdentifier(trigger.table);
+    for (const QString &c : trigger.updateOf)
+        requireIdentifier(c);
+    for (const QString &sql : db.dialect().createTriggerSql(database, trigger))
+        db.exec(sql);
+    db.forgetPreparedStatements();
+}
+
 QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
                         const std::function<void(Database &, const QString &)> &seed)
 {
@@ -103,6 +114,8 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
         applyTable(db, def.name, kVersionTable);
         for (const TableDef &table : def.tables)
             applyTable(db, def.name, table);
+        for (const TriggerDef &trigger : def.triggers)
+            applyTrigger(db, def.name, trigger);
         for (const Migration &m : def.migrations)
             if (m.version > version && m.version <= def.version)
                 m.apply(db);

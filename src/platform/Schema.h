@@ -35,6 +35,19 @@ struct TableDef {
     const ColumnDef *column(const QString &name) const;  // case-insensitive
 };
 
+// A row trigger that keeps data derived from a table in step with it, on
+// every writer alike. Its body is one or more statements, each ending in
+// ";", that name tables of the trigger's own database without the database
+// part and the changed row as NEW / OLD; it fires after the change.
+struct TriggerDef {
+    enum class Event { Insert, Update, Delete };
+    QString name;
+    QString table;
+    Event event = Event::Insert;
+    QStringList updateOf;  // Update: the columns whose change fires it
+    QString body;
+};
+
 // A step of an upgrade that adding tables, columns and indexes cannot do
 // (moving data, for example); runs once, when the stored version is below.
 struct Migration {
@@ -50,6 +63,7 @@ struct DatabaseDef {
     int version = 1;
     QList<TableDef> tables;
     QList<Migration> migrations;
+    QList<TriggerDef> triggers;  // created after the tables, before migrations and seed rows
 
     const TableDef *table(const QString &name) const;  // case-insensitive
 };

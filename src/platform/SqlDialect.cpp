@@ -51,6 +51,18 @@ QString SqlDialect::addColumnSql(const QString &database, const QString &table, 
     return QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3").arg(database, table, columnSql(column));
 }
 
+QString SqlDialect::triggerEventSql(const TriggerDef &trigger)
+{
+    switch (trigger.event) {
+    case TriggerDef::Event::Insert: return QStringLiteral("AFTER INSERT");
+    case TriggerDef::Event::Delete: return QStringLiteral("AFTER DELETE");
+    case TriggerDef::Event::Update:
+        return trigger.updateOf.isEmpty() ? QStringLiteral("AFTER UPDATE")
+                                          : QStringLiteral("AFTER UPDATE OF ") + trigger.updateOf.join(QStringLiteral(", "));
+    }
+    return {};
+}
+
 QString SqlDialect::nextNumberSql() const
 {
     // Both engines lock the counter row for the statement, so two
@@ -289,6 +301,17 @@ public:
                  index.columns.join(QStringLiteral(", ")));
     }
 
+    // A trigger lives in its table's file and reads that file's tables by
+    // their plain names.
+    QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const override
+    {
+        return {QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(database, trigger.name),
+                QStringLiteral("CREATE TRIGGER %1.%2 %3 ON %4 FOR EACH ROW BEGIN %5 END")
+                    .arg(database, trigger.name, triggerEventSql(trigger), trigger.table, trigger.body)};
+    }
+
+    QString indexHint(const QString &index) const override { return QStringLiteral(" INDEXED BY ") + index; }
+
 private:
     mutable QHash<QString, sqlite3_stmt *> m_statements;
 };
@@ -373,6 +396,20 @@ public:
             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, database, table.name,
                  index.columns.join(QStringLiteral(", ")));
     }
+
+    // The body runs in a function whose search path is the trigger's own
+    // schema, so its plain table names mean what they mean on SQLite.
+    QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const override
+    {
+        return {QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2() RETURNS trigger LANGUAGE plpgsql "
+                               "SET search_path = %1 AS $body$ BEGIN %3 RETURN NULL; END $body$")
+                    .arg(database, trigger.name, trigger.body),
+                QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2.%3").arg(trigger.name, database, trigger.table),
+                QStringLiteral("CREATE TRIGGER %1 %2 ON %3.%4 FOR EACH ROW EXECUTE FUNCTION %3.%1()")
+                    .arg(trigger.name, triggerEventSql(trigger), database, trigger.table)};
+    }
+
+    QString indexHint(const QString &) const override { return {}; }
 };
 
 }  // namespace

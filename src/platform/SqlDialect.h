@@ -56,6 +56,12 @@ public:
     QString createTableSql(const QString &database, const TableDef &table) const;
     QString addColumnSql(const QString &database, const QString &table, const ColumnDef &column) const;
     virtual QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const = 0;
+    // The statements that create (or replace) a trigger of `database`.
+    virtual QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const = 0;
+    // Written after a table's name in FROM: makes the engine read the table
+    // through that index where its planner could guess wrong; empty where
+    // the engine plans from statistics of its own.
+    virtual QString indexHint(const QString &index) const = 0;
     // Increments (or starts at 1) a named counter and returns its new value.
     virtual QString nextNumberSql() const;
     // INSERT that updates the row when its key exists already.
@@ -63,6 +69,7 @@ public:
 
 protected:
     QString columnSql(const ColumnDef &column) const;
+    static QString triggerEventSql(const TriggerDef &trigger);
 };
 
 }  // namespace platform

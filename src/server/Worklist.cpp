@@ -12,8 +12,8 @@ const char *const kVisitColumns =
     "A.TimeOut, A.AdmDate";
 
 // HospNum and IDNum after the names make the cut at the limit the same
-// whichever table drives the search.
-const char *const kVisitOrder = " ORDER BY B.LastName, B.FirstName, B.HospNum, A.IDNum";
+// whichever index drives the search.
+const char *const kKeyOrder = " ORDER BY LastName, FirstName, HospNum, IDNum";
 
 QVariant sinceValue(const QDate &sinceDate)
 {
@@ -61,49 +61,54 @@ QString likePrefixPattern(const QString &prefix)
     return pattern + QLatin1Char('%');
 }
 
+WorklistStatement worklistCountStatement(platform::Database &db, const QDate &sinceDate)
+{
+    // Counting stops at the threshold, so the estimate costs at most that many index steps.
+    return {QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Patient_Data.tbWorklistKey%1 "
+                           "WHERE AdmDate >= ? LIMIT %2) AS recent")
+                .arg(db.dialect().indexHint(QStringLiteral("ixWorklistKeyDate")))
+                .arg(kWorklistVisitThreshold),
+            {sinceValue(sinceDate)}};
+}
+
 WorklistPlan chooseWorklistPlan(platform::Database &db, const QDate &sinceDate)
 {
     if (!sinceDate.isValid())
-        return WorklistPlan::FromMaster;
-    // Counting stops at the threshold, so the estimate costs at most that many index steps.
-    const int visits = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Patient_Data.tbOutPatient "
-                                                "WHERE AdmDate >= ? LIMIT %1) AS recent")
-                                     .arg(kWorklistVisitThreshold),
-                                 {sinceValue(sinceDate)})
-                             .toInt();
-    return visits >= kWorklistVisitThreshold ? WorklistPlan::FromMaster : WorklistPlan::FromVisits;
+        return WorklistPlan::ByName;
+    const WorklistStatement count = worklistCountStatement(db, sinceDate);
+    const int visits = db.scalar(count.sql, count.params).toInt();
+    return visits >= kWorklistVisitThreshold ? WorklistPlan::ByName : WorklistPlan::ByDate;
 }
 
 WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,
                                     const QString &taskMode, WorklistPlan plan)
 {
-    // First the keys of the visits to list, found through indexes alone
-    // (CROSS JOIN keeps the written order of the tables as the outer and
-    // inner loop on SQLite; elsewhere it is a plain inner join); then the
-    // rows of just those visits and patients.
+    // First the keys of the visits to list, from one index of the worklist
+    // keys: the visits since the date, sorted; or every visit in name
+    // order, until enough are since the date. Then the rows of just those
+    // visits and their patients.
     WorklistStatement s;
-    QString keys = QStringLiteral("SELECT A.IDNum AS VisitKey, B.HospNum AS PatientKey, B.LastName AS NameKey, "
-                                  "B.FirstName AS FirstKey FROM ");
-    keys += plan == WorklistPlan::FromVisits
-                ? QStringLiteral("Patient_Data.tbOutPatient A CROSS JOIN Patient_Data.tbMaster B")
-                : QStringLiteral("Patient_Data.tbMaster B CROSS JOIN Patient_Data.tbOutPatient A");
-    keys += QStringLiteral(" WHERE A.HospNum = B.HospNum");
+    const bool byDate = plan == WorklistPlan::ByDate && sinceDate.isValid();
+    QString keys = QStringLiteral("SELECT IDNum, HospNum, LastName, FirstName FROM Patient_Data.tbWorklistKey");
+    keys += db.dialect().indexHint(byDate ? QStringLiteral("ixWorklistKeyDate") : QStringLiteral("ixWorklistKeyName"));
+    keys += QStringLiteral(" WHERE 1 = 1");
     if (sinceDate.isValid()) {
-        keys += QStringLiteral(" AND A.AdmDate >= ?");
+        keys += QStringLiteral(" AND AdmDate >= ?");
         s.params << sinceValue(sinceDate);
     }
+    // Any name condition, even an empty prefix, leaves out visits without a last name.
     if (!lastNamePrefix.isNull()) {
-        keys += nameCondition(db, QStringLiteral("B.LastName"));
+        keys += QStringLiteral(" AND HasName = 1") + nameCondition(db, QStringLiteral("LastName"));
         s.params << likePrefixPattern(lastNamePrefix);
     }
     if (taskMode == QLatin1String("PREENTRY"))
-        keys += QStringLiteral(" AND A.PENum IS NOT NULL");
-    keys += QLatin1String(kVisitOrder);
+        keys += QStringLiteral(" AND HasPENum = 1");
+    keys += QLatin1String(kKeyOrder);
     keys += QStringLiteral(" LIMIT %1").arg(kWorklistLimit);
 
-    s.sql = QStringLiteral("SELECT %1 FROM (%2) K CROSS JOIN Patient_Data.tbOutPatient A CROSS JOIN Patient_Data.tbMaster B "
-                           "WHERE A.IDNum = K.VisitKey AND B.HospNum = K.PatientKey "
-                           "ORDER BY K.NameKey, K.FirstKey, K.PatientKey, K.VisitKey")
+    s.sql = QStringLiteral("SELECT %1 FROM (%2) K CROSS JOIN Patient_Data.tbOutPatient A "
+                           "LEFT OUTER JOIN Patient_Data.tbMaster B ON B.HospNum = A.HospNum "
+                           "WHERE A.IDNum = K.IDNum ORDER BY K.LastName, K.FirstName, K.HospNum, K.IDNum")
                 .arg(QLatin1String(kVisitColumns), keys);
     return s;
 }
@@ -120,7 +125,7 @@ platform::Recordset searchWorklist(platform::Database &db, const QDate &sinceDat
 platform::Recordset searchWorklist(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,
                                    const QString &taskMode)
 {
-    const WorklistPlan plan = taskMode == QLatin1String("POST-EMPLOYMENT") ? WorklistPlan::FromMaster
+    const WorklistPlan plan = taskMode == QLatin1String("POST-EMPLOYMENT") ? WorklistPlan::ByName
                                                                            : chooseWorklistPlan(db, sinceDate);
     return searchWorklist(db, sinceDate, lastNamePrefix, taskMode, plan);
 }

@@ -11,15 +11,16 @@
 namespace server {
 
 constexpr int kWorklistLimit = 1000;
-// Above this many visits since the date, walking the master file in name
-// order and probing each patient's visits beats sorting the visits.
+// Above this many visits since the date, walking every visit in name order
+// until enough are found beats sorting the visits since the date.
 constexpr int kWorklistVisitThreshold = 20000;
 
-enum class WorklistPlan { FromVisits, FromMaster };
+enum class WorklistPlan { ByDate, ByName };
 
 // The visits admitted on or after `sinceDate` (an invalid date: all visits)
 // whose last name begins with `lastNamePrefix` without regard to case (a null
-// prefix: any name; an empty one still leaves out names that are null), at
+// prefix: any name, and visits without a master record come first with
+// empty names; an empty prefix still leaves out names that are null), at
 // most kWorklistLimit rows ordered by last name and first name. Columns:
 // Lastname, Firstname, Middlename, Hospnum, CardNumber, IDNum, Sex,
 // CivilStatus, PENum, PEStatus, Remarks, ReleaseDate, TimeIn, TimeOut,
@@ -43,6 +44,8 @@ struct WorklistStatement {
 };
 WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,
                                     const QString &taskMode, WorklistPlan plan);
+// The bounded count of visits since a date that chooseWorklistPlan runs.
+WorklistStatement worklistCountStatement(platform::Database &db, const QDate &sinceDate);
 
 // The prefix as a LIKE pattern with escape character '\': % and _ typed by
 // the user match themselves, and the pattern ends in %.

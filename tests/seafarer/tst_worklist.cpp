@@ -83,10 +83,10 @@ TEST_P(WorklistSearchTest, BothPlansListTheSameVisits)
 {
     const QString any;  // no name condition
     const QList<SearchCase> cases = {
-        {"today, any name", 0, any, "POSTENTRY", {"V01", "V02", "V03", "V08", "V10"}},
-        {"since yesterday", 1, any, "POSTENTRY", {"V01", "V02", "V03", "V04", "V05", "V08", "V10"}},
+        {"today, any name", 0, any, "POSTENTRY", {"V01", "V02", "V03", "V08", "V10", "V11"}},
+        {"since yesterday", 1, any, "POSTENTRY", {"V01", "V02", "V03", "V04", "V05", "V08", "V10", "V11"}},
         {"no date, every visit", -1, any, "POSTENTRY",
-         {"V01", "V02", "V03", "V04", "V05", "V06", "V07", "V08", "V09", "V10", "V12"}},
+         {"V01", "V02", "V03", "V04", "V05", "V06", "V07", "V08", "V09", "V10", "V11", "V12"}},
         {"prefix ignores case", -1, "DeLa", "POSTENTRY", {"V01", "V02"}},
         {"empty prefix leaves out null names", -1, "", "POSTENTRY",
          {"V01", "V02", "V03", "V04", "V05", "V06", "V07", "V09", "V10", "V12"}},
@@ -102,14 +102,17 @@ TEST_P(WorklistSearchTest, BothPlansListTheSameVisits)
     };
     for (const SearchCase &c : cases) {
         const QDate since = c.sinceDaysAgo < 0 ? QDate() : QDate::currentDate().addDays(-c.sinceDaysAgo);
-        const QStringList visits = idNums(server::searchWorklist(db(), since, c.prefix, c.mode, WorklistPlan::FromVisits));
-        const QStringList master = idNums(server::searchWorklist(db(), since, c.prefix, c.mode, WorklistPlan::FromMaster));
-        EXPECT_EQ(sorted(visits), c.expected) << c.name;
-        EXPECT_EQ(visits, master) << c.name << ": the plans differ in rows or order";
-        EXPECT_EQ(idNums(server::searchWorklist(db(), since, c.prefix, c.mode)), visits) << c.name;
+        const QStringList byDate = idNums(server::searchWorklist(db(), since, c.prefix, c.mode, WorklistPlan::ByDate));
+        const QStringList byName = idNums(server::searchWorklist(db(), since, c.prefix, c.mode, WorklistPlan::ByName));
+        EXPECT_EQ(sorted(byDate), c.expected) << c.name;
+        EXPECT_EQ(byDate, byName) << c.name << ": the plans differ in rows or order";
+        EXPECT_EQ(idNums(server::searchWorklist(db(), since, c.prefix, c.mode)), byDate) << c.name;
     }
+    // Visits without a last name come first, as nothing sorts before them.
+    EXPECT_EQ(idNums(server::searchWorklist(db(), QDate::currentDate(), QString(), "POSTENTRY")).mid(0, 2),
+              (QStringList{"V11", "V08"}));
     // Last name, then first name, then the patient's visits in number order.
-    for (WorklistPlan plan : {WorklistPlan::FromVisits, WorklistPlan::FromMaster})
+    for (WorklistPlan plan : {WorklistPlan::ByDate, WorklistPlan::ByName})
         EXPECT_EQ(idNums(server::searchWorklist(db(), QDate(), "santos", "POSTENTRY", plan)),
                   (QStringList{"V12", "V09", "V10"}));
 }
@@ -127,7 +130,7 @@ TEST_P(WorklistSearchTest, StopsAtAThousandInNameOrder)
         }
         tx.commit();
     }
-    for (WorklistPlan plan : {WorklistPlan::FromVisits, WorklistPlan::FromMaster}) {
+    for (WorklistPlan plan : {WorklistPlan::ByDate, WorklistPlan::ByName}) {
         const platform::Recordset rs = server::searchWorklist(db(), QDate::currentDate(), "lim", "POSTENTRY", plan);
         ASSERT_EQ(rs.recordCount(), 1000);
         EXPECT_EQ(rs.textAt(0, "Lastname"), "LIM0000");
@@ -142,16 +145,68 @@ TEST_P(WorklistSearchTest, StopsAtAThousandInNameOrder)
 
 TEST_P(WorklistSearchTest, ABoundedCountChoosesThePlan)
 {
-    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate()), WorklistPlan::FromMaster);
-    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate::currentDate()), WorklistPlan::FromVisits);
-    // Enough visits since the date: the master file drives.
+    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate()), WorklistPlan::ByName);
+    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate::currentDate()), WorklistPlan::ByDate);
+    // Enough visits since the date: name order drives.
     db().exec(QStringLiteral(
                   "INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate) "
                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                   "SELECT 'T' || i, 'H01', V.AdmDate FROM n CROSS JOIN Patient_Data.tbOutPatient V WHERE V.IDNum = 'V01'")
                   .arg(server::kWorklistVisitThreshold));
-    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate::currentDate()), WorklistPlan::FromMaster);
-    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate::currentDate().addDays(1)), WorklistPlan::FromVisits);
+    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate::currentDate()), WorklistPlan::ByName);
+    EXPECT_EQ(server::chooseWorklistPlan(db(), QDate::currentDate().addDays(1)), WorklistPlan::ByDate);
+}
+
+// Whatever writes the visits or the master file, the worklist follows.
+TEST_P(WorklistSearchTest, FollowsChangesToVisitsAndPatients)
+{
+    auto listed = [this](const QString &prefix, const QString &mode = QStringLiteral("POSTENTRY")) {
+        QStringList byDate = idNums(server::searchWorklist(db(), QDate::currentDate().addDays(-3), prefix, mode, WorklistPlan::ByDate));
+        EXPECT_EQ(byDate, idNums(server::searchWorklist(db(), QDate::currentDate().addDays(-3), prefix, mode, WorklistPlan::ByName)));
+        return byDate;
+    };
+    // A patient renamed moves in the list; the list shows the new name.
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET LastName = ? WHERE HospNum = ?"), {"ZAMORA", "H03"});
+    EXPECT_EQ(listed("O'B"), QStringList());
+    EXPECT_EQ(listed("ZAM"), QStringList{"V03"});
+    EXPECT_EQ(server::searchWorklist(db(), QDate(), "ZAM", "POSTENTRY").textAt(0, "Lastname"), "ZAMORA");
+    // The master record of a visit registered before it.
+    db().exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) VALUES (?, ?, ?)"),
+              {"H99", "YULO", "BEN"});
+    EXPECT_EQ(listed("YU"), QStringList{"V11"});
+    // A patient's number changed: the visits keep the number they carry.
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET HospNum = ? WHERE HospNum = ?"), {"H98", "H99"});
+    EXPECT_EQ(listed("YU"), QStringList());
+    EXPECT_EQ(listed("").contains("V11"), false);
+    EXPECT_EQ(listed(QString()).first(), "V11");
+    // A master record removed leaves its visits without a name.
+    db().exec(QStringLiteral("DELETE FROM Patient_Data.tbMaster WHERE HospNum = ?"), {"H05"});
+    EXPECT_EQ(listed("AB"), QStringList{"V04"});
+    EXPECT_EQ(listed(QString()).mid(0, 3), (QStringList{"V05", "V11", "V08"}));
+    // A visit moved to another patient, another date, or given a PE number.
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET HospNum = ?, AdmDate = ?, PENum = ? WHERE IDNum = ?"),
+              {"H03", daysAgo(0), "PE-9", "V09"});
+    EXPECT_EQ(listed("ZAM"), (QStringList{"V03", "V09"}));
+    EXPECT_EQ(listed(QString(), "PREENTRY"), (QStringList{"V03", "V09"}));
+    // A visit removed.
+    db().exec(QStringLiteral("DELETE FROM Patient_Data.tbOutPatient WHERE IDNum = ?"), {"V03"});
+    EXPECT_EQ(listed("ZAM"), QStringList{"V09"});
+}
+
+// A database of the version before the worklist kept its keys gets the keys
+// of the visits it holds when the program opens it.
+TEST_P(WorklistSearchTest, AnOlderDatabaseGetsTheKeysOfItsVisits)
+{
+    db().exec(QStringLiteral("DROP TABLE Patient_Data.tbWorklistKey"));
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbSchemaVersion SET Version = 1"));
+    t.close();
+    t.open();
+    QStringList today = idNums(server::searchWorklist(db(), QDate::currentDate(), QString(), "POSTENTRY"));
+    today.sort();
+    EXPECT_EQ(today, (QStringList{"V01", "V02", "V03", "V08", "V10", "V11"}));
+    db().exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate) VALUES (?, ?, ?)"),
+              {"V13", "H04", daysAgo(0)});
+    EXPECT_EQ(idNums(server::searchWorklist(db(), QDate::currentDate(), "AB", "POSTENTRY")), QStringList{"V13"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WorklistSearchTest, testing::ValuesIn(testBackends()), backendName);
@@ -230,9 +285,9 @@ TEST_F(WorklistWindowTest, OpensOnTodaysVisitsAndSearchesAsTheClerkTypes)
     platform::Form *w = openWorklist();
     EXPECT_EQ(w->windowTitle(), "Pre/Post-Employment Physical Examination Result Entry");
     EXPECT_EQ(platform::controls::text(w, "txtDate"), QDate::currentDate().toString("MM/dd/yyyy"));
-    // Visits without a master record have no name to list them by.
-    EXPECT_EQ(listedIdNums(w), (QStringList{"V08", "V02", "V01", "V03", "V10"}));
-    EXPECT_EQ(number(w), "5");
+    // Visits without a last name (V11 has no master record) come first.
+    EXPECT_EQ(listedIdNums(w), (QStringList{"V11", "V08", "V02", "V01", "V03", "V10"}));
+    EXPECT_EQ(number(w), "6");
     EXPECT_EQ(w->focusWidget(), platform::controls::find(w, "txtPatname"));
 
     typeName(w, "dela");
@@ -249,12 +304,12 @@ TEST_F(WorklistWindowTest, OpensOnTodaysVisitsAndSearchesAsTheClerkTypes)
         EXPECT_EQ(listedIdNums(w), (QStringList{"V12", "V09", "V10"})) << date.toStdString();
     }
 
-    // Blanks still ask for a name; an empty box lists the visit without one too.
+    // Blanks still ask for a name; an empty box lists the visits without one too.
     platform::controls::setText(w, "txtDate", QDate::currentDate().toString("MM/dd/yyyy"));
     typeName(w, "  ");
     EXPECT_EQ(number(w), "4");
     typeName(w, "");
-    EXPECT_EQ(number(w), "5");
+    EXPECT_EQ(number(w), "6");
 
     // Nothing found: no rows counted.
     typeName(w, "ZZZ");

@@ -1,13 +1,15 @@
 #include "server/Schema.h"
 #include "server/schema/Columns.h"
 
+#include "platform/Database.h"
+
 namespace server::schemas {
 
 using namespace server::col;
 
 platform::DatabaseDef patientData()
 {
-    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 1, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 2, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbHospitalInfo"),
                                     {text("Company", 100), text("Address1", 200), text("MTSServerName", 50)},
@@ -30,10 +32,9 @@ platform::DatabaseDef patientData()
          text("TelNum", 30), text("Occupation", 50), text("Employer", 100), text("EmployerAddress", 200),
          text("EmployerTelNum", 30), text("NationalityID", 10), text("ReligionID", 10)},
         {QStringLiteral("HospNum")},
-        // With HospNum in the name index, and the names in the number index,
-        // a search reaches patients and their visits without reading rows.
-        {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum")}, false},
-         {QStringLiteral("ixMasterHospName"), {QStringLiteral("HospNum"), QStringLiteral("LastName"), QStringLiteral("FirstName")}, false}}};
+        // With HospNum in the name index, a search by name finds its
+        // patients without reading their rows.
+        {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum")}, false}}};
 
     // Out-patient visits; IDNum is the visit (registration) number.
     db.tables << platform::TableDef{
@@ -42,10 +43,72 @@ platform::DatabaseDef patientData()
          text("Remarks", 200), datetime("ReleaseDate"), text("TimeIn", 20), text("TimeOut", 20),
          text("OPDStatus", 1), text("CompanyID", 10), text("DoctorID", 10)},
         {QStringLiteral("IDNum")},
-        // Both cover the worklist's search (date, patient, visit number)
-        // from either end without reading the visits themselves.
+        // A day's visits, and a patient's visits, without reading the rows.
         {{QStringLiteral("ixOutPatientAdmDate"), {QStringLiteral("AdmDate"), QStringLiteral("HospNum"), QStringLiteral("IDNum")}, false},
          {QStringLiteral("ixOutPatientHospNumDate"), {QStringLiteral("HospNum"), QStringLiteral("AdmDate"), QStringLiteral("IDNum")}, false}}};
+
+    // The worklist's search key of every visit: its date with its patient's
+    // names, so that "the first visits by name since a date" is one range of
+    // one index, whichever of the two is narrower. Triggers keep it in step
+    // with the visits and the master file. A visit without a master record
+    // (or whose master record has no last name) has empty names here and
+    // HasName 0; HasPENum is 1 when the visit carries a PE number.
+    db.tables << platform::TableDef{
+        QStringLiteral("tbWorklistKey"),
+        {{QStringLiteral("IDNum"), platform::ColType::Text, 15, true},
+         text("HospNum", 15),
+         datetime("AdmDate"),
+         {QStringLiteral("LastName"), platform::ColType::Text, 30, true, QStringLiteral("''")},
+         {QStringLiteral("FirstName"), platform::ColType::Text, 30, true, QStringLiteral("''")},
+         {QStringLiteral("HasName"), platform::ColType::Int, 0, true, QStringLiteral("0")},
+         {QStringLiteral("HasPENum"), platform::ColType::Int, 0, true, QStringLiteral("0")}},
+        {QStringLiteral("IDNum")},
+        {{QStringLiteral("ixWorklistKeyDate"),
+          {QStringLiteral("AdmDate"), QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum"),
+           QStringLiteral("IDNum"), QStringLiteral("HasName"), QStringLiteral("HasPENum")},
+          false},
+         {QStringLiteral("ixWorklistKeyName"),
+          {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum"), QStringLiteral("IDNum"),
+           QStringLiteral("AdmDate"), QStringLiteral("HasName"), QStringLiteral("HasPENum")},
+          false}}};
+
+    using Event = platform::TriggerDef::Event;
+    const QString addVisitKey = QStringLiteral(
+        "INSERT INTO tbWorklistKey (IDNum, HospNum, AdmDate, LastName, FirstName, HasName, HasPENum) "
+        "SELECT NEW.IDNum, NEW.HospNum, NEW.AdmDate, COALESCE(M.LastName, ''), COALESCE(M.FirstName, ''), "
+        "CASE WHEN M.LastName IS NULL THEN 0 ELSE 1 END, CASE WHEN NEW.PENum IS NULL THEN 0 ELSE 1 END "
+        "FROM (SELECT 1 AS One) X LEFT JOIN tbMaster M ON M.HospNum = NEW.HospNum;");
+    const QString dropVisitKey = QStringLiteral("DELETE FROM tbWorklistKey WHERE IDNum = OLD.IDNum;");
+    // The names of a patient's visits, from a master row (NEW) or none (OLD gone).
+    auto nameVisitKeys = [](const char *row, bool named) {
+        const QString r = QString::fromLatin1(row);
+        return QStringLiteral("UPDATE tbWorklistKey SET LastName = %2, FirstName = %3, HasName = %4 "
+                              "WHERE IDNum IN (SELECT IDNum FROM tbOutPatient WHERE HospNum = %1.HospNum);")
+            .arg(r, named ? QStringLiteral("COALESCE(%1.LastName, '')").arg(r) : QStringLiteral("''"),
+                 named ? QStringLiteral("COALESCE(%1.FirstName, '')").arg(r) : QStringLiteral("''"),
+                 named ? QStringLiteral("CASE WHEN %1.LastName IS NULL THEN 0 ELSE 1 END").arg(r) : QStringLiteral("0"));
+    };
+    db.triggers = {
+        {QStringLiteral("trWorklistVisitAdded"), QStringLiteral("tbOutPatient"), Event::Insert, {}, addVisitKey},
+        {QStringLiteral("trWorklistVisitChanged"), QStringLiteral("tbOutPatient"), Event::Update,
+         {QStringLiteral("IDNum"), QStringLiteral("HospNum"), QStringLiteral("AdmDate"), QStringLiteral("PENum")},
+         dropVisitKey + QLatin1Char(' ') + addVisitKey},
+        {QStringLiteral("trWorklistVisitRemoved"), QStringLiteral("tbOutPatient"), Event::Delete, {}, dropVisitKey},
+        {QStringLiteral("trWorklistPatientAdded"), QStringLiteral("tbMaster"), Event::Insert, {}, nameVisitKeys("NEW", true)},
+        {QStringLiteral("trWorklistPatientChanged"), QStringLiteral("tbMaster"), Event::Update,
+         {QStringLiteral("HospNum"), QStringLiteral("LastName"), QStringLiteral("FirstName")},
+         nameVisitKeys("OLD", false) + QLatin1Char(' ') + nameVisitKeys("NEW", true)},
+        {QStringLiteral("trWorklistPatientRemoved"), QStringLiteral("tbMaster"), Event::Delete, {}, nameVisitKeys("OLD", false)},
+    };
+
+    // Files of version 1 get the keys of the visits they hold.
+    db.migrations << platform::Migration{2, [](platform::Database &d) {
+        d.exec(QStringLiteral(
+            "INSERT INTO Patient_Data.tbWorklistKey (IDNum, HospNum, AdmDate, LastName, FirstName, HasName, HasPENum) "
+            "SELECT A.IDNum, A.HospNum, A.AdmDate, COALESCE(M.LastName, ''), COALESCE(M.FirstName, ''), "
+            "CASE WHEN M.LastName IS NULL THEN 0 ELSE 1 END, CASE WHEN A.PENum IS NULL THEN 0 ELSE 1 END "
+            "FROM Patient_Data.tbOutPatient A LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = A.HospNum"));
+    }};
 
     return db;
 }
