@@ -96,15 +96,12 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
     QStringList columns;
     for (int i = 0; i < record.count(); ++i)
         columns << record.fieldName(i);
-    QVector<QVector<QVariant>> rows;
-    while (q.next()) {
-        QVector<QVariant> row(columns.size());
+    Recordset rs(columns);
+    while (q.next())
         for (int i = 0; i < columns.size(); ++i)
-            row[i] = q.value(i);
-        rows.append(std::move(row));
-    }
+            rs.addValue(q.value(i));
     q.finish();
-    return Recordset(columns, std::move(rows));
+    return rs;
 }
 
 int Database::exec(const QString &sql, const QVariantList &params)

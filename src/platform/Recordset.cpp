@@ -5,14 +5,94 @@
 
 namespace platform {
 
-Recordset::Recordset(QStringList columns, QVector<QVector<QVariant>> rows)
-    : m_columns(std::move(columns)), m_rows(std::move(rows))
+Recordset::Recordset(QStringList columns) : m_columns(std::move(columns))
 {
     for (int i = 0; i < m_columns.size(); ++i) {
         const QString key = m_columns.at(i).toLower();
         if (!m_index.contains(key))  // the first of two equal names wins, as in a join
             m_index.insert(key, i);
     }
+}
+
+Recordset::Recordset(QStringList columns, const QVector<QVector<QVariant>> &rows) : Recordset(std::move(columns))
+{
+    m_cells.reserve(rows.size() * m_columns.size());
+    for (const QVector<QVariant> &row : rows)
+        for (int c = 0; c < m_columns.size(); ++c)
+            addValue(row.value(c));
+}
+
+void Recordset::addInt(qint64 value)
+{
+    Cell cell{Cell::Int, 0, {}};
+    cell.integer = value;
+    m_cells.append(cell);
+}
+
+void Recordset::addReal(double value)
+{
+    Cell cell{Cell::Real, 0, {}};
+    cell.real = value;
+    m_cells.append(cell);
+}
+
+void Recordset::addBytes(Cell::Kind kind, const char *data, int size)
+{
+    Cell cell{kind, quint32(qMax(size, 0)), {}};
+    cell.offset = m_bytes.size();
+    m_bytes.append(data, qMax(size, 0));
+    m_cells.append(cell);
+}
+
+void Recordset::addValue(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid()) {
+        addNull();
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        addInt(value.toLongLong());
+        return;
+    case QMetaType::Double:
+        addReal(value.toDouble());
+        return;
+    case QMetaType::QString: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        addText(utf8.constData(), int(utf8.size()));
+        return;
+    }
+    default: {
+        Cell cell{Cell::Other, 0, {}};
+        cell.offset = m_others.size();
+        m_others.append(value);
+        m_cells.append(cell);
+    }
+    }
+}
+
+QVariant Recordset::cellValue(const Cell &cell) const
+{
+    switch (cell.kind) {
+    case Cell::Null: return {};
+    case Cell::Int: return qlonglong(cell.integer);
+    case Cell::Real: return cell.real;
+    case Cell::Text: return QString::fromUtf8(m_bytes.constData() + cell.offset, cell.size);
+    case Cell::Blob: return QByteArray(m_bytes.constData() + cell.offset, cell.size);
+    case Cell::Other: return m_others.at(cell.offset);
+    }
+    return {};
+}
+
+QVector<QVariant> Recordset::row(int row) const
+{
+    requireRow(row);
+    QVector<QVariant> values;
+    values.reserve(fieldCount());
+    for (int c = 0; c < fieldCount(); ++c)
+        values.append(cellValue(m_cells.at(row * fieldCount() + c)));
+    return values;
 }
 
 int Recordset::fieldIndex(const QString &name) const
@@ -54,7 +134,7 @@ QVariant Recordset::at(int row, int column) const
     requireRow(row);
     if (column < 0 || column >= fieldCount())
         throw DbError(QStringLiteral("Item cannot be found in the collection: column %1").arg(column));
-    return m_rows.at(row).at(column);
+    return cellValue(m_cells.at(row * fieldCount() + column));
 }
 
 QVariant Recordset::at(int row, const QString &name) const

@@ -27,12 +27,24 @@ private:
 // Rows of a query, kept after the query has ended. Walks like a client-side
 // cursor (EOF/BOF, MoveNext, ...); columns are found by name without regard
 // to case, since the engines disagree on the case of the names they return.
+// Values are kept as the engine gave them (text as UTF-8 in one buffer) and
+// become QVariants when read, so listing a thousand rows costs little more
+// than the engine's own work.
 class Recordset {
 public:
     Recordset() = default;
-    Recordset(QStringList columns, QVector<QVector<QVariant>> rows);
+    Recordset(QStringList columns, const QVector<QVector<QVariant>> &rows);
+    explicit Recordset(QStringList columns);
 
-    int recordCount() const { return int(m_rows.size()); }
+    // Filling, a value at a time, left to right and row after row.
+    void addNull() { m_cells.append({Cell::Null, 0, {0}}); }
+    void addInt(qint64 value);
+    void addReal(double value);
+    void addText(const char *utf8, int size) { addBytes(Cell::Text, utf8, size); }
+    void addBlob(const char *data, int size) { addBytes(Cell::Blob, data, size); }
+    void addValue(const QVariant &value);
+
+    int recordCount() const { return fieldCount() ? int(m_cells.size() / fieldCount()) : 0; }
     int fieldCount() const { return int(m_columns.size()); }
     const QStringList &columns() const { return m_columns; }
     QString fieldName(int column) const { return m_columns.value(column); }
@@ -41,7 +53,7 @@ public:
 
     bool eof() const { return m_pos >= recordCount(); }
     bool bof() const { return m_pos < 0 || recordCount() == 0; }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool isEmpty() const { return recordCount() == 0; }
     int position() const { return m_pos; }
     void moveFirst() { m_pos = 0; }
     void moveLast() { m_pos = recordCount() - 1; }
@@ -60,15 +72,29 @@ public:
     QVariant at(int row, int column) const;
     QVariant at(int row, const QString &name) const;
     QString textAt(int row, const QString &name) const;
-    const QVector<QVariant> &row(int row) const { return m_rows.at(row); }
+    QVector<QVariant> row(int row) const;
 
 private:
+    struct Cell {
+        enum Kind : quint32 { Null, Int, Real, Text, Blob, Other };
+        Kind kind;
+        quint32 size;  // Text, Blob: bytes
+        union {
+            qint64 integer;
+            double real;
+            qint64 offset;  // Text, Blob: into m_bytes; Other: into m_others
+        };
+    };
+    void addBytes(Cell::Kind kind, const char *data, int size);
+    QVariant cellValue(const Cell &cell) const;
     int requireColumn(const QString &name) const;
     void requireRow(int row) const;
 
     QStringList m_columns;
     QHash<QString, int> m_index;  // lower-cased name -> column
-    QVector<QVector<QVariant>> m_rows;
+    QVector<Cell> m_cells;        // row after row
+    QByteArray m_bytes;
+    QVector<QVariant> m_others;   // values of other types (dates, ...)
     int m_pos = 0;
 };
 

@@ -155,14 +155,14 @@ public:
         // Columns are read after the first step: a statement prepared before
         // a schema change is prepared again by that step ("SELECT *" widens).
         int columnCount = -1;
-        QStringList columns;
-        QVector<QVector<QVariant>> rows;
         for (;;) {
             const int rc = sqlite3_step(stmt);
             if (columnCount < 0) {
                 columnCount = sqlite3_column_count(stmt);
+                QStringList columns;
                 for (int c = 0; c < columnCount; ++c)
                     columns << QString::fromUtf8(sqlite3_column_name(stmt, c));
+                out = Recordset(columns);
             }
             if (rc == SQLITE_DONE)
                 break;
@@ -171,29 +171,26 @@ public:
                 sqlite3_reset(stmt);
                 throw DbError(error, sql);
             }
-            QVector<QVariant> row(columnCount);
             for (int c = 0; c < columnCount; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
                 case SQLITE_INTEGER:
-                    row[c] = qlonglong(sqlite3_column_int64(stmt, c));
+                    out.addInt(sqlite3_column_int64(stmt, c));
                     break;
                 case SQLITE_FLOAT:
-                    row[c] = sqlite3_column_double(stmt, c);
+                    out.addReal(sqlite3_column_double(stmt, c));
                     break;
                 case SQLITE_BLOB:
-                    row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+                    out.addBlob(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
                     break;
                 case SQLITE_NULL:
+                    out.addNull();
                     break;
                 default:
-                    row[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                               sqlite3_column_bytes(stmt, c));
+                    out.addText(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c));
                 }
             }
-            rows.append(std::move(row));
         }
         sqlite3_reset(stmt);
-        out = Recordset(columns, std::move(rows));
         return true;
     }
 
