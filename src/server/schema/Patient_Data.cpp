@@ -73,11 +73,16 @@ platform::DatabaseDef patientData()
           false}}};
 
     using Event = platform::TriggerDef::Event;
-    const QString addVisitKey = QStringLiteral(
-        "INSERT INTO tbWorklistKey (IDNum, HospNum, AdmDate, LastName, FirstName, HasName, HasPENum) "
-        "SELECT NEW.IDNum, NEW.HospNum, NEW.AdmDate, COALESCE(M.LastName, ''), COALESCE(M.FirstName, ''), "
-        "CASE WHEN M.LastName IS NULL THEN 0 ELSE 1 END, CASE WHEN NEW.PENum IS NULL THEN 0 ELSE 1 END "
-        "FROM (SELECT 1 AS One) X LEFT JOIN tbMaster M ON M.HospNum = NEW.HospNum;");
+    // Inserts into `keyTable` the key of the visit named `visit`, whose
+    // master record the FROM that follows joins as M.
+    auto insertKeys = [](const char *keyTable, const char *visit) {
+        return QStringLiteral("INSERT INTO %1 (IDNum, HospNum, AdmDate, LastName, FirstName, HasName, HasPENum) "
+                              "SELECT %2.IDNum, %2.HospNum, %2.AdmDate, COALESCE(M.LastName, ''), COALESCE(M.FirstName, ''), "
+                              "CASE WHEN M.LastName IS NULL THEN 0 ELSE 1 END, CASE WHEN %2.PENum IS NULL THEN 0 ELSE 1 END ")
+            .arg(QString::fromLatin1(keyTable), QString::fromLatin1(visit));
+    };
+    const QString addVisitKey = insertKeys("tbWorklistKey", "NEW")
+                                + QStringLiteral("FROM (SELECT 1 AS One) X LEFT JOIN tbMaster M ON M.HospNum = NEW.HospNum;");
     const QString dropVisitKey = QStringLiteral("DELETE FROM tbWorklistKey WHERE IDNum = OLD.IDNum;");
     // The names of a patient's visits, from a master row (NEW) or none (OLD gone).
     auto nameVisitKeys = [](const char *row, bool named) {
@@ -102,12 +107,9 @@ platform::DatabaseDef patientData()
     };
 
     // Files of version 1 get the keys of the visits they hold.
-    db.migrations << platform::Migration{2, [](platform::Database &d) {
-        d.exec(QStringLiteral(
-            "INSERT INTO Patient_Data.tbWorklistKey (IDNum, HospNum, AdmDate, LastName, FirstName, HasName, HasPENum) "
-            "SELECT A.IDNum, A.HospNum, A.AdmDate, COALESCE(M.LastName, ''), COALESCE(M.FirstName, ''), "
-            "CASE WHEN M.LastName IS NULL THEN 0 ELSE 1 END, CASE WHEN A.PENum IS NULL THEN 0 ELSE 1 END "
-            "FROM Patient_Data.tbOutPatient A LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = A.HospNum"));
+    db.migrations << platform::Migration{2, [insertKeys](platform::Database &d) {
+        d.exec(insertKeys("Patient_Data.tbWorklistKey", "A")
+               + QStringLiteral("FROM Patient_Data.tbOutPatient A LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = A.HospNum"));
     }};
 
     return db;
