@@ -436,8 +436,9 @@ TEST_F(MainWindowTest, ItemsOfWindowsNotBuiltYetOpenNothing)
         click(main, QString::fromLatin1(button));
     EXPECT_EQ(gTaskMode, QStringLiteral("SearchResult"));
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
+        if (w->isVisible()) {
             EXPECT_EQ(w, main) << w->objectName().toStdString();
+        }
 }
 
 TEST_F(MainWindowTest, RegisterOpdFillsTheSelectedPatientPanel)

@@ -462,8 +462,9 @@ TEST_F(ReportTest, DialogsStartAtTheServerDate)
         dialog->ensureLoaded();
         EXPECT_EQ(gServerDate.date(), serverDay) << name;
         EXPECT_EQ(controls::value(dialog, QStringLiteral("dtpReportDate")).toDate(), serverDay) << name;
-        if (controls::exists(dialog, QStringLiteral("dtpEndDate")))
+        if (controls::exists(dialog, QStringLiteral("dtpEndDate"))) {
             EXPECT_EQ(controls::value(dialog, QStringLiteral("dtpEndDate")).toDate(), serverDay);
+        }
         EXPECT_EQ(qobject_cast<QDateEdit *>(controls::find(dialog, QStringLiteral("dtpReportDate")))->displayFormat(),
                   QStringLiteral("MM/dd/yyyy"));
         dialog->unload();

@@ -211,8 +211,9 @@ TEST(LoadOrder, NamesEveryLoadedColumnOnceWithEachPageInTurn)
         seen << f->column;
     }
     for (const Field &f : table.fields())
-        if (f.loaded)
+        if (f.loaded) {
             EXPECT_TRUE(seen.contains(f.column)) << f.column.toStdString() << " is never loaded";
+        }
     // An option before the box it unlocks; the released box before its date.
     const QStringList &order = seafarer::physicalExamLoadOrder();
     EXPECT_LT(order.indexOf("RestrictionCode"), order.indexOf("RestrictionValue"));
