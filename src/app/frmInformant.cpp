@@ -2,7 +2,6 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -51,11 +50,8 @@ frmInformant::frmInformant() : Form(QStringLiteral("frmInformant"))
                              {"txtInformantAddress", "Address"},
                              {"txtRelationship", "Relationship"},
                              {"txtInformantTelNo", "Tel. Number"}}));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     auto *ok = platform::commandButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
+    platform::addButtonRow(layout, {ok});
     layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed-size dialog
     connect(ok, &QPushButton::clicked, this, [this] { unload(); });
 }

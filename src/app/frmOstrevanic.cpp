@@ -168,6 +168,17 @@ void frmOstrevanic::addSeparator(QMenu *menu, const char *name, bool visible)
     separator->setVisible(visible);
 }
 
+void frmOstrevanic::addHiddenTaskItems(QMenu *menu, std::initializer_list<NamedItem> items)
+{
+    // They stay hidden and disabled for the run: no code shows them.
+    for (const NamedItem &item : items) {
+        addTaskItem(menu, item.name, QString::fromLatin1(item.caption));
+        QAction *action = menuItem(QString::fromLatin1(item.name));
+        action->setVisible(false);
+        action->setEnabled(false);
+    }
+}
+
 void frmOstrevanic::addTaskItem(QMenu *menu, const char *name, const QString &caption)
 {
     QAction *action = addItem(menu, name, caption);
@@ -193,12 +204,6 @@ void frmOstrevanic::buildMenus(QMenuBar *bar)
         QMenu *m = bar->addMenu(caption);
         m->setObjectName(QString::fromLatin1(name));
         return m;
-    };
-    // Items that are hidden or disabled stay so for the run: no code shows them.
-    auto hide = [](QAction *a, bool disable) {
-        a->setVisible(false);
-        if (disable)
-            a->setEnabled(false);
     };
 
     QMenu *file = menu("mnuFile", QStringLiteral("File"));
@@ -233,35 +238,27 @@ void frmOstrevanic::buildMenus(QMenuBar *bar)
     QAction *annualPE = addItem(results, "mnuAnnualPE", QStringLiteral("&P.E. Result Entry"));
     connect(annualPE, &QAction::triggered, this, [this] { guarded([this] { dispatch::resultEntry(seafarerTicked(), this); }); });
     addSeparator(results, "mnuSeparator1", false);
-    const struct { const char *name; const char *caption; } companyEntries[] = {
+    addHiddenTaskItems(results, {
         {"mnuDunmor", "&Dunmor Annual P.E. Result Entry"},
         {"mnuSBH", "&KELTA Annual P.E. Result Entry"},
         {"mnuQuaylo", "Qu&aylo Annual P.E. Result Entry"},
         {"mnuBrask", "&Brask Annual P.E. Result Entry"},
         {"mnuTaiwan", "&Taiwan Pre-Employment P.E. Entry"},
         {"mnuOtherCountry", "&Other Country Pre-Employment P.E. Entry"},
-    };
-    for (const auto &e : companyEntries) {
-        addTaskItem(results, e.name, QString::fromLatin1(e.caption));
-        hide(menuItem(QString::fromLatin1(e.name)), true);
-    }
+    });
 
     QMenu *inquiryMenu = menu("mnuInquiry", QStringLiteral("&Inquiry/Update"));
     QAction *update = addItem(inquiryMenu, "mnuUpdate", QStringLiteral("Inquiry/Update of Patient's Result"));
     connect(update, &QAction::triggered, this, [this] { guarded([] { dispatch::inquiry(); }); });
     addSeparator(inquiryMenu, "mnuSeparator2", false);
-    const struct { const char *name; const char *caption; } companyResults[] = {
+    addHiddenTaskItems(inquiryMenu, {
         {"mnuDunmorResult", "&Dunmor Annual P.E. Result Inquiry/Update"},
         {"mnuSBHResult", "&KELTA Annual P.E. Result Inquiry/Update"},
         {"mnuQuayloResult", "Qu&aylo Annual P.E. Result Inquiry/Update"},
         {"mnuBraskResult", "&Brask Annual P.E. Result Inquiry/Update"},
         {"mnuTaiwanResult", "&Taiwan Annual P.E. Result Inquiry/Update"},
         {"mnuOtherResult", "&Other Country Annual P.E. Result Inquiry/Update"},
-    };
-    for (const auto &e : companyResults) {
-        addTaskItem(inquiryMenu, e.name, QString::fromLatin1(e.caption));
-        hide(menuItem(QString::fromLatin1(e.name)), true);
-    }
+    });
 
     QMenu *reports = menu("mnuReports", QStringLiteral("R&eports"));
     const QString range = QStringLiteral("frmReportDateRange");

@@ -53,6 +53,12 @@ private:
     QAction *addItem(QMenu *menu, const char *name, const QString &caption);
     void addSeparator(QMenu *menu, const char *name, bool visible);
     void addTaskItem(QMenu *menu, const char *name, const QString &caption);
+    // Task items that the design keeps hidden (the company and country entries).
+    struct NamedItem {
+        const char *name;
+        const char *caption;
+    };
+    void addHiddenTaskItems(QMenu *menu, std::initializer_list<NamedItem> items);
     void addReportItem(QMenu *menu, const char *name, const QString &caption, const QString &dialog, const QString &type);
 
     bool readHospitalRecord();

@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "platform/Messages.h"
@@ -16,6 +18,24 @@ QPushButton *commandButton(const QString &name, const QString &caption, QWidget 
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
+}
+
+void addButtonRow(QBoxLayout *layout, std::initializer_list<QPushButton *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    layout->addLayout(row);
+}
+
+void keepCapitals(QLineEdit *box)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
+        const int at = box->cursorPosition();
+        box->setText(text.toUpper());
+        box->setCursorPosition(at);
+    });
 }
 
 Form::Form(const QString &name, QWidget *parent) : QDialog(parent)

@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
+class QBoxLayout;
+class QLineEdit;
 class QPushButton;
 
 namespace platform {
@@ -13,6 +16,10 @@ namespace platform {
 // A command button of a window. Enter on another field moves on to the next
 // field instead of pressing it (see Form::keyPressEvent).
 QPushButton *commandButton(const QString &name, const QString &caption, QWidget *parent = nullptr);
+// Adds to `layout` a row of these command buttons, at its right.
+void addButtonRow(QBoxLayout *layout, std::initializer_list<QPushButton *> buttons);
+// Keeps what is typed or pasted into the box in capitals, the caret where it was.
+void keepCapitals(QLineEdit *box);
 
 // A window of the client. Its objectName is the window's name and each
 // control's objectName the control's name. The load step (onLoad) runs once,

@@ -33,19 +33,11 @@ frmCodeSearch::frmCodeSearch(const QString &caption, const QStringList &headers,
     m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     auto *ok = platform::commandButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"));
     auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    platform::addButtonRow(layout, {ok, cancel});
 
-    connect(m_search, &QLineEdit::textEdited, m_search, [this](const QString &t) {
-        const int at = m_search->cursorPosition();
-        m_search->setText(t.toUpper());  // codes and names are kept in capitals
-        m_search->setCursorPosition(at);
-    });
+    platform::keepCapitals(m_search);  // codes and names are kept in capitals
     connect(m_search, &QLineEdit::textChanged, this, &frmCodeSearch::refill);
     connect(m_grid, &platform::Grid::rowDoubleClicked, this, &frmCodeSearch::pick);
     connect(ok, &QPushButton::clicked, this, [this] { pick(m_grid->row()); });

@@ -1,7 +1,6 @@
 #include "suite/frmLogin.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,13 +47,9 @@ frmLogin::frmLogin(platform::Database &db, const QString &departmentID, QWidget 
     form->addRow(QStringLiteral("Password"), m_password);
     layout->addLayout(form);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     auto *ok = platform::commandButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"));
     auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    platform::addButtonRow(layout, {ok, cancel});
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ok, &QPushButton::clicked, this, &frmLogin::tryLogin);
@@ -124,13 +119,9 @@ frmFirstUser::frmFirstUser(platform::Database &db, const QString &departmentID, 
     auto *rule = new QLabel(QStringLiteral("The password needs at least %1 characters.").arg(users::kMinPasswordLength));
     rule->setObjectName(QStringLiteral("lblRule"));
     layout->addWidget(rule);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     auto *ok = platform::commandButton(QStringLiteral("cmdOK"), QStringLiteral("C&reate"));
     auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    platform::addButtonRow(layout, {ok, cancel});
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(ok, &QPushButton::clicked, this, &frmFirstUser::create);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,7 +1,6 @@
 #include "suite/frmPatientSearch.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,21 +45,13 @@ frmPatientSearch::frmPatientSearch(platform::Database &db, QWidget *parent)
     m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     auto *select = platform::commandButton(QStringLiteral("cmdSelect"), QStringLiteral("S&elect"));
     auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    buttons->addWidget(select);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    platform::addButtonRow(layout, {select, cancel});
 
     connect(find, &QPushButton::clicked, this, &frmPatientSearch::search);
     for (QLineEdit *e : {m_lastName, m_firstName, m_hospNum}) {
-        connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            const int at = e->cursorPosition();
-            e->setText(t.toUpper());  // names and numbers are kept in capitals
-            e->setCursorPosition(at);
-        });
+        platform::keepCapitals(e);  // names and numbers are kept in capitals
         connect(e, &QLineEdit::returnPressed, this, &frmPatientSearch::search);
     }
     connect(m_grid, &platform::Grid::rowDoubleClicked, this, &frmPatientSearch::pick);
