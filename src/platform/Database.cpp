@@ -218,4 +218,11 @@ void setCurrentDatabase(Database *db)
     g_current = db;
 }
 
+QString Database::requireSessionUser() const
+{
+    if (m_sessionUser.trimmed().isEmpty())
+        throw DbError(QStringLiteral("Nobody is logged in: the change was not stored."));
+    return m_sessionUser;
+}
+
 }  // namespace platform

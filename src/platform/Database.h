@@ -55,6 +55,13 @@ public:
     // The server's clock.
     QDateTime serverNow();
 
+    // Who is logged in on this connection (set by the login, cleared at
+    // log-out). Procedures that record a user store this one, never a code
+    // the caller passes; requireSessionUser refuses a write with nobody in.
+    void setSessionUser(const QString &employeeCode) { m_sessionUser = employeeCode; }
+    QString sessionUser() const { return m_sessionUser; }
+    QString requireSessionUser() const;
+
     // Transactions nest: only the outermost commit writes; a rollback at any
     // depth rolls the whole transaction back.
     void begin();
@@ -75,6 +82,7 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     QHash<QString, QSqlQuery> m_statements;
+    QString m_sessionUser;
 };
 
 // Rolls back unless committed: the scoped form of begin/commit.

@@ -83,6 +83,8 @@ void CurrentUser::setLoggedIn(const QString &employeeCode, const QString &employ
     m_connected = true;
     m_employeeCode = employeeCode;
     m_employeeName = employeeName;
+    if (platform::hasCurrentDatabase())
+        platform::currentDatabase().setSessionUser(employeeCode);
 }
 
 void CurrentUser::clear()
@@ -90,6 +92,8 @@ void CurrentUser::clear()
     m_connected = false;
     m_employeeCode.clear();
     m_employeeName.clear();
+    if (platform::hasCurrentDatabase())
+        platform::currentDatabase().setSessionUser(QString());
     m_classes = std::make_unique<ClassLibrary>(*this);
 }
 
