@@ -13,6 +13,7 @@
 #include "app/ModFunc.h"
 #include "app/ReportService.h"
 #include "platform/Controls.h"
+#include "platform/Widgets.h"
 
 namespace {
 
@@ -39,10 +40,8 @@ QLabel *ReportDateDialog::addLabel(const QString &caption, const char *name)
 
 QDateEdit *ReportDateDialog::addDatePicker(const char *name)
 {
-    auto *picker = new QDateEdit(this);
+    auto *picker = new platform::DatePicker(this);
     picker->setObjectName(QString::fromLatin1(name));
-    picker->setDisplayFormat(kDateFormat);
-    picker->setCalendarPopup(true);
     picker->setMinimumWidth(105);  // 1575 twips
     m_pickers << picker;
     return picker;

@@ -124,7 +124,9 @@ void Form::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto *button = qobject_cast<QAbstractButton *>(focusWidget())) {
+        // A command button is pressed; option buttons and check boxes move on
+        // like a text box, so the next value typed lands in the next field.
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget())) {
             button->click();
             return;
         }

@@ -281,6 +281,8 @@ frmPhysicalExamSeamens::frmPhysicalExamSeamens() : Form(QStringLiteral("frmPhysi
     m_height = findChild<QLineEdit *>(QStringLiteral("txtHt"));
     m_weight = findChild<QLineEdit *>(QStringLiteral("txtWt"));
     m_bmi = findChild<QLineEdit *>(QStringLiteral("txtBMI"));
+    // Wide enough for the whole index (15 significant digits), shown from its start.
+    m_bmi->setMinimumWidth(m_bmi->fontMetrics().horizontalAdvance(QStringLiteral("888.888888888888")) + 16);
     for (QLineEdit *box : {m_height, m_weight}) {
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, &frmPhysicalExamSeamens::heightOrWeightChanged);
@@ -316,6 +318,7 @@ void frmPhysicalExamSeamens::ComputeBMI()
     QString shown = QString::number(weight / (metres * metres), 'g', 15);
     shown.replace(QLatin1Char('.'), QLocale().decimalPoint());
     m_bmi->setText(shown);
+    m_bmi->setCursorPosition(0);
 }
 
 bool frmPhysicalExamSeamens::eventFilter(QObject *watched, QEvent *event)

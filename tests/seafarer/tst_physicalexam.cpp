@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPdfWriter>
@@ -145,12 +146,40 @@ TEST_F(SeafarerPagesTest, BodyMassIndexFollowsHeightAndWeight)
         EXPECT_EQ(v(p, "txtHt"), QString::fromLatin1(c.heightAfter));
         EXPECT_EQ(v(p, "txtWt"), QString::fromLatin1(c.weightAfter));
     }
+    // The whole index shows, from its first digit.
+    controls::setText(p, "txtHt", "175");
+    controls::setText(p, "txtWt", "70");
+    QLineEdit *bmi = box(p, "txtBMI");
+    EXPECT_EQ(bmi->cursorPosition(), 0);
+    EXPECT_LE(bmi->fontMetrics().horizontalAdvance(bmi->text()), bmi->contentsRect().width() - 8) << bmi->width();
+
     // Emptying the weight takes the index away with it.
     controls::setText(p, "txtHt", "175");
     controls::setText(p, "txtWt", "70");
     ASSERT_FALSE(v(p, "txtBMI").toString().isEmpty());
     box(p, "txtWt")->clear();
     EXPECT_EQ(v(p, "txtBMI"), QString());
+}
+
+TEST_F(SeafarerPagesTest, EnterWalksTheVitalSignsPastTheOptionButtons)
+{
+    Form *p = page1();
+    p->showModeless();
+    QApplication::setActiveWindow(p);
+    box(p, "txtHt")->setFocus();
+    auto typeAndEnter = [&](const char *typed) {
+        QTest::keyClicks(p->focusWidget(), QString::fromLatin1(typed));
+        QTest::keyClick(p->focusWidget(), Qt::Key_Return);
+    };
+    for (const char *typed : {"175", "70", "72", "18"})
+        typeAndEnter(typed);
+    EXPECT_EQ(p->focusWidget()->objectName(), QStringLiteral("optRhythm_1"));
+    QTest::keyClick(p->focusWidget(), Qt::Key_Return);  // Rhythm left at Normal
+    typeAndEnter("120");
+    EXPECT_EQ(v(p, "txtBP"), QStringLiteral("120"));
+    EXPECT_EQ(selectedElement(p, QStringLiteral("optRhythm"), {0, 1}), 1);
+    typeAndEnter("80");
+    EXPECT_EQ(v(p, "txtBPDiastolic"), QStringLiteral("80"));
 }
 
 TEST_F(SeafarerPagesTest, HeightAndWeightTakeOnlyNumbersAndTheirMarks)

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Controls.h"
+#include "platform/Widgets.h"
 
 namespace platform::fields {
 
@@ -65,10 +66,8 @@ QCheckBox *checkBox(const QString &name, const QString &caption)
 
 QDateEdit *datePicker(const QString &name, const QDate &initial)
 {
-    auto *d = new QDateEdit;
+    auto *d = new DatePicker;
     d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
-    d->setCalendarPopup(true);
     d->setMinimumDate(noDate());
     d->setDate(initial);
     return d;
