@@ -16,7 +16,11 @@ QString Procedures::normalise(const QString &qualifiedName)
 {
     const QStringList parts = qualifiedName.trimmed().split(QLatin1Char('.'));
     QString database, procedure;
-    if (parts.size() == 2) {
+    if (parts.size() == 1) {
+        // A bare name runs in the department's own database.
+        database = QStringLiteral("Vestrel");
+        procedure = parts.at(0);
+    } else if (parts.size() == 2) {
         database = parts.at(0);
         procedure = parts.at(1);
     } else if (parts.size() == 3 && (parts.at(1).isEmpty() || parts.at(1).compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)) {

@@ -13,7 +13,9 @@ class Database;
 
 // The server's stored procedures, implemented in C++ (src/server/) and
 // called by the names the windows write. Names match without regard to
-// case; "DB..proc", "DB.dbo.proc" and "DB.proc" are one name.
+// case; "DB..proc", "DB.dbo.proc" and "DB.proc" are one name; a bare
+// "proc" is "Vestrel..proc", the department's database being the one the
+// connection opens in.
 class Procedures {
 public:
     using Body = std::function<Recordset(Database &, const QVariantList &)>;
@@ -31,8 +33,8 @@ public:
     const Entry *find(const QString &qualifiedName) const;
     bool contains(const QString &qualifiedName) const { return find(qualifiedName) != nullptr; }
 
-    // "VESTREL..spVes_X" -> "vestrel.spves_x"; empty when not of the form
-    // database[.owner].procedure.
+    // "VESTREL..spVes_X" -> "vestrel.spves_x", "spVesX" -> "vestrel.spvesx";
+    // empty when not of the form [database[.owner].]procedure.
     static QString normalise(const QString &qualifiedName);
 
 private:

@@ -9,5 +9,7 @@ void registerPatientData();  // Patient_Data: admission and out-patient procedur
 void registerBuildFile();  // BUILD_FILE: help procedures for packages, revenue codes, exams and sections
 void registerVestrel();  // Vestrel: the department's requests, charges, results and searches
 void registerRegister();  // REGISTER: seafarer examinations, medical histories and vessels
+void registerVisits();  // out-patient visits, their master records, bills and the master patient index
+void registerRequestRecords();  // Vestrel: the out-patient request records
 
 }  // namespace server::procedures

@@ -36,6 +36,8 @@ void registerProcedures()
     procedures::registerBuildFile();
     procedures::registerVestrel();
     procedures::registerRegister();
+    procedures::registerVisits();
+    procedures::registerRequestRecords();
 }
 
 std::unique_ptr<platform::Database> openDatabase(const platform::DbConfig &config)

@@ -264,7 +264,8 @@ TEST(ProcedureNames, NormaliseTheWrittenForms)
         {"Patient_Data..sp_Ostrevanic_GetNewRefNum", "patient_data.sp_ostrevanic_getnewrefnum"},
         {"Build_file.dbo.Help_SearchExams", "build_file.help_searchexams"},
         {" REGISTER.spReg_SaveVessel ", "register.spreg_savevessel"},
-        {"spVes_NoDatabase", ""},
+        {"spVesSearchRecord", "vestrel.spvessearchrecord"},  // a bare name runs in the department's database
+        {"", ""},
         {"a.b.c", ""},
         {"..x", ""},
     };

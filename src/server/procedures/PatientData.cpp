@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 #include "platform/Procedures.h"
 #include "server/Procedures.h"
+#include "server/procedures/Keys.h"
 
 namespace server::procedures {
 
@@ -30,17 +31,6 @@ Recordset loadDoctor(Database &db, const QVariantList &args)
 {
     return db.query(QStringLiteral("SELECT DoctorID, LastName, FirstName, MiddleName FROM BUILD_FILE.tbCoDoctor WHERE DoctorID = ?"),
                     {argText(args, 0)});
-}
-
-// One new number of a counter, as a one-row recordset under the column name
-// the callers read. The counter row is locked while it advances, so two
-// workstations never draw the same number.
-Procedures::Body drawNumber(const QString &counter, const QString &column)
-{
-    return [counter, column](Database &db, const QVariantList &) {
-        const qint64 value = db.nextNumber(counter);
-        return Recordset({column}, {{QVariant(QString::number(value))}});
-    };
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ using namespace server::col;
 
 platform::DatabaseDef patientData()
 {
-    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 2, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 3, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbHospitalInfo"),
                                     {text("Company", 100), text("Address1", 200), text("MTSServerName", 50)},
@@ -36,12 +36,26 @@ platform::DatabaseDef patientData()
         // patients without reading their rows.
         {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum")}, false}}};
 
-    // Out-patient visits; IDNum is the visit (registration) number.
+    // Out-patient visits; IDNum is the visit (registration) number, the OPD
+    // number followed by "B". OPDStatus "R" marks a revoked visit. AccountNum
+    // is the account the visit is charged to and CompanyID its company; the
+    // informant and the person responsible for the account are the visit's.
+    // HospPlan "P"ersonal, "C"ompany, "I"nsurance; Consultationtype "W" with
+    // bill; PatientType "N" new to the master file, "O" already in it;
+    // UserID who registered or last updated the visit.
     db.tables << platform::TableDef{
         QStringLiteral("tbOutPatient"),
         {text("IDNum", 15), text("HospNum", 15), datetime("AdmDate"), text("PENum", 20), text("PEStatus", 10),
          text("Remarks", 200), datetime("ReleaseDate"), text("TimeIn", 20), text("TimeOut", 20),
-         text("OPDStatus", 1), text("CompanyID", 10), text("DoctorID", 10)},
+         text("OPDStatus", 1), text("CompanyID", 10), text("DoctorID", 10),
+         text("AccountNum", 20), text("ServiceID1", 10), text("ServiceID2", 10), text("ServiceID3", 10),
+         text("ServiceID4", 10), text("ServiceID5", 10), text("DoctorID1", 10), text("DoctorID2", 10),
+         text("HospPlan", 1), text("Consultationtype", 1), text("Weight"), text("Temperature"),
+         text("BloodPressure"), text("BloodType"), text("PatientType", 1), text("PackageId", 20),
+         text("InformantName", 50), text("InformantAddress", 50), text("InformantRelation", 30),
+         text("InformantTelNum", 15), text("GuarantorName", 50), text("GuarantorAddress", 50),
+         text("GuarantorTelnum", 50), text("GuarantorEmployer", 15), text("GuarantorEmployerAddress", 15),
+         text("UserID", 20)},
         {QStringLiteral("IDNum")},
         // A day's visits, and a patient's visits, without reading the rows.
         {{QStringLiteral("ixOutPatientAdmDate"), {QStringLiteral("AdmDate"), QStringLiteral("HospNum"), QStringLiteral("IDNum")}, false},

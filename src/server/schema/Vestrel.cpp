@@ -8,7 +8,7 @@ using namespace server::col;
 // The Vestrel database: the department's requests, charges, package and result stores.
 platform::DatabaseDef vestrel()
 {
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 1, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 2, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in); Category is the package code,
@@ -33,6 +33,25 @@ platform::DatabaseDef vestrel()
         {},
         {{QStringLiteral("ixVestrelChargesRefNum"), {QStringLiteral("RefNum")}, false},
          {QStringLiteral("ixVestrelChargesTransDate"), {QStringLiteral("TransDate")}, false}}};
+
+    // Out-patient request records: the patient's personal data, the visit,
+    // the request and one requested item, as the request record class saves
+    // and loads them (every value as the client holds it, text). RecordID
+    // orders a patient's records; UserID is who saved the row.
+    {
+        QList<platform::ColumnDef> columns{serial("RecordID")};
+        for (const char *name : {"HospNum", "IDNum", "ControlNum", "LastName", "FirstName", "MiddleName", "Sex",
+                                 "CivilStatus", "Birthdate", "Age", "Street", "Barangay", "Town", "Nationality",
+                                 "TelNumber", "Spouse", "Father", "Mother", "WorkStat", "SSS", "CompanyCode",
+                                 "RequestNum", "OPDNum", "OPDDate", "TransNum", "Transdate", "RequestDoctor",
+                                 "ReqStatus", "RecStatus", "RefNum", "ItemCode", "ItemDesc", "UserID"})
+            columns << text(name);
+        db.tables << platform::TableDef{QStringLiteral("tbVesRequestRecord"),
+                                        columns,
+                                        {QStringLiteral("RecordID")},
+                                        {{QStringLiteral("ixVesRequestRecordHospNum"), {QStringLiteral("HospNum")}, false},
+                                         {QStringLiteral("ixVesRequestRecordLastName"), {QStringLiteral("LastName")}, false}}};
+    }
 
     return db;
 }

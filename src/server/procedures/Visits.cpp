@@ -1,0 +1,292 @@
+#include <QTime>
+
+#include "platform/Database.h"
+#include "platform/Procedures.h"
+#include "server/Procedures.h"
+#include "server/Worklist.h"
+#include "server/procedures/Keys.h"
+
+// Out-patient visits: the master record and the visit as the registration
+// window loads and saves them, the hospital and OPD number draws, the
+// admitted-today check, revoking and restoring, the pending hospital bill
+// and the master patient index's searches.
+namespace server::procedures {
+
+using platform::Database;
+using platform::DbError;
+using platform::Procedures;
+using platform::Recordset;
+
+namespace {
+
+constexpr int kMasterSearchLimit = 1000;
+
+// The patient's names as one text: "LAST, FIRST MIDDLE".
+const char *const kPatientsName =
+    "COALESCE(M.LastName, '') || ', ' || COALESCE(M.FirstName, '') || ' ' || COALESCE(M.MiddleName, '')";
+
+QVariant optionalInt(const QVariantList &args, int i, const char *what)
+{
+    const QString text = trimmedArg(args, i);
+    if (text.isEmpty())
+        return {};
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("The %1 '%2' is not a whole number: nothing was stored.").arg(QLatin1String(what), text));
+    return value;
+}
+
+// A visit belongs to one patient: a number drawn for one is never written
+// under another's hospital number.
+void requireVisitOf(Database &db, const QString &idNum, const QString &hospNum)
+{
+    const Recordset visit = db.query(QStringLiteral("SELECT HospNum FROM Patient_Data.tbOutPatient WHERE IDNum = ?"), {idNum});
+    if (!visit.isEmpty() && visit.text(QStringLiteral("HospNum")).trimmed().compare(hospNum, Qt::CaseInsensitive) != 0)
+        throw DbError(QStringLiteral("Visit %1 belongs to hospital number %2, not %3: nothing was stored.")
+                          .arg(idNum, visit.text(QStringLiteral("HospNum")).trimmed(), hospNum));
+}
+
+bool visitExists(Database &db, const QString &idNum)
+{
+    return !db.query(QStringLiteral("SELECT IDNum FROM Patient_Data.tbOutPatient WHERE IDNum = ?"), {idNum}).isEmpty();
+}
+
+// (hospital number, "mm/dd/yyyy"): the patient's visits admitted on that
+// day, latest first (revoked ones too, so they can be restored); columns
+// PatientsName, IDNum.
+Recordset checkAdmittedToday(Database &db, const QVariantList &args)
+{
+    const QString hospNum = trimmedArg(args, 0);
+    const QDateTime day = parseClientDateTime(trimmedArg(args, 1));
+    if (!day.isValid())
+        throw DbError(QStringLiteral("'%1' is not a date.").arg(platform::argText(args, 1)));
+    const QDateTime from(day.date(), QTime(0, 0));
+    return db.query(QStringLiteral("SELECT %1 AS PatientsName, V.IDNum, V.AdmDate, V.OPDStatus "
+                                   "FROM Patient_Data.tbOutPatient V "
+                                   "LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = V.HospNum "
+                                   "WHERE V.HospNum = ? AND V.AdmDate >= ? AND V.AdmDate < ? "
+                                   "ORDER BY V.AdmDate DESC, V.IDNum DESC")
+                        .arg(QLatin1String(kPatientsName)),
+                    {hospNum, from, from.addDays(1)});
+}
+
+// (hospital number): the patient's master record. Province is the town and
+// province of the zip code, as the zip code's pick list shows them.
+Recordset loadMaster(Database &db, const QVariantList &args)
+{
+    return db.query(QStringLiteral("SELECT M.LastName, M.FirstName, M.MiddleName, M.HospNum, M.HouseStreet, M.Barangay, "
+                                   "COALESCE(A.Town || ', ' || A.Province, M.Province) AS Province, M.ZipCode, "
+                                   "M.Employer, M.EmployerAddress, M.EmployerTelNum, M.TelNum AS telnum, "
+                                   "M.BirthDate AS Birthdate, M.Age, M.Sex, M.CivilStatus "
+                                   "FROM Patient_Data.tbMaster M "
+                                   "LEFT JOIN BUILD_FILE.tbCoAddress A ON A.ZipCode = M.ZipCode "
+                                   "WHERE M.HospNum = ?"),
+                    {trimmedArg(args, 0)});
+}
+
+// (28 values, see the registration window's save): writes the master record
+// of argument 1 and, on the visit of argument 15, its informant and the
+// person responsible for the account. Values 26 to 28 are unused.
+Recordset updateMaster(Database &db, const QVariantList &args)
+{
+    db.requireSessionUser();
+    const QString hospNum = requireHospNum(args, 0);
+    const QString idNum = requireVisitNumber(args, 14);
+    QVariant birthDate;
+    if (const QString text = trimmedArg(args, 8); !text.isEmpty()) {
+        const QDateTime parsed = parseClientDateTime(text);
+        if (!parsed.isValid())
+            throw DbError(QStringLiteral("The birth date '%1' is not a date: nothing was stored.").arg(text));
+        birthDate = QDateTime(parsed.date(), QTime(0, 0));
+    }
+    const QVariant age = optionalInt(args, 10, "age");
+    requireVisitOf(db, idNum, hospNum);
+
+    const QVariant zipCode = optionalArg(args, 6);
+    const QVariant province = db.scalar(QStringLiteral("SELECT Province FROM BUILD_FILE.tbCoAddress WHERE ZipCode = ?"), {zipCode});
+    db.exec(db.dialect().upsertSql(
+                QStringLiteral("Patient_Data.tbMaster"),
+                {QStringLiteral("HospNum"), QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("MiddleName"),
+                 QStringLiteral("HouseStreet"), QStringLiteral("Barangay"), QStringLiteral("ZipCode"), QStringLiteral("Province"),
+                 QStringLiteral("Sex"), QStringLiteral("BirthDate"), QStringLiteral("TelNum"), QStringLiteral("Age"),
+                 QStringLiteral("Employer"), QStringLiteral("EmployerAddress"), QStringLiteral("EmployerTelNum"),
+                 QStringLiteral("CivilStatus")},
+                {QStringLiteral("HospNum")}),
+            {hospNum, optionalArg(args, 1), optionalArg(args, 2), optionalArg(args, 3), optionalArg(args, 4),
+             optionalArg(args, 5), zipCode, province.isValid() ? province : QVariant(), optionalArg(args, 7), birthDate,
+             optionalArg(args, 9), age, optionalArg(args, 11), optionalArg(args, 12), optionalArg(args, 13),
+             optionalArg(args, 23)});
+    db.exec(db.dialect().upsertSql(
+                QStringLiteral("Patient_Data.tbOutPatient"),
+                {QStringLiteral("IDNum"), QStringLiteral("HospNum"), QStringLiteral("GuarantorName"),
+                 QStringLiteral("GuarantorAddress"), QStringLiteral("GuarantorTelnum"), QStringLiteral("GuarantorEmployer"),
+                 QStringLiteral("InformantName"), QStringLiteral("InformantAddress"), QStringLiteral("InformantRelation"),
+                 QStringLiteral("InformantTelNum"), QStringLiteral("GuarantorEmployerAddress")},
+                {QStringLiteral("IDNum")}),
+            {idNum, hospNum, optionalArg(args, 15), optionalArg(args, 16), optionalArg(args, 17), optionalArg(args, 18),
+             optionalArg(args, 19), optionalArg(args, 20), optionalArg(args, 21), optionalArg(args, 22),
+             optionalArg(args, 24)});
+    return {};
+}
+
+// (20 values, see the registration window's save): writes the visit. The
+// user recorded is the one logged in, whatever value 18 says; a visit's
+// patient type is the one it was registered with; a new visit is active.
+Recordset updateVisit(Database &db, const QVariantList &args)
+{
+    const QString user = db.requireSessionUser();
+    const QString hospNum = requireHospNum(args, 0);
+    const QString idNum = requireVisitNumber(args, 1);
+    const QDateTime admitted = parseClientDateTime(trimmedArg(args, 18));
+    if (!admitted.isValid())
+        throw DbError(QStringLiteral("The admission date '%1' is not a date: nothing was stored.").arg(trimmedArg(args, 18)));
+    requireVisitOf(db, idNum, hospNum);
+
+    const QVariant account = optionalArg(args, 2);
+    const QVariant companyId = db.scalar(
+        QStringLiteral("SELECT CompanyID FROM BUILD_FILE.tbCoCompany WHERE AccountNum = ? ORDER BY CompanyID LIMIT 1"), {account});
+    const QVariantList visit{hospNum, account, companyId.isValid() ? companyId : QVariant(), optionalArg(args, 3),
+                             optionalArg(args, 4), optionalArg(args, 5), optionalArg(args, 6), optionalArg(args, 7),
+                             optionalArg(args, 8), optionalArg(args, 9), optionalArg(args, 10), optionalArg(args, 11),
+                             optionalArg(args, 12), optionalArg(args, 13), optionalArg(args, 14), optionalArg(args, 15),
+                             user, admitted, admitted.time().toString(QStringLiteral("HH:mm")), optionalArg(args, 19)};
+    const char *const columns =
+        "HospNum, AccountNum, CompanyID, Remarks, ServiceID1, ServiceID2, ServiceID3, ServiceID4, ServiceID5, "
+        "DoctorID1, DoctorID2, HospPlan, Consultationtype, Weight, Temperature, BloodPressure, UserID, AdmDate, "
+        "TimeIn, PackageId";
+    if (!visitExists(db, idNum))
+        db.exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum) VALUES (?, ?)"), {idNum, hospNum});
+    QStringList sets;
+    for (const QString &c : QString::fromLatin1(columns).split(QStringLiteral(", ")))
+        sets << c + QStringLiteral(" = ?");
+    // The master-record save may have made the row a moment before: a
+    // visit is active and keeps its patient type from its first save.
+    db.exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET %1, PatientType = COALESCE(PatientType, ?), "
+                           "OPDStatus = COALESCE(OPDStatus, '') WHERE IDNum = ?")
+                .arg(sets.join(QStringLiteral(", "))),
+            visit + QVariantList{optionalArg(args, 16), idNum});
+    return {};
+}
+
+// (visit number): the visit as the registration window loads it, with the
+// server's clock as CurrentDate. No row for an empty number or "WALKIN".
+Recordset loadVisit(Database &db, const QVariantList &args)
+{
+    return db.query(QStringLiteral("SELECT V.AdmDate, %1 AS CurrentDate, C.Company, COALESCE(V.AccountNum, C.AccountNum) AS AccountNum, "
+                                   "V.Remarks, V.IDNum, V.HospNum, V.ServiceID1, V.ServiceID2, V.ServiceID3, V.ServiceID4, "
+                                   "V.ServiceID5, V.DoctorID1, V.DoctorID2, V.Weight, V.Temperature, V.BloodPressure, "
+                                   "V.BloodType, V.Consultationtype, V.InformantName, V.InformantAddress, "
+                                   "V.InformantRelation, V.InformantTelNum, V.GuarantorName, V.GuarantorAddress, "
+                                   "V.GuarantorTelnum, V.GuarantorEmployer, V.GuarantorEmployerAddress, V.HospPlan, "
+                                   "V.OPDStatus, V.PackageId "
+                                   "FROM Patient_Data.tbOutPatient V "
+                                   "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
+                                   "WHERE V.IDNum = ?")
+                        .arg(db.dialect().nowExpr()),
+                    {visitKey(platform::argText(args, 0))});
+}
+
+// What the visit still owes: its open charges less its payments.
+QVariant pendingBill(Database &db, const QString &idNum)
+{
+    return db.scalar(QStringLiteral("SELECT ROUND((SELECT COALESCE(SUM(Amount), 0) FROM BILLING.tbBillCharges "
+                                    "WHERE IDNum = ? AND COALESCE(Status, '') <> 'C') "
+                                    "- (SELECT COALESCE(SUM(Amount), 0) FROM BILLING.tbBillPayments WHERE IDNum = ?), 2)"),
+                     {idNum, idNum});
+}
+
+// (visit number): one row, column HospitalBill; none for an empty number or "WALKIN".
+Recordset computeHospitalBill(Database &db, const QVariantList &args)
+{
+    const QString idNum = visitKey(platform::argText(args, 0));
+    if (idNum.isEmpty())
+        return Recordset({QStringLiteral("HospitalBill")});
+    return Recordset({QStringLiteral("HospitalBill")}, {{pendingBill(db, idNum)}});
+}
+
+// (visit number): revokes an active visit that owes nothing. Column Changed:
+// 1 when it was revoked now, 0 when it was not active (or is not on file).
+Recordset revokeVisit(Database &db, const QVariantList &args)
+{
+    db.requireSessionUser();
+    const QString idNum = requireVisitNumber(args, 0);
+    if (pendingBill(db, idNum).toDouble() != 0.0)
+        throw DbError(QStringLiteral("You are not allowed to revoke admissions with pending hospital bills."));
+    const int changed = db.exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET OPDStatus = 'R' "
+                                               "WHERE IDNum = ? AND COALESCE(OPDStatus, '') <> 'R'"),
+                                {idNum});
+    return Recordset({QStringLiteral("Changed")}, {{changed}});
+}
+
+// (visit number): makes a revoked visit active again; column Changed as above.
+Recordset restoreVisit(Database &db, const QVariantList &args)
+{
+    db.requireSessionUser();
+    const QString idNum = requireVisitNumber(args, 0);
+    const int changed = db.exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET OPDStatus = '' WHERE IDNum = ? AND OPDStatus = 'R'"),
+                                {idNum});
+    return Recordset({QStringLiteral("Changed")}, {{changed}});
+}
+
+// The master patient index's result: the hospital number is column 3.
+const char *const kMasterColumns =
+    "SELECT M.LastName AS \"Last Name\", M.FirstName AS \"First Name\", M.MiddleName AS \"Middle Name\", "
+    "M.HospNum AS \"Hospital #\", M.Sex, M.BirthDate AS \"Birth Date\", "
+    "TRIM(COALESCE(M.HouseStreet, '') || ' ' || COALESCE(M.Barangay, '') || ' ' || COALESCE(M.Province, '')) AS Address "
+    "FROM Patient_Data.tbMaster M";
+
+// (hospital number): the patient of that exact number; nothing for an empty one.
+Recordset masterSearchByHospNum(Database &db, const QVariantList &args)
+{
+    const QString hospNum = trimmedArg(args, 0);
+    if (hospNum.isEmpty())
+        return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE 1 = 0"));
+    return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE M.HospNum = ?"), {hospNum});
+}
+
+// (last, first, middle name): patients whose names begin with the given
+// ones, case ignored; an empty name or "-" is not given; nothing when no
+// name is given. The first 1000 by name.
+Recordset masterSearch(Database &db, const QVariantList &args)
+{
+    static const char *const columns[] = {"M.LastName", "M.FirstName", "M.MiddleName"};
+    QString where;
+    QVariantList params;
+    for (int i = 0; i < 3; ++i) {
+        const QString name = trimmedArg(args, i);
+        if (name.isEmpty() || name == QLatin1String("-"))
+            continue;
+        where += QStringLiteral(" AND %1 %2 ? ESCAPE '\\'").arg(QLatin1String(columns[i]), db.dialect().likeOperator());
+        params << likePrefixPattern(name);
+    }
+    if (params.isEmpty())
+        return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE 1 = 0"));
+    return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE 1 = 1") + where
+                        + QStringLiteral(" ORDER BY M.LastName, M.FirstName, M.HospNum LIMIT %1").arg(kMasterSearchLimit),
+                    params);
+}
+
+}  // namespace
+
+void registerVisits()
+{
+    using Access = Procedures::Access;
+    auto &p = Procedures::instance();
+    p.add(QStringLiteral("Patient_Data..sp_aopd_Check_if_admitted_today"), checkAdmittedToday);
+    p.add(QStringLiteral("Patient_Data..sp_aopd_Load_TbMaster"), loadMaster);
+    p.add(QStringLiteral("Patient_Data..sp_adm_GetNewHospNum"), drawNumber(QStringLiteral("HospNum"), QStringLiteral("HospNum")),
+          Access::Writes);
+    p.add(QStringLiteral("Patient_Data..sp_aopd_GetNewOPDID"), drawNumber(QStringLiteral("OPDNum"), QStringLiteral("IdNum")),
+          Access::Writes);
+    p.add(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_TbMaster"), updateMaster, Access::Writes);
+    p.add(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient"), updateVisit, Access::Writes);
+    p.add(QStringLiteral("Patient_Data..sp_Ostrevanic_RevokeOutPatient"), revokeVisit, Access::Writes);
+    p.add(QStringLiteral("Patient_Data..sp_Ostrevanic_RestoreOutPatient"), restoreVisit, Access::Writes);
+    p.add(QStringLiteral("Patient_Data..sp_AOPD_MasterPatientSearch_ByHospNum"), masterSearchByHospNum);
+    p.add(QStringLiteral("Patient_Data..sp_AOPD_MasterPatientSearch"), masterSearch);
+    p.add(QStringLiteral("VesTrel..spVes_LoadOutPatient"), loadVisit);
+    p.add(QStringLiteral("BILLING..sp_OPD_ComputeHospitalBill"), computeHospitalBill);
+}
+
+}  // namespace server::procedures
