@@ -120,14 +120,15 @@ TEST_P(DatabaseTest, ProceduresAreCalledByTheNamesTheWindowsWrite)
         [](platform::Database &, const QVariantList &args) {
             return Recordset({QStringLiteral("Echo")}, {{platform::argText(args, 0) + platform::argText(args, 1)}});
         });
-    for (const char *name : {"Vestrel..spVes_TestEcho", "VESTREL..SPVES_TESTECHO", "vestrel.dbo.spVes_TestEcho", "VesTrel.spVes_TestEcho"}) {
+    // A bare name runs in the department's database.
+    for (const char *name : {"Vestrel..spVes_TestEcho", "VESTREL..SPVES_TESTECHO", "vestrel.dbo.spVes_TestEcho", "VesTrel.spVes_TestEcho",
+                             "spVes_TestEcho"}) {
         Recordset rs = db.call(QString::fromLatin1(name), {QStringLiteral("a"), QVariant()});
         ASSERT_EQ(rs.recordCount(), 1) << name;
         EXPECT_EQ(rs.text("echo"), QStringLiteral("a")) << name;
     }
     EXPECT_THROW(db.call(QStringLiteral("Vestrel..spVes_NoSuchProcedure")), DbError);
     EXPECT_THROW(db.call(QStringLiteral("REGISTER..spVes_TestEcho")), DbError);  // the database is part of the name
-    EXPECT_THROW(db.call(QStringLiteral("spVes_TestEcho")), DbError);
 }
 
 TEST_P(DatabaseTest, WritingProcedureRollsBackWhenItFails)
