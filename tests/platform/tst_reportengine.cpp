@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -176,6 +177,62 @@ TEST(ReportLayout, GroupsTotalsAndHeaderOnEveryPage)
         EXPECT_THAT(pages[b.page].toStdString(), HasSubstr((b.label + QStringLiteral("\n")).toStdString())) << b.label.toStdString();
     EXPECT_EQ(doc.bookmarks[0].page, 0);
     EXPECT_LT(doc.bookmarks[0].page, doc.bookmarks[2].page);
+}
+
+// Words of a cell's lines, joined again: what a reader can piece together.
+QString wordsOf(const QString &text)
+{
+    return text.simplified();
+}
+
+TEST(ReportLayout, LongCellsWrapAndTheRowGrowsNothingCut)
+{
+    ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    t.groups[0].header = QStringLiteral("{number}. Day {value}");
+    QString finding;
+    for (int i = 1; finding.size() < 500; ++i)
+        finding += QStringLiteral("finding%1 ").arg(i);
+    finding = finding.trimmed();
+    // A long name among short ones, then one so long that it runs over a page.
+    QString veryLong;
+    while (veryLong.size() < 9000)
+        veryLong += finding + QLatin1Char(' ');
+    veryLong = veryLong.trimmed();
+    for (const QString &longName : {finding, veryLong}) {
+        SCOPED_TRACE(longName.size());
+        QVector<QVector<QVariant>> data;
+        for (int i = 0; i < 45; ++i)
+            data.append({QStringLiteral("D1"), QStringLiteral("SHORT %1").arg(i), 1.0});
+        data.append({QStringLiteral("D2"), longName, 2.0});
+        data.append({QStringLiteral("D2"), QStringLiteral("AFTER THE LONG ONE"), 3.0});
+        const ReportDocument doc = layoutReport(
+            t, Recordset({QStringLiteral("Day"), QStringLiteral("Name"), QStringLiteral("Amount")}, data), context());
+        const QString text = doc.toText();
+        // Every word is there, in order, and no line ends in an ellipsis.
+        QString lines;
+        const QStringList all = text.split(QLatin1Char('\n'));
+        const qsizetype first = all.indexOf(QRegularExpression(QStringLiteral("^finding1 .*\t2\.00$")));
+        ASSERT_GE(first, 0) << text.left(3000).toStdString();
+        for (qsizetype i = first; i < all.size() && !all[i].startsWith(QStringLiteral("AFTER")); ++i)
+            if (all[i].startsWith(QStringLiteral("finding")))
+                lines += all[i].section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ');
+        EXPECT_EQ(wordsOf(lines), longName);
+        EXPECT_THAT(text.toStdString(), Not(HasSubstr("…")));
+        EXPECT_THAT(text.toStdString(), HasSubstr("2. Day D2"));
+        // Lines never print over each other: the row below a grown row starts
+        // below its last line, and a carried-on row stays above the footer.
+        for (const Page &p : doc.pages) {
+            QList<double> tops;
+            for (const TextItem &item : p.texts)
+                if (item.style == Style::Body) {
+                    tops << item.rect.top();
+                    EXPECT_LT(item.rect.bottom(), doc.pageSize.height() - 360 - 150) << item.text.toStdString();
+                }
+            std::sort(tops.begin(), tops.end());
+            for (int i = 1; i < tops.size(); ++i)
+                EXPECT_TRUE(tops[i] - tops[i - 1] < 0.5 || tops[i] - tops[i - 1] >= 99) << tops[i];
+        }
+    }
 }
 
 TEST(ReportLayout, NoRowsShowsTheEmptyTextAndZeroTotals)

@@ -216,6 +216,57 @@ TEST_P(SeafarerPrintTest, PrintShowsWhatIsStoredWithoutSaving)
         EXPECT_EQ(s.pictures, 1);
 }
 
+// A physician's long texts print whole: wrapped over as many lines as they
+// need, with the sections numbered as printed.
+TEST_P(SeafarerPrintTest, LongFindingsPrintWholeOnTheCertificateAnnex)
+{
+    enterExamination();
+    QString finding;
+    for (int i = 1; finding.size() < 500; ++i)
+        finding += QStringLiteral("opacity%1 ").arg(i);
+    finding = finding.left(500).trimmed();
+    const QString hospital = QStringLiteral("Appendectomy 2019 at Port Velmar General, then ") + finding.left(200);
+    controls::setText(page2(), "txtXrayFind", finding);
+    controls::setText(page2(), "txtLPT", QString());
+    controls::setText(page1(), "txtPrevHospExam", hospital);
+    {
+        ScriptedMessages script;
+        script.expect(kSaved, kTitle, MsgResult::OK);
+        controls::click(page1(), "cmdSave");
+    }
+    ASSERT_EQ(stored("XrayFindings"), finding);
+    const QString keep = qEnvironmentVariable("OSTREVANIC_SEAFARER_PDF");
+    struct Look { int report; QString whole; const char *firstLine; };
+    const Look looks[] = {{2, finding, "Chest X-ray\tSignificant findings\topacity1 "},
+                          {1, hospital, "Previous hospitalization\tSee findings\tAppendectomy 2019"}};
+    for (const Look &look : looks) {
+        QString database = QStringLiteral("REGISTER");
+        const auto r = app::prepareReport(database, programFolder() + "\\" + seafarer::kExaminationReports[look.report],
+                                          {QStringLiteral("500001B")});
+        const QString text = r->document().toText();
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        qsizetype first = 0;
+        while (first < lines.size() && !lines[first].startsWith(QString::fromLatin1(look.firstLine)))
+            ++first;
+        ASSERT_LT(first, lines.size()) << text.toStdString();
+        // The first line holds the row's cells; the lines below it the rest of the text.
+        QString pieced = lines[first].section(QLatin1Char('\t'), 2);
+        for (qsizetype i = first + 1; i < lines.size() && !lines[i].isEmpty() && look.whole.contains(lines[i].trimmed()); ++i)
+            pieced += QLatin1Char(' ') + lines[i];
+        EXPECT_EQ(pieced.simplified().toStdString(), look.whole.simplified().toStdString());
+        EXPECT_GT(lines.size() - first, 3);
+        EXPECT_THAT(text.toStdString(), Not(HasSubstr("…")));
+        if (!keep.isEmpty())
+            r->document().exportPdf(QDir(keep).filePath(QStringLiteral("long_%1.pdf").arg(look.report)));
+    }
+    // The annex without other tests numbers its summary 4, not 5.
+    QString database = QStringLiteral("REGISTER");
+    const QString annex = app::prepareReport(database, programFolder() + "\\SubPrepost.rpt", {QStringLiteral("500001B")})
+                              ->document().toText();
+    EXPECT_THAT(annex.toStdString(), HasSubstr("\n4. SUMMARY\n"));
+    EXPECT_THAT(annex.toStdString(), Not(HasSubstr("5. SUMMARY")));
+}
+
 // The templates on their own: each renders to a PDF with the stored values.
 // OSTREVANIC_SEAFARER_PDF names a folder to keep the PDFs in for a look.
 TEST_P(SeafarerPrintTest, EachTemplateRendersToPdf)

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QVector>
 #include <algorithm>
 #include <vector>
@@ -24,6 +25,7 @@ constexpr double kMargin = 360;        // half an inch round the page
 constexpr double kFooterZone = 240;    // page footer above the bottom margin
 constexpr double kPad = 30;            // inner padding of a cell
 constexpr double kBodyRow = 125;
+constexpr double kBodyLineStep = 100;  // from one wrapped line of a cell to the next
 constexpr double kHeadingRow = 170;
 constexpr double kGroupHeaderRow = 185;
 constexpr double kGroupFooterRow = 150;
@@ -66,7 +68,17 @@ Qt::Alignment qtAlign(Align a)
 constexpr int kStyleCount = int(Style::Empty) + 1;
 
 // Font metrics are costly to make; a report measures thousands of cells.
+const QFontMetricsF &metricsOf(Style style);
+
 QString elide(const QString &text, Style style, double width)
+{
+    const QFontMetricsF &fm = metricsOf(style);
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    return fm.elidedText(text, Qt::ElideRight, std::max(0.0, width));
+}
+
+const QFontMetricsF &metricsOf(Style style)
 {
     static const std::vector<QFontMetricsF> metrics = [] {
         std::vector<QFontMetricsF> m;
@@ -74,10 +86,36 @@ QString elide(const QString &text, Style style, double width)
             m.emplace_back(styleFont(Style(i)));
         return m;
     }();
-    const QFontMetricsF &fm = metrics[int(style)];
-    if (fm.horizontalAdvance(text) <= width)
-        return text;
-    return fm.elidedText(text, Qt::ElideRight, std::max(0.0, width));
+    return metrics[int(style)];
+}
+
+// A cell's text as the lines it takes in `width`: broken between words (a
+// word wider than the cell between characters) and at the line breaks it
+// holds, so nothing of it is cut.
+QStringList wrapLines(const QString &text, Style style, double width)
+{
+    const QFontMetricsF &fm = metricsOf(style);
+    QStringList lines;
+    const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    for (const QString &paragraph : paragraphs) {
+        if (fm.horizontalAdvance(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, styleFont(style));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1.0, width));
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    while (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 struct Accumulator {
@@ -257,7 +295,14 @@ private:
             openLevels = level;
             ensure(kGroupHeaderRow + kBodyRow);
         }
-        QString label = expandText(g.header, ctx, {{QStringLiteral("value"), openKeys.at(level)}});
+        if (!continued) {
+            groupNumbers.resize(t.groups.size());
+            ++groupNumbers[level];
+            for (int deeper = level + 1; deeper < groupNumbers.size(); ++deeper)
+                groupNumbers[deeper] = 0;
+        }
+        QString label = expandText(g.header, ctx, {{QStringLiteral("value"), openKeys.at(level)},
+                                                   {QStringLiteral("number"), QString::number(groupNumbers.value(level))}});
         if (!continued) {
             doc.bookmarks << Bookmark{level, label, int(doc.pages.size()) - 1};
             acc[level].count = 0;
@@ -310,13 +355,31 @@ private:
         openLevels = level;
     }
 
+    // A row grows by the lines its longest cell wraps to. It starts a new page
+    // when it does not fit on this one; a row taller than a page is carried
+    // on, line by line, so nothing of it is cut.
     void bodyRow(int r)
     {
-        ensure(kBodyRow);
+        QVector<QStringList> cells(t.columns.size());
+        int lines = 1;
+        for (int i = 0; i < t.columns.size(); ++i) {
+            cells[i] = wrapLines(formatValue(rows.at(r, columnField[i]), t.columns[i].format), Style::Body, colW[i] - 2 * kPad);
+            lines = std::max(lines, int(cells[i].size()));
+        }
+        const double height = kBodyRow + (lines - 1) * kBodyLineStep;
+        ensure(height <= bottomLimit - bodyTop ? height : kBodyRow);
+        for (int line = 0; line < lines; ++line) {
+            if (line > 0) {
+                y += kBodyLineStep;
+                ensure(kBodyRow);
+            }
+            for (int i = 0; i < t.columns.size(); ++i)
+                if (line < cells[i].size() && !cells[i][line].isEmpty())
+                    page().texts << TextItem{QRectF(colX[i] + kPad, y, colW[i] - 2 * kPad, kBodyRow), cells[i][line], Style::Body,
+                                             t.columns[i].align};
+        }
         for (int i = 0; i < t.columns.size(); ++i) {
             const QVariant v = rows.at(r, columnField[i]);
-            addText(QRectF(colX[i] + kPad, y, colW[i] - 2 * kPad, kBodyRow), formatValue(v, t.columns[i].format), Style::Body,
-                    t.columns[i].align);
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (ok)
@@ -365,6 +428,7 @@ private:
     QVector<double> colX, colW;
     QVector<int> columnField, groupField;
     QVector<Accumulator> acc;
+    QVector<int> groupNumbers;  // the running number of each level's group
     QStringList openKeys;
     int openLevels = 0;  // groups whose header is drawn and footer not yet
     double left = 0, right = 0, bottomLimit = 0, y = 0, bodyTop = 0;

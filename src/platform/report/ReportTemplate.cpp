@@ -339,7 +339,7 @@ private:
         for (const Group &g : t.groups) {
             if (g.field.isEmpty())
                 fail(QStringLiteral("a [group] has no field"));
-            checkTokens(t, g.header, {QStringLiteral("value")}, QStringLiteral("a group header"));
+            checkTokens(t, g.header, {QStringLiteral("value"), QStringLiteral("number")}, QStringLiteral("a group header"));
             checkTokens(t, g.footer, {QStringLiteral("value"), QStringLiteral("count")}, QStringLiteral("a group footer"));
             checkTotals(t, g.totals, QStringLiteral("a group"));
         }

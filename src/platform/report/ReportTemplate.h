@@ -23,7 +23,9 @@
 //
 // Texts may hold {company}, {address}, {printed}, {page}, {pages}, a
 // parameter's {Name}, or {Name|O=Out-patients|I=In-patients} (a value
-// mapped to a caption); group texts also {value} and {count}.
+// mapped to a caption); group texts also {value} and {count}, and group
+// headers {number}, the group's place among its level's groups (1, 2, ...),
+// so sections left out number without a gap.
 namespace platform::report {
 
 // A template that cannot be found, read or understood, a parameter value the
