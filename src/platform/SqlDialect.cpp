@@ -10,11 +10,16 @@
 #include <sqlite3.h>
 
 #include "platform/Database.h"
+#include "platform/Money.h"
 
 namespace platform {
 
 QVariant SqlDialect::bindValue(const QVariant &value) const
 {
+    // A REAL money column stores the nearest double to the cents, which
+    // Money::fromValue turns back into the same cents.
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>().toDouble();
     return value;
 }
 
@@ -270,7 +275,7 @@ public:
             return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (value.typeId() == QMetaType::QDate)
             return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        return value;
+        return SqlDialect::bindValue(value);
     }
 
     bool tableExists(Database &db, const QString &database, const QString &table) const override
@@ -308,6 +313,13 @@ public:
     }
 
     QString indexHint(const QString &index) const override { return QStringLiteral(" INDEXED BY ") + index; }
+
+    // Each REAL amount rounded to its cents and added as integers: a sum of
+    // doubles would drift (a thousand 0.10 give 99.9999999999986).
+    QString moneySumSql(const QString &expression) const override
+    {
+        return QStringLiteral("(COALESCE(SUM(CAST(ROUND((%1) * 100) AS INTEGER)), 0) / 100.0)").arg(expression);
+    }
 
 private:
     mutable QHash<QString, sqlite3_stmt *> m_statements;
@@ -407,6 +419,19 @@ public:
     }
 
     QString indexHint(const QString &) const override { return {}; }
+
+    // NUMERIC adds exactly; bound as its decimal text, so no double ever
+    // stands between the amount and the column.
+    QVariant bindValue(const QVariant &value) const override
+    {
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return value.value<Money>().serverText();
+        return SqlDialect::bindValue(value);
+    }
+    QString moneySumSql(const QString &expression) const override
+    {
+        return QStringLiteral("COALESCE(SUM(%1), 0)").arg(expression);
+    }
 };
 
 }  // namespace

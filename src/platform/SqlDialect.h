@@ -39,8 +39,13 @@ public:
     // The operator of a LIKE that ignores case, as the hospital's server
     // collation does ("LIKE" or "ILIKE").
     virtual QString likeOperator() const = 0;
-    // A value as it must be bound: dates go in one canonical form per engine.
+    // A value as it must be bound: dates go in one canonical form per engine,
+    // a Money as the number its money column stores exactly.
     virtual QVariant bindValue(const QVariant &value) const;
+    // The exact sum of a money expression over the rows, 0 when there are
+    // none: summed in whole cents on SQLite, whose money columns are REAL,
+    // and as NUMERIC on PostgreSQL. Read the result with Money::fromValue.
+    virtual QString moneySumSql(const QString &expression) const = 0;
 
     // Runs a query through the engine's own library where that is faster
     // than Qt SQL, keeping its prepared statements; false when the engine
