@@ -11,5 +11,8 @@ void registerVestrel();  // Vestrel: the department's requests, charges, results
 void registerRegister();  // REGISTER: seafarer examinations, medical histories and vessels
 void registerVisits();  // out-patient visits, their master records, bills and the master patient index
 void registerRequestRecords();  // Vestrel: the out-patient request records
+void registerSearches();  // the searches of the search, inquiry and company windows, and the charge check
+void registerCharges();  // packages, control numbers, charge lines, requests, cancellations
+void registerStation();  // the sections' exam lists, the log book, consultations, department patients
 
 }  // namespace server::procedures

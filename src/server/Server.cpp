@@ -38,6 +38,9 @@ void registerProcedures()
     procedures::registerRegister();
     procedures::registerVisits();
     procedures::registerRequestRecords();
+    procedures::registerSearches();
+    procedures::registerCharges();
+    procedures::registerStation();
 }
 
 std::unique_ptr<platform::Database> openDatabase(const platform::DbConfig &config)
@@ -52,7 +55,19 @@ void loadSeed(platform::Database &db, const QString &database)
 {
     const QDir dir(QStringLiteral(":/seed/") + database);
     for (const QString &file : dir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name))
-        loadCsv(db, database + QLatin1Char('.') + QFileInfo(file).completeBaseName(), dir.filePath(file));
+        loadSeedTable(db, database, QFileInfo(file).completeBaseName());
+}
+
+int loadSeedTable(platform::Database &db, const QString &database, const QString &table)
+{
+    const QString qualified = database + QLatin1Char('.') + table;
+    const QString path = QStringLiteral(":/seed/%1/%2.csv").arg(database, table);
+    if (!QFile::exists(path) || !platform::isIdentifier(database) || !platform::isIdentifier(table))
+        return 0;
+    // A table an upgrade step filled already keeps its rows.
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(qualified)).toInt() > 0)
+        return 0;
+    return loadCsv(db, qualified, path);
 }
 
 // Splits one CSV line; fields may be quoted, with "" standing for a quote.

@@ -27,6 +27,9 @@ std::unique_ptr<platform::Database> openDatabase(const platform::DbConfig &confi
 
 // Loads the seed files of one database (:/seed/<Database>/<table>.csv).
 void loadSeed(platform::Database &db, const QString &database);
+// Loads the seed file of one table when the table is empty (an upgrade step
+// that adds a table of reference rows calls it too). Returns the rows loaded.
+int loadSeedTable(platform::Database &db, const QString &database, const QString &table);
 // Loads one CSV file (a header row of column names, then rows) into a table;
 // an empty field is stored as null. Returns the number of rows.
 int loadCsv(platform::Database &db, const QString &qualifiedTable, const QString &path);

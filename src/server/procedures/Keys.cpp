@@ -1,5 +1,6 @@
 #include "server/procedures/Keys.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "platform/Database.h"
@@ -72,6 +73,124 @@ platform::Procedures::Body drawNumber(const QString &counter, const QString &col
     return [counter, column](platform::Database &db, const QVariantList &) {
         return platform::Recordset({column}, {{QVariant(QString::number(db.nextNumber(counter)))}});
     };
+}
+
+using platform::argText;
+using platform::DbError;
+
+bool isWalkIn(const QString &idNum)
+{
+    return idNum.trimmed().compare(kWalkIn, Qt::CaseInsensitive) == 0;
+}
+
+QString givenText(const QVariantList &args, int i)
+{
+    const QString value = argText(args, i).trimmed();
+    if (value.isEmpty() || value == QLatin1String("-"))
+        return {};
+    return value;
+}
+
+QString requireKey(const QVariantList &args, int i, const QString &procedure, const QString &what)
+{
+    const QString value = argText(args, i).trimmed();
+    if (value.isEmpty())
+        throw DbError(QStringLiteral("%1: the %2 is empty.").arg(procedure, what));
+    return value;
+}
+
+// "A." for alias A, nothing for the table itself.
+static QString prefix(const QString &alias)
+{
+    return alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+}
+
+AdmissionKey admissionKey(const QString &alias, const QString &idNum, const QString &hospNum)
+{
+    const QString id = idNum.trimmed();
+    const QString hosp = hospNum.trimmed();
+    AdmissionKey key;
+    if (id.isEmpty() || (isWalkIn(id) && hosp.isEmpty()))
+        return key;
+    key.valid = true;
+    key.where = QStringLiteral("UPPER(%1IDNum) = UPPER(?)").arg(prefix(alias));
+    key.params << id;
+    if (!hosp.isEmpty()) {
+        key.where += QStringLiteral(" AND %1HospNum = ?").arg(prefix(alias));
+        key.params << hosp;
+    }
+    return key;
+}
+
+QString registeredCondition(const QString &alias, const QString &idNum)
+{
+    return isWalkIn(idNum) ? QStringLiteral("COALESCE(%1Status, '') = ''").arg(prefix(alias))
+                           : QStringLiteral("COALESCE(%1Status, '') <> 'C'").arg(prefix(alias));
+}
+
+QString placeholders(int n)
+{
+    QStringList marks;
+    for (int i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QString doctorNameSql(const QString &a)
+{
+    return QStringLiteral("CASE WHEN %1.DoctorID IS NULL THEN NULL ELSE TRIM(COALESCE(RTRIM(%1.LastName), '') || ', ' || "
+                          "COALESCE(RTRIM(%1.FirstName), '') || ' ' || COALESCE(RTRIM(%1.MiddleName), '')) END")
+        .arg(a);
+}
+
+QString patientNameSql(const QString &a)
+{
+    return QStringLiteral("TRIM(COALESCE(RTRIM(%1.LastName), '') || ', ' || COALESCE(RTRIM(%1.FirstName), '') || ' ' || "
+                          "COALESCE(RTRIM(%1.MiddleName), ''))")
+        .arg(a);
+}
+
+QString departmentCivilStatusSql(const QString &column)
+{
+    return QStringLiteral("CASE %1 WHEN '0' THEN '1' WHEN '1' THEN '1' WHEN '2' THEN '2' WHEN '3' THEN '4' "
+                          "WHEN '4' THEN '3' WHEN '5' THEN '3' ELSE '' END")
+        .arg(column);
+}
+
+double parseServerAmount(const QString &text, const QString &procedure)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    static const QRegularExpression plain(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    if (!plain.match(t).hasMatch())
+        throw DbError(QStringLiteral("%1: '%2' is not an amount.").arg(procedure, t));
+    return t.toDouble();
+}
+
+void refuseControlNumberOfAnother(platform::Database &db, const QString &controlNum, const QString &hospNum)
+{
+    const QString control = controlNum.trimmed();
+    if (control.isEmpty())
+        return;
+    // Drawing from a counter locks its row until the save commits: the one
+    // place where saves of control numbers wait for each other on every engine.
+    db.nextNumber(QStringLiteral("ControlNumSave"));
+    const platform::Recordset holder = db.query(
+        QStringLiteral("SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelRequest "
+                       "WHERE UPPER(ControlNum) = UPPER(?) AND HospNum <> ? AND COALESCE(Status, '') <> 'C' "
+                       "UNION ALL SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelConsultation "
+                       "WHERE UPPER(ControlNum) = UPPER(?) AND HospNum <> ?"),
+        {control, hospNum.trimmed(), control, hospNum.trimmed()});
+    if (!holder.isEmpty())
+        throw DbError(QStringLiteral("Control number %1 is already used by %2, %3 (hospital number %4).")
+                          .arg(control, holder.text(QStringLiteral("LastName")), holder.text(QStringLiteral("FirstName")),
+                               holder.text(QStringLiteral("HospNum"))));
+}
+
+platform::Recordset countRow(const QString &column, int count)
+{
+    return platform::Recordset({column}, {{QVariant(count)}});
 }
 
 }  // namespace server::procedures

@@ -6,12 +6,18 @@
 #include <QVariantList>
 
 #include "platform/Procedures.h"
+#include "platform/Recordset.h"
+
+namespace platform {
+class Database;
+}
 
 // The keys and values the procedures take from the client's arguments, and
 // the refusals every write shares.
 namespace server::procedures {
 
-// The admission number every walk-in shares; it never names one visit.
+// The admission number every walk-in shares; it never names one visit, and
+// walk-ins are told apart by their hospital number.
 inline const QString kWalkIn = QStringLiteral("WALKIN");
 
 // Argument i trimmed of blanks; a missing or null argument is "".
@@ -40,5 +46,59 @@ QDateTime parseClientDateTime(const QString &text);
 // one-row recordset under the column name its callers read. The counter row
 // is locked while it advances, so two workstations never draw the same number.
 platform::Procedures::Body drawNumber(const QString &counter, const QString &column);
+
+// Shared by the searches, charges and section procedures.
+
+bool isWalkIn(const QString &idNum);
+
+// A search value: the argument trimmed; a null text when it is empty or the
+// "-" that the search boxes show for "not given".
+QString givenText(const QVariantList &args, int i);
+
+// The trimmed argument a write cannot go without; an empty one is refused
+// with "<procedure>: the <what> is empty."
+QString requireKey(const QVariantList &args, int i, const QString &procedure, const QString &what);
+
+// The rows of one admission in a table aliased `alias` (empty: the table's
+// own columns): its IDNum and, for
+// the walk-in number, its hospital number too. `valid` is false (nothing can
+// match) for an empty admission number, or "WALKIN" without a hospital number.
+struct AdmissionKey {
+    QString where;
+    QVariantList params;
+    bool valid = false;
+};
+AdmissionKey admissionKey(const QString &alias, const QString &idNum, const QString &hospNum);
+
+// The requests that count as the admission's registration: every one not
+// cancelled; of a walk-in, only the open ones, since a walk-in has no
+// admission that ends. `alias` names tbVestrelRequest.
+QString registeredCondition(const QString &alias, const QString &idNum);
+
+// "?, ?, ?" for n values.
+QString placeholders(int n);
+
+// A doctor's name as the lists show it, "LAST, FIRST MIDDLE", from the
+// columns of BUILD_FILE.tbCoDoctor aliased `alias`; NULL when no doctor row.
+QString doctorNameSql(const QString &alias);
+
+// A patient's name as the lists show it, "LAST, FIRST MIDDLE".
+QString patientNameSql(const QString &alias);
+
+// The master file's civil status ("0" child ... "5" divorced) in the
+// department's code set ("1" single, "2" married, "3" separated, "4" widow/er).
+QString departmentCivilStatusSql(const QString &column);
+
+// An amount as the windows send it: plain decimal text ("1500", "1500.5",
+// "" for none, which is 0). Anything else is refused.
+double parseServerAmount(const QString &text, const QString &procedure);
+
+// Throws a refusal that names the control number's holder when `controlNum`
+// is held by a request or consultation of another hospital number. Takes a
+// lock first, so two workstations saving one number wait for each other.
+void refuseControlNumberOfAnother(platform::Database &db, const QString &controlNum, const QString &hospNum);
+
+// A one-row recordset with one whole-number column (rows a write touched).
+platform::Recordset countRow(const QString &column, int count);
 
 }  // namespace server::procedures

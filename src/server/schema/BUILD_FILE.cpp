@@ -8,7 +8,7 @@ using namespace server::col;
 // The hospital's code tables.
 platform::DatabaseDef buildFile()
 {
-    platform::DatabaseDef db{QStringLiteral("BUILD_FILE"), 1, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("BUILD_FILE"), 2, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbCoCompany"),
                                     {text("CompanyID", 10), text("Company", 100), text("AccountNum", 20),
@@ -60,6 +60,20 @@ platform::DatabaseDef buildFile()
     db.tables << platform::TableDef{QStringLiteral("tbCoSection"),
                                     {text("SectionID", 10), text("RevenueID", 4), text("Section", 50)},
                                     {QStringLiteral("SectionID"), QStringLiteral("RevenueID")},
+                                    {}};
+    // Examination packages a client company pays for: Sex "M" or "F" for a
+    // package of one sex, "B" for both; TotalAmount is the price the package
+    // is sold at, kept as its own figure (not the sum of its lines). Package
+    // "67" is the open package, whose lines the clerk composes.
+    db.tables << platform::TableDef{QStringLiteral("tbCoPackage"),
+                                    {text("PackageID", 20), text("Description", 100), text("Sex", 1),
+                                     money("TotalAmount"), text("Status", 1)},
+                                    {QStringLiteral("PackageID")},
+                                    {}};
+    db.tables << platform::TableDef{QStringLiteral("tbCoPackageDetail"),
+                                    {text("PackageID", 20), integer("LineNo"), text("RevenueID", 4), text("ItemID", 10),
+                                     money("Amount")},
+                                    {QStringLiteral("PackageID"), QStringLiteral("LineNo")},
                                     {}};
     return db;
 }

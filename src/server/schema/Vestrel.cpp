@@ -8,31 +8,72 @@ using namespace server::col;
 // The Vestrel database: the department's requests, charges, package and result stores.
 platform::DatabaseDef vestrel()
 {
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 2, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 3, {}, {}};
 
     // Examination requests: one row per package registration of an
-    // admission (IDNum, "WALKIN" for a walk-in); Category is the package code,
-    // RefNum the charge slip, an empty Status an open request.
+    // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
+    // HospNum); Category is the package code, RefNum the charge slip. Status:
+    // empty while open, "C" cancelled, any other code once it has a result.
     db.tables << platform::TableDef{
         QStringLiteral("tbVestrelRequest"),
         {text("IDNum", 15), text("HospNum", 15), text("ControlNum", 20), text("LastName", 30), text("FirstName", 30),
          text("MiddleName", 30), text("AccountNum", 20), text("DoctorID", 10), text("CaseType", 1),
          text("Category", 20), text("RefNum", 20), text("Status", 1), text("Employer", 100), datetime("TransDate"),
-         text("UserID", 20)},
+         text("UserID", 20), text("Remarks", 100), text("EditedBy", 20), datetime("EditedDate"),
+         text("CancelledBy", 20), datetime("CancelledDate")},
         {},
         {{QStringLiteral("ixVestrelRequestIDNum"), {QStringLiteral("IDNum")}, false},
-         {QStringLiteral("ixVestrelRequestTransDate"), {QStringLiteral("TransDate")}, false}}};
+         {QStringLiteral("ixVestrelRequestTransDate"), {QStringLiteral("TransDate")}, false},
+         {QStringLiteral("ixVestrelRequestHospNum"), {QStringLiteral("HospNum")}, false},
+         {QStringLiteral("ixVestrelRequestControlNum"), {QStringLiteral("ControlNum")}, false},
+         {QStringLiteral("ixVestrelRequestRefNum"), {QStringLiteral("RefNum")}, false},
+         {QStringLiteral("ixVestrelRequestName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false},
+         {QStringLiteral("ixVestrelRequestAccount"), {QStringLiteral("AccountNum"), QStringLiteral("TransDate")}, false}}};
 
     // Charge lines: one row per exam charged on a charge slip (RefNum), from a
-    // package registration (PackageID set) or an additional charge.
+    // package registration (PackageID set) or an additional charge. Status as
+    // the request's.
     db.tables << platform::TableDef{
         QStringLiteral("tbVestrelCharges"),
         {text("HospNum", 15), text("IDNum", 15), text("RequestNum", 20), text("ItemID", 10), money("Amount"),
          text("DoctorID", 10), text("UserID", 20), text("RefNum", 20), text("AccountNum", 20), text("RevenueID", 10),
-         text("PackageID", 20), datetime("TransDate"), text("Status", 1)},
+         text("PackageID", 20), datetime("TransDate"), text("Status", 1), text("CancelledBy", 20),
+         datetime("CancelledDate")},
         {},
         {{QStringLiteral("ixVestrelChargesRefNum"), {QStringLiteral("RefNum")}, false},
-         {QStringLiteral("ixVestrelChargesTransDate"), {QStringLiteral("TransDate")}, false}}};
+         {QStringLiteral("ixVestrelChargesTransDate"), {QStringLiteral("TransDate")}, false},
+         {QStringLiteral("ixVestrelChargesIDNum"), {QStringLiteral("IDNum")}, false}}};
+
+    // The log book of section exams requested for a patient, one row per exam.
+    db.tables << platform::TableDef{
+        QStringLiteral("tbVestrelLogBook"),
+        {serial("LogID"), text("HospNum", 15), text("ItemID", 10), text("Description", 100), text("SectionID", 4),
+         text("DoctorID", 10), text("UserID", 20), datetime("TransDate")},
+        {QStringLiteral("LogID")},
+        {{QStringLiteral("ixVestrelLogBookHospNum"), {QStringLiteral("HospNum"), QStringLiteral("TransDate")}, false}}};
+
+    // Out-patient consultations.
+    db.tables << platform::TableDef{
+        QStringLiteral("tbVestrelConsultation"),
+        {serial("ConsultationID"), text("HospNum", 15), text("ControlNum", 20), text("LastName", 30),
+         text("FirstName", 30), text("MiddleName", 30), text("AccountNum", 20), text("History", 40),
+         text("Findings", 40), text("Diagnosis", 40), text("Treatment", 40), text("Workup", 40),
+         text("Disposition", 40), text("DoctorID", 10), text("UserID", 20), datetime("TransDate")},
+        {QStringLiteral("ConsultationID")},
+        {{QStringLiteral("ixVestrelConsultationHospNum"), {QStringLiteral("HospNum")}, false},
+         {QStringLiteral("ixVestrelConsultationControlNum"), {QStringLiteral("ControlNum")}, false}}};
+
+    // The department's own patient records (patients not in the hospital's
+    // master file); PatientID is drawn from the "VesPatient" counter.
+    db.tables << platform::TableDef{
+        QStringLiteral("tbVestrelPatient"),
+        {text("PatientID", 15), text("LastName", 30), text("FirstName", 30), text("MiddleName", 30),
+         text("CompanyCode", 20), text("Street", 30), text("Barangay", 30), text("ZipCode", 15), text("Sex", 1),
+         datetime("BirthDate"), text("CivilStatus", 1), text("Occupation", 30), integer("Age"), text("TelNum", 15),
+         text("SSS", 15), text("NationalityID", 15), text("Spouse", 40), text("Father", 40), text("Mother", 40),
+         text("UserID", 20), datetime("TransDate")},
+        {QStringLiteral("PatientID")},
+        {{QStringLiteral("ixVestrelPatientName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false}}};
 
     // Out-patient request records: the patient's personal data, the visit,
     // the request and one requested item, as the request record class saves

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/Procedures.h"
+
+// The result searches read the stores of the examination forms, which their
+// own subsystems add. Each store registers its lists here, from its own
+// procedures file, when the procedures are registered.
+namespace server {
+
+// VESTREL..spVes_SearchResult (selector, last name, first name, hospital
+// number, control number, account): the body of one selector gets the six
+// arguments as sent. Selectors that return patients put the hospital number
+// in column 5 after last, first and middle name and control number; those
+// that return results of one hospital number put the result's key (IDNum)
+// in column 1. A selector nobody registered returns no rows.
+void registerSearchResultSelector(const QString &selector, platform::Procedures::Body body);
+
+// VESTREL..spVes_SearchCompanyResult (selector, company code, last name,
+// hospital number): per client company code (the "D2", "QUAY", "S9", "B19",
+// "OTHE" of the client inquiry), the store's examinees by last name
+// (selector '0': hospital number in column 5) and its stored results of one
+// hospital number (selector '1': key in column 1, then remarks in 3,
+// examiner name and code in 4 and 5, department head name and code in 6 and
+// 7). Both bodies get the four arguments as sent. A company without a
+// registered store returns no rows.
+struct CompanyResultStore {
+    platform::Procedures::Body examinees;
+    platform::Procedures::Body results;
+};
+void registerCompanyResultStore(const QString &companyCode, CompanyResultStore store);
+
+}  // namespace server

@@ -1,0 +1,418 @@
+#include <QDate>
+#include <QRegularExpression>
+
+#include "platform/Database.h"
+#include "platform/Procedures.h"
+#include "server/Procedures.h"
+#include "server/Worklist.h"
+#include "server/procedures/Keys.h"
+
+// Package registration, charges and requests: control numbers, packages and
+// their lines, charge lines, requests and their edits, the lists of the
+// additional-charges window, cancellations and the charge slip's reads.
+namespace server::procedures {
+
+using platform::argText;
+using platform::Database;
+using platform::DbError;
+using platform::Procedures;
+using platform::Recordset;
+
+namespace {
+
+constexpr int kSearchLimit = 1000;
+
+QString likeCondition(Database &db, const QString &column)
+{
+    return QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(column, db.dialect().likeOperator());
+}
+
+void requireHelpMode(const QString &procedure, const QString &mode, const QString &exact, const QString &list)
+{
+    if (mode != exact && mode != list)
+        throw DbError(QStringLiteral("%1: unknown search mode '%2'.").arg(procedure, mode));
+}
+
+// ([date]): the control number to propose: the one after the newest saved
+// in the date's year (its trailing digits counted up, keeping their width),
+// "00001" when the year has none. Two workstations may get the same
+// proposal; the request save refuses the second.
+Recordset lastControlNum(Database &db, const QVariantList &args)
+{
+    QDate day = args.isEmpty() ? QDate() : args.at(0).toDate();
+    if (!day.isValid())
+        day = db.serverNow().date();
+    const Recordset last = db.query(
+        QStringLiteral("SELECT ControlNum FROM Vestrel.tbVestrelRequest WHERE TransDate >= ? AND TransDate < ? "
+                       "AND COALESCE(ControlNum, '') <> '' ORDER BY TransDate DESC, ControlNum DESC LIMIT 1"),
+        {QDateTime(QDate(day.year(), 1, 1), QTime(0, 0)), QDateTime(QDate(day.year() + 1, 1, 1), QTime(0, 0))});
+    QString next = QStringLiteral("00001");
+    if (!last.isEmpty()) {
+        const QString previous = last.text(QStringLiteral("ControlNum")).trimmed();
+        static const QRegularExpression tail(QStringLiteral("(\\d+)$"));
+        const QRegularExpressionMatch m = tail.match(previous);
+        if (m.hasMatch()) {
+            const QString digits = m.captured(1);
+            const QString counted = QString::number(digits.toLongLong() + 1).rightJustified(digits.size(), QLatin1Char('0'));
+            next = previous.left(m.capturedStart(1)) + counted;
+        } else {
+            next = previous + QStringLiteral("00001");
+        }
+    }
+    return Recordset({QStringLiteral("CtrlNum")}, {{next}});
+}
+
+// (control number): who holds it: requests not cancelled, then consultations.
+Recordset duplicateControlNo(Database &db, const QVariantList &args)
+{
+    const QString control = argText(args, 0).trimmed();
+    return db.query(QStringLiteral("SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelRequest "
+                                   "WHERE ? <> '' AND UPPER(ControlNum) = UPPER(?) AND COALESCE(Status, '') <> 'C' "
+                                   "UNION ALL SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelConsultation "
+                                   "WHERE ? <> '' AND UPPER(ControlNum) = UPPER(?)"),
+                    {control, control, control, control});
+}
+
+// The admission's newest registration (see registeredCondition), as
+// `columns` of tbVestrelRequest R with the joins given; no row for an
+// empty key or a walk-in without a hospital number.
+Recordset registrationOf(Database &db, const QString &idNum, const QString &hospNum, const QString &columns,
+                         const QString &joins = {})
+{
+    const AdmissionKey key = admissionKey(QStringLiteral("R"), idNum, hospNum);
+    const QString sql = QStringLiteral("SELECT %1 FROM Vestrel.tbVestrelRequest R %2 WHERE ").arg(columns, joins);
+    if (!key.valid)
+        return db.query(sql + QStringLiteral("1 = 0"));
+    return db.query(sql + key.where + QStringLiteral(" AND ") + registeredCondition(QStringLiteral("R"), idNum)
+                        + QStringLiteral(" ORDER BY R.TransDate DESC LIMIT 1"),
+                    key.params);
+}
+
+// The visit of an admission number (never a walk-in's: it has none).
+Recordset visitOf(Database &db, const QString &idNum, const QString &columns, const QString &joins = {})
+{
+    const QString sql = QStringLiteral("SELECT %1 FROM Patient_Data.tbOutPatient V %2 WHERE ").arg(columns, joins);
+    if (idNum.trimmed().isEmpty() || isWalkIn(idNum))
+        return db.query(sql + QStringLiteral("1 = 0"));
+    return db.query(sql + QStringLiteral("V.IDNum = ?"), {idNum.trimmed()});
+}
+
+// (admission number[, hospital number]): the examiner: the registration's,
+// else the visit's first attending doctor.
+Recordset doctorName(Database &db, const QVariantList &args)
+{
+    const QString columns = QStringLiteral("D.DoctorID, %1 AS Doctor").arg(doctorNameSql(QStringLiteral("D")));
+    Recordset rs = registrationOf(db, argText(args, 0), argText(args, 1), columns,
+                                  QStringLiteral("JOIN BUILD_FILE.tbCoDoctor D ON D.DoctorID = R.DoctorID"));
+    if (rs.isEmpty())
+        rs = visitOf(db, argText(args, 0), columns, QStringLiteral("JOIN BUILD_FILE.tbCoDoctor D ON D.DoctorID = COALESCE(NULLIF(V.DoctorID1, ''), V.DoctorID)"));
+    return rs;
+}
+
+// (admission number[, hospital number]): the package of the registration,
+// else the one the visit was registered for.
+Recordset packageOf(Database &db, const QVariantList &args)
+{
+    Recordset rs = registrationOf(db, argText(args, 0), argText(args, 1),
+                                  QStringLiteral("R.Category AS PackageId, COALESCE(P.Description, R.Category) AS Package"),
+                                  QStringLiteral("LEFT JOIN BUILD_FILE.tbCoPackage P ON P.PackageID = R.Category"));
+    if (rs.isEmpty())
+        rs = visitOf(db, argText(args, 0), QStringLiteral("V.PackageId, COALESCE(P.Description, V.PackageId) AS Package"),
+                     QStringLiteral("JOIN BUILD_FILE.tbCoPackage P ON UPPER(P.PackageID) = UPPER(V.PackageId)"));
+    return rs;
+}
+
+// (admission number[, hospital number]): what the editing window shows of
+// the registration.
+Recordset loadRegistration(Database &db, const QVariantList &args)
+{
+    return registrationOf(db, argText(args, 0), argText(args, 1),
+                          QStringLiteral("R.ControlNum, R.CaseType, R.Category, R.RefNum, R.DoctorID, R.AccountNum"));
+}
+
+// (admission number[, hospital number]): the registration's doctor and account.
+Recordset requestingDoctor(Database &db, const QVariantList &args)
+{
+    return registrationOf(db, argText(args, 0), argText(args, 1),
+                          QStringLiteral("R.DoctorID AS RequestDoctor, %1 AS DoctorName, R.AccountNum, C.Company")
+                              .arg(doctorNameSql(QStringLiteral("D"))),
+                          QStringLiteral("LEFT JOIN BUILD_FILE.tbCoDoctor D ON D.DoctorID = R.DoctorID "
+                                         "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum"));
+}
+
+// ('1' exact or '2' pick list, package code, sex letter): active packages
+// for that sex or both. The pick list matches the code's beginning or any
+// part of the name; an empty text lists them all.
+Recordset searchAdmPackage(Database &db, const QVariantList &args)
+{
+    const QString mode = argText(args, 0).trimmed();
+    requireHelpMode(QStringLiteral("Help_SearchAdmPackage"), mode, QStringLiteral("1"), QStringLiteral("2"));
+    const QString code = argText(args, 1).trimmed();
+    QString sql = QStringLiteral("SELECT PackageID AS code, Description FROM BUILD_FILE.tbCoPackage "
+                                 "WHERE Status = 'A' AND (UPPER(COALESCE(Sex, 'B')) IN ('B', '') OR UPPER(Sex) = UPPER(?))");
+    QVariantList params{argText(args, 2).trimmed()};
+    if (mode == QLatin1String("1")) {
+        sql += QStringLiteral(" AND ? <> '' AND UPPER(PackageID) = UPPER(?)");
+        params << code << code;
+    } else if (!code.isEmpty()) {
+        sql += QStringLiteral(" AND (%1 OR %2)")
+                   .arg(likeCondition(db, QStringLiteral("PackageID")), likeCondition(db, QStringLiteral("Description")));
+        params << server::likePrefixPattern(code) << QLatin1Char('%') + server::likePrefixPattern(code);
+    }
+    return db.query(sql + QStringLiteral(" ORDER BY Description, PackageID"), params);
+}
+
+// ('7' exact or '8' pick list, revenue code): the revenue centres; the pick
+// list matches the code's beginning or any part of the name.
+Recordset searchRevenueCode(Database &db, const QVariantList &args)
+{
+    const QString mode = argText(args, 0).trimmed();
+    requireHelpMode(QStringLiteral("Help_SearchRevenueCode"), mode, QStringLiteral("7"), QStringLiteral("8"));
+    const QString code = argText(args, 1).trimmed();
+    QString sql = QStringLiteral("SELECT RevenueID AS code, Revenue AS Description FROM BUILD_FILE.tbCoRevenueCode WHERE ");
+    QVariantList params;
+    if (mode == QLatin1String("7")) {
+        sql += QStringLiteral("? <> '' AND UPPER(RevenueID) = UPPER(?)");
+        params << code << code;
+    } else if (code.isEmpty()) {
+        sql += QStringLiteral("1 = 1");
+    } else {
+        sql += QStringLiteral("(%1 OR %2)").arg(likeCondition(db, QStringLiteral("RevenueID")),
+                                                likeCondition(db, QStringLiteral("Revenue")));
+        params << server::likePrefixPattern(code) << QLatin1Char('%') + server::likePrefixPattern(code);
+    }
+    return db.query(sql + QStringLiteral(" ORDER BY RevenueID"), params);
+}
+
+// (package code): the package's lines in their order: revenue centre, item
+// code, description, amount.
+Recordset packageDetails(Database &db, const QVariantList &args)
+{
+    return db.query(QStringLiteral("SELECT L.RevenueID, L.ItemID, COALESCE(I.Description, L.ItemID) AS Description, L.Amount "
+                                   "FROM BUILD_FILE.tbCoPackageDetail L LEFT JOIN BUILD_FILE.tbCoExamItem I ON I.ItemID = L.ItemID "
+                                   "WHERE UPPER(L.PackageID) = UPPER(?) ORDER BY L.LineNo"),
+                    {argText(args, 0).trimmed()});
+}
+
+// (package code): the package's price as kept with it (totalgross).
+Recordset packageTotal(Database &db, const QVariantList &args)
+{
+    return db.query(QStringLiteral("SELECT TotalAmount AS totalgross FROM BUILD_FILE.tbCoPackage WHERE UPPER(PackageID) = UPPER(?)"),
+                    {argText(args, 0).trimmed()});
+}
+
+// (hospital number, admission number, request number, item, amount, doctor,
+// user (ignored: the logged-in user is recorded), charge slip, account,
+// revenue centre, package): one charge line, open, dated now.
+Recordset saveChargeLine(Database &db, const QVariantList &args)
+{
+    const QString procedure = QStringLiteral("spVes_SaveBillingChargesAndDepartmentsMaster");
+    const QString user = db.requireSessionUser();
+    const QString hosp = requireKey(args, 0, procedure, QStringLiteral("hospital number"));
+    const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number"));
+    const QString refNum = requireKey(args, 7, procedure, QStringLiteral("charge-slip number"));
+    const double amount = parseServerAmount(argText(args, 4), procedure);
+    db.exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RequestNum, ItemID, Amount, DoctorID, UserID, "
+                           "RefNum, AccountNum, RevenueID, PackageID, TransDate, Status) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1, '')")
+                .arg(db.dialect().nowExpr()),
+            {hosp, idNum, argText(args, 2).trimmed(), argText(args, 3).trimmed(), amount, argText(args, 5).trimmed(), user,
+             refNum, argText(args, 8).trimmed(), argText(args, 9).trimmed(), argText(args, 10).trimmed()});
+    return {};
+}
+
+// (hospital number, admission number, control number, last, first and
+// middle name, account, doctor, case type, remarks, package, charge slip):
+// the examination request of a package registration, open, dated now, by
+// the logged-in user. A control number another hospital number holds is
+// refused.
+Recordset saveRequest(Database &db, const QVariantList &args)
+{
+    const QString procedure = QStringLiteral("spVes_SaveRequest_New");
+    const QString user = db.requireSessionUser();
+    const QString hosp = requireKey(args, 0, procedure, QStringLiteral("hospital number"));
+    const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number"));
+    const QString refNum = requireKey(args, 11, procedure, QStringLiteral("charge-slip number"));
+    const QString control = argText(args, 2).trimmed();
+    refuseControlNumberOfAnother(db, control, hosp);
+    const QString account = argText(args, 6).trimmed();
+    const QVariant employer =
+        db.scalar(QStringLiteral("SELECT Company FROM BUILD_FILE.tbCoCompany WHERE AccountNum = ?"), {account});
+    db.exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, MiddleName, "
+                           "AccountNum, DoctorID, CaseType, Remarks, Category, RefNum, Status, Employer, TransDate, UserID) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, %1, ?)")
+                .arg(db.dialect().nowExpr()),
+            {isWalkIn(idNum) ? kWalkIn : idNum, hosp, control, argText(args, 3).trimmed(), argText(args, 4).trimmed(),
+             argText(args, 5).trimmed(), account, argText(args, 7).trimmed(), argText(args, 8).trimmed(),
+             argText(args, 9).trimmed(), argText(args, 10).trimmed(), refNum, employer.isValid() ? employer : QVariant(QString()),
+             user});
+    return {};
+}
+
+// (admission number, hospital number, control number, case type, doctor,
+// user (ignored)): changes the registration's control number, case type and
+// examiner; Updated is the number of requests changed.
+Recordset saveEditedRegistration(Database &db, const QVariantList &args)
+{
+    const QString procedure = QStringLiteral("spVes_SaveEditedRegistration");
+    const QString user = db.requireSessionUser();
+    const QString idNum = requireKey(args, 0, procedure, QStringLiteral("admission number"));
+    const QString hosp = requireKey(args, 1, procedure, QStringLiteral("hospital number"));
+    const QString control = argText(args, 2).trimmed();
+    refuseControlNumberOfAnother(db, control, hosp);
+    const AdmissionKey key = admissionKey(QString(), idNum, hosp);
+    QVariantList params{control, argText(args, 3).trimmed(), argText(args, 4).trimmed(), user};
+    params += key.params;
+    const int updated = db.exec(
+        QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET ControlNum = ?, CaseType = ?, DoctorID = ?, EditedBy = ?, "
+                       "EditedDate = %1 WHERE %2 AND %3")
+            .arg(db.dialect().nowExpr(), key.where, registeredCondition(QString(), idNum)),
+        params);
+    return countRow(QStringLiteral("Updated"), updated);
+}
+
+// The revenue centres of the additional-charges window.
+Recordset revenueCenters(Database &db, const QVariantList &)
+{
+    return db.query(QStringLiteral("SELECT RevenueID, Revenue FROM BUILD_FILE.tbCoRevenueCode ORDER BY RevenueID"));
+}
+
+// (search text, '1' receivable only): registered examinees (registrations
+// not cancelled) whose last name begins with the text, or whose hospital,
+// admission, control or charge-slip number it is; newest first per name.
+// Receivable: registrations charged to a company account.
+Recordset listOfCharges(Database &db, const QVariantList &args)
+{
+    const QString text = givenText(args, 0);
+    QString sql = QStringLiteral("SELECT R.LastName, R.FirstName, R.MiddleName, R.ControlNum, R.HospNum, R.IDNum, M.Sex, "
+                                 "R.Category AS PackageID, R.RefNum, R.TransDate "
+                                 "FROM Vestrel.tbVestrelRequest R LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = R.HospNum "
+                                 "WHERE COALESCE(R.Status, '') <> 'C'");
+    if (text.isNull())
+        return db.query(sql + QStringLiteral(" AND 1 = 0"));
+    sql += QStringLiteral(" AND (%1 OR R.HospNum = ? OR UPPER(R.IDNum) = UPPER(?) OR UPPER(R.ControlNum) = UPPER(?) "
+                          "OR R.RefNum = ?)")
+               .arg(likeCondition(db, QStringLiteral("R.LastName")));
+    if (argText(args, 1).trimmed() == QLatin1String("1"))
+        sql += QStringLiteral(" AND COALESCE(R.AccountNum, '') <> ''");
+    sql += QStringLiteral(" ORDER BY R.LastName, R.FirstName, R.TransDate DESC LIMIT %1").arg(kSearchLimit);
+    return db.query(sql, {server::likePrefixPattern(text), text, text, text, text});
+}
+
+const char *const kStatusText = "CASE WHEN COALESCE(%1.Status, '') = '' THEN '' WHEN %1.Status = 'C' THEN 'CANCELLED' "
+                                "ELSE 'WITH RESULT' END";
+
+// (search text): package registrations, newest first, whose examinee's last
+// name begins with the text, or whose admission, charge-slip, hospital or
+// control number it is: admission, name, package, slip, the slip's amount,
+// status (empty while open), date.
+Recordset cancellationPerPackage(Database &db, const QVariantList &args)
+{
+    const QString text = givenText(args, 0);
+    const QString sql =
+        QStringLiteral("SELECT R.IDNum, %1 AS PatientName, R.Category AS PackageID, COALESCE(P.Description, R.Category) AS Package, "
+                       "R.RefNum, (SELECT SUM(X.Amount) FROM Vestrel.tbVestrelCharges X WHERE X.RefNum = R.RefNum "
+                       "AND X.IDNum = R.IDNum AND X.HospNum = R.HospNum) AS Amount, %2 AS Status, R.TransDate "
+                       "FROM Vestrel.tbVestrelRequest R LEFT JOIN BUILD_FILE.tbCoPackage P ON P.PackageID = R.Category "
+                       "WHERE ? <> '' AND (%3 OR UPPER(R.IDNum) = UPPER(?) OR R.RefNum = ? OR R.HospNum = ? "
+                       "OR UPPER(R.ControlNum) = UPPER(?)) ORDER BY R.TransDate DESC, R.RefNum DESC LIMIT %4")
+            .arg(patientNameSql(QStringLiteral("R")), QString::fromLatin1(kStatusText).arg(QStringLiteral("R")),
+                 likeCondition(db, QStringLiteral("R.LastName")))
+            .arg(kSearchLimit);
+    const QString t = text.isNull() ? QString(QLatin1String("")) : text;
+    return db.query(sql, {t, server::likePrefixPattern(t), t, t, t, t});
+}
+
+// (search text): charge lines, package and additional alike, newest first,
+// whose examinee's last name begins with the text, or whose admission,
+// charge-slip or hospital number it is: admission, name, item, description,
+// slip, amount, status, date.
+Recordset cancellationPerExam(Database &db, const QVariantList &args)
+{
+    const QString text = givenText(args, 0);
+    const QString sql =
+        QStringLiteral("SELECT X.IDNum, %1 AS PatientName, X.ItemID, COALESCE(I.Description, X.ItemID) AS Description, X.RefNum, "
+                       "X.Amount, %2 AS Status, X.TransDate "
+                       "FROM Vestrel.tbVestrelCharges X LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = X.HospNum "
+                       "LEFT JOIN BUILD_FILE.tbCoExamItem I ON I.ItemID = X.ItemID "
+                       "WHERE ? <> '' AND (%3 OR UPPER(X.IDNum) = UPPER(?) OR X.RefNum = ? OR X.HospNum = ?) "
+                       "ORDER BY X.TransDate DESC, X.RefNum DESC, X.ItemID LIMIT %4")
+            .arg(patientNameSql(QStringLiteral("M")), QString::fromLatin1(kStatusText).arg(QStringLiteral("X")),
+                 likeCondition(db, QStringLiteral("M.LastName")))
+            .arg(kSearchLimit);
+    const QString t = text.isNull() ? QString(QLatin1String("")) : text;
+    return db.query(sql, {t, server::likePrefixPattern(t), t, t, t});
+}
+
+// (charge slip, admission number, user (ignored)): cancels the slip's
+// registration while it is open, and with it the slip's open lines.
+// Cancelled: requests cancelled (0 when none was open); Lines: lines cancelled.
+Recordset cancelRequest(Database &db, const QVariantList &args)
+{
+    const QString procedure = QStringLiteral("spVes_CancelRequest");
+    const QString user = db.requireSessionUser();
+    const QString refNum = requireKey(args, 0, procedure, QStringLiteral("charge-slip number"));
+    const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number"));
+    const QString now = db.dialect().nowExpr();
+    const int requests = db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Status = 'C', CancelledBy = ?, "
+                                                "CancelledDate = %1 WHERE RefNum = ? AND UPPER(IDNum) = UPPER(?) "
+                                                "AND COALESCE(Status, '') = ''")
+                                     .arg(now),
+                                 {user, refNum, idNum});
+    int lines = 0;
+    if (requests > 0)
+        lines = db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelCharges SET Status = 'C', CancelledBy = ?, CancelledDate = %1 "
+                                       "WHERE RefNum = ? AND UPPER(IDNum) = UPPER(?) AND COALESCE(Status, '') = ''")
+                            .arg(now),
+                        {user, refNum, idNum});
+    return Recordset({QStringLiteral("Cancelled"), QStringLiteral("Lines")}, {{requests, lines}});
+}
+
+// (charge slip, admission number, item, transaction date as listed, user
+// (ignored)): cancels the slip's open lines of that item; the slip,
+// admission and item name the line, so the date is not compared.
+// Cancelled: lines cancelled.
+Recordset cancelRequestPerExam(Database &db, const QVariantList &args)
+{
+    const QString procedure = QStringLiteral("spVes_CancelRequestPerExam");
+    const QString user = db.requireSessionUser();
+    const QString refNum = requireKey(args, 0, procedure, QStringLiteral("charge-slip number"));
+    const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number"));
+    const QString item = requireKey(args, 2, procedure, QStringLiteral("item code"));
+    const int lines = db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelCharges SET Status = 'C', CancelledBy = ?, CancelledDate = %1 "
+                                             "WHERE RefNum = ? AND UPPER(IDNum) = UPPER(?) AND ItemID = ? "
+                                             "AND COALESCE(Status, '') = ''")
+                                  .arg(db.dialect().nowExpr()),
+                              {user, refNum, idNum, item});
+    return countRow(QStringLiteral("Cancelled"), lines);
+}
+
+}  // namespace
+
+// Packages, control numbers, charge lines, requests, cancellations.
+void registerCharges()
+{
+    auto &p = Procedures::instance();
+    using A = Procedures::Access;
+    p.add(QStringLiteral("Vestrel.dbo.fn_GetLastControlNum"), lastControlNum);
+    p.add(QStringLiteral("VESTREL..spVes_DuplicateControlNo"), duplicateControlNo);
+    p.add(QStringLiteral("Vestrel..spVes_GetDoctorName"), doctorName);
+    p.add(QStringLiteral("Vestrel..spVes_GetPackage"), packageOf);
+    p.add(QStringLiteral("Vestrel..spVes_LoadRegistration"), loadRegistration);
+    p.add(QStringLiteral("VesTrel.dbo.spVes_GetRequestingDoctor"), requestingDoctor);
+    p.add(QStringLiteral("Build_file.dbo.Help_SearchAdmPackage"), searchAdmPackage);
+    p.add(QStringLiteral("Build_file.dbo.Help_SearchRevenueCode"), searchRevenueCode);
+    p.add(QStringLiteral("VesTrel..spVes_SearchPackageDetails"), packageDetails);
+    p.add(QStringLiteral("Vestrel..getTotalPAckageAmount"), packageTotal);
+    p.add(QStringLiteral("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster"), saveChargeLine, A::Writes);
+    p.add(QStringLiteral("VESTREL..spVes_SaveRequest_New"), saveRequest, A::Writes);
+    p.add(QStringLiteral("Vestrel..spVes_SaveEditedRegistration"), saveEditedRegistration, A::Writes);
+    p.add(QStringLiteral("VESTREL..spVestrel_ListofRevenueCenter"), revenueCenters);
+    p.add(QStringLiteral("VESTREL..spVestrel_ListofCharges"), listOfCharges);
+    p.add(QStringLiteral("Vestrel..spVes_SearchRequestForCancellation"), cancellationPerPackage);
+    p.add(QStringLiteral("Vestrel..spVes_SearchRequestCancellationPerExam"), cancellationPerExam);
+    p.add(QStringLiteral("VesTrel..spVes_CancelRequest"), cancelRequest, A::Writes);
+    p.add(QStringLiteral("VesTrel..spVes_CancelRequestPerExam"), cancelRequestPerExam, A::Writes);
+}
+
+}  // namespace server::procedures

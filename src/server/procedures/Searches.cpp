@@ -1,0 +1,401 @@
+#include <QHash>
+#include <QMap>
+
+#include "platform/Database.h"
+#include "platform/Procedures.h"
+#include "server/Procedures.h"
+#include "server/ResultSearches.h"
+#include "server/Worklist.h"
+#include "server/procedures/Keys.h"
+
+// The searches of the search, inquiry and company windows: examinees for
+// package posting, open requests for result entry, out-patients, the charge
+// check, and the result searches whose stores register themselves.
+namespace server::procedures {
+
+using platform::argText;
+using platform::Database;
+using platform::DbError;
+using platform::Procedures;
+using platform::Recordset;
+
+namespace {
+
+constexpr int kSearchLimit = 1000;
+
+QString likeCondition(Database &db, const QString &column)
+{
+    return QStringLiteral(" AND %1 %2 ? ESCAPE '\\'").arg(column, db.dialect().likeOperator());
+}
+
+QString containsPattern(const QString &text)
+{
+    return QLatin1Char('%') + server::likePrefixPattern(text);
+}
+
+// A company named by its account number or by its company code: the client
+// windows send the code ("D2"), the company lists the account ("AR-2002").
+QString accountCondition(const QString &column)
+{
+    return QStringLiteral(" AND (%1 = ? OR %1 IN (SELECT C2.AccountNum FROM BUILD_FILE.tbCoCompany C2 WHERE C2.CompanyID = ?))")
+        .arg(column);
+}
+
+const QStringList kPatientColumns = {
+    QStringLiteral("LastName"),  QStringLiteral("FirstName"), QStringLiteral("MiddleName"),  QStringLiteral("ControlNum"),
+    QStringLiteral("HospNum"),   QStringLiteral("CivilStatus"), QStringLiteral("Sex"),       QStringLiteral("BirthDate"),
+    QStringLiteral("NatureOfWork"), QStringLiteral("SSS"),    QStringLiteral("AccountNum"),  QStringLiteral("Company"),
+    QStringLiteral("IDNum")};
+
+struct Registration {
+    QString controlNum, accountNum, company;
+};
+
+// ('0'/'1'/'2' search code, last name, first name, hospital number, control
+// number, 'O' out-patients or 'I' in-patients, '1' receivable only): the
+// patients whose names begin with the given ones, of the hospital number,
+// or holding the control number; each with one row per visit (newest first)
+// and one "WALKIN" row for registering them as a walk-in. A row shows the
+// control number and account of the registration it carries, else the
+// visit's company. Receivable: only rows charged to a company account.
+// In-patients are not kept by the department: 'I' finds nobody.
+Recordset searchPatientNew(Database &db, const QVariantList &args)
+{
+    Recordset out(kPatientColumns);
+    const QString last = givenText(args, 1), first = givenText(args, 2), hosp = givenText(args, 3),
+                  control = givenText(args, 4);
+    const bool inPatients = argText(args, 5).trimmed().compare(QLatin1String("I"), Qt::CaseInsensitive) == 0;
+    const bool receivableOnly = argText(args, 6).trimmed() == QLatin1String("1");
+    if (inPatients || (last.isNull() && first.isNull() && hosp.isNull() && control.isNull()))
+        return out;
+
+    QString sql = QStringLiteral("SELECT M.HospNum, M.LastName, M.FirstName, M.MiddleName, %1 AS CivilStatus, M.Sex, "
+                                 "M.BirthDate, M.Occupation FROM Patient_Data.tbMaster M WHERE 1 = 1")
+                      .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")));
+    QVariantList params;
+    if (!last.isNull()) {
+        sql += likeCondition(db, QStringLiteral("M.LastName"));
+        params << server::likePrefixPattern(last);
+    }
+    if (!first.isNull()) {
+        sql += likeCondition(db, QStringLiteral("M.FirstName"));
+        params << server::likePrefixPattern(first);
+    }
+    if (!hosp.isNull()) {
+        sql += QStringLiteral(" AND M.HospNum = ?");
+        params << hosp;
+    }
+    if (!control.isNull()) {
+        sql += QStringLiteral(" AND M.HospNum IN (SELECT R.HospNum FROM Vestrel.tbVestrelRequest R "
+                              "WHERE UPPER(R.ControlNum) = UPPER(?) AND COALESCE(R.Status, '') <> 'C')");
+        params << control;
+    }
+    sql += QStringLiteral(" ORDER BY M.LastName, M.FirstName, M.HospNum LIMIT %1").arg(kSearchLimit);
+    const Recordset patients = db.query(sql, params);
+    if (patients.isEmpty())
+        return out;
+
+    QVariantList hospNums;
+    for (int r = 0; r < patients.recordCount(); ++r)
+        hospNums << patients.at(r, 0);
+    const QString in = placeholders(int(hospNums.size()));
+
+    // The registrations of these patients: the newest not cancelled of each admission.
+    QHash<QString, Registration> registrations;
+    const Recordset requests = db.query(
+        QStringLiteral("SELECT R.HospNum, R.IDNum, R.ControlNum, R.AccountNum, C.Company FROM Vestrel.tbVestrelRequest R "
+                       "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
+                       "WHERE R.HospNum IN (%1) AND COALESCE(R.Status, '') <> 'C' ORDER BY R.TransDate")
+            .arg(in),
+        hospNums);
+    for (int r = 0; r < requests.recordCount(); ++r)
+        registrations.insert(requests.textAt(r, QStringLiteral("HospNum")) + QLatin1Char('\n')
+                                 + requests.textAt(r, QStringLiteral("IDNum")).toUpper(),
+                             {requests.textAt(r, QStringLiteral("ControlNum")), requests.textAt(r, QStringLiteral("AccountNum")),
+                              requests.textAt(r, QStringLiteral("Company"))});
+
+    const Recordset visits = db.query(
+        QStringLiteral("SELECT V.HospNum, V.IDNum, COALESCE(NULLIF(V.AccountNum, ''), C.AccountNum) AS AccountNum, C.Company "
+                       "FROM Patient_Data.tbOutPatient V "
+                       "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
+                       "WHERE V.HospNum IN (%1) ORDER BY V.HospNum, V.AdmDate DESC, V.IDNum DESC")
+            .arg(in),
+        hospNums);
+    QHash<QString, QList<int>> visitRows;
+    for (int r = 0; r < visits.recordCount(); ++r)
+        visitRows[visits.textAt(r, QStringLiteral("HospNum"))] << r;
+
+    auto add = [&](int p, const QString &idNum, Registration reg) {
+        if (out.recordCount() >= kSearchLimit)
+            return;
+        if (!control.isNull() && reg.controlNum.compare(control, Qt::CaseInsensitive) != 0)
+            return;
+        if (receivableOnly && reg.accountNum.trimmed().isEmpty())
+            return;
+        const QVector<QVariant> patient = patients.row(p);
+        for (const QVariant &v : {patient[1], patient[2], patient[3], QVariant(reg.controlNum), patient[0], patient[4],
+                                  patient[5], patient[6], patient[7], QVariant(QString()), QVariant(reg.accountNum),
+                                  QVariant(reg.company), QVariant(idNum)})
+            out.addValue(v);
+    };
+    for (int p = 0; p < patients.recordCount(); ++p) {
+        const QString hospNum = patients.textAt(p, QStringLiteral("HospNum"));
+        for (int v : visitRows.value(hospNum)) {
+            const QString idNum = visits.textAt(v, QStringLiteral("IDNum"));
+            Registration reg = registrations.value(hospNum + QLatin1Char('\n') + idNum.toUpper(),
+                                                   {QString(), visits.textAt(v, QStringLiteral("AccountNum")),
+                                                    visits.textAt(v, QStringLiteral("Company"))});
+            add(p, idNum, reg);
+        }
+        add(p, kWalkIn, registrations.value(hospNum + QLatin1Char('\n') + kWalkIn));
+    }
+    return out;
+}
+
+// (account or company code): the company's examinees, by name: the visits
+// charged to the company and its walk-in registrations.
+Recordset searchByCompany(Database &db, const QVariantList &args)
+{
+    const QString account = givenText(args, 0);
+    if (account.isNull())
+        return Recordset(kPatientColumns);
+    const QString civil = departmentCivilStatusSql(QStringLiteral("M.CivilStatus"));
+    const QString sql =
+        QStringLiteral(
+            "SELECT M.LastName, M.FirstName, M.MiddleName, "
+            "(SELECT MAX(R.ControlNum) FROM Vestrel.tbVestrelRequest R WHERE R.IDNum = V.IDNum AND R.HospNum = V.HospNum "
+            "AND COALESCE(R.Status, '') <> 'C') AS ControlNum, "
+            "M.HospNum, %1 AS CivilStatus, M.Sex, M.BirthDate, M.Occupation AS NatureOfWork, '' AS SSS, C.AccountNum, "
+            "C.Company, V.IDNum "
+            "FROM Patient_Data.tbOutPatient V JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
+            "JOIN Patient_Data.tbMaster M ON M.HospNum = V.HospNum "
+            "WHERE (C.AccountNum = ? OR C.CompanyID = ?) "
+            "UNION ALL "
+            "SELECT M.LastName, M.FirstName, M.MiddleName, R.ControlNum, M.HospNum, %1, M.Sex, M.BirthDate, M.Occupation, "
+            "'', R.AccountNum, C.Company, R.IDNum "
+            "FROM Vestrel.tbVestrelRequest R JOIN Patient_Data.tbMaster M ON M.HospNum = R.HospNum "
+            "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
+            "WHERE UPPER(R.IDNum) = 'WALKIN' AND COALESCE(R.Status, '') = ''%2 "
+            "ORDER BY 1, 2, 5, 13 LIMIT %3")
+            .arg(civil, accountCondition(QStringLiteral("R.AccountNum")))
+            .arg(kSearchLimit);
+    return db.query(sql, {account, account, account, account});
+}
+
+// The request searches: open requests (no result, not cancelled) with the
+// examinee's names as registered, the company, the charge slip as the
+// transaction number and the examiner. `nameContains`: the last name may
+// stand anywhere in the name (the "-ABC" search), else it is a prefix.
+Recordset searchRequests(Database &db, const QString &last, bool nameContains, const QString &first,
+                         const QString &hosp, const QString &control, const QString &account)
+{
+    QString sql = QStringLiteral(
+                      "SELECT R.LastName, R.FirstName, R.MiddleName, R.ControlNum, R.HospNum, R.AccountNum, C.Company, "
+                      "R.RefNum AS TransNum, R.IDNum, R.DoctorID, %1 AS Examiner "
+                      "FROM Vestrel.tbVestrelRequest R LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
+                      "LEFT JOIN BUILD_FILE.tbCoDoctor D ON D.DoctorID = R.DoctorID "
+                      "WHERE COALESCE(R.Status, '') = ''")
+                      .arg(doctorNameSql(QStringLiteral("D")));
+    QVariantList params;
+    if (!last.isNull()) {
+        sql += likeCondition(db, QStringLiteral("R.LastName"));
+        params << (nameContains ? containsPattern(last) : server::likePrefixPattern(last));
+    }
+    if (!first.isNull()) {
+        sql += likeCondition(db, QStringLiteral("R.FirstName"));
+        params << server::likePrefixPattern(first);
+    }
+    if (!hosp.isNull()) {
+        sql += QStringLiteral(" AND R.HospNum = ?");
+        params << hosp;
+    }
+    if (!control.isNull()) {
+        sql += QStringLiteral(" AND UPPER(R.ControlNum) = UPPER(?)");
+        params << control;
+    }
+    if (!account.isNull()) {
+        sql += accountCondition(QStringLiteral("R.AccountNum"));
+        params << account << account;
+    }
+    if (params.isEmpty())
+        return db.query(sql + QStringLiteral(" AND 1 = 0"));
+    sql += QStringLiteral(" ORDER BY R.LastName, R.FirstName, R.TransDate DESC LIMIT %1").arg(kSearchLimit);
+    return db.query(sql, params);
+}
+
+// (search code, last name, first name, hospital number, control number, ''):
+// open requests for result entry by any of the values given; search code
+// '5' finds the last name anywhere in the name.
+Recordset searchRequestForResult(Database &db, const QVariantList &args)
+{
+    return searchRequests(db, givenText(args, 1), argText(args, 0).trimmed() == QLatin1String("5"), givenText(args, 2),
+                          givenText(args, 3), givenText(args, 4), QString());
+}
+
+// (search code, last name, first name, hospital number, control number,
+// account or company code): '3' every open request of the company, '4' the
+// company's by last name prefix (an empty name: all of them); other codes
+// as the search for result entry, narrowed to the company when one is given.
+Recordset searchRequest(Database &db, const QVariantList &args)
+{
+    const QString mode = argText(args, 0).trimmed();
+    const QString account = givenText(args, 5);
+    if ((mode == QLatin1String("3") || mode == QLatin1String("4")) && account.isNull())
+        return searchRequests(db, {}, false, {}, {}, {}, {});
+    if (mode == QLatin1String("3"))
+        return searchRequests(db, {}, false, {}, {}, {}, account);
+    if (mode == QLatin1String("4"))
+        return searchRequests(db, givenText(args, 1), false, {}, {}, {}, account);
+    return searchRequests(db, givenText(args, 1), mode == QLatin1String("5"), givenText(args, 2), givenText(args, 3),
+                          givenText(args, 4), account);
+}
+
+// (search code, last name, first name, hospital number, account): patients
+// of the hospital who have visited, by name prefixes or hospital number, or
+// with search code '2' those whose visits a company pays for; each with its
+// newest visit (of that company). Column 10 is the visit's account code, or
+// the hospital number itself when the patient pays (personal plan).
+Recordset searchOutPatient(Database &db, const QVariantList &args)
+{
+    const bool byCompany = argText(args, 0).trimmed() == QLatin1String("2");
+    const QString last = givenText(args, 1), first = givenText(args, 2), hosp = givenText(args, 3),
+                  account = givenText(args, 4);
+    QString visitFilter;
+    QVariantList params;
+    if (byCompany) {
+        visitFilter = QStringLiteral(" AND V2.CompanyID IN (SELECT C3.CompanyID FROM BUILD_FILE.tbCoCompany C3 "
+                                     "WHERE C3.AccountNum = ? OR C3.CompanyID = ?)");
+        params << account << account;
+    }
+    QString sql =
+        QStringLiteral(
+            "SELECT M.LastName, M.FirstName, M.MiddleName, M.HospNum, %1 AS CivilStatus, M.Sex, M.BirthDate, M.Age, "
+            "V.IDNum, COALESCE(NULLIF(V.AccountNum, ''), NULLIF(C.AccountNum, ''), M.HospNum) AS CompanyCode, C.Company, M.HouseStreet AS Street, "
+            "M.Barangay, CASE WHEN A.Town IS NULL THEN M.Province ELSE A.Town || ', ' || A.Province END AS Town "
+            "FROM Patient_Data.tbMaster M JOIN Patient_Data.tbOutPatient V ON V.IDNum = "
+            "(SELECT V2.IDNum FROM Patient_Data.tbOutPatient V2 WHERE V2.HospNum = M.HospNum%2 "
+            "ORDER BY V2.AdmDate DESC, V2.IDNum DESC LIMIT 1) "
+            "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
+            "LEFT JOIN BUILD_FILE.tbCoAddress A ON A.ZipCode = M.ZipCode WHERE 1 = 1")
+            .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")), visitFilter);
+    bool anything = byCompany && !account.isNull();
+    if (!byCompany) {
+        if (!last.isNull()) {
+            sql += likeCondition(db, QStringLiteral("M.LastName"));
+            params << server::likePrefixPattern(last);
+        }
+        if (!first.isNull()) {
+            sql += likeCondition(db, QStringLiteral("M.FirstName"));
+            params << server::likePrefixPattern(first);
+        }
+        if (!hosp.isNull()) {
+            sql += QStringLiteral(" AND M.HospNum = ?");
+            params << hosp;
+        }
+        anything = !params.isEmpty();
+    }
+    if (!anything)
+        sql += QStringLiteral(" AND 1 = 0");
+    sql += QStringLiteral(" ORDER BY M.LastName, M.FirstName, M.HospNum LIMIT %1").arg(kSearchLimit);
+    return db.query(sql, params);
+}
+
+// (admission number[, hospital number]): the packages charged to the
+// admission, newest first (a walk-in's only with its hospital number).
+Recordset checkIfCharge(Database &db, const QVariantList &args)
+{
+    const QString idNum = argText(args, 0);
+    const AdmissionKey key = admissionKey(QStringLiteral("R"), idNum, argText(args, 1));
+    QString sql = QStringLiteral("SELECT R.Category AS PackageID, COALESCE(P.Description, R.Category) AS Package, R.RefNum, "
+                                 "R.ControlNum FROM Vestrel.tbVestrelRequest R "
+                                 "LEFT JOIN BUILD_FILE.tbCoPackage P ON P.PackageID = R.Category WHERE ");
+    if (!key.valid)
+        return db.query(sql + QStringLiteral("1 = 0"));
+    sql += key.where + QStringLiteral(" AND ") + registeredCondition(QStringLiteral("R"), idNum)
+           + QStringLiteral(" ORDER BY R.TransDate DESC");
+    return db.query(sql, key.params);
+}
+
+// The result searches' registries.
+QHash<QString, Procedures::Body> &resultSelectors()
+{
+    static QHash<QString, Procedures::Body> selectors;
+    return selectors;
+}
+
+QHash<QString, CompanyResultStore> &companyStores()
+{
+    static QHash<QString, CompanyResultStore> stores;
+    return stores;
+}
+
+// A selector or store nobody registered lists nothing.
+Recordset searchResult(Database &db, const QVariantList &args)
+{
+    const auto it = resultSelectors().constFind(argText(args, 0).trimmed());
+    return it == resultSelectors().constEnd() || !it.value() ? Recordset() : it.value()(db, args);
+}
+
+Recordset searchCompanyResult(Database &db, const QVariantList &args)
+{
+    const auto it = companyStores().constFind(argText(args, 1).trimmed().toUpper());
+    if (it == companyStores().constEnd())
+        return {};
+    const QString selector = argText(args, 0).trimmed();
+    const Procedures::Body &body = selector == QLatin1String("0")   ? it->examinees
+                                   : selector == QLatin1String("1") ? it->results
+                                                                    : Procedures::Body();
+    return body ? body(db, args) : Recordset();
+}
+
+// Selector '3' (account or company code in the sixth place): the company's
+// examinees with stored seafarer examinations, by name.
+Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
+{
+    const QString account = givenText(args, 5);
+    if (account.isNull())
+        return Recordset({QStringLiteral("Lastname"), QStringLiteral("Firstname"), QStringLiteral("Middlename"),
+                          QStringLiteral("ControlNum"), QStringLiteral("HospNum")});
+    return db.query(QStringLiteral("SELECT A.Lastname, A.Firstname, A.Middlename, MAX(R.ControlNum) AS ControlNum, A.HospNum "
+                                   "FROM REGISTER.tbPhysicalExamination A JOIN Vestrel.tbVestrelRequest R "
+                                   "ON UPPER(R.IDNum) = UPPER(A.idnum) AND R.HospNum = A.HospNum "
+                                   "WHERE COALESCE(R.Status, '') <> 'C'%1 "
+                                   "GROUP BY A.Lastname, A.Firstname, A.Middlename, A.HospNum "
+                                   "ORDER BY A.Lastname, A.Firstname, A.HospNum LIMIT %2")
+                        .arg(accountCondition(QStringLiteral("R.AccountNum")))
+                        .arg(kSearchLimit),
+                    {account, account});
+}
+
+}  // namespace
+
+// Searches of the search, inquiry and company windows.
+void registerSearches()
+{
+    auto &p = Procedures::instance();
+    p.add(QStringLiteral("VESTREL..spVes_SearchPatient_New"), searchPatientNew);
+    p.add(QStringLiteral("VESTREL..spVes_SearchByCompany"), searchByCompany);
+    p.add(QStringLiteral("VESTREL..spVes_SearchRequestForResult"), searchRequestForResult);
+    p.add(QStringLiteral("VESTREL..spVes_SearchRequest"), searchRequest);
+    p.add(QStringLiteral("VESTREL..spVes_SearchOutPatient"), searchOutPatient);
+    p.add(QStringLiteral("Vestrel..spVes_CheckIFCharge"), checkIfCharge);
+    p.add(QStringLiteral("VESTREL..spVes_SearchResult"), searchResult);
+    p.add(QStringLiteral("VESTREL..spVes_SearchCompanyResult"), searchCompanyResult);
+    server::registerSearchResultSelector(QStringLiteral("3"), seafarerExamineesOfCompany);
+}
+
+}  // namespace server::procedures
+
+namespace server {
+
+void registerSearchResultSelector(const QString &selector, platform::Procedures::Body body)
+{
+    procedures::resultSelectors().insert(selector.trimmed(), std::move(body));
+}
+
+void registerCompanyResultStore(const QString &companyCode, CompanyResultStore store)
+{
+    procedures::companyStores().insert(companyCode.trimmed().toUpper(), std::move(store));
+}
+
+}  // namespace server
