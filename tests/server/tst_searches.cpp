@@ -9,7 +9,7 @@
 using platform::DbConfig;
 using platform::Recordset;
 
-// The demo data: DELA CRUZ 100001 (visit 500001B), O'BRIEN 100002 (visit
+// The demo data: DELA CRUZ 100001 (visits 500001B and 500031B), O'BRIEN 100002 (visit
 // 500002B with an open and a cancelled registration, and a walk-in
 // registration), SANTOS 100003 (visit 500003B and a walk-in registration),
 // DELA ROSA 100004, NUÑEZ 100005.
@@ -61,7 +61,7 @@ TEST_P(SearchesTest, PackagePostingFindsEachVisitAndAWalkInRowPerPatient)
     const QList<Case> cases = {
         {"last name with an apostrophe", {"0", "O'BRIEN", "", "-", "-", "O", "0"}, {"100002/500002B", "100002/WALKIN"}},
         {"last-name prefix", {"0", "DELA", "", "-", "-", "O", "0"},
-         {"100001/500001B", "100001/WALKIN", "100004/500004B", "100004/WALKIN"}},
+         {"100001/500031B", "100001/500001B", "100001/WALKIN", "100004/500004B", "100004/WALKIN"}},
         {"first name narrows the last name", {"2", "DELA", "PED", "-", "-", "O", "0"}, {"100004/500004B", "100004/WALKIN"}},
         {"hospital number", {"0", "-", "", "100003", "-", "O", "0"}, {"100003/500003B", "100003/WALKIN"}},
         {"control number of a walk-in", {"1", "-", "", "-", "C-26006", "O", "0"}, {"100003/WALKIN"}},
@@ -121,8 +121,8 @@ TEST_P(SearchesTest, CivilStatusComesInTheDepartmentsCodesAndReceivableNeedsAnAc
 TEST_P(SearchesTest, CompanyListHoldsItsVisitsAndWalkIns)
 {
     const QList<QPair<QString, QStringList>> cases = {
-        {"AR-1001", {"100001/500001B", "100002/500002B"}},
-        {"BWS", {"100001/500001B", "100002/500002B"}},  // the company's code names it too
+        {"AR-1001", {"100001/500001B", "100001/500031B", "100002/500002B"}},
+        {"BWS", {"100001/500001B", "100001/500031B", "100002/500002B"}},  // the company's code names it too
         {"AR-2002", {"100003/WALKIN"}},
         {"D2", {"100003/WALKIN"}},
         {"AR-2019", {"100002/WALKIN"}},
