@@ -5,6 +5,7 @@
 
 #include "BenchDb.h"
 #include "Generator.h"
+#include "server/MasterIndex.h"
 #include "server/Worklist.h"
 
 // What a clerk waits on when typing a search, through the client's layer
@@ -78,6 +79,46 @@ void BM_Worklist_Sqlite(benchmark::State &state)
     report(state, rows);
 }
 
+// The master patient index as the clerk searches it: (last, first, middle)
+// name beginnings; "" is not given.
+struct MasterSearchCase {
+    const char *last, *first, *middle;
+};
+const MasterSearchCase kMasterSearches[] = {
+    {"DELA", "", ""}, {"SAN", "", ""}, {"O'B", "", ""}, {"Z", "", ""}, {"SANTOS", "MA", ""},
+    {"DELA CRUZ", "JUAN", "S"}, {"", "JUAN", ""}, {"", "", "REYES"}, {"QQ", "", ""},
+};
+
+void BM_MasterSearch_Layer(benchmark::State &state)
+{
+    auto &db = BenchDb::instance().layer();
+    const MasterSearchCase &c = kMasterSearches[state.range(0)];
+    const QVariantList args{QString::fromUtf8(c.last), QString::fromUtf8(c.first), QString::fromUtf8(c.middle)};
+    int rows = 0;
+    for (auto _ : state)
+        rows = db.call(QStringLiteral("Patient_Data..sp_AOPD_MasterPatientSearch"), args).recordCount();
+    report(state, rows);
+}
+
+void BM_MasterSearch_Sqlite(benchmark::State &state)
+{
+    auto &bench = BenchDb::instance();
+    const MasterSearchCase &c = kMasterSearches[state.range(0)];
+    const server::WorklistStatement s = server::masterSearchStatement(
+        bench.layer(), QString::fromUtf8(c.last), QString::fromUtf8(c.first), QString::fromUtf8(c.middle));
+    const QByteArray sql = s.sql.toUtf8();
+    int rows = 0;
+    for (auto _ : state)
+        rows = bench.bareQuery(sql.constData(), s.params);
+    report(state, rows);
+}
+
+void masterSearchCases(benchmark::internal::Benchmark *b)
+{
+    for (int i = 0; i < int(std::size(kMasterSearches)); ++i)
+        b->Arg(i);
+}
+
 template <const char *const *Sql>
 void BM_Layer(benchmark::State &state)
 {
@@ -145,6 +186,8 @@ BENCHMARK_TEMPLATE(BM_Layer, &kDoctorPickList)->Name("BM_DoctorPickList_Layer")-
 BENCHMARK_TEMPLATE(BM_Sqlite, &kDoctorPickList)->Name("BM_DoctorPickList_Sqlite")->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Layer, &kCompanyPickList)->Name("BM_CompanyPickList_Layer")->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Sqlite, &kCompanyPickList)->Name("BM_CompanyPickList_Sqlite")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MasterSearch_Layer)->Apply(masterSearchCases)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MasterSearch_Sqlite)->Apply(masterSearchCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextNumber_Layer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NextNumber_Sqlite)->Unit(benchmark::kMillisecond);
 

@@ -137,6 +137,12 @@ TEST_P(VisitsTest, EachArgumentComesBackInTheColumnTheWindowReads)
     EXPECT_EQ(row.text(QStringLiteral("PatientType")), "N");
     EXPECT_EQ(row.text(QStringLiteral("CompanyID")), "NSM");  // the census groups visits by it
     EXPECT_EQ(row.text(QStringLiteral("TimeIn")), "14:05");
+
+    // The worklist's key follows the visit and its patient's name.
+    const Recordset key = db().query(QStringLiteral("SELECT LastName, HasName, AdmDate FROM Patient_Data.tbWorklistKey WHERE IDNum = ?"), {idNum});
+    ASSERT_EQ(key.recordCount(), 1);
+    EXPECT_EQ(key.text(QStringLiteral("LastName")), "O'BRIEN");
+    EXPECT_EQ(platform::toDateTime(key.value(QStringLiteral("AdmDate"))), QDateTime(QDate::currentDate(), QTime(14, 5)));
 }
 
 TEST_P(VisitsTest, TodaysVisitIsFoundEditedAndKeepsWhatOnlyRegistrationSets)

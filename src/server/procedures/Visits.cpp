@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Procedures.h"
 #include "server/Procedures.h"
+#include "server/MasterIndex.h"
 #include "server/Worklist.h"
 #include "server/procedures/Keys.h"
 
@@ -18,8 +19,6 @@ using platform::Procedures;
 using platform::Recordset;
 
 namespace {
-
-constexpr int kMasterSearchLimit = 1000;
 
 // The patient's names as one text: "LAST, FIRST MIDDLE".
 const char *const kPatientsName =
@@ -245,29 +244,44 @@ Recordset masterSearchByHospNum(Database &db, const QVariantList &args)
     return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE M.HospNum = ?"), {hospNum});
 }
 
-// (last, first, middle name): patients whose names begin with the given
-// ones, case ignored; an empty name or "-" is not given; nothing when no
-// name is given. The first 1000 by name.
+// (last, first, middle name): see masterSearchStatement.
 Recordset masterSearch(Database &db, const QVariantList &args)
 {
+    const WorklistStatement s = masterSearchStatement(db, trimmedArg(args, 0), trimmedArg(args, 1), trimmedArg(args, 2));
+    if (s.sql.isEmpty())
+        return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE 1 = 0"));
+    return db.query(s.sql, s.params);
+}
+
+}  // namespace
+
+}  // namespace server::procedures
+
+namespace server {
+
+WorklistStatement masterSearchStatement(platform::Database &db, const QString &lastName, const QString &firstName,
+                                        const QString &middleName)
+{
+    const QString names[] = {lastName.trimmed(), firstName.trimmed(), middleName.trimmed()};
     static const char *const columns[] = {"M.LastName", "M.FirstName", "M.MiddleName"};
     QString where;
     QVariantList params;
     for (int i = 0; i < 3; ++i) {
-        const QString name = trimmedArg(args, i);
-        if (name.isEmpty() || name == QLatin1String("-"))
+        if (names[i].isEmpty() || names[i] == QLatin1String("-"))
             continue;
         where += QStringLiteral(" AND %1 %2 ? ESCAPE '\\'").arg(QLatin1String(columns[i]), db.dialect().likeOperator());
-        params << likePrefixPattern(name);
+        params << likePrefixPattern(names[i]);
     }
     if (params.isEmpty())
-        return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE 1 = 0"));
-    return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE 1 = 1") + where
-                        + QStringLiteral(" ORDER BY M.LastName, M.FirstName, M.HospNum LIMIT %1").arg(kMasterSearchLimit),
-                    params);
+        return {};
+    return {QLatin1String(procedures::kMasterColumns) + QStringLiteral(" WHERE 1 = 1") + where
+                + QStringLiteral(" ORDER BY M.LastName, M.FirstName, M.HospNum LIMIT %1").arg(kMasterSearchLimit),
+            params};
 }
 
-}  // namespace
+}  // namespace server
+
+namespace server::procedures {
 
 void registerVisits()
 {

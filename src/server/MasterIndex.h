@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/Database.h"
+#include "server/Worklist.h"
+
+// The master patient index's search: patients by the beginnings of their
+// names (Patient_Data..sp_AOPD_MasterPatientSearch).
+namespace server {
+
+constexpr int kMasterSearchLimit = 1000;
+
+// The statement of a search by last, first and middle name beginnings (case
+// ignored; "" or "-" is not given), the first kMasterSearchLimit by last and
+// first name; an empty statement when no name is given. Benchmarks run it on
+// the bare engine too.
+WorklistStatement masterSearchStatement(platform::Database &db, const QString &lastName, const QString &firstName,
+                                        const QString &middleName);
+
+}  // namespace server
