@@ -9,7 +9,7 @@ using namespace server::col;
 
 platform::DatabaseDef patientData()
 {
-    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 3, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 4, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbHospitalInfo"),
                                     {text("Company", 100), text("Address1", 200), text("MTSServerName", 50)},
@@ -33,8 +33,10 @@ platform::DatabaseDef patientData()
          text("EmployerTelNum", 30), text("NationalityID", 10), text("ReligionID", 10)},
         {QStringLiteral("HospNum")},
         // With HospNum in the name index, a search by name finds its
-        // patients without reading their rows.
-        {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum")}, false}}};
+        // patients without reading their rows; the patient index also
+        // searches by middle name alone.
+        {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum")}, false},
+         {QStringLiteral("ixMasterMiddleName"), {QStringLiteral("MiddleName"), QStringLiteral("HospNum")}, false}}};
 
     // Out-patient visits; IDNum is the visit (registration) number, the OPD
     // number followed by "B". OPDStatus "R" marks a revoked visit. AccountNum
