@@ -1,6 +1,7 @@
 #include <QTime>
 
 #include "platform/Database.h"
+#include "platform/Money.h"
 #include "platform/Procedures.h"
 #include "server/Procedures.h"
 #include "server/MasterIndex.h"
@@ -187,12 +188,14 @@ Recordset loadVisit(Database &db, const QVariantList &args)
 }
 
 // What the visit still owes: its open charges less its payments.
-QVariant pendingBill(Database &db, const QString &idNum)
+platform::Money pendingBill(Database &db, const QString &idNum)
 {
-    return db.scalar(QStringLiteral("SELECT ROUND((SELECT COALESCE(SUM(Amount), 0) FROM BILLING.tbBillCharges "
-                                    "WHERE IDNum = ? AND COALESCE(Status, '') <> 'C') "
-                                    "- (SELECT COALESCE(SUM(Amount), 0) FROM BILLING.tbBillPayments WHERE IDNum = ?), 2)"),
-                     {idNum, idNum});
+    const QString sum = db.dialect().moneySumSql(QStringLiteral("Amount"));
+    const auto total = [&](const QString &from) {
+        return platform::Money::fromValue(db.scalar(QStringLiteral("SELECT %1 FROM %2").arg(sum, from), {idNum}));
+    };
+    return total(QStringLiteral("BILLING.tbBillCharges WHERE IDNum = ? AND COALESCE(Status, '') <> 'C'"))
+           - total(QStringLiteral("BILLING.tbBillPayments WHERE IDNum = ?"));
 }
 
 // (visit number): one row, column HospitalBill; none for an empty number or "WALKIN".
@@ -201,7 +204,7 @@ Recordset computeHospitalBill(Database &db, const QVariantList &args)
     const QString idNum = visitKey(platform::argText(args, 0));
     if (idNum.isEmpty())
         return Recordset({QStringLiteral("HospitalBill")});
-    return Recordset({QStringLiteral("HospitalBill")}, {{pendingBill(db, idNum)}});
+    return Recordset({QStringLiteral("HospitalBill")}, {{pendingBill(db, idNum).toDouble()}});
 }
 
 // (visit number): revokes an active visit that owes nothing. Column Changed:
@@ -210,7 +213,7 @@ Recordset revokeVisit(Database &db, const QVariantList &args)
 {
     db.requireSessionUser();
     const QString idNum = requireVisitNumber(args, 0);
-    if (pendingBill(db, idNum).toDouble() != 0.0)
+    if (!pendingBill(db, idNum).isZero())
         throw DbError(QStringLiteral("You are not allowed to revoke admissions with pending hospital bills."));
     const int changed = db.exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET OPDStatus = 'R' "
                                                "WHERE IDNum = ? AND COALESCE(OPDStatus, '') <> 'R'"),
