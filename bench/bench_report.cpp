@@ -6,6 +6,7 @@
 
 #include "app/Globals.h"
 #include "app/ReportService.h"
+#include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
 #include "server/Server.h"
@@ -129,7 +130,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    platform::Application application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

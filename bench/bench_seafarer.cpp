@@ -8,6 +8,7 @@
 #include "BenchDb.h"
 #include "ClientForms.h"
 #include "app/Globals.h"
+#include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Messages.h"
@@ -106,7 +107,7 @@ BENCHMARK(BM_LoadRow_Sqlite)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    platform::Application application(argc, argv);
     QTemporaryDir settings;
     platform::Settings::useFile(settings.filePath(QStringLiteral("settings.ini")));
     QuietMessages quiet;

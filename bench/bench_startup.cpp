@@ -10,6 +10,7 @@
 #include "Generator.h"
 #include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
+#include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Settings.h"
 #include "server/Server.h"
@@ -60,7 +61,7 @@ void BM_StartUp(benchmark::State &state, QString dataDir)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    platform::Application application(argc, argv);
     QTemporaryDir settings;
     platform::Settings::useFile(settings.filePath(QStringLiteral("settings.ini")));
     registerAllForms();

@@ -7,6 +7,7 @@
 #include "app/ReportCli.h"
 #include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
+#include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
 #include "server/Server.h"
@@ -20,7 +21,7 @@ int main(int argc, char *argv[])
         if ((qstrcmp(argv[i], "--report") == 0 || qstrcmp(argv[i], "--add-user") == 0) &&
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    platform::Application application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
     QApplication::setApplicationName(QStringLiteral("Ostrevanic"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/Messages.h"
 
@@ -47,7 +48,14 @@ Form::Form(const QString &name, QWidget *parent) : QDialog(parent)
 
 Form::~Form()
 {
+    // The controls outlive this body; their destruction must not reach the
+    // tables below, which go first.
+    for (const QWidget *w : m_checks.keys())
+        disconnect(w, nullptr, this, nullptr);
+    for (const QWidget *w : m_noValidation)
+        disconnect(w, nullptr, this, nullptr);
     Forms::instance().forget(this);
+    Forms::instance().m_activation.removeAll(this);
 }
 
 void Form::ensureLoaded()
@@ -95,6 +103,107 @@ void Form::showEvent(QShowEvent *event)
 {
     ensureLoaded();
     QDialog::showEvent(event);
+    Forms::instance().activate(this);
+}
+
+void Form::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())  // minimising is no closing
+        Forms::instance().deactivate(this);
+}
+
+bool Form::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        Forms::instance().activate(this);
+    return QDialog::event(event);
+}
+
+void Form::setLeavingCheck(QWidget *field, LeavingCheck check)
+{
+    if (!check) {
+        m_checks.remove(field);
+        return;
+    }
+    if (!m_checks.contains(field))
+        connect(field, &QObject::destroyed, this, [this, field] { m_checks.remove(field); });
+    m_checks.insert(field, std::move(check));
+}
+
+void Form::setCausesValidation(QWidget *control, bool on)
+{
+    if (on) {
+        m_noValidation.remove(control);
+        return;
+    }
+    if (!m_noValidation.contains(control))
+        connect(control, &QObject::destroyed, this, [this, control] { m_noValidation.remove(control); });
+    m_noValidation.insert(control);
+}
+
+bool Form::causesValidation(const QWidget *control) const
+{
+    for (const QWidget *w = control; w && w != this; w = w->parentWidget())
+        if (m_noValidation.contains(w))
+            return false;
+    return true;
+}
+
+QWidget *Form::checkedField(QWidget *w) const
+{
+    for (; w && w != this; w = w->parentWidget())
+        if (m_checks.contains(w))
+            return w;
+    return nullptr;
+}
+
+bool Form::mayMoveFocusTo(QWidget *to)
+{
+    QWidget *from = checkedField(focusWidget());
+    // While a check runs (its message boxes move the focus) nothing else is checked.
+    if (!from || m_checking || !to || to == from || from->isAncestorOf(to) || !causesValidation(to))
+        return true;
+    const LeavingCheck check = m_checks.value(from);
+    m_checking = true;
+    bool ok = false;
+    try {
+        ok = check();
+    } catch (...) {
+        m_checking = false;
+        throw;
+    }
+    m_checking = false;
+    if (!ok && from->isVisible() && from->isEnabled())
+        from->setFocus(Qt::OtherFocusReason);  // a message box of the check may have taken it
+    return ok;
+}
+
+void Form::returnFocus(QWidget *field)
+{
+    QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+// The control Tab (next) or Shift+Tab would move the focus to.
+QWidget *Form::tabTarget(bool next) const
+{
+    QWidget *start = focusWidget() ? focusWidget() : const_cast<Form *>(this);
+    QWidget *w = start;
+    for (;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            return nullptr;
+        if (w->window() == this && w != this && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
+            && w->isVisibleTo(this))
+            return w;
+    }
+}
+
+bool Form::focusNextPrevChild(bool next)
+{
+    if (!mayMoveFocusTo(tabTarget(next)))
+        return true;  // the key is used up; the focus stays
+    return QDialog::focusNextPrevChild(next);
 }
 
 void Form::closeEvent(QCloseEvent *event)
@@ -186,8 +295,43 @@ void Forms::forget(Form *form)
     }
 }
 
+Form *Forms::activeForm() const
+{
+    for (auto it = m_activation.crbegin(); it != m_activation.crend(); ++it)
+        if (*it && (*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+void Forms::activate(Form *form)
+{
+    if (!form || !form->isVisible() || activeForm() == form)
+        return;
+    m_activation.removeAll(form);
+    m_activation.removeAll(nullptr);
+    m_activation.append(form);
+    form->onActivate();
+}
+
+void Forms::deactivate(Form *form)
+{
+    m_activation.removeAll(nullptr);
+    const bool wasActive = !m_activation.isEmpty() && m_activation.last() == form;
+    m_activation.removeAll(form);
+    if (!wasActive)
+        return;
+    if (Form *below = activeForm()) {
+        // What lay under it becomes active again: it goes last, so the
+        // list stays in the order of activation.
+        m_activation.removeAll(below);
+        m_activation.append(below);
+        below->onActivate();
+    }
+}
+
 void Forms::unloadAll()
 {
+    m_activation.clear();
     const auto instances = m_instances;
     for (const QPointer<Form> &f : instances)
         if (f)

@@ -2,7 +2,9 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -23,7 +25,8 @@ void keepCapitals(QLineEdit *box);
 
 // A window of the client. Its objectName is the window's name and each
 // control's objectName the control's name. The load step (onLoad) runs once,
-// when the window is first shown or first reached through the runtime.
+// when the window is first shown or first reached through the runtime; the
+// activate step (onActivate) each time the window becomes the active one.
 class Form : public QDialog {
     Q_OBJECT
 public:
@@ -47,16 +50,50 @@ public:
     // Companion windows hide on the close box instead of unloading.
     void setHideOnClose(bool on) { m_hideOnClose = on; }
 
+    // Leaving checks. `check` runs when the focus is about to leave `field`
+    // (or a control inside it) for another control of this window that
+    // validates: by Tab, Enter, a click, or a button's or label's shortcut.
+    // Returning false keeps the focus in the field and the key or click that
+    // would have moved it does nothing. An empty check removes it. Code that
+    // calls setFocus itself runs no check.
+    using LeavingCheck = std::function<bool()>;
+    void setLeavingCheck(QWidget *field, LeavingCheck check);
+    // A control that does not validate (a "&Cancel" button): moving the
+    // focus to it, or to anything inside it, runs no leaving check.
+    void setCausesValidation(QWidget *control, bool on);
+    bool causesValidation(const QWidget *control) const;
+    // Runs the check of the field that has the focus as the focus is about
+    // to move to `to`; true when the move may go on.
+    bool mayMoveFocusTo(QWidget *to);
+    // Puts the focus back into `field` once the event that took it away has
+    // been handled: a check that lets the move happen and then wants the
+    // user back in the box (the control-number checks).
+    void returnFocus(QWidget *field);
+
 protected:
     virtual void onLoad() {}
+    // Runs each time the window becomes the active one: when it is shown
+    // (after onLoad), when a window shown over it closes or hides, and when
+    // the user brings it forward (see Forms::activate).
+    virtual void onActivate() {}
     virtual bool onQueryUnload() { return true; }
     virtual void onUnload() {}
 
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent *event) override;
 
 private:
+    friend class Forms;
+    QWidget *checkedField(QWidget *w) const;
+    QWidget *tabTarget(bool next) const;
+
+    QHash<const QWidget *, LeavingCheck> m_checks;
+    QSet<const QWidget *> m_noValidation;
+    bool m_checking = false;
     bool m_loaded = false;
     bool m_loading = false;
     bool m_unloading = false;
@@ -92,12 +129,26 @@ public:
     // Drops every instance and every registration (tests).
     void reset();
 
+    // The window the runtime holds active: the last one shown or brought
+    // forward that is still visible; nullptr when none is.
+    Form *activeForm() const;
+    // Makes `form` the active window and runs its activate step, unless it
+    // is the active one already. Showing a window does this; a window that
+    // hides or closes hands the activation back to the last active window
+    // still visible, whose activate step runs again. Activations by the
+    // window system (the user clicking another window) come here too, except
+    // on the offscreen platform, whose late activation events would run
+    // steps twice: tests get the same steps from showing and closing alone.
+    void activate(Form *form);
+
 private:
     friend class Form;
     void forget(Form *form);
+    void deactivate(Form *form);
 
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<Form>> m_instances;
+    QList<QPointer<Form>> m_activation;  // oldest first; the last visible one is active
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -181,6 +182,240 @@ TEST_F(FormsTest, UnexpectedMessageOrWindowFailsWithoutBlocking)
         "Unexpected modal window: frmSample");
     EXPECT_NONFATAL_FAILURE({ ScriptedMessages script; script.expect(QStringLiteral("Never shown")); },
                             "Expected message never shown: Never shown");
+}
+
+namespace {
+
+// A window with a checked code box, a plain box, a Save button that
+// validates and a Cancel button that does not. The check refuses "BAD"
+// with a message, as the windows' checks do.
+class frmChecked : public Form {
+public:
+    frmChecked() : Form(QStringLiteral("frmChecked"))
+    {
+        auto *layout = new QVBoxLayout(this);
+        txtCode = new QLineEdit;
+        txtOther = new QLineEdit;
+        auto *label = new QLabel(QStringLiteral("&Remarks"));
+        txtRemarks = new QLineEdit;
+        label->setBuddy(txtRemarks);
+        cmdSave = commandButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+        cmdCancel = commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+        for (QWidget *w : {static_cast<QWidget *>(txtOther), static_cast<QWidget *>(txtCode), static_cast<QWidget *>(label),
+                           static_cast<QWidget *>(txtRemarks), static_cast<QWidget *>(cmdSave), static_cast<QWidget *>(cmdCancel)})
+            layout->addWidget(w);
+        connect(cmdSave, &QPushButton::clicked, this, [this] { ++saves; });
+        connect(cmdCancel, &QPushButton::clicked, this, [this] { ++cancels; });
+        setCausesValidation(cmdCancel, false);
+        setLeavingCheck(txtCode, [this] {
+            ++checks;
+            if (txtCode->text() != QLatin1String("BAD"))
+                return true;
+            msgBox(QStringLiteral("Invalid code..."), MsgButtons::OK, MsgIcon::Critical);
+            return false;
+        });
+    }
+    QLineEdit *txtCode, *txtOther, *txtRemarks;
+    QPushButton *cmdSave, *cmdCancel;
+    int checks = 0, saves = 0, cancels = 0;
+};
+
+class LeavingCheckTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.txtCode->setFocus();
+    }
+    void TearDown() override { w.hide(); }
+    frmChecked w;
+};
+
+}  // namespace
+
+TEST_F(LeavingCheckTest, ARefusedCheckKeepsTheFocusAndUsesUpTheKeyOrClick)
+{
+    struct Move {
+        const char *how;
+        std::function<void(frmChecked &)> act;
+        int saves;  // what the move itself does when allowed; -1: not counted
+    };
+    const Move moves[] = {
+        {"Tab", [](frmChecked &f) { QTest::keyClick(f.txtCode, Qt::Key_Tab); }, 0},
+        {"Shift+Tab", [](frmChecked &f) { QTest::keyClick(f.txtCode, Qt::Key_Backtab, Qt::ShiftModifier); }, 0},
+        {"Enter", [](frmChecked &f) { QTest::keyClick(f.txtCode, Qt::Key_Return); }, 0},
+        {"click into a box", [](frmChecked &f) { QTest::mouseClick(f.txtOther, Qt::LeftButton); }, 0},
+        {"click on Save", [](frmChecked &f) { QTest::mouseClick(f.cmdSave, Qt::LeftButton); }, 1},
+        {"double click on Save", [](frmChecked &f) { QTest::mouseDClick(f.cmdSave, Qt::LeftButton); }, -1},
+        {"a label's shortcut", [](frmChecked &f) { QTest::keyClick(f.txtCode, Qt::Key_R, Qt::AltModifier); }, 0},
+    };
+    for (const Move &m : moves) {
+        SCOPED_TRACE(m.how);
+        w.txtCode->setFocus();
+        w.txtCode->setText(QStringLiteral("BAD"));
+        w.checks = w.saves = 0;
+        {
+            ScriptedMessages script;
+            script.expect(QStringLiteral("Invalid code..."));
+            m.act(w);
+            EXPECT_TRUE(script.done());
+        }
+        EXPECT_EQ(w.checks, 1);
+        EXPECT_EQ(w.focusWidget(), w.txtCode);
+        EXPECT_EQ(w.saves, 0);
+        QTest::keyClicks(w.focusWidget(), QStringLiteral("X"));  // typing still lands in the box
+        EXPECT_EQ(w.txtCode->text(), QStringLiteral("BADX"));
+
+        // Corrected, the same move goes through.
+        w.txtCode->setText(QStringLiteral("GOOD"));
+        m.act(w);
+        EXPECT_NE(w.focusWidget(), w.txtCode);
+        if (m.saves >= 0) {
+            EXPECT_EQ(w.saves, m.saves);
+        }
+    }
+}
+
+TEST_F(LeavingCheckTest, ARefusedCheckStopsAButtonsShortcut)
+{
+    // A shortcut presses its button (animated, later) without moving the focus.
+    w.txtCode->setText(QStringLiteral("BAD"));
+    {
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Invalid code..."));
+        QTest::keyClick(w.txtCode, Qt::Key_S, Qt::AltModifier);
+    }
+    EXPECT_FALSE(w.cmdSave->isDown());
+    w.txtCode->setText(QStringLiteral("GOOD"));
+    QTest::keyClick(w.txtCode, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(w.cmdSave->isDown());
+    EXPECT_EQ(w.checks, 2);
+}
+
+TEST_F(LeavingCheckTest, ExemptButtonsAndMovesInsideTheWindowOnlyRunNoCheck)
+{
+    w.txtCode->setText(QStringLiteral("BAD"));
+    ScriptedMessages script;  // any message would fail the test
+
+    QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(w.cancels, 1);
+    EXPECT_EQ(w.focusWidget(), w.cmdCancel);
+    w.txtCode->setFocus();
+    QTest::keyClick(w.txtCode, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(w.cmdCancel->isDown());  // its shortcut presses it
+
+    // A click inside the box itself, and code moving the focus, check nothing.
+    w.txtCode->setFocus();
+    QTest::mouseClick(w.txtCode, Qt::LeftButton);
+    w.txtOther->setFocus();
+    EXPECT_EQ(w.checks, 0);
+
+    // Leaving a box without a check checks nothing either.
+    QTest::mouseClick(w.cmdSave, Qt::LeftButton);
+    EXPECT_EQ(w.saves, 1);
+    EXPECT_EQ(w.checks, 0);
+}
+
+TEST_F(LeavingCheckTest, ACheckThatLetsTheMoveGoCanPutTheFocusBack)
+{
+    // The control-number way: the box is emptied, the click goes on, and
+    // the focus comes back to the box once the click is done.
+    w.setLeavingCheck(w.txtCode, [this] {
+        if (w.txtCode->text() == QLatin1String("00012")) {
+            msgBox(QStringLiteral("You have entered a duplicate Control No."), MsgButtons::OK, MsgIcon::Exclamation,
+                   QStringLiteral("Message"));
+            w.txtCode->clear();
+            w.returnFocus(w.txtCode);
+        }
+        return true;
+    });
+    w.txtCode->setText(QStringLiteral("00012"));
+    ScriptedMessages script;
+    script.expect(QStringLiteral("You have entered a duplicate Control No."), QStringLiteral("Message"), MsgResult::OK);
+    QTest::mouseClick(w.txtOther, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(w.txtCode->text(), QString());
+    EXPECT_EQ(w.focusWidget(), w.txtCode);
+    EXPECT_TRUE(script.done());
+}
+
+namespace {
+
+QStringList g_steps;
+
+// Logs its load and activate steps, and what its box held at activation.
+class frmStep : public Form {
+public:
+    explicit frmStep(const QString &name) : Form(name)
+    {
+        box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("txtValue"));
+    }
+    QLineEdit *box;
+
+protected:
+    void onLoad() override { g_steps << objectName() + QStringLiteral(":load"); }
+    void onActivate() override { g_steps << objectName() + QStringLiteral(":activate ") + box->text(); }
+};
+
+class ActivateStepTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Forms::instance().reset();
+        for (const char *name : {"frmA", "frmB", "frmC"})
+            Forms::instance().registerForm(QString::fromLatin1(name), [name] { return new frmStep(QString::fromLatin1(name)); });
+        g_steps.clear();
+    }
+    void TearDown() override { Forms::instance().reset(); }
+    static Form *form(const char *name) { return Forms::instance().form(QString::fromLatin1(name)); }
+    static QStringList steps()
+    {
+        QCoreApplication::processEvents();  // late window-system events change nothing
+        return std::exchange(g_steps, {});
+    }
+};
+
+}  // namespace
+
+TEST_F(ActivateStepTest, RunsOnShowAfterTheCallersWritesAndAgainWhenAWindowOverItCloses)
+{
+    // The caller writes a control (which loads the window), then shows it.
+    controls::setText(form("frmA"), QStringLiteral("txtValue"), QStringLiteral("12"));
+    form("frmA")->showModeless();
+    EXPECT_EQ(steps(), (QStringList{"frmA:load", "frmA:activate 12"}));
+    form("frmA")->showModeless();  // already the active window
+    EXPECT_EQ(steps(), QStringList());
+
+    form("frmB")->showModeless();
+    form("frmC")->showModeless();
+    EXPECT_EQ(steps(), (QStringList{"frmB:load", "frmB:activate ", "frmC:load", "frmC:activate "}));
+    form("frmB")->hideForm();  // not the active one: nothing runs
+    EXPECT_EQ(steps(), QStringList());
+    ASSERT_TRUE(form("frmC")->close());
+    EXPECT_EQ(steps(), QStringList{"frmA:activate 12"});  // B is hidden, so A is next
+
+    form("frmB")->showModeless();
+    form("frmB")->unload();
+    EXPECT_EQ(steps(), (QStringList{"frmB:activate ", "frmA:activate 12"}));
+}
+
+TEST_F(ActivateStepTest, AModalWindowClosingActivatesTheWindowThatOpenedItButAMessageDoesNot)
+{
+    form("frmA")->showModeless();
+    steps();
+    ScriptedMessages script;
+    script.onModal(QStringLiteral("frmB"),
+                   [](QDialog *b) {
+                       msgBox(QStringLiteral("Saved."));
+                       b->accept();
+                   })
+        .expect(QStringLiteral("Saved."));
+    controls::setText(form("frmB"), QStringLiteral("txtValue"), QStringLiteral("X"));
+    form("frmB")->showModal();
+    EXPECT_EQ(steps(), (QStringList{"frmB:load", "frmB:activate X", "frmA:activate "}));
+    EXPECT_EQ(Forms::instance().activeForm(), form("frmA"));
 }
 
 TEST(GridTest, FillsFromRecordsetBehindTheFixedColumn)

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "platform/Application.h"
 #include "platform/Settings.h"
 
 // Every test program runs headless, with its own settings file.
@@ -11,7 +12,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
+    platform::Application application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
     QApplication::setApplicationName(QStringLiteral("Ostrevanic"));
     QTemporaryDir settingsDir;
