@@ -211,12 +211,13 @@ Recordset saveChargeLine(Database &db, const QVariantList &args)
     const QString hosp = requireKey(args, 0, procedure, QStringLiteral("hospital number"));
     const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number"));
     const QString refNum = requireKey(args, 7, procedure, QStringLiteral("charge-slip number"));
-    const double amount = parseServerAmount(argText(args, 4), procedure);
+    const platform::Money amount = parseServerAmount(argText(args, 4), procedure);
     db.exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RequestNum, ItemID, Amount, DoctorID, UserID, "
                            "RefNum, AccountNum, RevenueID, PackageID, TransDate, Status) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1, '')")
                 .arg(db.dialect().nowExpr()),
-            {hosp, idNum, argText(args, 2).trimmed(), argText(args, 3).trimmed(), amount, argText(args, 5).trimmed(), user,
+            {hosp, idNum, argText(args, 2).trimmed(), argText(args, 3).trimmed(), QVariant::fromValue(amount),
+             argText(args, 5).trimmed(), user,
              refNum, argText(args, 8).trimmed(), argText(args, 9).trimmed(), argText(args, 10).trimmed()});
     return {};
 }
@@ -311,14 +312,15 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
     const QString text = givenText(args, 0);
     const QString sql =
         QStringLiteral("SELECT R.IDNum, %1 AS PatientName, R.Category AS PackageID, COALESCE(P.Description, R.Category) AS Package, "
-                       "R.RefNum, (SELECT SUM(X.Amount) FROM Vestrel.tbVestrelCharges X WHERE X.RefNum = R.RefNum "
+                       "R.RefNum, (SELECT %5 FROM Vestrel.tbVestrelCharges X WHERE X.RefNum = R.RefNum "
                        "AND X.IDNum = R.IDNum AND X.HospNum = R.HospNum) AS Amount, %2 AS Status, R.TransDate "
                        "FROM Vestrel.tbVestrelRequest R LEFT JOIN BUILD_FILE.tbCoPackage P ON P.PackageID = R.Category "
                        "WHERE ? <> '' AND (%3 OR UPPER(R.IDNum) = UPPER(?) OR R.RefNum = ? OR R.HospNum = ? "
                        "OR UPPER(R.ControlNum) = UPPER(?)) ORDER BY R.TransDate DESC, R.RefNum DESC LIMIT %4")
             .arg(patientNameSql(QStringLiteral("R")), QString::fromLatin1(kStatusText).arg(QStringLiteral("R")),
                  likeCondition(db, QStringLiteral("R.LastName")))
-            .arg(kSearchLimit);
+            .arg(kSearchLimit)
+            .arg(db.dialect().moneySumSql(QStringLiteral("X.Amount")));
     const QString t = text.isNull() ? QString(QLatin1String("")) : text;
     return db.query(sql, {t, server::likePrefixPattern(t), t, t, t, t});
 }

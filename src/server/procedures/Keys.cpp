@@ -1,6 +1,5 @@
 #include "server/procedures/Keys.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "platform/Database.h"
@@ -157,15 +156,12 @@ QString departmentCivilStatusSql(const QString &column)
         .arg(column);
 }
 
-double parseServerAmount(const QString &text, const QString &procedure)
+platform::Money parseServerAmount(const QString &text, const QString &procedure)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    static const QRegularExpression plain(QStringLiteral("^[-+]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (!plain.match(t).hasMatch())
-        throw DbError(QStringLiteral("%1: '%2' is not an amount.").arg(procedure, t));
-    return t.toDouble();
+    const std::optional<platform::Money> amount = platform::Money::parse(text, platform::Money::Empty::Zero);
+    if (!amount)
+        throw DbError(QStringLiteral("%1: '%2' is not an amount.").arg(procedure, text.trimmed()));
+    return *amount;
 }
 
 void refuseControlNumberOfAnother(platform::Database &db, const QString &controlNum, const QString &hospNum)

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include "platform/Procedures.h"
+#include "platform/Money.h"
 #include "platform/Recordset.h"
 
 namespace platform {
@@ -89,9 +90,9 @@ QString patientNameSql(const QString &alias);
 // department's code set ("1" single, "2" married, "3" separated, "4" widow/er).
 QString departmentCivilStatusSql(const QString &column);
 
-// An amount as the windows send it: plain decimal text ("1500", "1500.5",
-// "" for none, which is 0). Anything else is refused.
-double parseServerAmount(const QString &text, const QString &procedure);
+// An amount as the windows send it ("1500", "1500.5"; "" for none, which is
+// 0), read whole; anything else ("12x") is refused.
+platform::Money parseServerAmount(const QString &text, const QString &procedure);
 
 // Throws a refusal that names the control number's holder when `controlNum`
 // is held by a request or consultation of another hospital number. Takes a

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/Database.h"
+#include "platform/Money.h"
+#include "support/TestDatabase.h"
+
+using platform::DbConfig;
+using platform::DbError;
+using platform::Money;
+using platform::Recordset;
+
+// Package registration and charges against the demo data: O'BRIEN 100002
+// (visit 500002B, walk-in registration C-26007 on slip CS-000107) and SANTOS
+// 100003 (walk-in registration C-26006 on slip CS-000106) are both walk-ins.
+class ChargesTest : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    void SetUp() override { db.setSessionUser(QStringLiteral("EMP02")); }
+
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+
+    Recordset call(const char *procedure, const QStringList &args = {})
+    {
+        QVariantList values;
+        for (const QString &a : args)
+            values << a;
+        return db.call(QString::fromLatin1(procedure), values);
+    }
+
+    // The package registration as the window sends it: each line, then the request.
+    void registerPackage(const QString &hosp, const QString &idNum, const QString &control, const QString &refNum,
+                         const QString &package, const QStringList &names = {"O'BRIEN", "PATRICK", ""})
+    {
+        const Recordset lines = call("VesTrel..spVes_SearchPackageDetails", {package});
+        for (int r = 0; r < lines.recordCount(); ++r)
+            call("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster",
+                 {hosp, idNum, "RQ-9", lines.textAt(r, "ItemID"), Money::fromValue(lines.at(r, "Amount")).serverText(), "D002",
+                  "SPOOFED", refNum, "AR-1003", lines.textAt(r, "RevenueID"), package});
+        call("VESTREL..spVes_SaveRequest_New",
+             {hosp, idNum, control, names.value(0), names.value(1), names.value(2), "AR-1003", "D002", "A", "", package, refNum});
+    }
+
+    int count(const QString &sql, const QVariantList &params = {}) { return db.scalar(sql, params).toInt(); }
+};
+
+TEST_P(ChargesTest, PackageLookUpsFollowTheSexAndTheStoredTotal)
+{
+    struct Case {
+        QStringList args;
+        QStringList codes;
+    };
+    const QList<Case> cases = {
+        {{"1", "PKG-PEF", "F"}, {"PKG-PEF"}},
+        {{"1", "PKG-PEF", "M"}, {}},
+        {{"1", "pkg-sea", "F"}, {"PKG-SEA"}},
+        {{"1", "", "M"}, {}},
+        {{"1", "PKG-OLD", "M"}, {}},  // no longer sold
+        {{"2", "PRE-EMPLOYMENT", "M"}, {"PKG-BASIC", "PKG-PEM", "PKG-SEA"}},
+        {{"2", "PKG-P", "F"}, {"PKG-PEF"}},
+        {{"2", "67", "F"}, {"67"}},
+    };
+    for (const Case &c : cases) {
+        const Recordset rs = call("Build_file.dbo.Help_SearchAdmPackage", c.args);
+        QStringList codes;
+        for (int r = 0; r < rs.recordCount(); ++r)
+            codes << rs.textAt(r, "code");
+        EXPECT_EQ(codes.join(' ').toStdString(), c.codes.join(' ').toStdString()) << c.args.join(',').toStdString();
+    }
+    EXPECT_THROW(call("Build_file.dbo.Help_SearchAdmPackage", {"3", "PKG-SEA", "M"}), DbError);
+
+    const Recordset lines = call("VesTrel..spVes_SearchPackageDetails", {"PKG-SEA"});
+    ASSERT_EQ(lines.recordCount(), 5);
+    EXPECT_EQ(lines.columns().join(',').toLower(), "revenueid,itemid,description,amount");  // PostgreSQL lower-cases names
+    EXPECT_EQ(lines.textAt(3, "Description"), "CHEST PA");
+    EXPECT_EQ(Money::fromValue(lines.at(3, "Amount")), Money::fromCents(35000));
+    // The package's price is its own figure, not the sum of its lines.
+    EXPECT_EQ(Money::fromValue(call("Vestrel..getTotalPAckageAmount", {"PKG-PEM"}).value("totalgross")), Money::fromCents(140000));
+    EXPECT_TRUE(call("Vestrel..getTotalPAckageAmount", {"NOPE"}).isEmpty());
+
+    const QList<QPair<QStringList, QString>> revenue = {
+        {{"7", "xr"}, "XR"}, {{"7", "X"}, ""}, {{"8", "LAB"}, "LB"}, {{"8", "NUC"}, "NU"}};
+    for (const auto &[args, code] : revenue) {
+        const Recordset rs = call("Build_file.dbo.Help_SearchRevenueCode", args);
+        EXPECT_EQ(rs.isEmpty() ? QString() : rs.text("code"), code) << args.join(',').toStdString();
+    }
+    EXPECT_GE(call("Build_file.dbo.Help_SearchRevenueCode", {"8", ""}).recordCount(), 10);
+}
+
+TEST_P(ChargesTest, RegistrationRoundTripRecordsTheLoggedInUser)
+{
+    registerPackage("100005", "500005X", "C-77001", "CS-9001", "PKG-SEA", {"NUÑEZ", "ANA", "CRUZ"});
+
+    // Every line and the request are the logged-in user's, whatever the window sent.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = ? AND UserID = ?", {"CS-9001", "EMP02"}), 5);
+    const Recordset request = db.query("SELECT * FROM Vestrel.tbVestrelRequest WHERE RefNum = ?", {"CS-9001"});
+    ASSERT_EQ(request.recordCount(), 1);
+    EXPECT_EQ(request.text("UserID"), "EMP02");
+    EXPECT_EQ(request.text("Employer"), "HARBOUR FOODS INC.");
+    EXPECT_EQ(request.text("Status"), "");
+    EXPECT_EQ(request.text("Category"), "PKG-SEA");
+
+    // Read back as the dispatch, the editing window and the additional-charges window do.
+    EXPECT_EQ(call("Vestrel..spVes_CheckIFCharge", {"500005X"}).text("PackageID"), "PKG-SEA");
+    EXPECT_EQ(call("Vestrel..spVes_GetDoctorName", {"500005X"}).text("Doctor"), "VILLANUEVA, CARMEN ORTIZ");
+    EXPECT_EQ(call("Vestrel..spVes_GetPackage", {"500005X"}).text("Package"), "SEAFARER PRE-EMPLOYMENT PACKAGE");
+    const Recordset loaded = call("Vestrel..spVes_LoadRegistration", {"500005X", "100005"});
+    EXPECT_EQ(loaded.text("ControlNum"), "C-77001");
+    EXPECT_EQ(loaded.text("CaseType"), "A");
+    const Recordset doctor = call("VesTrel.dbo.spVes_GetRequestingDoctor", {"500005X"});
+    EXPECT_EQ(doctor.text("RequestDoctor"), "D002");
+    EXPECT_EQ(doctor.text("Company"), "HARBOUR FOODS INC.");
+    const Recordset listed = call("VESTREL..spVestrel_ListofCharges", {"C-77001", "0"});
+    ASSERT_EQ(listed.recordCount(), 1);
+    EXPECT_EQ(listed.at(0, 5).toString(), "500005X");  // column 6 of the grid
+    EXPECT_EQ(listed.at(0, 6).toString(), "F");
+
+    // Edit: control number, case type and examiner change; the user is the logged-in one.
+    db.setSessionUser("EMP03");
+    EXPECT_EQ(call("Vestrel..spVes_SaveEditedRegistration", {"500005X", "100005", "C-77002", "O", "D003", "SPOOFED"}).value("Updated").toInt(), 1);
+    const Recordset edited = call("Vestrel..spVes_LoadRegistration", {"500005X", "100005"});
+    EXPECT_EQ(edited.text("ControlNum"), "C-77002");
+    EXPECT_EQ(edited.text("CaseType"), "O");
+    EXPECT_EQ(call("Vestrel..spVes_GetDoctorName", {"500005X"}).text("DoctorID"), "D003");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE EditedBy = ?", {"EMP03"}), 1);
+
+    // The slip as the cancellation list shows it: its lines summed to the cent.
+    const Recordset slip = call("Vestrel..spVes_SearchRequestForCancellation", {"CS-9001"});
+    ASSERT_EQ(slip.recordCount(), 1);
+    EXPECT_EQ(slip.fieldCount(), 8);
+    EXPECT_EQ(slip.at(0, 1).toString(), QString::fromUtf8("NUÑEZ, ANA CRUZ"));
+    EXPECT_EQ(Money::fromValue(slip.at(0, 5)), Money::fromCents(142000));
+    EXPECT_EQ(slip.at(0, 6).toString(), "");
+}
+
+TEST_P(ChargesTest, WritesRefuseWhatTheyCannotGoWithoutAndStoreNothing)
+{
+    const QStringList line = {"100002", "500002B", "RQ-1", "LB01", "180", "D001", "X", "CS-1", "AR-1001", "LB", ""};
+    const QStringList request = {"100002", "500002B", "C-1", "O'BRIEN", "PATRICK", "", "AR-1001", "D001", "P", "", "PKG-SEA", "CS-1"};
+    struct Case {
+        const char *name;
+        const char *procedure;
+        QStringList args;
+    };
+    auto with = [](QStringList args, int i, const QString &value) {
+        args[i] = value;
+        return args;
+    };
+    const QList<Case> cases = {
+        {"line without hospital number", "VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster", with(line, 0, " ")},
+        {"line without admission number", "VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster", with(line, 1, "")},
+        {"line without charge slip", "VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster", with(line, 7, "")},
+        {"amount that is no number", "VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster", with(line, 4, "12x")},
+        {"amount in another notation", "VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster", with(line, 4, "1.500,00")},
+        {"request without hospital number", "VESTREL..spVes_SaveRequest_New", with(request, 0, "")},
+        {"request without admission number", "VESTREL..spVes_SaveRequest_New", with(request, 1, "")},
+        {"request without charge slip", "VESTREL..spVes_SaveRequest_New", with(request, 11, "")},
+        {"control number of DELA CRUZ", "VESTREL..spVes_SaveRequest_New", with(request, 2, "c-26001")},
+        {"edit to the control number of DELA CRUZ", "Vestrel..spVes_SaveEditedRegistration",
+         {"500002B", "100002", "C-26001", "P", "D001", "X"}},
+        {"edit without hospital number", "Vestrel..spVes_SaveEditedRegistration", {"500002B", "", "C-26002", "P", "D001", "X"}},
+        {"cancel without charge slip", "VesTrel..spVes_CancelRequest", {"", "500002B", "X"}},
+        {"cancel without admission number", "VesTrel..spVes_CancelRequest", {"CS-000102", "", "X"}},
+        {"per-exam cancel without item", "VesTrel..spVes_CancelRequestPerExam", {"CS-000102", "500002B", "", "", "X"}},
+    };
+    const int lines = count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges");
+    const int requests = count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE COALESCE(Status, '') = '' AND ControlNum = 'C-26002'");
+    for (const Case &c : cases)
+        EXPECT_THROW(call(c.procedure, c.args), DbError) << c.name;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges"), lines);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE Status = 'C'"), 2);  // the demo's own
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE RefNum = 'CS-1'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE COALESCE(Status, '') = '' AND ControlNum = 'C-26002'"), requests);
+
+    // Nobody logged in: every write is refused.
+    db.setSessionUser(QString());
+    EXPECT_THROW(call("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster", line), DbError);
+    EXPECT_THROW(call("VESTREL..spVes_SaveRequest_New", request), DbError);
+    EXPECT_THROW(call("VesTrel..spVes_CancelRequest", {"CS-000102", "500002B", "X"}), DbError);
+
+    // The examinee's own control number, grouping commas and an empty amount pass.
+    db.setSessionUser("EMP02");
+    call("VESTREL..spVes_SaveRequest_New", with(request, 2, "C-26002"));
+    call("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster", with(line, 4, "1,500.50"));
+    call("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster", with(with(line, 4, ""), 3, "LB02"));
+    const Recordset saved = db.query("SELECT ItemID, Amount FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-1' ORDER BY ItemID");
+    ASSERT_EQ(saved.recordCount(), 2);
+    EXPECT_EQ(Money::fromValue(saved.at(0, 1)), Money::fromCents(150050));
+    EXPECT_EQ(Money::fromValue(saved.at(1, 1)), Money());
+}
+
+TEST_P(ChargesTest, NoWalkInIsHandedAnotherWalkInsRegistration)
+{
+    struct Case {
+        const char *procedure;
+        QStringList args;
+        const char *column;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"Vestrel..spVes_GetDoctorName", {"WALKIN", "100002"}, "DoctorID", "D003"},
+        {"Vestrel..spVes_GetDoctorName", {"WALKIN", "100003"}, "DoctorID", "D001"},
+        {"Vestrel..spVes_GetDoctorName", {"WALKIN"}, "DoctorID", ""},
+        {"Vestrel..spVes_GetPackage", {"WALKIN", "100002"}, "PackageId", "PKG-BASIC"},
+        {"Vestrel..spVes_GetPackage", {"WALKIN", "100003"}, "PackageId", "PKG-ANN"},
+        {"Vestrel..spVes_GetPackage", {"walkin"}, "PackageId", ""},
+        {"VesTrel.dbo.spVes_GetRequestingDoctor", {"WALKIN", "100002"}, "AccountNum", "AR-2019"},
+        {"VesTrel.dbo.spVes_GetRequestingDoctor", {"WALKIN", "100003"}, "AccountNum", "AR-2002"},
+        {"VesTrel.dbo.spVes_GetRequestingDoctor", {"WALKIN"}, "AccountNum", ""},
+        {"Vestrel..spVes_LoadRegistration", {"WALKIN", "100003"}, "ControlNum", "C-26006"},
+        {"Vestrel..spVes_LoadRegistration", {"WALKIN", ""}, "ControlNum", ""},
+        {"Vestrel..spVes_GetDoctorName", {""}, "DoctorID", ""},
+    };
+    for (const Case &c : cases) {
+        const Recordset rs = call(c.procedure, c.args);
+        EXPECT_EQ(rs.isEmpty() ? QString() : rs.text(c.column), c.expected) << c.procedure << " " << c.args.join(',').toStdString();
+    }
+
+    // Editing one walk-in's registration leaves the other's alone.
+    EXPECT_EQ(call("Vestrel..spVes_SaveEditedRegistration", {"WALKIN", "100003", "C-26066", "U", "D002", ""}).value("Updated").toInt(), 1);
+    EXPECT_EQ(call("Vestrel..spVes_LoadRegistration", {"WALKIN", "100002"}).text("ControlNum"), "C-26007");
+    EXPECT_EQ(call("Vestrel..spVes_LoadRegistration", {"WALKIN", "100003"}).text("ControlNum"), "C-26066");
+}
+
+TEST_P(ChargesTest, CancellingTouchesOnlyWhatIsOpenAndSaysSo)
+{
+    registerPackage("100002", "WALKIN", "C-77010", "CS-9010", "PKG-ANN");
+    // Per exam first: one line of the slip.
+    Recordset exams = call("Vestrel..spVes_SearchRequestCancellationPerExam", {"CS-9010"});
+    ASSERT_EQ(exams.recordCount(), 3);
+    EXPECT_EQ(exams.fieldCount(), 8);
+    EXPECT_EQ(exams.at(0, 1).toString(), "O'BRIEN, PATRICK");
+    EXPECT_EQ(call("VesTrel..spVes_CancelRequestPerExam", {"CS-9010", "WALKIN", "XR01", exams.textAt(0, "TransDate"), "X"})
+                  .value("Cancelled").toInt(), 1);
+    EXPECT_EQ(call("VesTrel..spVes_CancelRequestPerExam", {"CS-9010", "WALKIN", "XR01", "", "X"}).value("Cancelled").toInt(), 0);
+    exams = call("Vestrel..spVes_SearchRequestCancellationPerExam", {"CS-9010"});
+    int cancelled = 0;
+    for (int r = 0; r < exams.recordCount(); ++r)
+        cancelled += exams.textAt(r, "Status") == "CANCELLED";
+    EXPECT_EQ(cancelled, 1);
+
+    // The package: the request and the slip's lines still open; only once.
+    Recordset cancel = call("VesTrel..spVes_CancelRequest", {"CS-9010", "WALKIN", "SPOOFED"});
+    EXPECT_EQ(cancel.value("Cancelled").toInt(), 1);
+    EXPECT_EQ(cancel.value("Lines").toInt(), 2);
+    cancel = call("VesTrel..spVes_CancelRequest", {"CS-9010", "WALKIN", "X"});
+    EXPECT_EQ(cancel.value("Cancelled").toInt(), 0);
+    EXPECT_EQ(cancel.value("Lines").toInt(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-9010' AND Status = 'C' AND CancelledBy = 'EMP02'"), 3);
+    EXPECT_EQ(call("Vestrel..spVes_SearchRequestForCancellation", {"CS-9010"}).text("Status"), "CANCELLED");
+    // O'BRIEN's earlier walk-in registration on another slip stays open.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE RefNum = 'CS-000107' AND COALESCE(Status, '') = ''"), 1);
+    EXPECT_EQ(call("Vestrel..spVes_CheckIFCharge", {"WALKIN", "100002"}).text("RefNum"), "CS-000107");
+
+    // A registration with a result is not cancelled, nor are its lines.
+    db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = 'CS-000103'");
+    cancel = call("VesTrel..spVes_CancelRequest", {"CS-000103", "500003B", "X"});
+    EXPECT_EQ(cancel.value("Cancelled").toInt(), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-000103' AND Status = 'C'"), 0);
+    EXPECT_EQ(call("Vestrel..spVes_SearchRequestForCancellation", {"CS-000103"}).text("Status"), "WITH RESULT");
+
+    // Searches by name, admission and slip; an empty text finds nothing.
+    EXPECT_EQ(call("Vestrel..spVes_SearchRequestForCancellation", {"O'BRIEN"}).recordCount(), 4);
+    EXPECT_EQ(call("Vestrel..spVes_SearchRequestForCancellation", {""}).recordCount(), 0);
+    EXPECT_EQ(call("Vestrel..spVes_SearchRequestCancellationPerExam", {"00012345"}).recordCount(), 2);
+}
+
+TEST_P(ChargesTest, ControlNumbersAreProposedCheckedAndHeldByOneHospitalNumber)
+{
+    db.exec("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, TransDate) VALUES (?, ?, ?, ?)",
+            {"1B", "100001", "A-0099", QDateTime(QDate(2031, 3, 1), QTime(8, 0))});
+    db.exec("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, TransDate) VALUES (?, ?, ?, ?)",
+            {"2B", "100001", "99", QDateTime(QDate(2032, 3, 1), QTime(8, 0))});
+    db.exec("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, TransDate) VALUES (?, ?, ?, ?)",
+            {"3B", "100001", "ABC", QDateTime(QDate(2033, 3, 1), QTime(8, 0))});
+    const QList<QPair<QDate, QString>> proposals = {{QDate(2031, 6, 1), "A-0100"},
+                                                    {QDate(2032, 6, 1), "100"},
+                                                    {QDate(2033, 6, 1), "ABC00001"},
+                                                    {QDate(2030, 6, 1), "00001"}};
+    for (const auto &[day, expected] : proposals)
+        EXPECT_EQ(db.call("Vestrel.dbo.fn_GetLastControlNum", {day}).text("CtrlNum"), expected) << day.toString().toStdString();
+    EXPECT_FALSE(call("Vestrel.dbo.fn_GetLastControlNum").text("CtrlNum").isEmpty());
+
+    const QList<QPair<QString, QString>> holders = {{"C-26001", "100001"}, {" c-26001 ", "100001"}, {"C-26008", ""},  // cancelled
+                                                    {"", ""}, {"NONE", ""}};
+    for (const auto &[control, hosp] : holders) {
+        const Recordset rs = call("VESTREL..spVes_DuplicateControlNo", {control});
+        EXPECT_EQ(rs.isEmpty() ? QString() : rs.text("HospNum"), hosp) << control.toStdString();
+    }
+    EXPECT_EQ(call("VESTREL..spVes_DuplicateControlNo", {"C-26001"}).text("LastName"), "DELA CRUZ");
+
+    // Two workstations saving one proposal for two examinees at once: one of them is refused.
+    std::vector<std::string> errors(2);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                auto workstation = t.openAnother();
+                workstation->setSessionUser("EMP0" + QString::number(i));
+                workstation->call("VESTREL..spVes_SaveRequest_New",
+                                  {i ? "100004" : "100005", "50000" + QString::number(4 + i) + "B", "C-88888", "X", "Y", "", "",
+                                   "D001", "P", "", "PKG-BASIC", "CS-R" + QString::number(i)});
+            } catch (const DbError &e) {
+                errors[i] = e.message().toStdString();
+            }
+        });
+    for (auto &th : threads)
+        th.join();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE ControlNum = 'C-88888'"), 1);
+    EXPECT_EQ(int(errors[0].empty()) + int(errors[1].empty()), 1) << errors[0] << " / " << errors[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ChargesTest, testing::ValuesIn(testBackends()), backendName);
