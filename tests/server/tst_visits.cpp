@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QMap>
 
+#include "app/ReportService.h"
 #include "platform/Database.h"
 #include "support/TestDatabase.h"
 
@@ -306,6 +307,24 @@ TEST_P(VisitsTest, NewNumbersAreDrawnFromTheirOwnCounters)
     // Above every seeded number.
     EXPECT_GT(first.first.toLongLong(), 100005);
     EXPECT_GT(first.second.chopped(1).toLongLong(), 500031);
+}
+
+TEST_P(VisitsTest, TheDaysCensusListsARegisteredVisitUnderItsCompanyUntilItIsRevoked)
+{
+    const auto [hospNum, idNum] = registerNew({{2, QStringLiteral("O'BRIEN")}, {3, QStringLiteral("SEAN")}});
+    auto census = [&] {
+        QString database = QStringLiteral("Patient_Data");
+        const QVariantList day{QDate::currentDate(), QDate::currentDate()};
+        return app::prepareReport(database, programFolder() + QStringLiteral("\\DailyOstrevanicRegistration.rpt"), day)
+            ->document()
+            .toText();
+    };
+    const QString listed = census();
+    EXPECT_TRUE(listed.contains(QStringLiteral("NORTHSTAR MARINE"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(idNum + QLatin1Char('\t') + hospNum + QStringLiteral("\tO'BRIEN, SEAN"))) << listed.toStdString();
+
+    db().call(kRevoke, {idNum});
+    EXPECT_FALSE(census().contains(idNum));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VisitsTest, testing::ValuesIn(testBackends()), backendName);
