@@ -181,10 +181,8 @@ void frmHelpSearch::highlightRow(int row)
     if (row < 1 || row > m_dataRows)
         return;
     gridRecord->setCurrentCell(row, 1);
-    gridRecord->clearSelection();
-    gridRecord->setRangeSelected(QTableWidgetSelectionRange(row, 1, row, gridRecord->cols() - 1), true);
-    if (QTableWidgetItem *item = gridRecord->item(row, 1))
-        gridRecord->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    gridRecord->selectToLastColumn();
+    gridRecord->setTopRow(row);
 }
 
 void frmHelpSearch::FindInGrid()

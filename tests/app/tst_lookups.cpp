@@ -205,7 +205,7 @@ TEST_P(LookupTest, SearchTextIsAPatternAndADoubleClickTakesARow)
         EXPECT_EQ(g->row(), 3);
         controls::setText(d, QStringLiteral("txtSearch"), QStringLiteral("#"));
         EXPECT_EQ(g->row(), 3) << "no description begins with a digit";
-        const QRect cell = g->visualItemRect(g->item(1, 2));
+        const QRect cell = g->visualRect(g->model()->index(1, 2));
         doubleClick(g, cell.center());
     });
     packageLookup(QStringLiteral("ZZ"));

@@ -268,7 +268,7 @@ protected:
     void doubleClickRow(platform::Form *w, int row)
     {
         platform::Grid *g = grid(w);
-        const QRect cell = g->visualItemRect(g->item(row, 1));
+        const QRect cell = g->visualRect(g->model()->index(row, 1));
         // A real double-click starts with the press of its first click.
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
