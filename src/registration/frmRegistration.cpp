@@ -1,0 +1,1037 @@
+#include "registration/frmRegistration.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/Globals.h"
+#include "app/ModFunc.h"
+#include "app/ReportService.h"
+#include "app/clsDoctor.h"
+#include "app/clsHelp.h"
+#include "app/clsService.h"
+#include "platform/Database.h"
+#include "platform/Messages.h"
+#include "platform/Money.h"
+#include "platform/Widgets.h"
+#include "registration/KeyPreview.h"
+#include "suite/CodeSearch.h"
+#include "suite/CurrentUser.h"
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+using platform::msgBox;
+
+namespace registration {
+
+namespace {
+
+const QString kToBeGenerated = QStringLiteral("(TO BE GENERATED)");
+const QStringList kCivilStatus = {QStringLiteral("Child"), QStringLiteral("Single"), QStringLiteral("Married"),
+                                  QStringLiteral("Widow"), QStringLiteral("Separated"), QStringLiteral("Divorced")};
+const QString kNotification = QStringLiteral("Notification");
+
+platform::Database &db()
+{
+    return suite::currentUser().SQLConnection();
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+QString mdy(const QDate &d)
+{
+    return d.toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+int roundedAge(const QString &text)
+{
+    return static_cast<int>(std::lround(ModFunc_Val(text.trimmed())));
+}
+
+}  // namespace
+
+clsService &RegistrationState::service(int i)
+{
+    if (!Service[i]) {
+        Service[i] = std::make_unique<clsService>();
+        Service[i]->setCode(ServiceID[i]);
+    }
+    return *Service[i];
+}
+
+clsDoctor &RegistrationState::doctor(int i)
+{
+    if (!AttendingDoctor[i]) {
+        AttendingDoctor[i] = std::make_unique<clsDoctor>();
+        AttendingDoctor[i]->setCode(DoctorID[i]);
+    }
+    return *AttendingDoctor[i];
+}
+
+void RegistrationState::releaseLookups()
+{
+    for (auto &s : Service)
+        s.reset();
+    for (auto &d : AttendingDoctor)
+        d.reset();
+}
+
+RegistrationState &registrationState()
+{
+    static RegistrationState state;
+    return state;
+}
+
+frmRegistration::frmRegistration() : Form(QStringLiteral("frmRegistration"))
+{
+    build();
+}
+
+frmRegistration::~frmRegistration() = default;
+
+void frmRegistration::build()
+{
+    setWindowTitle(QStringLiteral("Registration"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    auto box = [](const QString &name, int maxLength = 0) {
+        auto *e = new QLineEdit;
+        e->setObjectName(name);
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        return e;
+    };
+    auto locked = [&](const QString &name, int maxLength = 0) {
+        QLineEdit *e = box(name, maxLength);
+        e->setReadOnly(true);
+        return e;
+    };
+    auto dots = [](const QString &name) {
+        auto *b = new QPushButton(QStringLiteral("..."));
+        b->setObjectName(name);
+        b->setFixedWidth(28);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto option = [](const QString &name, const QString &caption) {
+        auto *o = new QRadioButton(caption);
+        o->setObjectName(name);
+        return o;
+    };
+    auto row = [](QGridLayout *grid, int r, const QString &label, std::initializer_list<QWidget *> widgets) {
+        grid->addWidget(new QLabel(label), r, 0);
+        auto *line = new QHBoxLayout;
+        for (QWidget *w : widgets)
+            line->addWidget(w, qobject_cast<QPushButton *>(w) ? 0 : 1);
+        grid->addLayout(line, r, 1);
+    };
+    auto frame = [](const QString &title) {
+        auto *g = new QGroupBox(title);
+        auto *grid = new QGridLayout(g);
+        grid->setColumnStretch(1, 1);
+        return std::make_pair(g, grid);
+    };
+
+    // Header.
+    auto *title = new QLabel(QStringLiteral("  Registration"));
+    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setStyleSheet(QStringLiteral("background:#1f3f6f; color:white; font-weight:bold; padding:4px;"));
+    txtLastname = box(QStringLiteral("txtLastname"), 30);
+    txtFirstname = box(QStringLiteral("txtFirstname"), 30);
+    txtMiddleName = box(QStringLiteral("txtMiddleName"), 30);
+    txtHospNum = box(QStringLiteral("txtHospNum"));
+    txtHospNum->setEnabled(false);
+    txtOPDNum = locked(QStringLiteral("txtOPDNum"));
+    txtOPDNum->setEnabled(false);
+    dtpAdmDate = new platform::DatePicker;
+    dtpAdmDate->setObjectName(QStringLiteral("dtpAdmDate"));
+    txtAdmTime = new QTimeEdit;
+    txtAdmTime->setObjectName(QStringLiteral("txtAdmTime"));
+    txtAdmTime->setDisplayFormat(QStringLiteral("hh:mm AP"));
+    auto *header = new QGridLayout;
+    const QList<QPair<QString, QWidget *>> heads = {
+        {QStringLiteral("Last Name"), txtLastname}, {QStringLiteral("First Name"), txtFirstname},
+        {QStringLiteral("Middle Name"), txtMiddleName}, {QStringLiteral("Hosp. No."), txtHospNum},
+        {QStringLiteral("OPD No."), txtOPDNum}, {QStringLiteral("Adm. Date"), dtpAdmDate},
+        {QStringLiteral("Time"), txtAdmTime}};
+    for (int i = 0; i < heads.size(); ++i) {
+        header->addWidget(new QLabel(heads[i].first), (i / 3) * 2, i % 3 + (i >= 3 ? 0 : 0));
+        header->addWidget(heads[i].second, (i / 3) * 2 + 1, i % 3);
+    }
+
+    // Tab 0.
+    auto [patient, pg] = frame(QStringLiteral("Patient Information"));
+    optMale = option(QStringLiteral("optMale"), QStringLiteral("&Male"));
+    optFemale = option(QStringLiteral("optFemale"), QStringLiteral("&Female"));
+    cboCivilStatus = new QComboBox;
+    cboCivilStatus->setObjectName(QStringLiteral("cboCivilStatus"));
+    cboCivilStatus->addItems(kCivilStatus);
+    cboCivilStatus->setCurrentIndex(-1);
+    txtBirthDate = new platform::MaskedDateEdit;
+    txtBirthDate->setObjectName(QStringLiteral("txtBirthDate"));
+    txtAge = box(QStringLiteral("txtAge"), 3);
+    txtAge->setEnabled(false);
+    txtHousestreet = box(QStringLiteral("txtHousestreet"), 50);
+    txtBarangay = box(QStringLiteral("txtBarangay"), 50);
+    txtZipcode = box(QStringLiteral("txtZipcode"));
+    for (int i = 0; i < 9; ++i)
+        cmdSearch[i] = dots(QStringLiteral("cmdSearch_%1").arg(i));
+    txtZipCodeName = locked(QStringLiteral("txtZipCodeName"), 30);
+    txtZipCodeName->setEnabled(false);
+    txtTelNum = box(QStringLiteral("txtTelNum"), 15);
+    auto *sexGroup = new QWidget;
+    auto *sexLine = new QHBoxLayout(sexGroup);
+    sexLine->setContentsMargins(0, 0, 0, 0);
+    sexLine->addWidget(optMale);
+    sexLine->addWidget(optFemale);
+    sexLine->addStretch(1);
+    row(pg, 0, QStringLiteral("Sex"), {sexGroup});
+    row(pg, 1, QStringLiteral("Civil Status"), {cboCivilStatus});
+    row(pg, 2, QStringLiteral("Birth Date"), {txtBirthDate});
+    row(pg, 3, QStringLiteral("Age"), {txtAge});
+    row(pg, 4, QStringLiteral("House Street"), {txtHousestreet});
+    row(pg, 5, QStringLiteral("Barangay"), {txtBarangay});
+    row(pg, 6, QStringLiteral("Town/Prov."), {txtZipcode, cmdSearch[8], txtZipCodeName});
+    row(pg, 7, QStringLiteral("Tel. No."), {txtTelNum});
+
+    auto [plan, plg] = frame(QStringLiteral("Hospitalization Plan"));
+    const char *plans[3] = {"Personal", "Company", "Insurance/HMO"};
+    auto *planGroup = new QWidget;
+    auto *planLine = new QHBoxLayout(planGroup);
+    planLine->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        optHospPlan[i] = option(QStringLiteral("optHospPlan_%1").arg(i), QString::fromLatin1(plans[i]));
+        planLine->addWidget(optHospPlan[i]);
+    }
+    planLine->addStretch(1);
+    optHospPlan[0]->setChecked(true);
+    txtAccount[0] = box(QStringLiteral("txtAccount_0"));
+    txtAccount[1] = locked(QStringLiteral("txtAccount_1"));
+    txtAccount[1]->setEnabled(false);
+    txtPackageCode = box(QStringLiteral("txtPackageCode"));
+    cmdSearchPackage = dots(QStringLiteral("cmdSearchPackage"));
+    txtPackageName = locked(QStringLiteral("txtPackageName"));
+    txtRemarks = box(QStringLiteral("txtRemarks"), 60);
+    plg->addWidget(planGroup, 0, 0, 1, 2);
+    row(plg, 1, QStringLiteral("Account #"), {txtAccount[0], cmdSearch[5], txtAccount[1]});
+    row(plg, 2, QStringLiteral("Package"), {txtPackageCode, cmdSearchPackage, txtPackageName});
+    row(plg, 3, QStringLiteral("Remarks"), {txtRemarks});
+
+    auto *tab0 = new QWidget;
+    auto *t0 = new QVBoxLayout(tab0);
+    t0->addWidget(patient);
+    t0->addWidget(plan);
+    t0->addStretch(1);
+
+    // Tab 1.
+    auto [guarantor, gg] = frame(QStringLiteral("Responsible for the Patient's Account "));
+    const int guarantorLength[5] = {50, 50, 15, 50, 15};
+    for (int i = 0; i < 5; ++i)
+        txtGuarantor[i] = box(QStringLiteral("txtGuarantor_%1").arg(i), guarantorLength[i]);
+    // Rows "Employer" and "Tel. #" hold elements 3 and 2.
+    row(gg, 0, QStringLiteral("Name"), {txtGuarantor[0]});
+    row(gg, 1, QStringLiteral("Address"), {txtGuarantor[1]});
+    row(gg, 2, QStringLiteral("Employer"), {txtGuarantor[3]});
+    row(gg, 3, QStringLiteral("Tel. #"), {txtGuarantor[2]});
+    row(gg, 4, QStringLiteral("Emp. Add."), {txtGuarantor[4]});
+
+    auto [services, sg] = frame(QStringLiteral("Services"));
+    for (int i = 0; i < 10; ++i)
+        txtService[i] = (i % 2) ? locked(QStringLiteral("txtService_%1").arg(i)) : box(QStringLiteral("txtService_%1").arg(i));
+    for (int i = 0; i < 5; ++i) {
+        txtService[2 * i]->setMaximumWidth(90);
+        row(sg, i, QStringLiteral("%1. ").arg(i + 1), {txtService[2 * i], cmdSearch[i], txtService[2 * i + 1]});
+    }
+    auto [doctors, dg] = frame(QStringLiteral("Attending Doctors"));
+    for (int i = 0; i < 4; ++i) {
+        txtDoctor[i] = (i % 2) ? locked(QStringLiteral("txtDoctor_%1").arg(i)) : box(QStringLiteral("txtDoctor_%1").arg(i));
+        if (i % 2)
+            txtDoctor[i]->setEnabled(false);
+        else
+            txtDoctor[i]->setMaximumWidth(90);
+    }
+    row(dg, 0, QStringLiteral("1. "), {txtDoctor[0], cmdSearch[6], txtDoctor[1]});
+    row(dg, 1, QStringLiteral("2. "), {txtDoctor[2], cmdSearch[7], txtDoctor[3]});
+
+    auto [informant, ig] = frame(QStringLiteral("Informant"));
+    const int informantLength[4] = {50, 50, 15, 30};
+    for (int i = 0; i < 4; ++i)
+        txtInformant[i] = box(QStringLiteral("txtInformant_%1").arg(i), informantLength[i]);
+    row(ig, 0, QStringLiteral("Name"), {txtInformant[0]});
+    row(ig, 1, QStringLiteral("Address"), {txtInformant[1]});
+    row(ig, 2, QStringLiteral("Rel.to Px"), {txtInformant[3]});
+    row(ig, 3, QStringLiteral("Tel. #"), {txtInformant[2]});
+
+    auto [employer, eg] = frame(QStringLiteral("Employer"));
+    const int employerLength[3] = {50, 50, 15};
+    for (int i = 0; i < 3; ++i)
+        txtEmployer[i] = box(QStringLiteral("txtEmployer_%1").arg(i), employerLength[i]);
+    row(eg, 0, QStringLiteral("Name"), {txtEmployer[0]});
+    row(eg, 1, QStringLiteral("Address"), {txtEmployer[1]});
+    row(eg, 2, QStringLiteral("Tel. #"), {txtEmployer[2]});
+
+    auto [vitals, vg] = frame(QStringLiteral("Vital Signs"));
+    txtWeight = box(QStringLiteral("txtWeight"));
+    txtTemperature = box(QStringLiteral("txtTemperature"));
+    txtBP = box(QStringLiteral("txtBP"));
+    txtBloodType = box(QStringLiteral("txtBloodType"));
+    txtBloodType->setEnabled(false);
+    row(vg, 0, QStringLiteral("Weight"), {txtWeight});
+    row(vg, 1, QStringLiteral("Temperature"), {txtTemperature});
+    row(vg, 2, QStringLiteral("B.P."), {txtBP});
+    row(vg, 3, QStringLiteral("Blood Type"), {txtBloodType});
+
+    auto [consultation, cg] = frame(QStringLiteral("Consultation Type"));
+    optConsType[0] = option(QStringLiteral("optConsType_0"), QStringLiteral("Without Bill"));
+    optConsType[1] = option(QStringLiteral("optConsType_1"), QStringLiteral("With Bill"));
+    optConsType[0]->setChecked(true);
+    cg->addWidget(optConsType[0], 0, 0);
+    cg->addWidget(optConsType[1], 1, 0);
+
+    auto *tab1 = new QWidget;
+    auto *t1 = new QGridLayout(tab1);
+    t1->addWidget(guarantor, 0, 0);
+    t1->addWidget(informant, 1, 0);
+    t1->addWidget(employer, 2, 0);
+    t1->addWidget(services, 0, 1);
+    t1->addWidget(doctors, 1, 1);
+    auto *small = new QHBoxLayout;
+    small->addWidget(vitals, 1);
+    small->addWidget(consultation);
+    t1->addLayout(small, 2, 1);
+    t1->setRowStretch(3, 1);
+
+    tabOPD = new QTabWidget;
+    tabOPD->setObjectName(QStringLiteral("tabOPD"));
+    tabOPD->addTab(tab0, QStringLiteral("Personal Information"));
+    tabOPD->addTab(tab1, QStringLiteral("Consultation Information"));
+
+    cmdRevoke = platform::commandButton(QStringLiteral("cmdRevoke"), QStringLiteral("&Revoke"));
+    cmdSave = platform::commandButton(QStringLiteral("cmdSave"), QStringLiteral("&Register"));
+    cmdCancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdPrint = platform::commandButton(QStringLiteral("cmdPrint"), QStringLiteral("Save/&Print"));
+    cmdUnRevoke = platform::commandButton(QStringLiteral("cmdUnRevoke"), QStringLiteral("&Unrevoke"));
+    cmdRevoke->hide();
+    cmdUnRevoke->hide();
+    cmdCancel->setEnabled(false);
+    setCausesValidation(cmdCancel, false);
+    lblAdmissionStatus = new QLabel(QStringLiteral("( Revoked )"));
+    lblAdmissionStatus->setObjectName(QStringLiteral("lblAdmissionStatus"));
+    lblAdmissionStatus->setStyleSheet(QStringLiteral("color:#8b0000; font-weight:bold;"));
+    lblAdmissionStatus->hide();
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(lblAdmissionStatus);
+    buttons->addStretch(1);
+    for (QPushButton *b : {cmdRevoke, cmdUnRevoke, cmdSave, cmdPrint, cmdCancel})
+        buttons->addWidget(b);
+
+    auto *content = new QWidget;
+    auto *root = new QVBoxLayout(content);
+    root->addWidget(title);
+    root->addLayout(header);
+    root->addWidget(tabOPD, 1);
+    root->addLayout(buttons);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    resize(1000, 640);
+
+    // Tab order: Enter walks the fields in this order.
+    QList<QWidget *> order = {txtLastname, txtFirstname, txtMiddleName, dtpAdmDate, txtAdmTime, txtHousestreet,
+                              txtBarangay, txtZipcode, cmdSearch[8], txtZipCodeName, txtTelNum, txtBirthDate, txtAge,
+                              cboCivilStatus, optMale, optFemale, optHospPlan[0], optHospPlan[1], optHospPlan[2],
+                              txtAccount[0], cmdSearch[5], txtAccount[1], txtRemarks, txtGuarantor[0], txtGuarantor[1],
+                              txtGuarantor[3], txtGuarantor[2], txtGuarantor[4], txtInformant[0], txtInformant[1],
+                              txtInformant[3], txtInformant[2], txtEmployer[0], txtEmployer[1], txtEmployer[2]};
+    for (int i = 0; i < 5; ++i)
+        order << txtService[2 * i] << cmdSearch[i] << txtService[2 * i + 1];
+    order << txtDoctor[0] << cmdSearch[6] << txtDoctor[1] << txtDoctor[2] << cmdSearch[7] << txtDoctor[3];
+    order << txtWeight << txtBP << txtTemperature << optConsType[0] << optConsType[1] << txtHospNum << txtOPDNum
+          << txtBloodType << txtPackageName << cmdSearchPackage << txtPackageCode;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // Keys.
+    ModFunc_AttachKeyFilter(txtLastname, ModFunc_NameFilter());
+    ModFunc_AttachKeyFilter(txtMiddleName, ModFunc_NameFilter());
+    ModFunc_AttachKeyFilter(txtFirstname, ModFunc_AllowedFilter(QStringLiteral(" .-") + ModFunc_UpperAlphabet()));
+    for (QWidget *w : {static_cast<QWidget *>(txtRemarks), static_cast<QWidget *>(txtPackageCode),
+                       static_cast<QWidget *>(optConsType[0]), static_cast<QWidget *>(optConsType[1])})
+        w->installEventFilter(this);
+    m_preview = new KeyPreview(this);
+    m_preview->watchChildren();
+
+    // Buttons and rules.
+    connect(cmdSave, &QPushButton::clicked, this, &frmRegistration::Register);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmRegistration::SaveAndPrint);
+    connect(cmdRevoke, &QPushButton::clicked, this, &frmRegistration::Revoke);
+    connect(cmdUnRevoke, &QPushButton::clicked, this, &frmRegistration::Unrevoke);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        if (msgBox(QStringLiteral("Are you sure to close this program?"), MsgButtons::OKCancel, MsgIcon::Question,
+                   QStringLiteral("OPD Registration System"))
+            == MsgResult::OK)
+            unload();
+    });
+    connect(cmdSearchPackage, &QPushButton::clicked, this, &frmRegistration::packageLookup);
+    for (int i = 0; i < 9; ++i)
+        connect(cmdSearch[i], &QPushButton::clicked, this, [this, i] { lookAllCodes(i); });
+    for (QRadioButton *o : optHospPlan)
+        connect(o, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                planChanged();
+        });
+    connect(tabOPD, &QTabWidget::tabBarClicked, this,
+            [this](int index) { SelectTab(index, registrationState().FocusOnTab); });
+
+    setLeavingCheck(txtZipcode, [this] { return codeBoxRule(Zip, 0); });
+    for (int i = 0; i < 10; i += 2)
+        setLeavingCheck(txtService[i], [this, i] { return codeBoxRule(Service, i); });
+    for (int i = 0; i < 4; i += 2)
+        setLeavingCheck(txtDoctor[i], [this, i] { return codeBoxRule(Doctor, i); });
+    setLeavingCheck(txtAccount[0], [this] { return codeBoxRule(Account, 0); });
+    setLeavingCheck(txtBirthDate, [this] { return birthDateRule(); });
+    setLeavingCheck(txtAge, [this] { return ageRule(); });
+    setLeavingCheck(cboCivilStatus, [this] { return civilStatusRule(); });
+    setLeavingCheck(dtpAdmDate, [this] { return admissionDateRule(); });
+}
+
+void frmRegistration::onLoad()
+{
+    m_loadFailed = false;
+    if (!isNewMode())
+        return;
+    txtBloodType->setEnabled(true);
+    txtHospNum->setText(HospNum);
+    txtOPDNum->setText(AdmissionNumber);
+    cmdCancel->setEnabled(true);
+    cmdSave->setText(QStringLiteral("&Register"));
+    ModFunc_RefreshServerDate();
+    dtpAdmDate->setDate(gServerDate.date());
+    txtAdmTime->setTime(gServerDate.time());
+    if (HospNum.toUpper() != QLatin1String("NEW")) {
+        m_loadFailed = LoadData() == Load::Failed;
+        registrationState().PatientType = QStringLiteral("O");
+    } else {
+        registrationState().PatientType = QStringLiteral("N");
+        optMale->setChecked(true);
+        cboCivilStatus->setCurrentText(QStringLiteral("Single"));
+    }
+}
+
+void frmRegistration::loadFailed(const QString &what, const QString &why)
+{
+    msgBox(QStringLiteral("The ") + what + QStringLiteral(" could not be read: ") + why, MsgButtons::OK,
+           MsgIcon::Critical, QStringLiteral("Error"));
+}
+
+bool frmRegistration::SearchPatient()
+{
+    RegistrationState &state = registrationState();
+    struct Release {
+        RegistrationState &s;
+        ~Release() { s.releaseLookups(); }
+    } release{state};
+
+    if (isNewMode()) {
+        platform::Recordset today;
+        try {
+            today = db().call(QStringLiteral("Patient_Data..sp_aopd_Check_if_admitted_today"),
+                              {HospNum, mdy(QDate::currentDate())});
+        } catch (const std::exception &e) {
+            loadFailed(QStringLiteral("patient's visits"), errorText(e));
+            return false;
+        }
+        if (today.recordCount() == 0) {
+            // The window loads now so that a master record that cannot be read keeps it shut.
+            ensureLoaded();
+            if (m_loadFailed) {
+                unload();
+                return false;
+            }
+            return true;
+        }
+        if (msgBox(QStringLiteral("Patient ") + today.text(QStringLiteral("PatientsName"))
+                       + QStringLiteral("  has current OPD Registration record with OPD # ")
+                       + today.text(QStringLiteral("IDNum")).trimmed() + QStringLiteral(".\r\n")
+                       + QStringLiteral("Do you want to Edit his/her record?"),
+                   MsgButtons::YesNo, MsgIcon::Exclamation, QStringLiteral("Verification"))
+            != MsgResult::Yes)
+            return false;
+        FormType = QStringLiteral("EDIT");
+        AdmissionNumber = today.text(QStringLiteral("IDNum"));
+    }
+
+    platform::Recordset visit;
+    try {
+        visit = db().call(QStringLiteral("VesTrel..spVes_LoadOutPatient"), {AdmissionNumber});
+    } catch (const std::exception &e) {
+        loadFailed(QStringLiteral("visit"), errorText(e));
+        return false;
+    }
+    if (visit.recordCount() == 0) {
+        msgBox(QStringLiteral("Hosp. # (") + HospNum + QStringLiteral(") was never an out-patient."), MsgButtons::OK,
+               MsgIcon::None, kNotification);
+        return false;
+    }
+    const QDate adm = ModFunc_ParseDate(visit.value(QStringLiteral("AdmDate")));
+    const QDate current = ModFunc_ParseDate(visit.value(QStringLiteral("CurrentDate")));
+    if (adm.isValid() && adm.daysTo(current) > 1) {
+        msgBox(QStringLiteral("You are not allowed to edit previous OPD consultation."), MsgButtons::OK, MsgIcon::None,
+               kNotification);
+        return false;
+    }
+    if (!openVisit(visit)) {
+        unload();
+        return false;
+    }
+    return true;
+}
+
+bool frmRegistration::openVisit(const platform::Recordset &visit)
+{
+    RegistrationState &state = registrationState();
+    auto col = [&](const char *name) { return visit.text(QString::fromLatin1(name)); };
+    ensureLoaded();
+    txtAccount[1]->setText(col("Company"));
+    txtAccount[0]->setText(col("AccountNum"));
+    txtRemarks->setText(col("Remarks"));
+    txtOPDNum->setText(col("IDNum"));
+    for (int i = 0; i < 5; ++i) {
+        state.ServiceID[i] = col(QStringLiteral("ServiceID%1").arg(i + 1).toLatin1().constData());
+        txtService[2 * i]->setText(state.service(i).code());
+        txtService[2 * i + 1]->setText(state.service(i).ServiceName());
+    }
+    for (int i = 0; i < 2; ++i) {
+        state.DoctorID[i] = col(i == 0 ? "DoctorID1" : "DoctorID2");
+        txtDoctor[2 * i]->setText(state.doctor(i).code());
+        txtDoctor[2 * i + 1]->setText(state.doctor(i).CompleteName());
+    }
+    txtWeight->setText(col("Weight"));
+    txtTemperature->setText(col("Temperature"));
+    txtBP->setText(col("BloodPressure"));
+    txtBloodType->setText(col("BloodType"));
+    optConsType[col("Consultationtype") == QLatin1String("W") ? 1 : 0]->setChecked(true);
+    txtInformant[0]->setText(col("InformantName"));
+    txtInformant[1]->setText(col("InformantAddress"));
+    txtInformant[3]->setText(col("InformantRelation"));
+    txtInformant[2]->setText(col("InformantTelNum"));
+    txtGuarantor[0]->setText(col("GuarantorName"));
+    txtGuarantor[1]->setText(col("GuarantorAddress"));
+    txtGuarantor[3]->setText(col("GuarantorTelnum"));
+    txtGuarantor[2]->setText(col("GuarantorEmployer"));
+    txtGuarantor[4]->setText(col("GuarantorEmployerAddress"));
+    // An admission date of 0 (the zero date, or none) shows the server's clock.
+    QDateTime adm = ModFunc_ToDate(visit.value(QStringLiteral("AdmDate")));
+    const QDateTime current = ModFunc_ToDate(visit.value(QStringLiteral("CurrentDate")));
+    if (adm == ModFunc_ToDate(QVariant()))
+        adm = current;
+    dtpAdmDate->setDate(adm.date());
+    txtAdmTime->setTime(adm.time());
+    const QString planCode = col("HospPlan");
+    optHospPlan[planCode == QLatin1String("I") ? 2 : planCode == QLatin1String("C") ? 1 : 0]->setChecked(true);
+    planChanged();
+    if (col("OPDStatus") == QLatin1String("R")) {
+        lblAdmissionStatus->show();
+        cmdUnRevoke->setVisible(mdy(adm.date()) == mdy(current.date()));
+    } else {
+        cmdRevoke->show();
+    }
+    txtPackageCode->setText(col("PackageId"));
+    const Load master = LoadData();
+    if (master == Load::Failed)
+        return false;
+    if (!txtPackageCode->text().isEmpty())
+        packageLookup();
+    if (master == Load::Loaded) {
+        txtHospNum->setEnabled(false);
+        txtOPDNum->setEnabled(false);
+        cmdSave->setEnabled(true);
+        for (QLineEdit *e : {txtLastname, txtMiddleName, txtFirstname})
+            e->setReadOnly(true);
+    }
+    cmdSave->setText(QStringLiteral("&Update"));
+    cmdSave->show();
+    cmdCancel->setEnabled(true);
+    return true;
+}
+
+frmRegistration::Load frmRegistration::LoadData()
+{
+    platform::Recordset rs;
+    try {
+        rs = db().call(QStringLiteral("Patient_Data..sp_aopd_Load_TbMaster"), {HospNum});
+    } catch (const std::exception &e) {
+        loadFailed(QStringLiteral("master record"), errorText(e));
+        return Load::Failed;
+    }
+    if (rs.recordCount() == 0)
+        return Load::NoRow;
+    auto col = [&](const char *name) { return rs.text(QString::fromLatin1(name)); };
+    txtLastname->setText(col("LastName"));
+    txtFirstname->setText(col("FirstName"));
+    txtMiddleName->setText(col("MiddleName"));
+    txtHospNum->setText(col("HospNum"));
+    txtHousestreet->setText(col("HouseStreet"));
+    txtBarangay->setText(col("Barangay"));
+    txtZipCodeName->setText(col("Province"));
+    txtZipcode->setText(col("ZipCode"));
+    txtEmployer[0]->setText(col("Employer"));
+    txtEmployer[1]->setText(col("EmployerAddress"));
+    txtEmployer[2]->setText(col("EmployerTelNum"));
+    txtTelNum->setText(col("telnum"));
+    const QVariant birth = rs.value(QStringLiteral("Birthdate"));
+    if (birth.isNull() || !ModFunc_ParseDate(birth).isValid())
+        txtBirthDate->setMaskedText(platform::MaskedDateEdit::emptyText());
+    else
+        txtBirthDate->setDate(ModFunc_ParseDate(birth));
+    const QString age = col("Age").trimmed();
+    txtAge->setText(!age.isEmpty() ? age : QString::number(ModFunc_AgeInYears(txtBirthDate->maskedText())));
+    const QString sex = col("Sex").toUpper();
+    if (sex == QLatin1String("F"))
+        optFemale->setChecked(true);
+    else if (sex == QLatin1String("M"))
+        optMale->setChecked(true);
+    bool ok = false;
+    const int civil = col("CivilStatus").toInt(&ok);
+    if (ok && civil >= 0 && civil <= 5)
+        cboCivilStatus->setCurrentText(kCivilStatus[civil]);
+    if (isVisible())
+        txtLastname->setFocus();
+    return Load::Loaded;
+}
+
+// --- Keys and tabs ---------------------------------------------------
+
+bool frmRegistration::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtRemarks) {
+        if (event->type() == QEvent::FocusIn)
+            m_preview->setOn(false);
+        else if (event->type() == QEvent::FocusOut)
+            m_preview->setOn(true);
+    } else if ((watched == optConsType[0] || watched == optConsType[1]) && event->type() == QEvent::FocusIn) {
+        m_preview->setOn(false);
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && watched == txtRemarks && !m_preview->isOn()) {
+            SelectTab(1, true);
+            return true;
+        }
+        if (enter && watched == txtPackageCode)
+            packageLookup();  // and Enter then moves on, as the window's key handling says
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void frmRegistration::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is "&Cancel", only while it is enabled.
+    if (event->key() == Qt::Key_Escape) {
+        if (cmdCancel->isEnabled())
+            cmdCancel->click();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+void frmRegistration::SelectTab(int index, bool focus)
+{
+    registrationState().FocusOnTab = focus;
+    tabOPD->setCurrentIndex(index);
+    if (focus)
+        (index == 0 ? txtHousestreet : txtGuarantor[0])->setFocus();
+}
+
+// --- Code boxes --------------------------------------------------------
+
+QString frmRegistration::sexLetter() const
+{
+    return optMale->isChecked() ? QStringLiteral("M") : optFemale->isChecked() ? QStringLiteral("F") : QString();
+}
+
+bool frmRegistration::codeBoxRule(CodeKind kind, int index)
+{
+    RegistrationState &state = registrationState();
+    const bool all = state.LookupAll;
+    state.LookupAll = false;
+    if (kind == Account && optHospPlan[0]->isChecked())
+        return true;
+    QLineEdit *code = kind == Zip ? txtZipcode : kind == Service ? txtService[index]
+                                                : kind == Doctor ? txtDoctor[index] : txtAccount[0];
+    QLineEdit *name = kind == Zip ? txtZipCodeName : kind == Service ? txtService[index + 1]
+                                                : kind == Doctor ? txtDoctor[index + 1] : txtAccount[1];
+    if (code->text().isEmpty() && !all) {
+        name->clear();
+        return true;
+    }
+    suite::CodeSearch &cs = suite::codeSearch();
+    const int listType = kind == Zip ? suite::CodeSearch::Address : kind == Service ? suite::CodeSearch::Service
+                                                                  : kind == Doctor ? suite::CodeSearch::Doctor
+                                                                                   : suite::CodeSearch::Company;
+    bool found = false;
+    try {
+        found = cs.SearchListing(all ? QString() : code->text(), listType);
+    } catch (const std::exception &e) {
+        msgBox(errorText(e), MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
+        return false;
+    }
+    if (!found) {
+        if (kind == Account)
+            msgBox(QStringLiteral("Account Code does not exist..."), MsgButtons::OK, MsgIcon::Critical, QString());
+        return false;
+    }
+    switch (kind) {
+    case Zip:
+        code->setText(cs.AddressRecord.ResultCode);
+        name->setText(cs.AddressRecord.Town.trimmed() + QStringLiteral(", ") + cs.AddressRecord.Province);
+        break;
+    case Service:
+        if (!ModFunc_ValidateServiceForPatient(cs.ServiceRecord.ResultCode, sexLetter(), txtAge->text()))
+            return false;
+        code->setText(cs.ServiceRecord.ResultCode);
+        name->setText(cs.ServiceRecord.Service);
+        break;
+    case Doctor:
+        code->setText(cs.DoctorRecord.ResultCode);
+        name->setText(cs.DoctorRecord.LastName.trimmed() + QStringLiteral(", ") + cs.DoctorRecord.FirstName);
+        break;
+    case Account:
+        code->setText(cs.CompanyRecord.AccountNumber);
+        name->setText(cs.CompanyRecord.CompanyName);
+        if (cs.CompanyRecord.Class == QLatin1String("S")) {
+            msgBox(QStringLiteral("Invalid Account Code..."), MsgButtons::OK, MsgIcon::Critical, QString());
+            return false;
+        }
+        break;
+    }
+    return true;
+}
+
+void frmRegistration::lookAllCodes(int button)
+{
+    QLineEdit *code = button <= 4 ? txtService[2 * button]
+                      : button == 5 ? txtAccount[0]
+                      : button == 6 ? txtDoctor[0]
+                      : button == 7 ? txtDoctor[2] : txtZipcode;
+    const CodeKind kind = button <= 4 ? Service : button == 5 ? Account : button <= 7 ? Doctor : Zip;
+    const int index = button <= 4 ? 2 * button : button == 7 ? 2 : 0;
+    registrationState().LookupAll = true;
+    code->setFocus();
+    // Leaving the code box runs its rule over the complete list.
+    if (codeBoxRule(kind, index))
+        code->nextInFocusChain()->setFocus();
+}
+
+void frmRegistration::planChanged()
+{
+    const bool account = !optHospPlan[0]->isChecked();
+    txtAccount[0]->setEnabled(account);
+    txtAccount[1]->setEnabled(account);
+    cmdSearch[5]->setEnabled(account);
+}
+
+void frmRegistration::packageLookup()
+{
+    const QString sex = optFemale->isChecked() ? QStringLiteral("F") : QStringLiteral("M");
+    const QString code = txtPackageCode->text().trimmed();
+    clsHelp &help = gHelp();
+    help.sqlQuery = HelpStatement::procedure(QStringLiteral("Build_file.dbo.Help_SearchAdmPackage"),
+                                             {QStringLiteral("1"), code, sex});
+    help.SQLQuerySearch = HelpStatement::procedure(QStringLiteral("Build_file.dbo.Help_SearchAdmPackage"),
+                                                   {QStringLiteral("2"), code, sex});
+    help.HelpCaption = QStringLiteral("List Of Packages ");
+    try {
+        if (help.Help_FindItem(code, QString())) {
+            txtPackageCode->setText(help.ItemCode);
+            txtPackageName->setText(help.ItemDescription);
+        }
+    } catch (const std::exception &e) {
+        msgBox(errorText(e), MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
+    }
+}
+
+// --- Leaving checks ----------------------------------------------------
+
+bool frmRegistration::birthDateRule()
+{
+    txtAge->setEnabled(false);
+    const QString text = txtBirthDate->maskedText();
+    if (text.trimmed() == QLatin1String("/  /")) {
+        msgBox(QStringLiteral("Please enter the patient's Birthdate"), MsgButtons::OK, MsgIcon::None, kNotification);
+        return false;
+    }
+    if (!ModFunc_DateInRange(text, QString(), mdy(dtpAdmDate->date()))) {
+        msgBox(QStringLiteral("Invalid date..."), MsgButtons::OK, MsgIcon::None, QString());
+        return false;
+    }
+    if (ModFunc_ParseDate(text) > gServerDate.date()) {
+        msgBox(QStringLiteral("Birthdate must not be greater than the date today!"), MsgButtons::OK,
+               MsgIcon::Information, kNotification);
+        return false;
+    }
+    txtAge->setText(QString::number(ModFunc_AgeAtServerDate(text, mdy(dtpAdmDate->date()))));
+    return true;
+}
+
+bool frmRegistration::ageRule()
+{
+    const int age = roundedAge(txtAge->text());
+    if (age > 140 || age < 0) {
+        msgBox(QStringLiteral("Invalid Age..."), MsgButtons::OK, MsgIcon::None, QString());
+        return false;
+    }
+    if (age == 0)
+        cboCivilStatus->setCurrentText(QStringLiteral("Child"));
+    else if (age <= 14)
+        cboCivilStatus->setCurrentText(QStringLiteral("Single"));
+    return true;
+}
+
+bool frmRegistration::civilStatusRule()
+{
+    if (cboCivilStatus->currentText() == QLatin1String("Child") && roundedAge(txtAge->text()) > 14) {
+        msgBox(QStringLiteral("Child is not allowed for patient's above pediatric age..."), MsgButtons::OK,
+               MsgIcon::Critical, QString());
+        return false;
+    }
+    return true;
+}
+
+bool frmRegistration::admissionDateRule()
+{
+    const QDate adm = dtpAdmDate->date();
+    QString refusal;
+    if (adm > gServerDate.date())
+        refusal = QStringLiteral("Admission must not be later than the current date...");
+    else if (txtBirthDate->date().isValid() && adm < txtBirthDate->date())
+        refusal = QStringLiteral("Admission date must not be earlier than the patient's birthdate...");
+    else if (adm < QDate(1980, 1, 1))
+        refusal = QStringLiteral("Invalid admission date...");
+    if (refusal.isEmpty())
+        return true;
+    msgBox(refusal, MsgButtons::OK, MsgIcon::None, QString());
+    return false;
+}
+
+// --- Saving ------------------------------------------------------------
+
+bool frmRegistration::ValidateData()
+{
+    auto refuse = [](const QString &text, MsgIcon icon, const QString &title) {
+        msgBox(text, MsgButtons::OK, icon, title);
+        return false;
+    };
+    const QString warning = QStringLiteral("Warning");
+    if (!optHospPlan[0]->isChecked() && txtAccount[0]->text().isEmpty())
+        return refuse(QStringLiteral("Please enter Account Code"), MsgIcon::Critical, warning);
+    if (txtLastname->text().isEmpty() || txtFirstname->text().isEmpty())
+        return refuse(QStringLiteral("Invalid Patient Name"), MsgIcon::Critical, warning);
+    if (txtZipcode->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("Please enter patient's zip code!"), MsgIcon::Critical, warning);
+    if (!optMale->isChecked() && !optFemale->isChecked())
+        return refuse(QStringLiteral("You must specify the out-patient's sex."), MsgIcon::None, kNotification);
+    SexCode = optMale->isChecked() ? QStringLiteral("M") : QStringLiteral("F");
+    ConsultationCode = optConsType[1]->isChecked() ? QStringLiteral("W") : QString();
+    PlanCode = optHospPlan[2]->isChecked() ? QStringLiteral("I") : optHospPlan[1]->isChecked() ? QStringLiteral("C")
+                                                                                           : QStringLiteral("P");
+    const QString birth = txtBirthDate->maskedText();
+    if (birth.trimmed() == QLatin1String("/  /"))
+        return refuse(QStringLiteral("Please enter the patient's Birthdate"), MsgIcon::None, kNotification);
+    if (!ModFunc_IsDate(birth))
+        return refuse(QStringLiteral("Invalid Birthdate"), MsgIcon::None, kNotification);
+    BirthDateText = birth.trimmed();
+    if (txtPackageCode->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("Please enter package to proceed."), MsgIcon::None, kNotification);
+    const int civil = kCivilStatus.indexOf(cboCivilStatus->currentText());
+    CivilStatusCode = civil < 0 ? QString() : QString::number(civil);
+    return true;
+}
+
+bool frmRegistration::drawNumber(const QString &procedure, const QString &column, const QString &failure,
+                                 QString &into)
+{
+    QString number;
+    try {
+        const platform::Recordset rs = db().call(procedure);
+        if (rs.recordCount() > 0)
+            number = rs.text(column).trimmed();
+    } catch (const std::exception &) {
+        number.clear();
+    }
+    // A draw that gives no number failed as surely as one that was refused.
+    if (number.isEmpty()) {
+        msgBox(failure, MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
+        return false;
+    }
+    into = number;
+    return true;
+}
+
+bool frmRegistration::SaveData()
+{
+    struct Pointer {
+        Pointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Pointer() { QApplication::restoreOverrideCursor(); }
+    } pointer;
+    const QString admitted = mdy(dtpAdmDate->date()) + QLatin1Char(' ') + txtAdmTime->time().toString(QStringLiteral("hh:mm AP"));
+
+    if (HospNum.toUpper() != QLatin1String("NEW")) {
+        RegHospNum = txtHospNum->text().trimmed();
+        // Refused before a visit number is drawn, so none is wasted.
+        if (RegHospNum.isEmpty()) {
+            msgBox(QStringLiteral("Cant register patient. "), MsgButtons::OK, MsgIcon::Information,
+                   QStringLiteral("Message"));
+            return false;
+        }
+    } else if (!drawNumber(QStringLiteral("Patient_Data..sp_adm_GetNewHospNum"), QStringLiteral("HospNum"),
+                           QStringLiteral("Unable to assign a new hospnum"), RegHospNum)) {
+        return false;
+    }
+    if (AdmissionNumber == kToBeGenerated) {
+        if (!drawNumber(QStringLiteral("Patient_Data..sp_aopd_GetNewOPDID"), QStringLiteral("IdNum"),
+                        QStringLiteral("Unable to assign a new OPD Number"), RegOPDNum))
+            return false;
+    } else {
+        RegOPDNum = txtOPDNum->text().chopped(qMin(1, txtOPDNum->text().size()));
+    }
+    const QString visitNumber = RegOPDNum.toUpper() + QLatin1Char('B');
+    const QVariantList master = {
+        RegHospNum, txtLastname->text().toUpper(), txtFirstname->text().toUpper(), txtMiddleName->text().toUpper(),
+        txtHousestreet->text().toUpper(), txtBarangay->text().toUpper(), txtZipcode->text(), SexCode.trimmed(),
+        BirthDateText.trimmed(), txtTelNum->text().toUpper(), txtAge->text().trimmed(), txtEmployer[0]->text(),
+        txtEmployer[1]->text(), txtEmployer[2]->text(), visitNumber, txtGuarantor[0]->text(), txtGuarantor[1]->text(),
+        txtGuarantor[3]->text(), txtGuarantor[2]->text(), txtInformant[0]->text(), txtInformant[1]->text(),
+        txtInformant[3]->text(), txtInformant[2]->text(), CivilStatusCode, txtGuarantor[4]->text(), QString(),
+        QString(), QString()};
+    // A visit being corrected keeps the patient type of its first save (the server keeps it).
+    const QString patientType = isEditMode() ? QString() : registrationState().PatientType;
+    const QVariantList visit = {
+        RegHospNum, visitNumber, txtAccount[0]->text(), txtRemarks->text().toUpper(), txtService[0]->text(),
+        txtService[2]->text(), txtService[4]->text(), txtService[6]->text(), txtService[8]->text(), txtDoctor[0]->text(),
+        txtDoctor[2]->text(), PlanCode, ConsultationCode, txtWeight->text(), txtTemperature->text(), txtBP->text(),
+        patientType, db().sessionUser(), admitted, txtPackageCode->text().trimmed()};
+    try {
+        platform::Transaction transaction(db());
+        db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_TbMaster"), master);
+        db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient"), visit);
+        transaction.commit();
+    } catch (const std::exception &) {
+        msgBox(QStringLiteral("An error has occured during the registry. Please click on REGISTER to try again."),
+               MsgButtons::OK, MsgIcon::Critical, kNotification);
+        return false;
+    }
+    msgBox(txtLastname->text().toUpper() + QStringLiteral(", ") + txtFirstname->text().toUpper() + QLatin1Char(' ')
+               + txtMiddleName->text().toUpper() + QStringLiteral(" was registered as Hosp. # (") + RegHospNum
+               + QStringLiteral(") and Case # (") + RegOPDNum + QStringLiteral("B)."),
+           MsgButtons::OK, MsgIcon::Information, kNotification);
+    return true;
+}
+
+void frmRegistration::Register()
+{
+    if (ValidateData() && SaveData())
+        unload();
+}
+
+void frmRegistration::SaveAndPrint()
+{
+    if (!ValidateData() || !SaveData())
+        return;
+    QString database = QStringLiteral("Patient_Data");
+    const bool prepared = ModFunc_PrepareReport(database, programFolder() + QStringLiteral("\\DataSheet.rpt"),
+                                                {RegOPDNum.toUpper() + QLatin1Char('B'), gCompanyAddress});
+    unload();
+    if (prepared)
+        ModFunc_ShowReport(false, QStringLiteral("Vestrel Record"), false);
+}
+
+// --- Revoke and restore ------------------------------------------------
+
+void frmRegistration::Revoke()
+{
+    const QString visitNumber = txtOPDNum->text();
+    const QString failed = QStringLiteral(
+        "An error has occured while revoking this patient's admission. You may click on REVOKE to try again.");
+    const QString pending = QStringLiteral("You are not allowed to revoke admissions with pending hospital bills.");
+    try {
+        const platform::Recordset bill = db().call(QStringLiteral("billing..sp_OPD_ComputeHospitalBill"), {visitNumber});
+        if (bill.recordCount() > 0 && !platform::Money::fromValue(bill.value(QStringLiteral("HospitalBill"))).isZero()) {
+            msgBox(pending, MsgButtons::OK, MsgIcon::None, kNotification);
+            return;
+        }
+    } catch (const std::exception &) {
+        msgBox(failed, MsgButtons::OK, MsgIcon::Critical, kNotification);
+        return;
+    }
+    if (mdy(dtpAdmDate->date()) != mdy(QDate::currentDate())) {
+        msgBox(QStringLiteral("You can only revoke admissions made today."), MsgButtons::OK, MsgIcon::None, kNotification);
+        return;
+    }
+    if (msgBox(QStringLiteral("Are you sure you want this patient's admission to be revoked."), MsgButtons::YesNo,
+               MsgIcon::Critical, kNotification)
+        != MsgResult::Yes)
+        return;
+    try {
+        const platform::Recordset rs =
+            db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_RevokeOutPatient"), {visitNumber.toUpper()});
+        if (rs.value(QStringLiteral("Changed")).toInt() != 1) {
+            msgBox(failed, MsgButtons::OK, MsgIcon::Critical, kNotification);
+            return;
+        }
+    } catch (const platform::DbError &e) {
+        // The server's own refusal (a bill posted meanwhile) says why.
+        msgBox(errorText(e) == pending ? pending : failed, MsgButtons::OK, MsgIcon::Critical, kNotification);
+        return;
+    }
+    unload();
+}
+
+void frmRegistration::Unrevoke()
+{
+    if (mdy(dtpAdmDate->date()) != mdy(QDate::currentDate())) {
+        msgBox(QStringLiteral("You can only un-revoke admissions made today."), MsgButtons::OK, MsgIcon::None,
+               kNotification);
+        return;
+    }
+    if (msgBox(QStringLiteral("Are you sure you want this patient's admission to be Restored."), MsgButtons::YesNo,
+               MsgIcon::Critical, kNotification)
+        != MsgResult::Yes)
+        return;
+    const QString failed = QStringLiteral(
+        "An error has occured while un-revoking this patient's admission. You may click on UNREVOKE to try again.");
+    try {
+        const platform::Recordset rs =
+            db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_RestoreOutPatient"), {txtOPDNum->text().toUpper()});
+        if (rs.value(QStringLiteral("Changed")).toInt() != 1) {
+            msgBox(failed, MsgButtons::OK, MsgIcon::Critical, kNotification);
+            return;
+        }
+    } catch (const std::exception &) {
+        msgBox(failed, MsgButtons::OK, MsgIcon::Critical, kNotification);
+        return;
+    }
+    unload();
+}
+
+}  // namespace registration

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Forms.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimeEdit;
+class clsDoctor;
+class clsService;
+
+namespace platform {
+class Recordset;
+class DatePicker;
+class MaskedDateEdit;
+}
+
+namespace registration {
+
+class KeyPreview;
+
+// Working values of the visit registration that outlive a closing of the
+// window: the next opening rebuilds the controls but keeps these.
+struct RegistrationState {
+    QString PatientType;  // "N" new to the master file, "O" already in it
+    bool FocusOnTab = false;
+    bool LookupAll = false;
+    QString ServiceID[5];
+    QString DoctorID[2];
+    std::unique_ptr<clsService> Service[5];
+    std::unique_ptr<clsDoctor> AttendingDoctor[2];
+
+    // The code objects, created on demand and loaded from the stored codes.
+    clsService &service(int i);
+    clsDoctor &doctor(int i);
+    void releaseLookups();
+};
+RegistrationState &registrationState();
+
+// One out-patient visit: a new visit of a new patient or of one in the
+// master file, or today's visit corrected ("EDIT"), revoked or restored.
+class frmRegistration : public platform::Form {
+    Q_OBJECT
+    Q_PROPERTY(QString FormType MEMBER FormType)
+    Q_PROPERTY(QString HospNum MEMBER HospNum)
+    Q_PROPERTY(QString AdmissionNumber MEMBER AdmissionNumber)
+public:
+    frmRegistration();
+    ~frmRegistration() override;
+
+    // Set by the opener before anything touches the window.
+    QString FormType, HospNum, AdmissionNumber;
+
+    // The codes of the last validation and the numbers of the last save.
+    QString SexCode, BirthDateText, PlanCode, ConsultationCode, CivilStatusCode;
+    QString RegHospNum, RegOPDNum;
+
+    // The admitted-today check and, for a visit to be corrected, its load;
+    // false when the window must not be shown.
+    bool SearchPatient();
+    enum class Load { Loaded, NoRow, Failed };
+    Load LoadData();
+    bool ValidateData();
+    bool SaveData();
+
+    void Register();
+    void SaveAndPrint();
+    void Revoke();
+    void Unrevoke();
+    void SelectTab(int index, bool focus);
+
+protected:
+    void onLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    enum CodeKind { Zip, Service, Doctor, Account };
+    void build();
+    bool isNewMode() const { return FormType.toUpper() == QLatin1String("NEW"); }
+    bool isEditMode() const { return FormType.toUpper() == QLatin1String("EDIT"); }
+    bool openVisit(const platform::Recordset &visit);
+    bool codeBoxRule(CodeKind kind, int index);
+    void lookAllCodes(int button);
+    void planChanged();
+    void packageLookup();
+    bool birthDateRule();
+    bool ageRule();
+    bool civilStatusRule();
+    bool admissionDateRule();
+    QString sexLetter() const;
+    bool drawNumber(const QString &procedure, const QString &column, const QString &failure, QString &into);
+    void loadFailed(const QString &what, const QString &why);
+
+    bool m_loadFailed = false;
+    KeyPreview *m_preview = nullptr;
+
+public:
+    // Controls (named as the window's controls).
+    QLineEdit *txtLastname, *txtFirstname, *txtMiddleName, *txtHospNum, *txtOPDNum;
+    platform::DatePicker *dtpAdmDate;
+    QTimeEdit *txtAdmTime;
+    QTabWidget *tabOPD;
+    QRadioButton *optMale, *optFemale;
+    QComboBox *cboCivilStatus;
+    platform::MaskedDateEdit *txtBirthDate;
+    QLineEdit *txtAge, *txtHousestreet, *txtBarangay, *txtZipcode, *txtZipCodeName, *txtTelNum;
+    QRadioButton *optHospPlan[3];
+    QLineEdit *txtAccount[2], *txtPackageCode, *txtPackageName, *txtRemarks;
+    QLineEdit *txtGuarantor[5], *txtService[10], *txtDoctor[4], *txtInformant[4], *txtEmployer[3];
+    QLineEdit *txtWeight, *txtTemperature, *txtBP, *txtBloodType;
+    QRadioButton *optConsType[2];
+    QPushButton *cmdSearch[9], *cmdSearchPackage;
+    QPushButton *cmdRevoke, *cmdSave, *cmdCancel, *cmdPrint, *cmdUnRevoke;
+    QLabel *lblAdmissionStatus;
+};
+
+}  // namespace registration

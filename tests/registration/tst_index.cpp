@@ -1,0 +1,196 @@
+#include <QPushButton>
+
+#include "platform/Grid.h"
+#include "registration/RegistrationFixture.h"
+
+using namespace platform;
+using registration::frmOutPatientIndex;
+
+namespace {
+
+const QString kNoNames = QStringLiteral("Sorry There Are No Names On The List...");
+const QString kNoPatients = QStringLiteral("No Patients Found.");
+
+bool enabled(QWidget *w, int button)
+{
+    return controls::find(w, QStringLiteral("Command1_%1").arg(button))->isEnabled();
+}
+
+Grid *grid(QWidget *w)
+{
+    return w->findChild<Grid *>(QStringLiteral("grdPatient"));
+}
+
+}  // namespace
+
+using IndexTest = RegistrationTest;
+
+TEST_F(IndexTest, ButtonStatesFollowTheNameBoxesAndTheSearches)
+{
+    frmOutPatientIndex *w = openIndex();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("New Registration"));
+    EXPECT_FALSE(enabled(w, 0));
+    EXPECT_FALSE(enabled(w, 1));
+    EXPECT_FALSE(enabled(w, 3));
+    EXPECT_TRUE(controls::find(w, QStringLiteral("Command1_3"))->isVisibleTo(w));
+    EXPECT_EQ(grid(w)->rows(), 2);
+    EXPECT_EQ(grid(w)->cols(), 7);
+
+    // A hospital number alone does not enable "&Search"; a name does.
+    type(w, QStringLiteral("txtHospitalNumber"), QStringLiteral("100001"));
+    EXPECT_FALSE(enabled(w, 0));
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("dela"));
+    EXPECT_EQ(controls::text(w, QStringLiteral("txtName_0")), QStringLiteral("DELA"));
+    EXPECT_TRUE(enabled(w, 0));
+
+    // The number box wins over the names.
+    controls::click(w, QStringLiteral("Command1_0"));
+    EXPECT_EQ(grid(w)->rows(), 2);
+    EXPECT_EQ(grid(w)->textMatrix(0, 3), QStringLiteral("Hospital #"));
+    EXPECT_EQ(grid(w)->textMatrix(1, 3), QStringLiteral("100001"));
+    EXPECT_FALSE(enabled(w, 0));
+    EXPECT_TRUE(enabled(w, 1));
+    EXPECT_TRUE(enabled(w, 3));
+
+    // Blanks in the number box still search by number, for an empty one: nothing,
+    // and the earlier rows stay in the disabled grid.
+    controls::setText(w, QStringLiteral("txtHospitalNumber"), QStringLiteral("   "));
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("DELA"));
+    {
+        ScriptedMessages script;
+        script.expect(kNoPatients, QStringLiteral("Message"), MsgResult::OK);
+        controls::click(w, QStringLiteral("Command1_0"));
+    }
+    EXPECT_FALSE(grid(w)->isEnabled());
+    EXPECT_EQ(grid(w)->textMatrix(1, 3), QStringLiteral("100001"));
+    EXPECT_TRUE(enabled(w, 1));
+
+    // By names: both DELA patients.
+    controls::setText(w, QStringLiteral("txtHospitalNumber"), QString());
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("DELA"));
+    controls::click(w, QStringLiteral("Command1_0"));
+    EXPECT_TRUE(grid(w)->isEnabled());
+    EXPECT_EQ(grid(w)->rows(), 3);
+    EXPECT_EQ(grid(w)->textMatrix(1, 3), QStringLiteral("100001"));
+    EXPECT_EQ(grid(w)->textMatrix(2, 3), QStringLiteral("100004"));
+}
+
+TEST_F(IndexTest, PickReadsColumnThreeAndHandsThePatientToTheRegistration)
+{
+    frmOutPatientIndex *w = openIndex(QStringLiteral("New Registration"), 1);
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("DELA R"));
+    controls::click(w, QStringLiteral("Command1_0"));
+    ASSERT_EQ(grid(w)->textMatrix(1, 3), QStringLiteral("100004"));
+    grid(w)->setRow(1);
+
+    ScriptedMessages script;
+    QString shownHospNum, shownName, shownOpd;
+    script.onModal(QStringLiteral("frmRegistration"), [&](QDialog *d) {
+        shownHospNum = controls::text(d, QStringLiteral("txtHospNum"));
+        shownName = controls::text(d, QStringLiteral("txtLastname"));
+        shownOpd = controls::text(d, QStringLiteral("txtOPDNum"));
+        d->close();
+    });
+    controls::click(w, QStringLiteral("Command1_1"));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(w->HospNumber, QStringLiteral("100004"));
+    EXPECT_EQ(grid(w)->currentIndex().column(), 1);  // ReturnColumn made current, column 3 read
+    EXPECT_EQ(shownHospNum, QStringLiteral("100004"));
+    EXPECT_EQ(shownName, QStringLiteral("DELA ROSA"));
+    EXPECT_EQ(shownOpd, QStringLiteral("(TO BE GENERATED)"));
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(IndexTest, PickingNoPatientIsRefused)
+{
+    frmOutPatientIndex *w = openIndex();
+    // The first search finds nothing: the grid's empty row names no patient.
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("ZZZ"));
+    {
+        ScriptedMessages script;
+        script.expect(kNoPatients);
+        controls::click(w, QStringLiteral("Command1_0"));
+        script.expect(kNoNames, QStringLiteral("Input Check"), MsgResult::OK);
+        controls::click(w, QStringLiteral("Command1_1"));
+        // The title cell is refused the same way.
+        grid(w)->setRow(0);
+        script.expect(kNoNames);
+        w->Pick();
+    }
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(IndexTest, FormTypesDecideCaptionNewAndPick)
+{
+    frmOutPatientIndex *w = openIndex(QStringLiteral("Something Else"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Something Else"));
+    EXPECT_FALSE(controls::find(w, QStringLiteral("Command1_3"))->isVisibleTo(w));
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("SANTOS"));
+    controls::click(w, QStringLiteral("Command1_0"));
+    ScriptedMessages script;  // nothing may open
+    controls::click(w, QStringLiteral("Command1_1"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->HospNumber, QStringLiteral("100003"));
+}
+
+TEST_F(IndexTest, NewOpensAnEmptyRegistration)
+{
+    frmOutPatientIndex *w = openIndex();
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("ZZZ"));
+    ScriptedMessages script;
+    script.expect(kNoPatients);
+    controls::click(w, QStringLiteral("Command1_0"));
+    QStringList seen;
+    script.onModal(QStringLiteral("frmRegistration"), [&](QDialog *d) {
+        seen << controls::text(d, QStringLiteral("txtHospNum")) << controls::text(d, QStringLiteral("txtOPDNum"))
+             << controls::value(d, QStringLiteral("optMale")).toString()
+             << controls::text(d, QStringLiteral("cboCivilStatus"));
+        d->close();
+    });
+    controls::click(w, QStringLiteral("Command1_3"));
+    EXPECT_EQ(seen, (QStringList{"NEW", "(TO BE GENERATED)", "true", "Single"}));
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(IndexTest, NameChecksKeepTheFocusButNeverStopAButton)
+{
+    frmOutPatientIndex *w = openIndex();
+    auto *last = controls::find(w, QStringLiteral("txtName_0"));
+    auto *first = controls::find(w, QStringLiteral("txtName_1"));
+    auto *middle = controls::find(w, QStringLiteral("txtName_2"));
+    ScriptedMessages script;
+    // An empty last name may not be left for a box...
+    last->setFocus();
+    QTest::keyClicks(last, QStringLiteral("A"));
+    QTest::keyClick(last, Qt::Key_Backspace);
+    QTest::keyClick(last, Qt::Key_Tab);
+    EXPECT_EQ(w->focusWidget(), last);
+    // ...but a button still works from it.
+    script.expect(kNoPatients);
+    QTest::mouseClick(controls::find(w, QStringLiteral("Command1_0")), Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    // A name the hospital does not know is asked about; No keeps the focus.
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("XAVIERR"));
+    script.expect(QStringLiteral("The lastname ' XAVIERR ' may not be spelled correctly. Select the 'Yes' botton if "
+                                 "correct or 'No' botton if not..."),
+                  MsgResult::No);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(w->focusWidget(), last);
+    // A known last name passes; an empty middle name may be left, the first name is never checked.
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("SANTOS"));
+    QTest::mouseClick(middle, Qt::LeftButton);
+    EXPECT_EQ(w->focusWidget(), middle);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(w->focusWidget(), first);
+    QTest::mouseClick(middle, Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+}
+
+TEST_F(IndexTest, KeysAreCapitalsWithoutApostrophes)
+{
+    frmOutPatientIndex *w = openIndex();
+    type(w, QStringLiteral("txtHospitalNumber"), QStringLiteral("ab'1"));
+    EXPECT_EQ(controls::text(w, QStringLiteral("txtHospitalNumber")), QStringLiteral("AB1"));
+    type(w, QStringLiteral("txtName_1"), QStringLiteral("o'b 2x"));
+    EXPECT_EQ(controls::text(w, QStringLiteral("txtName_1")), QStringLiteral("OB X"));
+}
