@@ -2,7 +2,9 @@
 
 #include <thread>
 
+#include "app/ReportService.h"
 #include "platform/Database.h"
+#include "platform/report/Report.h"
 #include "platform/Money.h"
 #include "support/TestDatabase.h"
 
@@ -309,6 +311,30 @@ TEST_P(ChargesTest, ControlNumbersAreProposedCheckedAndHeldByOneHospitalNumber)
         th.join();
     EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE ControlNum = 'C-88888'"), 1);
     EXPECT_EQ(int(errors[0].empty()) + int(errors[1].empty()), 1) << errors[0] << " / " << errors[1];
+}
+
+TEST_P(ChargesTest, ASlipReprintsItsOwnLinesWithCancelledOnesMarked)
+{
+    registerPackage("100002", "WALKIN", "C-77020", "CS-9020", "PKG-BASIC");
+    call("VesTrel..spVes_CancelRequestPerExam", {"CS-9020", "WALKIN", "LB01", "", ""});
+    auto slip = [](const QString &refNum, const QString &idNum, const QString &kind) {
+        QString database = QStringLiteral("VesTrel");
+        return app::prepareReport(database, programFolder() + QStringLiteral("\\ChargeSlip.rpt"),
+                                  {QStringLiteral("OSTREVA GENERAL HOSPITAL"), QStringLiteral("Port Velmar"), refNum, idNum, kind})
+            ->document()
+            .toText();
+    };
+    const QString text = slip("CS-9020", "WALKIN", "0");
+    EXPECT_TRUE(text.contains("EXAMINATION PACKAGE")) << text.toStdString();
+    EXPECT_TRUE(text.contains("O'BRIEN, PATRICK")) << text.toStdString();
+    EXPECT_TRUE(text.contains("PHYSICAL EXAMINATION")) << text.toStdString();
+    EXPECT_TRUE(text.contains("CANCELLED")) << text.toStdString();
+    EXPECT_TRUE(text.contains("500.00")) << text.toStdString();
+    EXPECT_TRUE(text.contains("TOTAL: 2 item(s)")) << text.toStdString();
+    EXPECT_FALSE(text.contains("680.00")) << text.toStdString();  // the cancelled line is not summed
+    // Another walk-in's slip is not printed under this one's number.
+    EXPECT_FALSE(slip("CS-000106", "WALKIN", "1").contains("O'BRIEN"));
+    EXPECT_TRUE(slip("CS-000106", "WALKIN", "1").contains("ADDITIONAL CHARGES"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChargesTest, testing::ValuesIn(testBackends()), backendName);
