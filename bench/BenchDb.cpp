@@ -1,6 +1,7 @@
 #include "BenchDb.h"
 
 #include <QCoreApplication>
+#include <benchmark/benchmark.h>
 #include <QDir>
 #include <stdexcept>
 #include <string>
@@ -65,4 +66,13 @@ int BenchDb::bareQuery(const char *sql, const QVariantList &params)
     const int rows = int(kept.size());
     sqlite3_finalize(stmt);
     return rows;
+}
+
+int runDatabaseBenchmarks(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -26,3 +26,7 @@ private:
     std::unique_ptr<platform::Database> m_layer;
     sqlite3 *m_bare = nullptr;
 };
+
+// The main of a benchmark program that reads the database: a Qt core
+// application around Google Benchmark's own run.
+int runDatabaseBenchmarks(int argc, char **argv);

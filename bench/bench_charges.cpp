@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include "BenchDb.h"
 
 // The searches a clerk waits on when posting a package, posting further
@@ -64,9 +62,5 @@ BENCHMARK(BM_ChargeSearch)->Apply(cases)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDatabaseBenchmarks(argc, argv);
 }

@@ -38,6 +38,20 @@ TEST_P(StationTest, EverySectionListsItsExamsWithDescriptionAndCode)
     }
 }
 
+TEST_P(StationTest, AFileOfTheFirstVersionGetsTheListsOnUpgradeAndKeepsItsOwn)
+{
+    // A STATION file of version 1 had no lists; one a site filled itself keeps its rows.
+    db.exec("DELETE FROM STATION.XrayExams");
+    db.exec("DELETE FROM STATION.HSExams");
+    db.exec("INSERT INTO STATION.HSExams (code, Description) VALUES ('H9', 'OWN LIST')");
+    db.exec("UPDATE STATION.tbSchemaVersion SET Version = 1");
+    t.close();
+    t.open();
+    EXPECT_GT(t.db().scalar("SELECT COUNT(*) FROM STATION.XrayExams").toInt(), 0);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM STATION.HSExams").toInt(), 1);
+    EXPECT_EQ(t.db().scalar("SELECT MAX(Version) FROM STATION.tbSchemaVersion").toInt(), 2);
+}
+
 TEST_P(StationTest, LogBookAndConsultationKeepWhatWasSentAndTheLoggedInUser)
 {
     call("VESTREL..spVes_Save2LogBook", {" 100002 ", "LB01", "COMPLETE BLOOD COUNT", "LB", "", "SPOOFED"});

@@ -67,10 +67,10 @@ Recordset duplicateControlNo(Database &db, const QVariantList &args)
 {
     const QString control = argText(args, 0).trimmed();
     return db.query(QStringLiteral("SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelRequest "
-                                   "WHERE ? <> '' AND UPPER(ControlNum) = UPPER(?) AND COALESCE(Status, '') <> 'C' "
+                                   "WHERE ? <> '' AND ControlNum = ? AND COALESCE(Status, '') <> 'C' "
                                    "UNION ALL SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelConsultation "
-                                   "WHERE ? <> '' AND UPPER(ControlNum) = UPPER(?)"),
-                    {control, control, control, control});
+                                   "WHERE ? <> '' AND ControlNum = ?"),
+                    {control, control.toUpper(), control, control.toUpper()});
 }
 
 // The admission's newest registration (see registeredCondition), as
@@ -94,7 +94,7 @@ Recordset visitOf(Database &db, const QString &idNum, const QString &columns, co
     const QString sql = QStringLiteral("SELECT %1 FROM Patient_Data.tbOutPatient V %2 WHERE ").arg(columns, joins);
     if (idNum.trimmed().isEmpty() || isWalkIn(idNum))
         return db.query(sql + QStringLiteral("1 = 0"));
-    return db.query(sql + QStringLiteral("V.IDNum = ?"), {idNum.trimmed()});
+    return db.query(sql + QStringLiteral("V.IDNum = ?"), {idNum.trimmed().toUpper()});
 }
 
 // (admission number[, hospital number]): the examiner: the registration's,
@@ -216,7 +216,7 @@ Recordset saveChargeLine(Database &db, const QVariantList &args)
                            "RefNum, AccountNum, RevenueID, PackageID, TransDate, Status) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, %1, '')")
                 .arg(db.dialect().nowExpr()),
-            {hosp, idNum, argText(args, 2).trimmed(), argText(args, 3).trimmed(), QVariant::fromValue(amount),
+            {hosp, idNum.toUpper(), argText(args, 2).trimmed(), argText(args, 3).trimmed(), QVariant::fromValue(amount),
              argText(args, 5).trimmed(), user,
              refNum, argText(args, 8).trimmed(), argText(args, 9).trimmed(), argText(args, 10).trimmed()});
     return {};
@@ -243,7 +243,7 @@ Recordset saveRequest(Database &db, const QVariantList &args)
                            "AccountNum, DoctorID, CaseType, Remarks, Category, RefNum, Status, Employer, TransDate, UserID) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, %1, ?)")
                 .arg(db.dialect().nowExpr()),
-            {isWalkIn(idNum) ? kWalkIn : idNum, hosp, control, argText(args, 3).trimmed(), argText(args, 4).trimmed(),
+            {idNum.toUpper(), hosp, control.toUpper(), argText(args, 3).trimmed(), argText(args, 4).trimmed(),
              argText(args, 5).trimmed(), account, argText(args, 7).trimmed(), argText(args, 8).trimmed(),
              argText(args, 9).trimmed(), argText(args, 10).trimmed(), refNum, employer.isValid() ? employer : QVariant(QString()),
              user});
@@ -262,7 +262,7 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
     const QString control = argText(args, 2).trimmed();
     refuseControlNumberOfAnother(db, control, hosp);
     const AdmissionKey key = admissionKey(QString(), idNum, hosp);
-    QVariantList params{control, argText(args, 3).trimmed(), argText(args, 4).trimmed(), user};
+    QVariantList params{control.toUpper(), argText(args, 3).trimmed(), argText(args, 4).trimmed(), user};
     params += key.params;
     const int updated = db.exec(
         QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET ControlNum = ?, CaseType = ?, DoctorID = ?, EditedBy = ?, "
@@ -278,26 +278,42 @@ Recordset revenueCenters(Database &db, const QVariantList &)
     return db.query(QStringLiteral("SELECT RevenueID, Revenue FROM BUILD_FILE.tbCoRevenueCode ORDER BY RevenueID"));
 }
 
+// Two index searches made one list: the rows whose key the text is (exact),
+// and the first of those whose name begins with it; then ordered and cut.
+// `select` is a SELECT ... FROM ... WHERE ... that both take, `exact` and
+// `name` their conditions, `order` the list's order by output column names.
+Recordset keyOrNameSearch(Database &db, const QString &select, const QString &exact, const QVariantList &exactParams,
+                          const QString &name, const QString &nameOrder, const QString &text, const QString &order)
+{
+    const QString sql = QStringLiteral("SELECT * FROM (%1 AND (%2)) A UNION SELECT * FROM (%1 AND %3 ORDER BY %4 LIMIT %5) B "
+                                       "ORDER BY %6 LIMIT %5")
+                            .arg(select, exact, name, nameOrder)
+                            .arg(kSearchLimit)
+                            .arg(order);
+    QVariantList params = exactParams;
+    params << server::likePrefixPattern(text);
+    return db.query(sql, params);
+}
+
 // (search text, '1' receivable only): registered examinees (registrations
 // not cancelled) whose last name begins with the text, or whose hospital,
-// admission, control or charge-slip number it is; newest first per name.
+// admission, control or charge-slip number it is; by name, newest first.
 // Receivable: registrations charged to a company account.
 Recordset listOfCharges(Database &db, const QVariantList &args)
 {
     const QString text = givenText(args, 0);
-    QString sql = QStringLiteral("SELECT R.LastName, R.FirstName, R.MiddleName, R.ControlNum, R.HospNum, R.IDNum, M.Sex, "
-                                 "R.Category AS PackageID, R.RefNum, R.TransDate "
-                                 "FROM Vestrel.tbVestrelRequest R LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = R.HospNum "
-                                 "WHERE COALESCE(R.Status, '') <> 'C'");
-    if (text.isNull())
-        return db.query(sql + QStringLiteral(" AND 1 = 0"));
-    sql += QStringLiteral(" AND (%1 OR R.HospNum = ? OR UPPER(R.IDNum) = UPPER(?) OR UPPER(R.ControlNum) = UPPER(?) "
-                          "OR R.RefNum = ?)")
-               .arg(likeCondition(db, QStringLiteral("R.LastName")));
+    QString select = QStringLiteral("SELECT R.LastName, R.FirstName, R.MiddleName, R.ControlNum, R.HospNum, R.IDNum, M.Sex, "
+                                    "R.Category AS PackageID, R.RefNum, R.TransDate "
+                                    "FROM Vestrel.tbVestrelRequest R LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = R.HospNum "
+                                    "WHERE COALESCE(R.Status, '') <> 'C'");
     if (argText(args, 1).trimmed() == QLatin1String("1"))
-        sql += QStringLiteral(" AND COALESCE(R.AccountNum, '') <> ''");
-    sql += QStringLiteral(" ORDER BY R.LastName, R.FirstName, R.TransDate DESC LIMIT %1").arg(kSearchLimit);
-    return db.query(sql, {server::likePrefixPattern(text), text, text, text, text});
+        select += QStringLiteral(" AND COALESCE(R.AccountNum, '') <> ''");
+    if (text.isNull())
+        return db.query(select + QStringLiteral(" AND 1 = 0"));
+    return keyOrNameSearch(db, select, QStringLiteral("R.HospNum = ? OR R.IDNum = ? OR R.ControlNum = ? OR R.RefNum = ?"),
+                           {text, text.toUpper(), text.toUpper(), text}, likeCondition(db, QStringLiteral("R.LastName")),
+                           QStringLiteral("R.LastName, R.FirstName, R.TransDate DESC"), text,
+                           QStringLiteral("LastName, FirstName, TransDate DESC, RefNum"));
 }
 
 const char *const kStatusText = "CASE WHEN COALESCE(%1.Status, '') = '' THEN '' WHEN %1.Status = 'C' THEN 'CANCELLED' "
@@ -310,40 +326,47 @@ const char *const kStatusText = "CASE WHEN COALESCE(%1.Status, '') = '' THEN '' 
 Recordset cancellationPerPackage(Database &db, const QVariantList &args)
 {
     const QString text = givenText(args, 0);
-    const QString sql =
+    const QString select =
         QStringLiteral("SELECT R.IDNum, %1 AS PatientName, R.Category AS PackageID, COALESCE(P.Description, R.Category) AS Package, "
-                       "R.RefNum, (SELECT %5 FROM Vestrel.tbVestrelCharges X WHERE X.RefNum = R.RefNum "
+                       "R.RefNum, (SELECT %3 FROM Vestrel.tbVestrelCharges X WHERE X.RefNum = R.RefNum "
                        "AND X.IDNum = R.IDNum AND X.HospNum = R.HospNum) AS Amount, %2 AS Status, R.TransDate "
                        "FROM Vestrel.tbVestrelRequest R LEFT JOIN BUILD_FILE.tbCoPackage P ON P.PackageID = R.Category "
-                       "WHERE ? <> '' AND (%3 OR UPPER(R.IDNum) = UPPER(?) OR R.RefNum = ? OR R.HospNum = ? "
-                       "OR UPPER(R.ControlNum) = UPPER(?)) ORDER BY R.TransDate DESC, R.RefNum DESC LIMIT %4")
+                       "WHERE 1 = 1")
             .arg(patientNameSql(QStringLiteral("R")), QString::fromLatin1(kStatusText).arg(QStringLiteral("R")),
-                 likeCondition(db, QStringLiteral("R.LastName")))
-            .arg(kSearchLimit)
-            .arg(db.dialect().moneySumSql(QStringLiteral("X.Amount")));
-    const QString t = text.isNull() ? QString(QLatin1String("")) : text;
-    return db.query(sql, {t, server::likePrefixPattern(t), t, t, t, t});
+                 db.dialect().moneySumSql(QStringLiteral("X.Amount")));
+    if (text.isNull())
+        return db.query(select + QStringLiteral(" AND 1 = 0"));
+    return keyOrNameSearch(db, select, QStringLiteral("R.IDNum = ? OR R.RefNum = ? OR R.HospNum = ? OR R.ControlNum = ?"),
+                           {text.toUpper(), text, text, text.toUpper()}, likeCondition(db, QStringLiteral("R.LastName")),
+                           QStringLiteral("R.TransDate DESC, R.RefNum DESC"), text, QStringLiteral("TransDate DESC, RefNum DESC"));
 }
 
 // (search text): charge lines, package and additional alike, newest first,
-// whose examinee's last name begins with the text, or whose admission,
-// charge-slip or hospital number it is: admission, name, item, description,
-// slip, amount, status, date.
+// of the admissions registered under a last name beginning with the text,
+// or whose admission, charge-slip or hospital number it is: admission,
+// name, item, description, slip, amount, status, date.
 Recordset cancellationPerExam(Database &db, const QVariantList &args)
 {
     const QString text = givenText(args, 0);
-    const QString sql =
+    const QString columns =
         QStringLiteral("SELECT X.IDNum, %1 AS PatientName, X.ItemID, COALESCE(I.Description, X.ItemID) AS Description, X.RefNum, "
-                       "X.Amount, %2 AS Status, X.TransDate "
-                       "FROM Vestrel.tbVestrelCharges X LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = X.HospNum "
-                       "LEFT JOIN BUILD_FILE.tbCoExamItem I ON I.ItemID = X.ItemID "
-                       "WHERE ? <> '' AND (%3 OR UPPER(X.IDNum) = UPPER(?) OR X.RefNum = ? OR X.HospNum = ?) "
-                       "ORDER BY X.TransDate DESC, X.RefNum DESC, X.ItemID LIMIT %4")
-            .arg(patientNameSql(QStringLiteral("M")), QString::fromLatin1(kStatusText).arg(QStringLiteral("X")),
-                 likeCondition(db, QStringLiteral("M.LastName")))
-            .arg(kSearchLimit);
-    const QString t = text.isNull() ? QString(QLatin1String("")) : text;
-    return db.query(sql, {t, server::likePrefixPattern(t), t, t, t});
+                       "X.Amount, %2 AS Status, X.TransDate ")
+            .arg(patientNameSql(QStringLiteral("M")), QString::fromLatin1(kStatusText).arg(QStringLiteral("X")));
+    const QString joins = QStringLiteral("LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = X.HospNum "
+                                         "LEFT JOIN BUILD_FILE.tbCoExamItem I ON I.ItemID = X.ItemID ");
+    const QString exact = columns + QStringLiteral("FROM Vestrel.tbVestrelCharges X ") + joins
+                          + QStringLiteral("WHERE X.IDNum = ? OR X.RefNum = ? OR X.HospNum = ?");
+    if (text.isNull())
+        return db.query(exact + QStringLiteral(" AND 1 = 0"), {QString(), QString(), QString()});
+    const QString byName = columns
+                           + QStringLiteral("FROM Vestrel.tbVestrelRequest R JOIN Vestrel.tbVestrelCharges X "
+                                            "ON X.IDNum = R.IDNum AND X.HospNum = R.HospNum ")
+                           + joins + QStringLiteral("WHERE ") + likeCondition(db, QStringLiteral("R.LastName"));
+    return db.query(QStringLiteral("SELECT * FROM (%1) A UNION SELECT * FROM (%2 ORDER BY X.TransDate DESC LIMIT %3) B "
+                                   "ORDER BY TransDate DESC, RefNum DESC, ItemID LIMIT %3")
+                        .arg(exact, byName)
+                        .arg(kSearchLimit),
+                    {text.toUpper(), text, text, server::likePrefixPattern(text)});
 }
 
 // (charge slip, admission number, user (ignored)): cancels the slip's
@@ -354,17 +377,17 @@ Recordset cancelRequest(Database &db, const QVariantList &args)
     const QString procedure = QStringLiteral("spVes_CancelRequest");
     const QString user = db.requireSessionUser();
     const QString refNum = requireKey(args, 0, procedure, QStringLiteral("charge-slip number"));
-    const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number"));
+    const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number")).toUpper();
     const QString now = db.dialect().nowExpr();
     const int requests = db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Status = 'C', CancelledBy = ?, "
-                                                "CancelledDate = %1 WHERE RefNum = ? AND UPPER(IDNum) = UPPER(?) "
+                                                "CancelledDate = %1 WHERE RefNum = ? AND IDNum = ? "
                                                 "AND COALESCE(Status, '') = ''")
                                      .arg(now),
                                  {user, refNum, idNum});
     int lines = 0;
     if (requests > 0)
         lines = db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelCharges SET Status = 'C', CancelledBy = ?, CancelledDate = %1 "
-                                       "WHERE RefNum = ? AND UPPER(IDNum) = UPPER(?) AND COALESCE(Status, '') = ''")
+                                       "WHERE RefNum = ? AND IDNum = ? AND COALESCE(Status, '') = ''")
                             .arg(now),
                         {user, refNum, idNum});
     return Recordset({QStringLiteral("Cancelled"), QStringLiteral("Lines")}, {{requests, lines}});
@@ -379,10 +402,10 @@ Recordset cancelRequestPerExam(Database &db, const QVariantList &args)
     const QString procedure = QStringLiteral("spVes_CancelRequestPerExam");
     const QString user = db.requireSessionUser();
     const QString refNum = requireKey(args, 0, procedure, QStringLiteral("charge-slip number"));
-    const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number"));
+    const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number")).toUpper();
     const QString item = requireKey(args, 2, procedure, QStringLiteral("item code"));
     const int lines = db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelCharges SET Status = 'C', CancelledBy = ?, CancelledDate = %1 "
-                                             "WHERE RefNum = ? AND UPPER(IDNum) = UPPER(?) AND ItemID = ? "
+                                             "WHERE RefNum = ? AND IDNum = ? AND ItemID = ? "
                                              "AND COALESCE(Status, '') = ''")
                                   .arg(db.dialect().nowExpr()),
                               {user, refNum, idNum, item});

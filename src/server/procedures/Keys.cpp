@@ -112,8 +112,9 @@ AdmissionKey admissionKey(const QString &alias, const QString &idNum, const QStr
     if (id.isEmpty() || (isWalkIn(id) && hosp.isEmpty()))
         return key;
     key.valid = true;
-    key.where = QStringLiteral("UPPER(%1IDNum) = UPPER(?)").arg(prefix(alias));
-    key.params << id;
+    // Admission numbers are stored upper-cased, so the index finds them.
+    key.where = QStringLiteral("%1IDNum = ?").arg(prefix(alias));
+    key.params << id.toUpper();
     if (!hosp.isEmpty()) {
         key.where += QStringLiteral(" AND %1HospNum = ?").arg(prefix(alias));
         key.params << hosp;
@@ -174,10 +175,10 @@ void refuseControlNumberOfAnother(platform::Database &db, const QString &control
     db.nextNumber(QStringLiteral("ControlNumSave"));
     const platform::Recordset holder = db.query(
         QStringLiteral("SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelRequest "
-                       "WHERE UPPER(ControlNum) = UPPER(?) AND HospNum <> ? AND COALESCE(Status, '') <> 'C' "
+                       "WHERE ControlNum = ? AND HospNum <> ? AND COALESCE(Status, '') <> 'C' "
                        "UNION ALL SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelConsultation "
-                       "WHERE UPPER(ControlNum) = UPPER(?) AND HospNum <> ?"),
-        {control, hospNum.trimmed(), control, hospNum.trimmed()});
+                       "WHERE ControlNum = ? AND HospNum <> ?"),
+        {control.toUpper(), hospNum.trimmed(), control.toUpper(), hospNum.trimmed()});
     if (!holder.isEmpty())
         throw DbError(QStringLiteral("Control number %1 is already used by %2, %3 (hospital number %4).")
                           .arg(control, holder.text(QStringLiteral("LastName")), holder.text(QStringLiteral("FirstName")),

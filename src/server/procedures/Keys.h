@@ -94,6 +94,10 @@ QString departmentCivilStatusSql(const QString &column);
 // 0), read whole; anything else ("12x") is refused.
 platform::Money parseServerAmount(const QString &text, const QString &procedure);
 
+// Admission and control numbers are stored upper-cased (the hospital's
+// server compares them without regard to case); reads upper-case what they
+// look for, so an index finds it on every engine.
+//
 // Throws a refusal that names the control number's holder when `controlNum`
 // is held by a request or consultation of another hospital number. Takes a
 // lock first, so two workstations saving one number wait for each other.

@@ -69,9 +69,9 @@ Recordset searchPatientNew(Database &db, const QVariantList &args)
     if (inPatients || (last.isNull() && first.isNull() && hosp.isNull() && control.isNull()))
         return out;
 
-    QString sql = QStringLiteral("SELECT M.HospNum, M.LastName, M.FirstName, M.MiddleName, %1 AS CivilStatus, M.Sex, "
-                                 "M.BirthDate, M.Occupation FROM Patient_Data.tbMaster M WHERE 1 = 1")
-                      .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")));
+    // The keys first, from the name index alone; then the patients' rows, a
+    // batch at a time, until the list is full (a patient gives a row or more).
+    QString sql = QStringLiteral("SELECT M.HospNum FROM Patient_Data.tbMaster M WHERE 1 = 1");
     QVariantList params;
     if (!last.isNull()) {
         sql += likeCondition(db, QStringLiteral("M.LastName"));
@@ -87,99 +87,111 @@ Recordset searchPatientNew(Database &db, const QVariantList &args)
     }
     if (!control.isNull()) {
         sql += QStringLiteral(" AND M.HospNum IN (SELECT R.HospNum FROM Vestrel.tbVestrelRequest R "
-                              "WHERE UPPER(R.ControlNum) = UPPER(?) AND COALESCE(R.Status, '') <> 'C')");
-        params << control;
+                              "WHERE R.ControlNum = ? AND COALESCE(R.Status, '') <> 'C')");
+        params << control.toUpper();
     }
     sql += QStringLiteral(" ORDER BY M.LastName, M.FirstName, M.HospNum LIMIT %1").arg(kSearchLimit);
-    const Recordset patients = db.query(sql, params);
-    if (patients.isEmpty())
-        return out;
+    const Recordset keys = db.query(sql, params);
 
-    QVariantList hospNums;
-    for (int r = 0; r < patients.recordCount(); ++r)
-        hospNums << patients.at(r, 0);
-    const QString in = placeholders(int(hospNums.size()));
-
-    // The registrations of these patients: the newest not cancelled of each admission.
-    QHash<QString, Registration> registrations;
-    const Recordset requests = db.query(
-        QStringLiteral("SELECT R.HospNum, R.IDNum, R.ControlNum, R.AccountNum, C.Company FROM Vestrel.tbVestrelRequest R "
-                       "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
-                       "WHERE R.HospNum IN (%1) AND COALESCE(R.Status, '') <> 'C' ORDER BY R.TransDate")
-            .arg(in),
-        hospNums);
-    for (int r = 0; r < requests.recordCount(); ++r)
-        registrations.insert(requests.textAt(r, QStringLiteral("HospNum")) + QLatin1Char('\n')
-                                 + requests.textAt(r, QStringLiteral("IDNum")).toUpper(),
-                             {requests.textAt(r, QStringLiteral("ControlNum")), requests.textAt(r, QStringLiteral("AccountNum")),
-                              requests.textAt(r, QStringLiteral("Company"))});
-
-    const Recordset visits = db.query(
-        QStringLiteral("SELECT V.HospNum, V.IDNum, COALESCE(NULLIF(V.AccountNum, ''), C.AccountNum) AS AccountNum, C.Company "
-                       "FROM Patient_Data.tbOutPatient V "
-                       "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
-                       "WHERE V.HospNum IN (%1) ORDER BY V.HospNum, V.AdmDate DESC, V.IDNum DESC")
-            .arg(in),
-        hospNums);
-    QHash<QString, QList<int>> visitRows;
-    for (int r = 0; r < visits.recordCount(); ++r)
-        visitRows[visits.textAt(r, QStringLiteral("HospNum"))] << r;
-
-    auto add = [&](int p, const QString &idNum, Registration reg) {
+    auto add = [&](const QVector<QVariant> &patient, const QString &idNum, const Registration &reg) {
         if (out.recordCount() >= kSearchLimit)
             return;
         if (!control.isNull() && reg.controlNum.compare(control, Qt::CaseInsensitive) != 0)
             return;
         if (receivableOnly && reg.accountNum.trimmed().isEmpty())
             return;
-        const QVector<QVariant> patient = patients.row(p);
         for (const QVariant &v : {patient[1], patient[2], patient[3], QVariant(reg.controlNum), patient[0], patient[4],
                                   patient[5], patient[6], patient[7], QVariant(QString()), QVariant(reg.accountNum),
                                   QVariant(reg.company), QVariant(idNum)})
             out.addValue(v);
     };
-    for (int p = 0; p < patients.recordCount(); ++p) {
-        const QString hospNum = patients.textAt(p, QStringLiteral("HospNum"));
-        for (int v : visitRows.value(hospNum)) {
-            const QString idNum = visits.textAt(v, QStringLiteral("IDNum"));
-            Registration reg = registrations.value(hospNum + QLatin1Char('\n') + idNum.toUpper(),
-                                                   {QString(), visits.textAt(v, QStringLiteral("AccountNum")),
-                                                    visits.textAt(v, QStringLiteral("Company"))});
-            add(p, idNum, reg);
+    constexpr int kBatch = 100;
+    for (int from = 0; from < keys.recordCount() && out.recordCount() < kSearchLimit; from += kBatch) {
+        QVariantList hospNums;
+        for (int r = from; r < qMin(from + kBatch, keys.recordCount()); ++r)
+            hospNums << keys.at(r, 0);
+        const QString in = placeholders(int(hospNums.size()));
+        const Recordset patients = db.query(
+            QStringLiteral("SELECT M.HospNum, M.LastName, M.FirstName, M.MiddleName, %1 AS CivilStatus, M.Sex, M.BirthDate, "
+                           "M.Occupation FROM Patient_Data.tbMaster M WHERE M.HospNum IN (%2) "
+                           "ORDER BY M.LastName, M.FirstName, M.HospNum")
+                .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")), in),
+            hospNums);
+
+        // The registrations of these patients: the newest not cancelled of each admission.
+        QHash<QString, Registration> registrations;
+        const Recordset requests = db.query(
+            QStringLiteral("SELECT R.HospNum, R.IDNum, R.ControlNum, R.AccountNum, C.Company FROM Vestrel.tbVestrelRequest R "
+                           "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
+                           "WHERE R.HospNum IN (%1) AND COALESCE(R.Status, '') <> 'C' ORDER BY R.TransDate")
+                .arg(in),
+            hospNums);
+        for (int r = 0; r < requests.recordCount(); ++r)
+            registrations.insert(requests.textAt(r, QStringLiteral("HospNum")) + QLatin1Char('\n')
+                                     + requests.textAt(r, QStringLiteral("IDNum")).toUpper(),
+                                 {requests.textAt(r, QStringLiteral("ControlNum")),
+                                  requests.textAt(r, QStringLiteral("AccountNum")), requests.textAt(r, QStringLiteral("Company"))});
+
+        const Recordset visits = db.query(
+            QStringLiteral("SELECT V.HospNum, V.IDNum, COALESCE(NULLIF(V.AccountNum, ''), C.AccountNum) AS AccountNum, C.Company "
+                           "FROM Patient_Data.tbOutPatient V LEFT JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
+                           "WHERE V.HospNum IN (%1) ORDER BY V.HospNum, V.AdmDate DESC, V.IDNum DESC")
+                .arg(in),
+            hospNums);
+        QHash<QString, QList<int>> visitRows;
+        for (int r = 0; r < visits.recordCount(); ++r)
+            visitRows[visits.textAt(r, QStringLiteral("HospNum"))] << r;
+
+        for (int p = 0; p < patients.recordCount(); ++p) {
+            const QVector<QVariant> patient = patients.row(p);
+            const QString hospNum = patient[0].toString();
+            for (int v : visitRows.value(hospNum)) {
+                const QString idNum = visits.textAt(v, QStringLiteral("IDNum"));
+                add(patient, idNum,
+                    registrations.value(hospNum + QLatin1Char('\n') + idNum.toUpper(),
+                                        {QString(), visits.textAt(v, QStringLiteral("AccountNum")),
+                                         visits.textAt(v, QStringLiteral("Company"))}));
+            }
+            add(patient, kWalkIn, registrations.value(hospNum + QLatin1Char('\n') + kWalkIn));
         }
-        add(p, kWalkIn, registrations.value(hospNum + QLatin1Char('\n') + kWalkIn));
     }
     return out;
 }
 
-// (account or company code): the company's examinees, by name: the visits
-// charged to the company and its walk-in registrations.
+// (account or company code): the company's examinees, newest first: the
+// visits charged to the company and its open walk-in registrations.
 Recordset searchByCompany(Database &db, const QVariantList &args)
 {
     const QString account = givenText(args, 0);
     if (account.isNull())
         return Recordset(kPatientColumns);
     const QString civil = departmentCivilStatusSql(QStringLiteral("M.CivilStatus"));
+    // Each part is cut at the limit on its own index (company and date,
+    // account and date), so a large company costs one range, not a sort.
     const QString sql =
         QStringLiteral(
-            "SELECT M.LastName, M.FirstName, M.MiddleName, "
+            "SELECT * FROM (SELECT M.LastName, M.FirstName, M.MiddleName, "
             "(SELECT MAX(R.ControlNum) FROM Vestrel.tbVestrelRequest R WHERE R.IDNum = V.IDNum AND R.HospNum = V.HospNum "
             "AND COALESCE(R.Status, '') <> 'C') AS ControlNum, "
-            "M.HospNum, %1 AS CivilStatus, M.Sex, M.BirthDate, M.Occupation AS NatureOfWork, '' AS SSS, C.AccountNum, "
-            "C.Company, V.IDNum "
+            "M.HospNum, %1 AS CivilStatus, M.Sex, M.BirthDate, M.Occupation AS NatureOfWork, '' AS SSS, "
+            "COALESCE(NULLIF(V.AccountNum, ''), C.AccountNum) AS AccountNum, C.Company, V.IDNum, V.AdmDate AS Since "
             "FROM Patient_Data.tbOutPatient V JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
             "JOIN Patient_Data.tbMaster M ON M.HospNum = V.HospNum "
-            "WHERE (C.AccountNum = ? OR C.CompanyID = ?) "
+            "WHERE V.CompanyID = ? ORDER BY V.AdmDate DESC LIMIT %3) A "
             "UNION ALL "
-            "SELECT M.LastName, M.FirstName, M.MiddleName, R.ControlNum, M.HospNum, %1, M.Sex, M.BirthDate, M.Occupation, "
-            "'', R.AccountNum, C.Company, R.IDNum "
+            "SELECT * FROM (SELECT M.LastName, M.FirstName, M.MiddleName, R.ControlNum, M.HospNum, %1, M.Sex, M.BirthDate, "
+            "M.Occupation, '', R.AccountNum, C.Company, R.IDNum, R.TransDate "
             "FROM Vestrel.tbVestrelRequest R JOIN Patient_Data.tbMaster M ON M.HospNum = R.HospNum "
             "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
-            "WHERE UPPER(R.IDNum) = 'WALKIN' AND COALESCE(R.Status, '') = ''%2 "
-            "ORDER BY 1, 2, 5, 13 LIMIT %3")
+            "WHERE R.IDNum = 'WALKIN' AND COALESCE(R.Status, '') = ''%2 ORDER BY R.TransDate DESC LIMIT %3) B "
+            "ORDER BY 14 DESC, 1, 2 LIMIT %3")
             .arg(civil, accountCondition(QStringLiteral("R.AccountNum")))
             .arg(kSearchLimit);
-    return db.query(sql, {account, account, account, account});
+    // One company: its visits are then one range of the company's date index.
+    const QVariant companyId = db.scalar(QStringLiteral("SELECT CompanyID FROM BUILD_FILE.tbCoCompany WHERE AccountNum = ? "
+                                                        "OR CompanyID = ? ORDER BY CompanyID LIMIT 1"),
+                                         {account, account});
+    return db.query(sql, {companyId.isValid() ? companyId.toString() : QString(), account, account});
 }
 
 // The request searches: open requests (no result, not cancelled) with the
@@ -210,8 +222,8 @@ Recordset searchRequests(Database &db, const QString &last, bool nameContains, c
         params << hosp;
     }
     if (!control.isNull()) {
-        sql += QStringLiteral(" AND UPPER(R.ControlNum) = UPPER(?)");
-        params << control;
+        sql += QStringLiteral(" AND R.ControlNum = ?");
+        params << control.toUpper();
     }
     if (!account.isNull()) {
         sql += accountCondition(QStringLiteral("R.AccountNum"));
@@ -358,7 +370,7 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
                           QStringLiteral("ControlNum"), QStringLiteral("HospNum")});
     return db.query(QStringLiteral("SELECT A.Lastname, A.Firstname, A.Middlename, MAX(R.ControlNum) AS ControlNum, A.HospNum "
                                    "FROM REGISTER.tbPhysicalExamination A JOIN Vestrel.tbVestrelRequest R "
-                                   "ON UPPER(R.IDNum) = UPPER(A.idnum) AND R.HospNum = A.HospNum "
+                                   "ON R.IDNum = UPPER(A.idnum) AND R.HospNum = A.HospNum "
                                    "WHERE COALESCE(R.Status, '') <> 'C'%1 "
                                    "GROUP BY A.Lastname, A.Firstname, A.Middlename, A.HospNum "
                                    "ORDER BY A.Lastname, A.Firstname, A.HospNum LIMIT %2")

@@ -9,7 +9,7 @@ using namespace server::col;
 
 platform::DatabaseDef patientData()
 {
-    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 4, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 5, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbHospitalInfo"),
                                     {text("Company", 100), text("Address1", 200), text("MTSServerName", 50)},
@@ -61,7 +61,9 @@ platform::DatabaseDef patientData()
         {QStringLiteral("IDNum")},
         // A day's visits, and a patient's visits, without reading the rows.
         {{QStringLiteral("ixOutPatientAdmDate"), {QStringLiteral("AdmDate"), QStringLiteral("HospNum"), QStringLiteral("IDNum")}, false},
-         {QStringLiteral("ixOutPatientHospNumDate"), {QStringLiteral("HospNum"), QStringLiteral("AdmDate"), QStringLiteral("IDNum")}, false}}};
+         {QStringLiteral("ixOutPatientHospNumDate"), {QStringLiteral("HospNum"), QStringLiteral("AdmDate"), QStringLiteral("IDNum")}, false},
+         // A company's visits, newest first (the package posting's company list).
+         {QStringLiteral("ixOutPatientCompanyDate"), {QStringLiteral("CompanyID"), QStringLiteral("AdmDate")}, false}}};
 
     // The worklist's search key of every visit: its date with its patient's
     // names, so that "the first visits by name since a date" is one range of

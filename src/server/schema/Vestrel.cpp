@@ -8,7 +8,7 @@ using namespace server::col;
 // The Vestrel database: the department's requests, charges, package and result stores.
 platform::DatabaseDef vestrel()
 {
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 3, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 4, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -42,7 +42,8 @@ platform::DatabaseDef vestrel()
         {},
         {{QStringLiteral("ixVestrelChargesRefNum"), {QStringLiteral("RefNum")}, false},
          {QStringLiteral("ixVestrelChargesTransDate"), {QStringLiteral("TransDate")}, false},
-         {QStringLiteral("ixVestrelChargesIDNum"), {QStringLiteral("IDNum")}, false}}};
+         {QStringLiteral("ixVestrelChargesIDNum"), {QStringLiteral("IDNum")}, false},
+         {QStringLiteral("ixVestrelChargesHospNum"), {QStringLiteral("HospNum")}, false}}};
 
     // The log book of section exams requested for a patient, one row per exam.
     db.tables << platform::TableDef{
