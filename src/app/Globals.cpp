@@ -41,6 +41,7 @@ platform::Form *gSearchResultForm() { return slot(gFormSlots.searchResultForm); 
 platform::Form *gResultEntryForm() { return slot(gFormSlots.resultEntryForm); }
 
 void (*gLoadPhysicalExamHook)(const QString &idNum) = nullptr;
+void (*gReopenClientResultHook)(const QStringList &resultRow) = nullptr;
 
 bool gSeafarerTicked()
 {

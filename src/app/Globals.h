@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class Form;
@@ -50,6 +51,13 @@ platform::Form *gResultEntryForm();
 // Loads a stored seafarer examination into the examination windows
 // (Globals_LoadPhysicalExam); set by the seafarer subsystem, nullptr until then.
 extern void (*gLoadPhysicalExamHook)(const QString &idNum);
+
+// Re-opens a stored client-company result in its client form, modal (the
+// company result search's double-click on a previous result). Gets the
+// chosen row of the results grid, texts by grid column (column 1 the key),
+// and reads gTaskMode itself. Set by the client-company subsystem, nullptr
+// until then.
+extern void (*gReopenClientResultHook)(const QStringList &resultRow);
 
 // The tick of the main window's "SeaFarer" item at this moment (false while
 // the main window is not loaded).

@@ -30,6 +30,8 @@ public:
     static Procedures &instance();
 
     void add(const QString &qualifiedName, Body body, Access access = Access::Reads);
+    // Forgets a procedure (tests that stand in for one restore the real one after).
+    void remove(const QString &qualifiedName) { m_entries.remove(normalise(qualifiedName)); }
     const Entry *find(const QString &qualifiedName) const;
     bool contains(const QString &qualifiedName) const { return find(qualifiedName) != nullptr; }
 

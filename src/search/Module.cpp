@@ -1,9 +1,18 @@
 #include "search/Module.h"
 
+#include "platform/Forms.h"
+#include "search/frmSearchCompany.h"
+#include "search/frmSearchCompanyResult.h"
+#include "search/frmSearcher.h"
+
 namespace search {
 
 void registerForms()
 {
+    auto &forms = platform::Forms::instance();
+    forms.registerForm(QStringLiteral("frmSearcher"), [] { return new frmSearcher; });
+    forms.registerForm(QStringLiteral("frmSearchCompany"), [] { return new frmSearchCompany; });
+    forms.registerForm(QStringLiteral("frmSearchCompanyResult"), [] { return new frmSearchCompanyResult; });
 }
 
 }  // namespace search

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace platform {
+class Grid;
+class Recordset;
+}
+
+// The pieces every patient search window is made of: the search boxes, the
+// patient grid with its count, and the "Search Category" pane with its
+// company list. The patient search, the result inquiry and the company
+// searches build their windows from these.
+namespace search {
+
+// A search box: what is typed comes out in capitals, Enter runs `search`
+// (the focus stays), and when `arrowsTo` is given the Up and Down arrows
+// move the focus there.
+QLineEdit *searchBox(const QString &name, int maxLength, const std::function<void()> &search,
+                     QWidget *arrowsTo = nullptr);
+
+// Runs a handler of a search window; a failure (a refused statement, a lost
+// connection, a task window that will not open) is shown in a message and
+// the window stays as it was.
+void reportFailures(const std::function<void()> &handler);
+
+// The heading of a patient grid before its first search: a blank fixed
+// column, then "Lastname", "Firstname", "Middlename", "Control No." and,
+// with `hospitalNumber`, "Hosp. No.".
+QString patientHeading(bool hospitalNumber);
+
+// A button drawn as a link (blue, underlined), for the "Search By Company"
+// links; a button so that it is reached by Tab and pressed by keys as well.
+QPushButton *linkButton(const QString &name, const QString &caption);
+
+// Gives a grid its design heading from a format string: headings separated
+// by "|", each heading's trailing blanks setting its column's width. The
+// grid keeps its other columns, emptied.
+void setDesignHeading(platform::Grid *grid, const QString &format);
+// Clears the grid to `rows` rows (its heading and empty rows) under the
+// design heading.
+void resetToHeading(platform::Grid *grid, const QString &format, int rows = 2);
+// Shows the rows in the grid: a heading of column names and one row each
+// (one empty row when there are none); the first data row becomes current.
+void bindRows(platform::Grid *grid, const platform::Recordset &rows);
+
+// Whether a data row of the grid holds any text (the one row a search that
+// found nothing leaves holds none).
+bool rowHasData(const platform::Grid *grid, int row);
+// The cells of one row, indexed by grid column.
+QStringList rowTexts(const platform::Grid *grid, int row);
+// Puts the number of data rows of the grid into the count label; the empty
+// row of a search that found nothing counts as none.
+void showRowCount(QLabel *count, const platform::Grid *grid);
+
+// The company pane `pctCompany`: a title bar `lblBack` " Search By Company <<"
+// that hides the pane, over the grid `grdCompany` of the active client
+// companies (columns Code, Company, Accountnum; no fixed column). A letter
+// key jumps to the first company whose name begins with that capital; a
+// double-click (or Enter) on a company hands its account on.
+class CompanyPane : public QFrame {
+    Q_OBJECT
+public:
+    explicit CompanyPane(QWidget *parent = nullptr);
+
+    platform::Grid *grid() const { return m_grid; }
+    // Lists the active companies, by name.
+    void loadActiveCompanies();
+    // Makes the first company whose name begins with `letter` (A to Z, case
+    // kept) the current and top row; false when none does.
+    bool jumpToLetter(QChar letter);
+    // The trimmed account (column 2) of the current row.
+    QString currentAccount() const;
+
+signals:
+    void companyChosen(const QString &account);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void choose();
+
+    platform::Grid *m_grid = nullptr;
+};
+
+// The left pane `pctMenu` of the patient searches, under "Search Category":
+// room for a window's own choices at the top, the four search boxes
+// (`txtLastname`, `txtFirstname`, `txtHospNo`, `txtControlNo`), `cmdSearch`,
+// and the link `lblGo` "Search By Company >>" that opens the company pane in
+// its place.
+class SearchCategoryPane : public QFrame {
+    Q_OBJECT
+public:
+    struct Labels {
+        QString lastName, firstName, hospNo, controlNo;
+    };
+    // `search` runs on Enter in a box and on `cmdSearch`; Up and Down in the
+    // last-name box move to `patientGrid`.
+    SearchCategoryPane(const Labels &labels, const std::function<void()> &search, QWidget *patientGrid,
+                       QWidget *parent = nullptr);
+
+    QVBoxLayout *choices() const { return m_choices; }
+    QLineEdit *lastName() const { return m_lastName; }
+    QLineEdit *firstName() const { return m_firstName; }
+    QLineEdit *hospNo() const { return m_hospNo; }
+    QLineEdit *controlNo() const { return m_controlNo; }
+    QPushButton *searchButton() const { return m_search; }
+    CompanyPane *companies() const { return m_companies; }
+
+    void showCompanies();
+    void hideCompanies();
+
+signals:
+    // "Search By Company >>" was chosen; the pane is already shown.
+    void companiesShown();
+
+private:
+    QVBoxLayout *m_choices = nullptr;
+    QLineEdit *m_lastName = nullptr;
+    QLineEdit *m_firstName = nullptr;
+    QLineEdit *m_hospNo = nullptr;
+    QLineEdit *m_controlNo = nullptr;
+    QPushButton *m_search = nullptr;
+    QPushButton *m_go = nullptr;
+    CompanyPane *m_companies = nullptr;
+};
+
+}  // namespace search
