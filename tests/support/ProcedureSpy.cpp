@@ -16,17 +16,23 @@ ProcedureSpy::~ProcedureSpy()
 
 ProcedureSpy &ProcedureSpy::answer(const QString &procedure, const platform::Recordset &rows)
 {
-    install(procedure, rows);
+    install(procedure, [rows](const QStringList &) { return rows; });
+    return *this;
+}
+
+ProcedureSpy &ProcedureSpy::answer(const QString &procedure, Answer answer)
+{
+    install(procedure, std::move(answer));
     return *this;
 }
 
 ProcedureSpy &ProcedureSpy::watch(const QString &procedure)
 {
-    install(procedure, std::nullopt);
+    install(procedure, nullptr);
     return *this;
 }
 
-void ProcedureSpy::install(const QString &procedure, std::optional<platform::Recordset> rows)
+void ProcedureSpy::install(const QString &procedure, Answer answer)
 {
     auto &procedures = platform::Procedures::instance();
     const platform::Procedures::Entry *real = procedures.find(procedure);
@@ -36,13 +42,13 @@ void ProcedureSpy::install(const QString &procedure, std::optional<platform::Rec
     m_saved.append({procedure, saved});
     procedures.add(
         procedure,
-        [this, procedure, rows, saved](platform::Database &db, const QVariantList &args) {
+        [this, procedure, answer, saved](platform::Database &db, const QVariantList &args) {
             QStringList texts;
             for (int i = 0; i < args.size(); ++i)
                 texts << platform::argText(args, i);
             m_calls.append({procedure, texts});
-            if (rows)
-                return *rows;
+            if (answer)
+                return answer(texts);
             if (!saved)
                 throw platform::DbError(QStringLiteral("Could not find stored procedure '%1'.").arg(procedure));
             return saved->body(db, args);

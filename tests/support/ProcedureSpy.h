@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "platform/Procedures.h"
@@ -23,8 +24,12 @@ public:
     ProcedureSpy &operator=(const ProcedureSpy &) = delete;
     ~ProcedureSpy();
 
+    using Answer = std::function<platform::Recordset(const QStringList &args)>;
+
     // Records the procedure's calls and answers each with `rows`.
     ProcedureSpy &answer(const QString &procedure, const platform::Recordset &rows);
+    // Records the procedure's calls and answers each with what `answer` gives for its arguments.
+    ProcedureSpy &answer(const QString &procedure, Answer answer);
     // Records the procedure's calls and lets the real one answer.
     ProcedureSpy &watch(const QString &procedure);
 
@@ -32,7 +37,7 @@ public:
     void clear() { m_calls.clear(); }
 
 private:
-    void install(const QString &procedure, std::optional<platform::Recordset> rows);
+    void install(const QString &procedure, Answer answer);
 
     struct Saved {
         QString procedure;
