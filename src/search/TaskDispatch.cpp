@@ -248,10 +248,10 @@ bool runRoute(const Route &route, const QStringList &row)
     return true;
 }
 
-bool isAlreadyCharge(const QString &idNum)
+bool isAlreadyCharge(const QString &idNum, const QString &hospNum)
 {
     const platform::Recordset charges =
-        suite::currentUser().SQLConnection().call(QStringLiteral("Vestrel..spVes_CheckIFCharge"), {idNum});
+        suite::currentUser().SQLConnection().call(QStringLiteral("Vestrel..spVes_CheckIFCharge"), {idNum, hospNum});
     if (charges.recordCount() < 1)
         return false;
     platform::msgBox(QStringLiteral("Package ") + charges.textAt(0, QStringLiteral("Package")) +

@@ -58,8 +58,8 @@ const Route *companyRoute(const QString &mode);
 bool runRoute(const Route &route, const QStringList &row);
 
 // Whether the server holds a charge for the admission: shows "Package ...
-// was already charged to this patient." when it does. Raises on a refused
-// statement.
-bool isAlreadyCharge(const QString &idNum);
+// was already charged to this patient." when it does. The hospital number
+// tells one walk-in ("WALKIN") from another. Raises on a refused statement.
+bool isAlreadyCharge(const QString &idNum, const QString &hospNum = QString());
 
 }  // namespace search

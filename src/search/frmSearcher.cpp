@@ -285,9 +285,9 @@ void frmSearcher::Pick(int row)
     reportFailures([&] { dispatch(row); });
 }
 
-bool frmSearcher::isAlreadyCharge(const QString &IDNum)
+bool frmSearcher::isAlreadyCharge(const QString &IDNum, const QString &HospNum)
 {
-    return search::isAlreadyCharge(IDNum);
+    return search::isAlreadyCharge(IDNum, HospNum);
 }
 
 void frmSearcher::dispatch(int row)
@@ -295,8 +295,9 @@ void frmSearcher::dispatch(int row)
     const QString mode = gTaskMode;
     const QStringList texts = rowTexts(m_grid, row);
     if (mode == QLatin1String("SearchPatient")) {
+        constexpr int hospitalColumn = 5;
         constexpr int admissionColumn = 13;
-        if (!isAlreadyCharge(texts.value(admissionColumn))) {
+        if (!isAlreadyCharge(texts.value(admissionColumn), texts.value(hospitalColumn))) {
             runRoute(packageRoute(false), texts);
             return;
         }

@@ -29,8 +29,9 @@ public:
     void Search();
     // Opens the task window of the current mode for a data row of grdPatient.
     void Pick(int row);
-    // True when the admission is already charged (after saying so).
-    bool isAlreadyCharge(const QString &IDNum);
+    // True when the admission is already charged (after saying so); the
+    // hospital number tells one walk-in from another.
+    bool isAlreadyCharge(const QString &IDNum, const QString &HospNum = QString());
 
     QString searchBy() const { return mSearchBy; }
 

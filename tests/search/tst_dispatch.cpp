@@ -142,7 +142,7 @@ TEST_F(DispatchTest, EachModeWritesTheRowInOrderAndThenShowsItsWindowModal)
         EXPECT_EQ(standins::log(), atShow) << "nothing after the show";
         if (QString(c.mode) == QLatin1String("SearchPatient")) {
             ASSERT_EQ(spy.calls().size(), 1);
-            EXPECT_EQ(spy.calls().at(0).args, QStringList{"ADM-1"});
+            EXPECT_EQ(spy.calls().at(0).args, (QStringList{"ADM-1", "H0001"}));
         }
         EXPECT_EQ(platform::controls::text(w, "lblNumber"), QStringLiteral("2")) << "the list stays as it was";
         platform::Forms::instance().unloadAll();
