@@ -1,7 +1,6 @@
 #include "search/SearchControls.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -105,16 +104,11 @@ QPushButton *linkButton(const QString &name, const QString &caption)
 
 void setDesignHeading(platform::Grid *grid, const QString &format)
 {
-    const QStringList headings = format.split(QLatin1Char('|'));
-    if (grid->cols() < headings.size())
-        grid->setCols(int(headings.size()));
-    const int charWidth = QFontMetrics(grid->font()).averageCharWidth();
-    for (int c = 0; c < grid->cols(); ++c) {
-        const QString heading = headings.value(c);
-        grid->setTextMatrix(0, c, heading.trimmed());
-        if (c < headings.size())
-            grid->setColWidth(c, qMax(charWidth * int(heading.size()), charWidth * 3) + 8);
-    }
+    const int cols = grid->cols();
+    grid->setFormatString(format);
+    // Columns the heading does not name stay, empty.
+    if (grid->cols() < cols)
+        grid->setCols(cols);
 }
 
 void resetToHeading(platform::Grid *grid, const QString &format, int rows)
@@ -198,8 +192,8 @@ bool CompanyPane::jumpToLetter(QChar letter)
     for (int r = 1; r < m_grid->rows(); ++r) {
         if (m_grid->textMatrix(r, 1).startsWith(letter, Qt::CaseSensitive)) {
             m_grid->setRow(r);
-            m_grid->selectRow(r);
-            m_grid->scrollToItem(m_grid->item(r, 0), QAbstractItemView::PositionAtTop);
+            m_grid->setTopRow(r);
+            m_grid->selectToLastColumn();
             return true;
         }
     }

@@ -42,8 +42,8 @@ QString patientHeading(bool hospitalNumber);
 QPushButton *linkButton(const QString &name, const QString &caption);
 
 // Gives a grid its design heading from a format string: headings separated
-// by "|", each heading's trailing blanks setting its column's width. The
-// grid keeps its other columns, emptied.
+// by "|", each heading's trailing blanks setting its column's width. Columns
+// beyond the heading's stay.
 void setDesignHeading(platform::Grid *grid, const QString &format);
 // Clears the grid to `rows` rows (its heading and empty rows) under the
 // design heading.

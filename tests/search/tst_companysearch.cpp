@@ -87,7 +87,7 @@ TEST_F(CompanySearchTest, ListsTheCompanysRequestsUnderTheModeAndNarrowsByLastNa
     platform::Form *empty = open("mnuSBH");
     EXPECT_EQ(empty->windowTitle(), QStringLiteral("Search Company ( SBH )"));
     EXPECT_EQ(spy.calls().last().args, (QStringList{"3", "", "", "", "", ""}));
-    EXPECT_EQ(grid(empty, "grdPatient")->textMatrix(0, 5), QStringLiteral("Hosp. No."));
+    EXPECT_EQ(grid(empty, "grdPatient")->textMatrix(0, 5).trimmed(), QStringLiteral("Hosp. No."));
     EXPECT_EQ(text(empty, "lblNumber"), QStringLiteral("0"));
 }
 
@@ -140,7 +140,7 @@ TEST_F(CompanySearchTest, TheChosenRequestFillsTheClientFormOfTheModeAndItsExami
         QTest::keyClick(patients, Qt::Key_Return);
         EXPECT_TRUE(script.done());
         if (!c.form.isEmpty())
-            EXPECT_EQ(atShow, c.log + QStringList{c.form + " show"});
+            EXPECT_EQ(atShow, c.log + QStringList{c.form + " activate"});
         else
             EXPECT_TRUE(standins::log().isEmpty());
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Search Company ( Dunmor )")) << "the caption keeps the mode of the load";
@@ -178,7 +178,7 @@ TEST_F(CompanySearchTest, ResultSearchListsPreviousResultsAgainAfterEachReopenin
         const QString code = gCompanyCode;
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Search Patients"));
         EXPECT_TRUE(spy.calls().isEmpty()) << "nothing is listed before the first search";
-        EXPECT_EQ(grid(w, "grdResults")->textMatrix(0, 3), QStringLiteral("Status"));
+        EXPECT_EQ(grid(w, "grdResults")->textMatrix(0, 3).trimmed(), QStringLiteral("Status"));
 
         typeInto(w, "txtLastname", "rey");
         pressEnter(w, "txtLastname");

@@ -48,7 +48,7 @@ protected:
     {
         QStringList h;
         for (int c = 0; c < g->cols(); ++c)
-            h << g->textMatrix(0, c);
+            h << g->textMatrix(0, c).trimmed();  // the design heading's blanks set the widths
         return h;
     }
 
@@ -253,7 +253,7 @@ TEST_F(SearcherTest, CountsTheRowsAndOpensTheOnlyOneAtOnce)
     pressEnter(w, "txtLastname");
     EXPECT_EQ(text(w, "lblNumber"), QStringLiteral("0"));
     EXPECT_EQ(patients->rows(), 2);
-    EXPECT_EQ(patients->textMatrix(0, 1), QStringLiteral("Lastname"));
+    EXPECT_EQ(patients->textMatrix(0, 1).trimmed(), QStringLiteral("Lastname"));
     EXPECT_TRUE(patients->textMatrix(1, 1).isEmpty());
 
     // A double-click or Enter on that empty row opens nothing either.
@@ -343,8 +343,8 @@ TEST_F(SearcherTest, ALetterJumpsToTheFirstCompanyOfThatCapital)
     companies->setRow(1);
     QTest::keyClick(companies, Qt::Key_B);
     EXPECT_EQ(companies->row(), beta);
-    EXPECT_EQ(companies->rowAt(0), beta) << "BETA is the top row shown";
-    EXPECT_EQ(companies->selectedItems().size(), companies->cols()) << "selected to the last column";
+    EXPECT_EQ(companies->topRow(), beta) << "BETA is the top row shown";
+    EXPECT_EQ(companies->selectionModel()->selectedIndexes().size(), companies->cols()) << "selected to the last column";
 
     for (Qt::Key key : {Qt::Key_Z, Qt::Key_C}) {  // no capital Z; "charlie" is never matched
         QTest::keyClick(companies, key);

@@ -91,11 +91,7 @@ protected:
         if (m_shape.loadsStoredResult && !stored.isEmpty())
             platform::controls::setText(this, QStringLiteral("txtSname"), QStringLiteral("STORED ") + stored);
     }
-    void showEvent(QShowEvent *event) override
-    {
-        Form::showEvent(event);
-        record(objectName() + QStringLiteral(" show"));
-    }
+    void onActivate() override { record(objectName() + QStringLiteral(" activate")); }
 
 private:
     Shape m_shape;

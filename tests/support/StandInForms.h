@@ -11,7 +11,7 @@
 //                                    the element chosen; date pickers the
 //                                    date as yyyy-MM-dd)
 //   "gExaminerCode=D001"             a module value changed since the last entry
-//   "frmPERegister show"             it was shown
+//   "frmPERegister activate"         its activate step ran (it was shown)
 // A write made by a window's own load step is recorded after its "load".
 namespace standins {
 
