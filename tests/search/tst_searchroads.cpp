@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "app/Dispatch.h"
+#include "search/SearchWindows.h"
+#include "search/frmSearcher.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestDatabase.h"
+
+using namespace searchtest;
+using platform::DbConfig;
+using platform::MsgResult;
+using platform::controls::text;
+
+namespace {
+
+// The patient search on the department's own procedures and demo data, on
+// each engine, entered the way the main menu enters it.
+class SearchRoadTest : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    void TearDown() override { platform::Forms::instance().unloadAll(); }
+
+    // The first data row whose column holds `value`, or -1.
+    static int rowWith(platform::Grid *g, int column, const QString &value)
+    {
+        for (int r = 1; r < g->rows(); ++r)
+            if (g->textMatrix(r, column) == value)
+                return r;
+        return -1;
+    }
+
+    static void doubleClick(platform::Grid *g, int row)
+    {
+        g->setRow(row);
+        emit g->rowDoubleClicked(row);
+    }
+
+    TestDatabase t{GetParam()};
+    ScriptedMessages script;
+};
+
+}  // namespace
+
+TEST_P(SearchRoadTest, PostPackageFindsTheExamineeAndOpensRegistrationOrEditing)
+{
+    freshClient(QString());
+    platform::Form *w = app::dispatch::postPackage(true);  // "&Post Package", "SeaFarer" ticked
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(gTaskMode, QStringLiteral("SearchPatient"));
+    platform::Grid *patients = grid(w, "grdPatient");
+
+    // An apostrophe is searched as typed.
+    typeInto(w, "txtLastname", "o'brien");
+    pressEnter(w, "txtLastname");
+    const int visit = rowWith(patients, 13, "500002B");
+    ASSERT_GT(visit, 0);
+    EXPECT_EQ(patients->textMatrix(visit, 1), QStringLiteral("O'BRIEN"));
+    EXPECT_EQ(text(w, "lblNumber"), QString::number(patients->rows() - 1));
+
+    // Charged with the seafarer package: asked, and edited on Yes.
+    script.expect("Package SEAFARER PRE-EMPLOYMENT PACKAGE was already charged to this patient.", MsgResult::OK)
+        .expect("Do you want to edit information?", "Message", MsgResult::Yes)
+        .onModal("frmPERegisterEditing", [](QDialog *d) { d->reject(); });
+    doubleClick(patients, visit);
+    EXPECT_TRUE(script.done());
+    const QStringList editing = standins::entriesOf("frmPERegisterEditing");
+    EXPECT_TRUE(editing.contains("txtSname=O'BRIEN"));
+    EXPECT_TRUE(editing.contains("txtAdmNo=500002B"));
+    EXPECT_TRUE(editing.contains("txtHospNo=100002"));
+
+    // A walk-in row of somebody without a walk-in package is not another
+    // walk-in's charge: the registration opens directly.
+    standins::clearLog();
+    typeInto(w, "txtLastname", "DELA CRUZ");
+    pressEnter(w, "txtLastname");
+    const int walkIn = rowWith(patients, 13, "WALKIN");
+    ASSERT_GT(walkIn, 0);
+    EXPECT_EQ(patients->textMatrix(walkIn, 5), QStringLiteral("100001"));
+    script.onModal("frmPERegister", [](QDialog *d) { d->reject(); });
+    doubleClick(patients, walkIn);
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(standins::entriesOf("frmPERegister").contains("txtBirth=03/14/1985"));
+}
+
+TEST_P(SearchRoadTest, ResultEntryFindsOpenRequestsAndOpensTheOnlyOneWithItsExaminer)
+{
+    freshClient(QString());
+    platform::Form *w = app::dispatch::resultEntry(false, nullptr);  // "&P.E. Result Entry", not ticked
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(gTaskMode, QStringLiteral("SearchRequest"));
+    platform::Grid *patients = grid(w, "grdPatient");
+
+    // "-ANT": the letters anywhere in the last name.
+    typeInto(w, "txtLastname", "-ANT");
+    pressEnter(w, "txtLastname");
+    EXPECT_GT(rowWith(patients, 9, "500003B"), 0);
+    EXPECT_GT(text(w, "lblNumber").toInt(), 1);
+
+    script.onModal(gFormSlots.resultEntryForm, [](QDialog *d) { d->reject(); });
+    typeInto(w, "txtControlNo", "c-26005");
+    pressEnter(w, "txtControlNo");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(text(w, "lblNumber"), QStringLiteral("1"));
+    const QStringList sheet = standins::entriesOf(gFormSlots.resultEntryForm);
+    EXPECT_TRUE(sheet.contains(QString::fromUtf8("txtSname=NUÑEZ")));
+    EXPECT_TRUE(sheet.contains("txtIDNum=500005B"));
+    EXPECT_EQ(gExaminerCode, QStringLiteral("D002"));
+    EXPECT_TRUE(gExaminerName.startsWith(QStringLiteral("VILLANUEVA, CARMEN")));
+
+    // Nothing found: the list is emptied and nothing opens again.
+    typeInto(w, "txtLastname", "NOBODY");
+    pressEnter(w, "txtLastname");
+    EXPECT_EQ(text(w, "lblNumber"), QStringLiteral("0"));
+    EXPECT_TRUE(script.shown().isEmpty());
+}
+
+TEST_P(SearchRoadTest, CompanyPaneListsTheCompanysVisits)
+{
+    freshClient(QString());
+    platform::Form *w = app::dispatch::postPackage(true);
+    platform::controls::click(w, "lblGo");
+    platform::Grid *companies = grid(w, "grdCompany");
+    const int northstar = rowWith(companies, 1, "NORTHSTAR MARINE");
+    ASSERT_GT(northstar, 0);
+    companies->setRow(northstar);
+    QTest::keyClick(companies, Qt::Key_Return);
+    platform::Grid *patients = grid(w, "grdPatient");
+    EXPECT_GT(rowWith(patients, 13, "500003B"), 0);
+    EXPECT_GT(rowWith(patients, 13, "500004B"), 0);
+    EXPECT_EQ(text(w, "lblNumber"), QString::number(patients->rows() - 1));
+    EXPECT_TRUE(standins::log().isEmpty()) << "a company's list opens nothing by itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SearchRoadTest, testing::ValuesIn(testBackends()), backendName);
