@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/CodePicks.h"
+
 namespace app {
 
 // Each group of windows registers itself (main window and dispatch, lookups
@@ -13,6 +15,7 @@ void registerForms()
     registerMainForms();
     registerLookupForms();
     registerReportForms();
+    registerPickActions();
 }
 
 }  // namespace app

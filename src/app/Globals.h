@@ -59,6 +59,14 @@ extern void (*gLoadPhysicalExamHook)(const QString &idNum);
 // until then.
 extern void (*gReopenClientResultHook)(const QStringList &resultRow);
 
+// Re-opens a stored general examination result (LoadPEResult) for the
+// result inquiry: `resultRow` is the current row of its results grid, cell k
+// the text of grid column k (1 the key, 4 the examiner's name, 6 the
+// company's account code, 7 its name). Shows the general sheet modal and
+// returns when it closes; the inquiry then lists the patient's results
+// again with selector '4'. Set by the general examination, nullptr until then.
+extern void (*gLoadPEResultHook)(const QStringList &resultRow);
+
 // The tick of the main window's "SeaFarer" item at this moment (false while
 // the main window is not loaded).
 bool gSeafarerTicked();

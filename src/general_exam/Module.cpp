@@ -1,9 +1,30 @@
 #include "general_exam/Module.h"
 
+#include "app/CodePicks.h"
+#include "app/Globals.h"
+#include "general_exam/GeneralExamRecord.h"
+#include "general_exam/LoadPEResult.h"
+#include "general_exam/frmListingA.h"
+#include "general_exam/frmPhysicalExaminationA.h"
+#include "general_exam/frmResultEntry.h"
+#include "platform/Forms.h"
+
 namespace general_exam {
 
 void registerForms()
 {
+    auto &forms = platform::Forms::instance();
+    forms.registerForm(QStringLiteral("frmPhysicalExaminationA"), [] { return new frmPhysicalExaminationA; });
+    forms.registerForm(QStringLiteral("frmResultEntry"), [] { return new frmResultEntry; });
+    forms.registerForm(QStringLiteral("frmListingA"), [] { return new frmListingA; });
+    // The result inquiry re-opens a stored general result through this.
+    gLoadPEResultHook = &LoadPEResult;
+    platform::fields::registerDescribedRecord(
+        {QStringLiteral("General examination"),
+         {&frmPhysicalExaminationA::description(), &frmResultEntry::description()},
+         &generalExamCodec});
+    // The companion's examiner "...".
+    app::registerPickActions();
 }
 
 }  // namespace general_exam

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/CodePicks.h"
 #include "app/Globals.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
@@ -28,7 +29,6 @@
 #include "seafarer/frmExaminationSeamens3.h"
 #include "seafarer/frmPhysicalExamSeamens.h"
 #include "server/records/PhysicalExamination.h"
-#include "suite/CodeSearch.h"
 #include "suite/CurrentUser.h"
 
 namespace seafarer {
@@ -205,34 +205,6 @@ void decodeInLoadOrder(const Pages &pages, const StoredRow &row)
     }
 }
 
-// The examining physician's name, looked up by the stored doctor code. A code
-// the doctor list lacks leaves the code and an empty name; no pick list opens
-// in the middle of a load.
-void showExaminer(QWidget *companion)
-{
-    const QString code = controls::text(companion, QStringLiteral("txtECode"));
-    if (code.isEmpty())
-        return;
-    suite::CodeSearch &search = suite::codeSearch();
-    const bool searchMode = search.SearchMode;
-    search.SearchMode = false;
-    bool found = false;
-    try {
-        found = search.SearchListing(code, suite::CodeSearch::Doctor);
-    } catch (...) {
-        search.SearchMode = searchMode;
-        throw;
-    }
-    search.SearchMode = searchMode;
-    if (!found)
-        return;
-    const suite::DoctorFields &d = search.DoctorRecord;
-    controls::setText(companion, QStringLiteral("txtECode"), d.ResultCode.trimmed());
-    controls::setText(companion, QStringLiteral("txtExaminer"),
-                      d.LastName.trimmed() + QStringLiteral(", ") + d.FirstName.trimmed() + QLatin1Char(' ')
-                          + d.MiddleName.trimmed());
-}
-
 }  // namespace
 
 }  // namespace seafarer
@@ -260,7 +232,8 @@ void Globals_LoadPhysicalExam(const QString &idNum)
         resetPages(pages);
         if (!rs.isEmpty()) {
             decodeInLoadOrder(pages, StoredRow::fromRecordset(rs));
-            showExaminer(page2);
+            // The examining physician's name, looked up by the stored code.
+            app::showDoctorOf(page2, QStringLiteral("txtECode"), QStringLiteral("txtExaminer"));
         } else if (!id.isEmpty()) {
             writeIdentity(page1, opener.idNum.trimmed() == id ? opener : visitIdentity(db, id));
         }

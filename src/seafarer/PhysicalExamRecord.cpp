@@ -4,6 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Recordset.h"
+#include "platform/fields/FormCodec.h"
 #include "platform/fields/Groups.h"
 #include "server/records/PhysicalExamination.h"
 
@@ -138,6 +139,20 @@ void showRecommendation(QWidget *companion, const QString &code)
         }
 }
 
+const Node &teethChart()
+{
+    static const Node chart = [] {
+        Node n = describe::teeth(QStringLiteral("fraTeeth"),
+                                 {QStringLiteral("txtUpperR"), QStringLiteral("txtUpperL"), QStringLiteral("txtLowerR"),
+                                  QStringLiteral("txtLowerL")},
+                                 {QStringLiteral("UpperR"), QStringLiteral("UpperL"), QStringLiteral("LowerR"),
+                                  QStringLiteral("LowerL")});
+        n.field.headings = {QStringLiteral("UPPER TEETH"), QStringLiteral("LOWER TEETH")};
+        return n;
+    }();
+    return chart;
+}
+
 static QList<Choice> numbered(int count)
 {
     QList<Choice> out;
@@ -182,11 +197,7 @@ static QList<Field> specs()
         f << text(P, row.findingsColumn, row.box);
     }
     f << fixed(QStringLiteral("Back"), QString()) << fixed(QStringLiteral("BackFind"), QString());
-    for (const char *jaw : {"UpperR", "UpperL", "LowerR", "LowerL"})
-        for (int i = 1; i <= 8; ++i) {
-            const QString column = QString::fromLatin1(jaw) + QString::number(i);
-            f << text(P, column, QStringLiteral("txt") + column);
-        }
+    f << storedFields(teethChart(), P);
     same(P, {"UFarOU", "CFarOU", "UNearOU", "CNearOU", "RTest", "LTest", "R500", "R1000", "R2000", "R3000", "L500",
              "L1000", "L2000", "L3000", "PrevHospExam"});
     f << yesNo(P, QStringLiteral("Glasses"), QStringLiteral("optGlasses"));

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "platform/fields/Description.h"
 #include "platform/fields/FieldTable.h"
 
 class QWidget;
@@ -39,6 +40,9 @@ const QList<Restriction> &restrictions();  // elements 0 to 19
 const Restriction *restriction(int element);
 // The stored description of a restriction with its detail, trimmed.
 QString restrictionDescription(int element, const QString &detail);
+
+// The tooth chart of page 1: its boxes txtUpperR1 ... and columns UpperR1 ...
+const platform::fields::Node &teethChart();
 
 // The recommendation held by the companion: optRecommend with its
 // sub-choices OPTSUB (of FIT) and OPTSUB1 (of UNFIT).

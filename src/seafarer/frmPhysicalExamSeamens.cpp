@@ -17,6 +17,7 @@
 #include "app/Globals.h"
 #include "platform/Controls.h"
 #include "platform/fields/Builder.h"
+#include "platform/fields/FormBuilder.h"
 #include "seafarer/PhysicalExamRecord.h"
 
 namespace seafarer {
@@ -181,30 +182,6 @@ frmPhysicalExamSeamens::frmPhysicalExamSeamens() : Form(QStringLiteral("frmPhysi
     exam->addWidget(frame(QStringLiteral("Systemic Examination"), systemic), 5);
 
     // Teeth, vision of both eyes and audiometry.
-    auto *teeth = new QGridLayout;
-    auto toothRow = [&](int gridRow, const char *left, const char *right) {
-        for (int i = 8; i >= 1; --i) {
-            teeth->addWidget(new QLabel(QString::number(i)), gridRow, 8 - i, Qt::AlignHCenter);
-            QLineEdit *box = textBox(QString::fromLatin1(left) + QString::number(i), 1);
-            box->setMaximumWidth(32);
-            box->setAlignment(Qt::AlignCenter);
-            teeth->addWidget(box, gridRow + 1, 8 - i);
-        }
-        for (int i = 1; i <= 8; ++i) {
-            teeth->addWidget(new QLabel(QString::number(i)), gridRow, 8 + i, Qt::AlignHCenter);
-            QLineEdit *box = textBox(QString::fromLatin1(right) + QString::number(i), 1);
-            box->setMaximumWidth(32);
-            box->setAlignment(Qt::AlignCenter);
-            teeth->addWidget(box, gridRow + 1, 8 + i);
-        }
-    };
-    teeth->addWidget(bold(QStringLiteral("UPPER TEETH")), 0, 0, 1, 17);
-    toothRow(1, "txtUpperL", "txtUpperR");
-    teeth->addWidget(bold(QStringLiteral("LOWER TEETH")), 3, 0, 1, 17);
-    toothRow(4, "txtLowerL", "txtLowerR");
-    teeth->setColumnMinimumWidth(8, 24);  // between the left and the right half of each jaw
-    teeth->setColumnStretch(17, 1);
-
     auto *both = new QGridLayout;
     both->addWidget(bold(QStringLiteral("Uncorrected")), 0, 1);
     both->addWidget(bold(QStringLiteral("Corrected")), 0, 2);
@@ -232,6 +209,8 @@ frmPhysicalExamSeamens::frmPhysicalExamSeamens() : Form(QStringLiteral("frmPhysi
 
     auto *dental = new QWidget;
     auto *dentalLayout = new QGridLayout(dental);
+    auto *teeth = new QVBoxLayout;
+    teeth->addWidget(buildNode(teethChart()));
     dentalLayout->addWidget(frame(QStringLiteral("Dental"), teeth), 0, 0, 1, 2);
     dentalLayout->addWidget(frame(QStringLiteral("OU"), both), 1, 0);
     dentalLayout->addWidget(frame(QStringLiteral("Hearing"), ears), 1, 1);

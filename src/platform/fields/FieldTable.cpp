@@ -149,6 +149,33 @@ Field custom(int page, const QString &column, std::function<QVariant(const Pages
     return f;
 }
 
+QString saveText(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    const int type = value.metaType().id();
+    if (type == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("MM/dd/yyyy"));
+    if (type == QMetaType::QDateTime)
+        return value.toDateTime().date().toString(QStringLiteral("MM/dd/yyyy"));
+    return toText(value);
+}
+
+bool storedTruth(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return false;
+    const int type = value.metaType().id();
+    if (type == QMetaType::Bool)
+        return value.toBool();
+    const QString t = toText(value).trimmed().toLower();
+    bool number = false;
+    const double n = t.toDouble(&number);
+    if (number)
+        return n != 0;
+    return t == QLatin1String("true") || t == QLatin1String("yes");
+}
+
 QDate storedDate(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
@@ -184,8 +211,10 @@ static QString codeOf(const Field &f, int element)
 QVariant encodeField(const Pages &pages, const Field &f, const QDateTime &now)
 {
     switch (f.kind) {
-    case Kind::Text:
-        return controls::text(pageOf(pages, f), f.controls.at(0)).trimmed();
+    case Kind::Text: {
+        const QString typed = controls::text(pageOf(pages, f), f.controls.at(0));
+        return f.trimmed ? typed.trimmed() : typed;
+    }
     case Kind::Options: {
         QList<int> listed;
         for (const Choice &c : f.choices)
@@ -240,6 +269,21 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
         controls::setText(pageOf(pages, f), f.controls.at(0), asText);
         return;
     case Kind::Options:
+        if (f.reading == Field::Reading::Truth && f.choices.size() >= 2) {
+            selectElement(pageOf(pages, f), f.controls.at(0),
+                          f.choices.at(storedTruth(stored) ? 0 : 1).element);
+            return;
+        }
+        if (f.reading == Field::Reading::Digit) {
+            bool whole = false;
+            const int n = asText.trimmed().toInt(&whole);
+            const QList<int> listed = f.elements();
+            if (whole && listed.contains(n))
+                selectElement(pageOf(pages, f), f.controls.at(0), n);
+            else
+                unselectElements(pageOf(pages, f), f.controls.at(0), listed);
+            return;
+        }
         for (const Choice &c : f.choices)
             if (c.code == code) {
                 selectElement(pageOf(pages, f), f.controls.at(0), c.element);
@@ -264,7 +308,8 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
         return;
     }
     case Kind::Check:
-        controls::setValue(pageOf(pages, f), f.controls.at(0), code == f.choices.at(0).code ? 1 : 0);
+        controls::setValue(pageOf(pages, f), f.controls.at(0),
+                           (f.reading == Field::Reading::Truth ? storedTruth(stored) : code == f.choices.at(0).code) ? 1 : 0);
         return;
     case Kind::Ticks:
         for (const Choice &c : f.choices)
@@ -277,6 +322,8 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
         const QDate d = storedDate(stored);
         if (d.isValid())
             controls::setValue(pageOf(pages, f), f.controls.at(0), d);
+        else if (f.nullIsNow)
+            controls::setValue(pageOf(pages, f), f.controls.at(0), QDate::currentDate());
         else if (f.nullIsNoDate)
             controls::setValue(pageOf(pages, f), f.controls.at(0), noDate());
         return;
@@ -344,6 +391,14 @@ QVariantMap FieldTable::encodeMap(const Pages &pages, const QDateTime &now) cons
     QVariantMap out;
     for (const StoredValue &v : encode(pages, now))
         out.insert(v.column, v.value);
+    return out;
+}
+
+QStringList FieldTable::encodeTexts(const Pages &pages, const QDateTime &now) const
+{
+    QStringList out;
+    for (const StoredValue &v : encode(pages, now))
+        out << saveText(v.value);
     return out;
 }
 

@@ -68,6 +68,13 @@ struct Field {
     bool trimmedCompare = false;  // load compares the stored code trimmed
     bool loaded = true;         // false: saved, never loaded back
     bool nullIsNoDate = false;  // Date: a stored null/no date shows noDate(); otherwise the picker is left
+    bool nullIsNow = false;     // Date: a stored null/no date shows today
+    bool trimmed = true;        // Text: false stores the text as typed
+    // How a stored value chooses back: by its code, as a truth value (true
+    // chooses the first listed element or ticks the box, anything else the
+    // second element or no tick) or as a whole number naming the element
+    // (anything else leaves no element chosen).
+    enum class Reading { Code, Truth, Digit } reading = Reading::Code;
     QVariant constant;          // Fixed
     std::function<QVariant(const Pages &)> encoder;                                   // Custom
     std::function<void(const Pages &, const QVariant &, const StoredRow &)> decoder;  // Custom; empty: not loaded
@@ -75,6 +82,8 @@ struct Field {
     Field &comparedTrimmed() { trimmedCompare = true; return *this; }
     Field &saveOnly() { loaded = false; return *this; }
     Field &loadsOtherwiseAs(int element) { fallbackElement = element; return *this; }
+    Field &asTyped() { trimmed = false; return *this; }
+    Field &readAs(Reading r) { reading = r; return *this; }
 
     QList<int> elements() const;
     // Every control name the field reads or writes (indexed names expanded).
@@ -123,6 +132,8 @@ public:
     // of Stamp columns.
     QList<StoredValue> encode(const Pages &pages, const QDateTime &now = QDateTime::currentDateTime()) const;
     QVariantMap encodeMap(const Pages &pages, const QDateTime &now = QDateTime::currentDateTime()) const;
+    // Every column's value in the text form a save procedure takes (see saveText).
+    QStringList encodeTexts(const Pages &pages, const QDateTime &now = QDateTime::currentDateTime()) const;
     // Writes a stored row into the controls page by page, each page in the
     // table's order, so that an option is set before the box it unlocks.
     void decode(const Pages &pages, const StoredRow &row) const;
@@ -136,6 +147,14 @@ private:
 
 QVariant encodeField(const Pages &pages, const Field &field, const QDateTime &now = QDateTime::currentDateTime());
 void decodeField(const Pages &pages, const Field &field, const StoredRow &row);
+
+// A value in the text form of a save procedure's arguments: dates as
+// "MM/dd/yyyy", null as "", anything else its text.
+QString saveText(const QVariant &value);
+
+// A stored truth value: a non-zero number, "true", "yes" or "-1"/"1"; null
+// and anything else are false.
+bool storedTruth(const QVariant &value);
 
 // A stored date of any form the engines or older rows give (typed, ISO,
 // "M/d/yyyy"); an invalid date when it is none.

@@ -1,12 +1,15 @@
 #include "platform/Database.h"
 #include "platform/Procedures.h"
 #include "server/Procedures.h"
+#include "server/results/ResultStores.h"
 
 namespace server::procedures {
 
 // Vestrel: the department's requests, charges, results and searches.
 void registerVestrel()
 {
+    // Each result store's save procedure and VESTREL..spVes_ViewResult.
+    server::results::registerResultProcedures();
 }
 
 }  // namespace server::procedures

@@ -1,5 +1,6 @@
 #include "server/Schema.h"
 #include "server/schema/Columns.h"
+#include "server/results/ResultStores.h"
 
 namespace server::schemas {
 
@@ -94,6 +95,12 @@ platform::DatabaseDef vestrel()
                                         {{QStringLiteral("ixVesRequestRecordHospNum"), {QStringLiteral("HospNum")}, false},
                                          {QStringLiteral("ixVesRequestRecordLastName"), {QStringLiteral("LastName")}, false}}};
     }
+
+    // The examination result stores of the Vestrel database: their columns
+    // live with their records (server/records), their list in results/.
+    for (const server::results::ResultStore &store : server::results::resultStores())
+        if (store.record->database.compare(db.name, Qt::CaseInsensitive) == 0)
+            db.tables << store.record->tableDef();
 
     return db;
 }

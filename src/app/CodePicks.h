@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace suite {
+struct DoctorFields;
+}
+
+// The "..." pick lists of the examination windows, through the code-search
+// component (gCodeSearch). Every examiner and department-head "..." uses
+// pickDoctor; described windows name it as the button action "pickDoctor"
+// with the code box and the name box as arguments.
+namespace app {
+
+// "Last, First Middle", each part trimmed (a trailing blank without a middle name).
+QString doctorDisplayName(const suite::DoctorFields &doctor);
+
+// Shows the doctor pick list (every doctor). On a pick the code box gets the
+// trimmed code and the name box the display name; closed without a pick,
+// both stay as they were. True on a pick.
+bool pickDoctor(QWidget *window, const QString &codeBox, const QString &nameBox);
+
+// Looks the code in the code box up without a pick list (a window being
+// loaded) and writes the stored code and the display name; a code the
+// doctor list lacks leaves both boxes as they are. True when found.
+bool showDoctorOf(QWidget *window, const QString &codeBox, const QString &nameBox);
+
+// Shows the company pick list; on a pick the code box gets the account code
+// and the name box the company's name, both as the list gives them.
+bool pickCompany(QWidget *window, const QString &codeBox, const QString &nameBox);
+
+// Registers the button actions "pickDoctor" and "pickCompany" (arguments:
+// code box, name box) for described windows.
+void registerPickActions();
+
+}  // namespace app

@@ -1,0 +1,224 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// An examination window described once, as data: a tree of frames, tabs,
+// grids and field nodes. One builder (FormBuilder.h) makes the window from
+// it, and one codec (FormCodec.h) derives from it the field table that
+// encodes the window's values for a save and writes stored values back as
+// a user's typing would. Descriptions hold no code: a rare encoding is a
+// named codec, a button's work a named action or the window's own slot.
+namespace platform::fields {
+
+enum class NodeType {
+    Frame,    // a titled box (QGroupBox) around its children, one under the other
+    Tabs,     // a tab panel; its children are Tab nodes
+    Tab,      // one page of a tab panel
+    Grid,     // its children in `columns` columns; a field takes its caption's cell and its control's
+    Row,      // its children side by side
+    Column,   // its children one under the other
+    Label,    // a caption alone
+    Field,    // a data control (see FieldShape)
+    Button,   // a command button
+    Stretch,  // space that takes what is left
+};
+
+// The closed set of field shapes. Each owns its build, encoding and read-back.
+enum class FieldShape {
+    Text,      // one-line box: its text, trimmed unless asTyped()
+    Memo,      // multi-line box with a scroll bar
+    Date,      // date picker: a date, "MM/dd/yyyy" in a save's text form
+    Check,     // check box: `on` ticked, `off` clear
+    Options,   // option group base_N: the code of the chosen element, `otherwise` for none
+    Finding,   // caption, option group and findings box on one row (normal/abnormal + remarks)
+    Question,  // caption and an option group of answers (a yes/no question row), optional remarks box
+    Ticks,     // check-box array base_N: each box its own column, or the set one column (first ticked code)
+    BoxGrid,   // boxes under column headings beside row captions (vision, hearing blocks)
+    Teeth,     // the 32-tooth chart
+    Constant,  // a stored constant, no control
+    SaveTime,  // the time of the save, no control
+    Custom,    // a named codec (registerCodec)
+};
+
+// How a stored value is written back into its control.
+enum class ReadBack {
+    Code,        // the stored code chooses its element; a text as stored
+    Truth,       // a truth value: true chooses element 0 (ticks), anything else element 1 (clear)
+    Digit,       // a whole number n chooses element n; anything else leaves no element chosen
+    NowWhenNull, // a date; a null one shows today
+    Inquiry,     // not stored: the value handed to the read-back under `source` (an inquiry grid's cell)
+    Never,       // saved, not read back
+};
+
+// A typed reaction, wired once on the change signals, so that a read-back
+// runs it as typing does.
+struct Reaction {
+    enum Kind {
+        UnlockWhile,     // targets (boxes) unlocked while an element of `elements` is chosen, else emptied and locked
+        EnableWhile,     // targets (frames, controls) enabled while ..., else disabled
+        ExclusiveTicks,  // ticking a box of the tick set `source` (elements) clears the others
+        Preset,          // choosing an element of `elements` chooses element `value` of the group targets[0]
+    };
+    Kind kind = UnlockWhile;
+    QString source;        // the option group's (or tick set's) base name, or a check box
+    QList<int> elements;   // of the source; a check box's element 1 is "ticked"
+    QStringList targets;
+    int value = 0;
+};
+
+// How a node appears on paper (for the form printer).
+struct PrintHints {
+    QString caption;             // printed instead of the screen caption
+    int paperColumns = 0;        // a frame's columns on paper; 0: as on screen
+    bool pageBreakBefore = false;
+    bool notPrinted = false;
+    QStringList signatureLines;  // captions of signature/date lines under the node
+};
+
+struct Node;
+
+// An element of an option group or a box of a tick set.
+struct Item {
+    int element = 0;
+    QString caption;
+    QString code;          // Options: stored for it; Ticks: the code of a one-column set
+    QString column;        // Ticks: the box's own column (stores on/off)
+    QString print;         // caption on paper when it differs
+    QList<Node> beside;    // controls that go with it, placed after it
+
+    Item &with(const QList<Node> &nodes) { beside = nodes; return *this; }
+};
+
+struct FieldSpec {
+    FieldShape shape = FieldShape::Text;
+    QString column;        // stored column; empty: not stored
+    int maxLength = 0;
+    bool locked = false;
+    bool trimmed = true;
+    int preset = -1;       // Options, Finding, Question: element chosen at start; Check: 1 ticked
+    int fallback = -1;     // Options: element chosen for a stored code none of them has (-1: left as it is)
+    QList<Item> items;     // Options, Finding, Question, Ticks
+    QString otherwise;     // stored when no element is chosen
+    QString on = QStringLiteral("Y"), off = QStringLiteral("N");  // Check and per-box Ticks
+    QString box;           // Finding, Question: the remarks box
+    QString boxColumn;     // its column; empty: the group's `freeElement` stores the box's text in `column`
+    int freeElement = -1;
+    QString freeDefault;
+    int boxMaxLength = 0;
+    int lines = 0;         // Ticks: boxes per column (filled column by column); 0: one row
+    bool vertical = false; // Options: elements one under the other
+    ReadBack readBack = ReadBack::Code;
+    QString source;        // ReadBack::Inquiry: the key of the handed value ("grid:7")
+    QString note;          // a label after the control
+    QVariant constant;     // Constant; Date: the date shown at start (none: noDate())
+    QString codec;         // Custom
+    // BoxGrid: the headings over the columns, the captions of the rows, and
+    // row by row each box's name and column (an empty column: not stored).
+    // Teeth: `boxes` are the control-name prefixes of the quadrants UR, UL,
+    // LR, LL; `columns` the column prefixes; `note` the legend.
+    QStringList headings, rows, boxes, columns;
+};
+
+struct Node {
+    NodeType type = NodeType::Column;
+    QString name;          // objectName: frame, tab panel, control, or an option group's base
+    QString caption;
+    int columns = 1;       // Grid
+    bool hidden = false;
+    bool bold = false;     // Label
+    QString action;        // Button: a named action (registerAction); empty: the window wires it
+    QStringList args;      // Button: the action's arguments
+    FieldSpec field;
+    PrintHints print;
+    QList<Node> children;
+
+    // Modifiers, for writing descriptions as one expression.
+    Node &locked() { field.locked = true; return *this; }
+    Node &hide() { hidden = true; return *this; }
+    Node &asTyped() { field.trimmed = false; return *this; }
+    Node &preset(int element) { field.preset = element; return *this; }
+    Node &readBack(ReadBack r) { field.readBack = r; return *this; }
+    Node &fromInquiry(const QString &key) { field.readBack = ReadBack::Inquiry; field.source = key; return *this; }
+    Node &note(const QString &text) { field.note = text; return *this; }
+    Node &otherwise(const QString &code) { field.otherwise = code; return *this; }
+    Node &otherwiseElement(int element) { field.fallback = element; return *this; }
+    Node &startsOn(const QVariant &value) { field.constant = value; return *this; }
+    Node &boxLimit(int maxLength) { field.boxMaxLength = maxLength; return *this; }
+    Node &flags(const QString &on, const QString &off) { field.on = on; field.off = off; return *this; }
+    Node &vertical() { field.vertical = true; return *this; }
+    Node &lines(int n) { field.lines = n; return *this; }
+    Node &named(const QString &objectName) { name = objectName; return *this; }
+    Node &printed(const PrintHints &hints) { print = hints; return *this; }
+};
+
+struct FormDescription {
+    QString name;            // the window's name
+    QString title;
+    QList<Node> nodes;       // top to bottom
+    QList<Reaction> reactions;
+    int width = 0, height = 0;  // opening size; 0: what the layout asks
+};
+
+// --- Node makers -----------------------------------------------------------
+// In a namespace of their own: the field makers of FieldTable.h share names.
+namespace describe {
+
+Node frame(const QString &title, const QList<Node> &children, const QString &name = QString());
+Node tabs(const QString &name, const QList<Node> &pages);
+Node tab(const QString &caption, const QList<Node> &children);
+Node grid(int columns, const QList<Node> &children);
+Node row(const QList<Node> &children);
+Node column(const QList<Node> &children);
+Node label(const QString &text, const QString &name = QString());
+Node heading(const QString &text);
+Node stretch();
+Node button(const QString &name, const QString &caption, const QString &action = QString(),
+            const QStringList &args = {});
+
+Node text(const QString &name, const QString &caption, const QString &column = QString(), int maxLength = 0);
+Node memo(const QString &name, const QString &caption, const QString &column = QString(), int maxLength = 0);
+Node date(const QString &name, const QString &caption, const QString &column = QString());
+Node check(const QString &name, const QString &caption, const QString &column = QString());
+// Elements with their codes; "1"/"0" flags: codes "1" and "0" with ReadBack::Truth.
+Node options(const QString &base, const QString &caption, const QString &column, const QList<Item> &items);
+// Elements 0..n-1 stored as their index digit; none chosen stores `otherwise`.
+Node indexOptions(const QString &base, const QString &caption, const QString &column, const QList<Item> &items);
+// A finding row: the group's column holds its code, the box's column the findings.
+Node finding(const QString &caption, const QString &base, const QString &column, const QList<Item> &items,
+             const QString &box = QString(), const QString &boxColumn = QString());
+// A "1"/"0" flag row: element 0 (`normal`, chosen at start) stores "1",
+// anything else "0"; read back as a truth value. An optional findings box
+// with its own column.
+Node flag(const QString &caption, const QString &base, const QString &column, const QString &normal,
+          const QString &other, const QString &box = QString(), const QString &boxColumn = QString());
+Node question(const QString &caption, const QString &base, const QString &column, const QList<Item> &items,
+              const QString &box = QString(), const QString &boxColumn = QString());
+// A tick of a tick set with its own column.
+Item tick(int element, const QString &caption, const QString &column);
+// Check boxes base_N; each item's `column` stores on/off (flags "1"/"0" unless set otherwise).
+Node ticks(const QString &base, const QList<Item> &items);
+Node boxGrid(const QString &name, const QStringList &headings, const QStringList &rows, const QStringList &boxes,
+             const QStringList &columns = {});
+Node teeth(const QString &name, const QStringList &quadrantBoxes, const QStringList &quadrantColumns,
+           const QString &legend = QString());
+Node constant(const QString &column, const QVariant &value);
+Node saveTime(const QString &column);
+Node custom(const QString &column, const QString &codec);
+
+}  // namespace describe
+
+// The teeth of a chart in the order shown: the upper row UL8 ... UL1, UR1 ...
+// UR8, then the lower row LL8 ... LR8, as (control name, column) pairs.
+struct Tooth {
+    QString box;
+    QString column;
+};
+QList<Tooth> teethShown(const Node &chart);
+
+// Every node of a tree (depth first, an option's `beside` nodes after it).
+QList<const Node *> allNodes(const QList<Node> &nodes);
+
+}  // namespace platform::fields

@@ -1,0 +1,547 @@
+#include "platform/fields/FormBuilder.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/Controls.h"
+#include "platform/fields/Builder.h"
+#include "platform/fields/Groups.h"
+
+namespace platform::fields {
+
+namespace {
+
+QHash<QString, Action> &actions()
+{
+    static QHash<QString, Action> registry;
+    return registry;
+}
+
+QLabel *captionLabel(const QString &text, bool bold = false)
+{
+    auto *l = new QLabel(text);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+QWidget *holder(QLayout *layout)
+{
+    auto *w = new QWidget;
+    layout->setContentsMargins(0, 0, 0, 0);
+    w->setLayout(layout);
+    return w;
+}
+
+bool isField(const Node &n, FieldShape shape)
+{
+    return n.type == NodeType::Field && n.field.shape == shape;
+}
+
+// A field's caption goes in a label before its control, except a check
+// box's, which is its own.
+bool hasOuterCaption(const Node &n)
+{
+    return n.type == NodeType::Field && !n.caption.isEmpty() && n.field.shape != FieldShape::Check;
+}
+
+void addChildren(QBoxLayout *layout, const QList<Node> &children);
+
+bool hasControl(const Node &n)
+{
+    return !(isField(n, FieldShape::Constant) || isField(n, FieldShape::SaveTime) || isField(n, FieldShape::Custom));
+}
+
+// A control of a window being built: found without running its load step.
+QWidget *named(QWidget *window, const QString &name)
+{
+    QWidget *w = window->findChild<QWidget *>(name);
+    if (!w)
+        throw ControlError(window->objectName(), name);
+    return w;
+}
+
+void empty(QWidget *box)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        e->clear();
+    else if (auto *m = qobject_cast<QPlainTextEdit *>(box))
+        m->clear();
+}
+
+// A field's control alone (without its outer caption).
+QWidget *control(const Node &n);
+
+QWidget *withNote(QWidget *w, const Node &n)
+{
+    if (n.field.note.isEmpty() || n.field.shape == FieldShape::Teeth)
+        return w;
+    auto *layout = new QHBoxLayout;
+    layout->addWidget(w);
+    layout->addWidget(captionLabel(n.field.note));
+    layout->addStretch(1);
+    return holder(layout);
+}
+
+// The widgets that go with an option or a tick, after it.
+QWidget *besideOf(const Item &item)
+{
+    if (item.beside.isEmpty())
+        return nullptr;
+    auto *layout = new QHBoxLayout;
+    addChildren(layout, item.beside);
+    return holder(layout);
+}
+
+QWidget *optionGroupWidget(const Node &n)
+{
+    const FieldSpec &f = n.field;
+    bool anyBeside = false;
+    for (const Item &item : f.items)
+        anyBeside = anyBeside || !item.beside.isEmpty();
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
+    QList<QAbstractButton *> buttons;
+    int r = 0, c = 0;
+    for (const Item &item : f.items) {
+        QRadioButton *b = optionButton(n.name, item.element, item.caption);
+        buttons << b;
+        if (item.element == f.preset)
+            b->setChecked(true);
+        if (anyBeside || f.vertical) {
+            grid->addWidget(b, r, 0, Qt::AlignTop | Qt::AlignLeft);
+            if (QWidget *beside = besideOf(item))
+                grid->addWidget(beside, r, 1, Qt::AlignTop);
+            ++r;
+        } else {
+            grid->addWidget(b, 0, c++);
+        }
+    }
+    if (anyBeside || f.vertical) {
+        grid->setColumnStretch(1, 1);
+        grid->setRowStretch(r, 1);  // the rows keep together at the top
+    } else
+        grid->setColumnStretch(c, 1);
+    QWidget *w = holder(grid);
+    exclusive(w, buttons);
+    return w;
+}
+
+QWidget *tickSetWidget(const Node &n)
+{
+    const FieldSpec &f = n.field;
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
+    const int perColumn = f.lines > 0 ? f.lines : 1;
+    for (int i = 0; i < f.items.size(); ++i) {
+        const Item &item = f.items.at(i);
+        QCheckBox *box = checkBox(controls::indexedName(n.name, item.element), item.caption);
+        QWidget *cell = box;
+        if (QWidget *beside = besideOf(item)) {
+            auto *layout = new QHBoxLayout;
+            layout->addWidget(box);
+            layout->addWidget(beside, 1);
+            cell = holder(layout);
+        }
+        if (f.lines > 0)
+            grid->addWidget(cell, i % perColumn, i / perColumn);
+        else
+            grid->addWidget(cell, 0, i);
+    }
+    return holder(grid);
+}
+
+QWidget *boxGridWidget(const Node &n)
+{
+    const FieldSpec &f = n.field;
+    auto *grid = new QGridLayout;
+    for (int c = 0; c < f.headings.size(); ++c)
+        grid->addWidget(captionLabel(f.headings.at(c), true), 0, c + 1);
+    const int across = std::max<int>(1, int(f.headings.size()));
+    for (int r = 0; r < f.rows.size(); ++r) {
+        grid->addWidget(captionLabel(f.rows.at(r)), r + 1, 0);
+        for (int c = 0; c < across; ++c) {
+            const QString name = f.boxes.value(r * across + c);
+            if (!name.isEmpty())
+                grid->addWidget(textBox(name, f.maxLength, f.locked), r + 1, c + 1);
+        }
+    }
+    return holder(grid);
+}
+
+QWidget *teethWidget(const Node &n)
+{
+    const FieldSpec &f = n.field;
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(2);
+    const QList<Tooth> shown = teethShown(n);
+    int gridRow = 0;
+    for (int jaw = 0; jaw < 2; ++jaw) {
+        if (jaw < f.headings.size())
+            grid->addWidget(captionLabel(f.headings.at(jaw), true), gridRow++, 0, 1, 17);
+        for (int i = 0; i < 16; ++i) {
+            const int number = i < 8 ? 8 - i : i - 7;
+            const int gridColumn = i < 8 ? i : i + 1;  // a gap between the left and the right half
+            grid->addWidget(captionLabel(QString::number(number)), gridRow, gridColumn, Qt::AlignHCenter);
+            QLineEdit *box = textBox(shown.at(jaw * 16 + i).box, 1, f.locked);
+            box->setMaximumWidth(32);
+            box->setAlignment(Qt::AlignCenter);
+            grid->addWidget(box, gridRow + 1, gridColumn);
+        }
+        gridRow += 2;
+    }
+    grid->setColumnMinimumWidth(8, 24);
+    grid->setColumnStretch(17, 1);
+    if (!f.note.isEmpty())
+        grid->addWidget(captionLabel(f.note), gridRow, 0, 1, 17);
+    QWidget *w = holder(grid);
+    if (!n.name.isEmpty())
+        w->setObjectName(n.name);
+    return w;
+}
+
+QWidget *control(const Node &n)
+{
+    const FieldSpec &f = n.field;
+    switch (f.shape) {
+    case FieldShape::Text:
+        return withNote(textBox(n.name, f.maxLength, f.locked), n);
+    case FieldShape::Memo:
+        return withNote(memoBox(n.name, f.maxLength, f.locked), n);
+    case FieldShape::Date:
+        return withNote(datePicker(n.name, f.constant.toDate().isValid() ? f.constant.toDate() : noDate()), n);
+    case FieldShape::Check: {
+        QCheckBox *box = checkBox(n.name, n.caption);
+        box->setChecked(f.preset == 1);
+        return withNote(box, n);
+    }
+    case FieldShape::Options:
+        return withNote(optionGroupWidget(n), n);
+    case FieldShape::Finding:
+    case FieldShape::Question: {
+        auto *layout = new QHBoxLayout;
+        layout->addWidget(optionGroupWidget(n));
+        if (!f.box.isEmpty())
+            layout->addWidget(textBox(f.box, f.boxMaxLength), 1);
+        return holder(layout);
+    }
+    case FieldShape::Ticks:
+        return tickSetWidget(n);
+    case FieldShape::BoxGrid:
+        return boxGridWidget(n);
+    case FieldShape::Teeth:
+        return teethWidget(n);
+    case FieldShape::Constant:
+    case FieldShape::SaveTime:
+    case FieldShape::Custom:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+QScrollArea *scrolling(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
+void hideIf(QWidget *w, const Node &n)
+{
+    if (w && n.hidden)
+        w->setVisible(false);
+}
+
+QWidget *widgetOf(const Node &n);
+
+QWidget *container(const Node &n)
+{
+    auto *layout = new QVBoxLayout;
+    addChildren(layout, n.children);
+    if (n.type == NodeType::Frame) {
+        QGroupBox *box = frame(n.caption, layout, n.name);
+        return box;
+    }
+    QWidget *w = holder(layout);
+    if (!n.name.isEmpty())
+        w->setObjectName(n.name);
+    return w;
+}
+
+// A grid: each of its columns has three cells, a caption, a control and
+// the box of a finding row; a node without a caption spans them.
+QWidget *gridWidget(const Node &n)
+{
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(3);
+    const int columns = std::max(1, n.columns);
+    int index = 0;
+    for (const Node &child : n.children) {
+        if (!hasControl(child))
+            continue;  // stored without a control
+        const int r = index / columns;
+        const int c = (index % columns) * 3;
+        ++index;
+        if (child.type == NodeType::Stretch)
+            continue;
+        if (isField(child, FieldShape::Finding) || isField(child, FieldShape::Question)) {
+            QLabel *caption = captionLabel(child.caption);
+            grid->addWidget(caption, r, c);
+            Node group = child;
+            group.field.box.clear();
+            grid->addWidget(optionGroupWidget(group), r, c + 1);
+            QLineEdit *box = child.field.box.isEmpty() ? nullptr : textBox(child.field.box, child.field.boxMaxLength);
+            if (box)
+                grid->addWidget(box, r, c + 2);
+            hideIf(caption, child);
+            hideIf(box, child);
+            continue;
+        }
+        QWidget *w = widgetOf(child);
+        if (hasOuterCaption(child)) {
+            QLabel *caption = captionLabel(child.caption);
+            caption->setBuddy(w);
+            grid->addWidget(caption, r, c);
+            grid->addWidget(w, r, c + 1, 1, 2);
+            hideIf(caption, child);
+        } else if (w) {
+            grid->addWidget(w, r, c, 1, 3);
+        }
+    }
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnStretch(c * 3 + 2, 1);
+    return holder(grid);
+}
+
+QWidget *widgetOf(const Node &n)
+{
+    QWidget *w = nullptr;
+    switch (n.type) {
+    case NodeType::Frame:
+    case NodeType::Column:
+        w = container(n);
+        break;
+    case NodeType::Row: {
+        auto *layout = new QHBoxLayout;
+        addChildren(layout, n.children);
+        w = holder(layout);
+        if (!n.name.isEmpty())
+            w->setObjectName(n.name);
+        break;
+    }
+    case NodeType::Grid:
+        w = gridWidget(n);
+        break;
+    case NodeType::Tabs: {
+        auto *tabWidget = new QTabWidget;
+        tabWidget->setObjectName(n.name);
+        for (const Node &page : n.children) {
+            auto *layout = new QVBoxLayout;
+            addChildren(layout, page.children);
+            auto *content = new QWidget;
+            content->setLayout(layout);
+            tabWidget->addTab(scrolling(content), page.caption);
+        }
+        w = tabWidget;
+        break;
+    }
+    case NodeType::Tab:
+        w = container(n);
+        break;
+    case NodeType::Label: {
+        QLabel *l = captionLabel(n.caption, n.bold);
+        l->setWordWrap(true);
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // a caption never takes the space of a box
+        if (!n.name.isEmpty())
+            l->setObjectName(n.name);
+        w = l;
+        break;
+    }
+    case NodeType::Field:
+        w = control(n);
+        break;
+    case NodeType::Button: {
+        QPushButton *b = commandButton(n.name, n.caption);
+        if (n.caption == QLatin1String("..."))
+            b->setMaximumWidth(32);  // a pick button beside its boxes
+        if (!n.action.isEmpty()) {
+            const QString action = n.action;
+            const QStringList args = n.args;
+            QObject::connect(b, &QPushButton::clicked, b, [b, action, args] {
+                const auto it = actions().constFind(action);
+                if (it != actions().constEnd())
+                    (*it)(b->window(), args);
+            });
+        }
+        w = b;
+        break;
+    }
+    case NodeType::Stretch:
+        return nullptr;
+    }
+    hideIf(w, n);
+    return w;
+}
+
+void addChildren(QBoxLayout *layout, const QList<Node> &children)
+{
+    for (const Node &child : children) {
+        if (child.type == NodeType::Stretch) {
+            layout->addStretch(1);
+            continue;
+        }
+        QWidget *w = widgetOf(child);
+        if (!w)
+            continue;
+        if (hasOuterCaption(child)) {
+            auto *pair = new QHBoxLayout;
+            QLabel *caption = captionLabel(child.caption);
+            caption->setBuddy(w);
+            hideIf(caption, child);
+            pair->addWidget(caption);
+            pair->addWidget(w, 1);
+            layout->addWidget(holder(pair));
+        } else {
+            layout->addWidget(w);
+        }
+    }
+}
+
+// The buttons of an option group (or tick set) base_N of a window.
+QList<QAbstractButton *> elementsOf(QWidget *window, const QString &base)
+{
+    QList<QAbstractButton *> out;
+    const QString prefix = base + QLatin1Char('_');
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        if (b->objectName().startsWith(prefix, Qt::CaseInsensitive))
+            out << b;
+    return out;
+}
+
+// Whether the source of a reaction stands on one of its elements: an
+// option group's chosen element, or a check box ticked (element 1).
+bool sourceOn(QWidget *window, const Reaction &r)
+{
+    if (auto *box = qobject_cast<QCheckBox *>(window->findChild<QWidget *>(r.source)))
+        return r.elements.contains(box->isChecked() ? 1 : 0);
+    for (int e : r.elements)
+        if (auto *b = qobject_cast<QAbstractButton *>(named(window, controls::indexedName(r.source, e))); b->isChecked())
+            return true;
+    return false;
+}
+
+QList<QAbstractButton *> sourceButtons(QWidget *window, const Reaction &r)
+{
+    if (auto *box = window->findChild<QAbstractButton *>(r.source))
+        return {box};
+    return elementsOf(window, r.source);
+}
+
+void apply(QWidget *window, const Reaction &r)
+{
+    const bool on = sourceOn(window, r);
+    switch (r.kind) {
+    case Reaction::UnlockWhile:
+        for (const QString &target : r.targets) {
+            QWidget *w = named(window, target);
+            if (!on)
+                empty(w);
+            setLocked(w, !on);
+        }
+        return;
+    case Reaction::EnableWhile:
+        for (const QString &target : r.targets)
+            named(window, target)->setEnabled(on);
+        return;
+    case Reaction::Preset:
+        if (on && !r.targets.isEmpty())
+            if (auto *b = qobject_cast<QAbstractButton *>(named(window, controls::indexedName(r.targets.first(), r.value))))
+                b->setChecked(true);
+        return;
+    case Reaction::ExclusiveTicks:
+        return;
+    }
+}
+
+}  // namespace
+
+void registerAction(const QString &name, Action action)
+{
+    actions().insert(name, std::move(action));
+}
+
+bool hasAction(const QString &name)
+{
+    return actions().contains(name);
+}
+
+QWidget *buildNode(const Node &node)
+{
+    if (hasOuterCaption(node)) {
+        auto *layout = new QVBoxLayout;
+        addChildren(layout, {node});
+        return holder(layout);
+    }
+    return widgetOf(node);
+}
+
+void buildForm(QWidget *window, const FormDescription &description)
+{
+    auto *layout = new QVBoxLayout(window);
+    addChildren(layout, description.nodes);
+}
+
+void wireReactions(QWidget *window, const QList<Reaction> &reactions)
+{
+    for (const Reaction &r : reactions) {
+        if (r.kind == Reaction::ExclusiveTicks) {
+            for (int e : r.elements) {
+                auto *box = qobject_cast<QCheckBox *>(named(window, controls::indexedName(r.source, e)));
+                QObject::connect(box, &QCheckBox::toggled, window, [window, r, e](bool ticked) {
+                    if (!ticked)
+                        return;
+                    for (int other : r.elements)
+                        if (other != e)
+                            if (auto *b = qobject_cast<QCheckBox *>(named(window, controls::indexedName(r.source, other))))
+                                b->setChecked(false);
+                });
+            }
+            continue;
+        }
+        for (QAbstractButton *b : sourceButtons(window, r))
+            QObject::connect(b, &QAbstractButton::toggled, window, [window, r] { apply(window, r); });
+        apply(window, r);
+    }
+}
+
+DescribedForm::DescribedForm(const FormDescription &description, QWidget *parent)
+    : Form(description.name, parent), m_description(description)
+{
+    setWindowTitle(description.title);
+    buildForm(this, description);
+    wireReactions(this, description.reactions);
+    const QSize wanted = sizeHint();
+    resize(description.width > 0 ? description.width : wanted.width(),
+           description.height > 0 ? description.height : wanted.height());
+}
+
+}  // namespace platform::fields

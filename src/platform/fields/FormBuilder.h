@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/Forms.h"
+#include "platform/fields/Description.h"
+
+class QWidget;
+
+// The one builder of described windows: a description becomes Qt layouts,
+// controls named as written, limits, locked and hidden controls, exclusive
+// option groups with their presets, tick sets, the tooth chart, and the
+// reactions wired on the controls' change signals.
+namespace platform::fields {
+
+// The work of a button named in a description ("pickDoctor"): gets the
+// button's window and the node's arguments. Looked up at each click, so a
+// subsystem may register it after the window is built.
+using Action = std::function<void(QWidget *window, const QStringList &args)>;
+void registerAction(const QString &name, Action action);
+bool hasAction(const QString &name);
+
+// Builds the description's nodes into `window` (which must have no layout).
+void buildForm(QWidget *window, const FormDescription &description);
+// One node as a widget, for a hand-built page that takes a described part
+// (the tooth chart); the reactions are not wired.
+QWidget *buildNode(const Node &node);
+// Wires reactions on the controls of `window` and runs each once, so the
+// window opens in the state its presets call for.
+void wireReactions(QWidget *window, const QList<Reaction> &reactions);
+
+// A window made from its description alone; subclasses add the work of
+// their buttons.
+class DescribedForm : public Form {
+    Q_OBJECT
+public:
+    explicit DescribedForm(const FormDescription &description, QWidget *parent = nullptr);
+    const FormDescription &description() const { return m_description; }
+
+private:
+    FormDescription m_description;
+};
+
+}  // namespace platform::fields

@@ -1,0 +1,228 @@
+#include "platform/fields/FormCodec.h"
+
+#include <QHash>
+#include <stdexcept>
+
+#include "platform/Controls.h"
+
+namespace platform::fields {
+
+namespace {
+
+QHash<QString, Codec> &codecs()
+{
+    static QHash<QString, Codec> registry;
+    return registry;
+}
+
+QList<Choice> choicesOf(const FieldSpec &f)
+{
+    QList<Choice> out;
+    for (const Item &item : f.items)
+        out << Choice{item.element, item.code};
+    return out;
+}
+
+Field::Reading readingOf(ReadBack r)
+{
+    switch (r) {
+    case ReadBack::Truth:
+        return Field::Reading::Truth;
+    case ReadBack::Digit:
+        return Field::Reading::Digit;
+    default:
+        return Field::Reading::Code;
+    }
+}
+
+Field finish(Field f, const FieldSpec &spec)
+{
+    f.reading = readingOf(spec.readBack);
+    if (spec.readBack == ReadBack::Never)
+        f.loaded = false;
+    if (spec.readBack == ReadBack::NowWhenNull)
+        f.nullIsNow = true;
+    if (spec.fallback >= 0)
+        f.fallbackElement = spec.fallback;
+    return f;
+}
+
+Field textField(int page, const QString &column, const QString &box, bool trimmed)
+{
+    Field f = text(page, column, box);
+    f.trimmed = trimmed;
+    return f;
+}
+
+// The fields of one node (not of its children).
+void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &handed)
+{
+    if (n.type != NodeType::Field)
+        return;
+    const FieldSpec &s = n.field;
+    if (s.readBack == ReadBack::Inquiry) {
+        handed << textField(page, s.source, n.name, s.trimmed);
+        return;
+    }
+    switch (s.shape) {
+    case FieldShape::Text:
+    case FieldShape::Memo:
+        if (!s.column.isEmpty())
+            stored << finish(textField(page, s.column, n.name, s.trimmed), s);
+        return;
+    case FieldShape::Date:
+        if (!s.column.isEmpty())
+            stored << finish(date(page, s.column, n.name), s);
+        return;
+    case FieldShape::Check:
+        if (!s.column.isEmpty())
+            stored << finish(check(page, s.column, n.name, s.on, s.off), s);
+        return;
+    case FieldShape::Options:
+        if (!s.column.isEmpty())
+            stored << finish(options(page, s.column, n.name, choicesOf(s), s.otherwise), s);
+        return;
+    case FieldShape::Finding:
+    case FieldShape::Question:
+        if (s.column.isEmpty())
+            return;
+        if (!s.box.isEmpty() && s.boxColumn.isEmpty() && s.freeElement >= 0) {
+            stored << finish(findings(page, s.column, n.name, s.box, choicesOf(s), s.freeElement, s.freeDefault), s);
+            return;
+        }
+        stored << finish(options(page, s.column, n.name, choicesOf(s), s.otherwise), s);
+        if (!s.boxColumn.isEmpty()) {
+            FieldSpec boxSpec;
+            stored << finish(textField(page, s.boxColumn, s.box, s.trimmed), boxSpec);
+        }
+        return;
+    case FieldShape::Ticks:
+        if (!s.column.isEmpty()) {
+            Field f = ticks(page, s.column, n.name, choicesOf(s));
+            f.otherwise = s.otherwise;
+            stored << finish(f, s);
+            return;
+        }
+        for (const Item &item : s.items)
+            if (!item.column.isEmpty())
+                stored << finish(check(page, item.column, controls::indexedName(n.name, item.element), s.on, s.off), s);
+        return;
+    case FieldShape::BoxGrid:
+        for (int i = 0; i < s.boxes.size(); ++i)
+            if (!s.boxes.at(i).isEmpty() && !s.columns.value(i).isEmpty())
+                stored << finish(textField(page, s.columns.at(i), s.boxes.at(i), s.trimmed), s);
+        return;
+    case FieldShape::Teeth:
+        for (const Tooth &t : teethShown(n))
+            stored << finish(textField(page, t.column, t.box, s.trimmed), s);
+        return;
+    case FieldShape::Constant:
+        stored << fixed(s.column, s.constant);
+        return;
+    case FieldShape::SaveTime:
+        stored << stamp(s.column);
+        return;
+    case FieldShape::Custom: {
+        const Codec *c = findCodec(s.codec);
+        if (!c)
+            throw std::logic_error("No codec named " + s.codec.toStdString() + " for column " + s.column.toStdString());
+        const Codec codec = *c;
+        std::function<void(const Pages &, const QVariant &, const StoredRow &)> decoder;
+        if (codec.decode)
+            decoder = [page, codec](const Pages &p, const QVariant &v, const StoredRow &row) {
+                codec.decode(p.value(page), v, row);
+            };
+        stored << finish(custom(page, s.column, [page, codec](const Pages &p) { return codec.encode(p.value(page)); },
+                                decoder),
+                         s);
+        if (!codec.decode)
+            stored.last().loaded = false;
+        return;
+    }
+    }
+}
+
+void collect(const QList<Node> &nodes, int page, QList<Field> &stored, QList<Field> &handed)
+{
+    for (const Node *n : allNodes(nodes))
+        fieldsOf(*n, page, stored, handed);
+}
+
+}  // namespace
+
+void registerCodec(const QString &name, Codec codec)
+{
+    codecs().insert(name, std::move(codec));
+}
+
+const Codec *findCodec(const QString &name)
+{
+    const auto it = codecs().constFind(name);
+    return it == codecs().constEnd() ? nullptr : &*it;
+}
+
+QList<Field> storedFields(const FormDescription &description, int page)
+{
+    QList<Field> stored, handed;
+    collect(description.nodes, page, stored, handed);
+    return stored;
+}
+
+QList<Field> handedFields(const FormDescription &description, int page)
+{
+    QList<Field> stored, handed;
+    collect(description.nodes, page, stored, handed);
+    return handed;
+}
+
+QList<Field> storedFields(const Node &node, int page)
+{
+    QList<Field> stored, handed;
+    collect({node}, page, stored, handed);
+    return stored;
+}
+
+FormCodec::FormCodec(const QStringList &columns, const QList<const FormDescription *> &pages)
+{
+    QList<Field> stored;
+    for (int page = 0; page < pages.size(); ++page) {
+        collect(pages.at(page)->nodes, page, stored, m_handed);
+    }
+    m_table = FieldTable::inColumnOrder(columns, stored);
+}
+
+QStringList FormCodec::encodeTexts(const Pages &pages, const QDateTime &now) const
+{
+    return m_table.encodeTexts(pages, now);
+}
+
+void FormCodec::decode(const Pages &pages, const StoredRow &row, const QVariantMap &handed) const
+{
+    m_table.decode(pages, row);
+    const StoredRow given = StoredRow::fromMap(handed);
+    for (const Field &f : m_handed)
+        decodeField(pages, f, given);
+}
+
+static QList<DescribedRecord> &records()
+{
+    static QList<DescribedRecord> list;
+    return list;
+}
+
+void registerDescribedRecord(const DescribedRecord &record)
+{
+    for (DescribedRecord &r : records())
+        if (r.name == record.name) {
+            r = record;
+            return;
+        }
+    records() << record;
+}
+
+const QList<DescribedRecord> &describedRecords()
+{
+    return records();
+}
+
+}  // namespace platform::fields

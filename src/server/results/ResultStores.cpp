@@ -1,0 +1,161 @@
+#include "server/results/ResultStores.h"
+
+#include <QDateTime>
+
+#include "platform/Database.h"
+#include "platform/Procedures.h"
+#include "server/ResultSearches.h"
+#include "server/records/GeneralExamination.h"
+
+namespace server::results {
+
+using platform::Database;
+using platform::DbError;
+using platform::Recordset;
+
+const QList<ResultStore> &resultStores()
+{
+    // One line per examination family: its result type, save procedure and record.
+    static const QList<ResultStore> stores = {
+        {QStringLiteral("0"), QStringLiteral("VESTREL..spVes_SavePhysicalExamination"), &records::generalExamination()},
+    };
+    return stores;
+}
+
+const ResultStore *storeOfType(const QString &formType)
+{
+    for (const ResultStore &s : resultStores())
+        if (s.formType == formType.trimmed())
+            return &s;
+    return nullptr;
+}
+
+namespace {
+
+QList<const records::RecordColumn *> valueColumns(const ResultStore &store)
+{
+    QList<const records::RecordColumn *> out;
+    for (const records::RecordColumn &c : store.record->columns)
+        if (c.position > 0)
+            out << &c;
+    return out;
+}
+
+QString procedureName(const ResultStore &store)
+{
+    return store.saveProcedure.section(QLatin1Char('.'), -1);
+}
+
+// A value's text as its column stores it.
+QVariant columnValue(const ResultStore &store, int position, const platform::ColumnDef &column, const QString &text)
+{
+    auto refuse = [&](const QString &what) {
+        return DbError(QStringLiteral("%1: value %2 (%3) %4: \"%5\".")
+                           .arg(procedureName(store))
+                           .arg(position)
+                           .arg(column.name, what, text));
+    };
+    switch (column.type) {
+    case platform::ColType::Int:
+    case platform::ColType::BigInt: {
+        if (text.trimmed().isEmpty())
+            return QVariant();
+        bool ok = false;
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw refuse(QStringLiteral("is not a whole number"));
+        return n;
+    }
+    case platform::ColType::Date:
+    case platform::ColType::DateTime: {
+        if (text.trimmed().isEmpty())
+            return QVariant();
+        const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("MM/dd/yyyy"));
+        if (!d.isValid())
+            throw refuse(QStringLiteral("is not a date (MM/dd/yyyy)"));
+        return column.type == platform::ColType::Date ? QVariant(d) : QVariant(QDateTime(d, QTime(0, 0)));
+    }
+    default:
+        return text;
+    }
+}
+
+}  // namespace
+
+void saveResult(Database &db, const ResultStore &store, const QVariantList &values)
+{
+    const QList<const records::RecordColumn *> columns = valueColumns(store);
+    if (values.size() != columns.size())
+        throw DbError(QStringLiteral("%1 takes %2 values; %3 were given.")
+                          .arg(procedureName(store))
+                          .arg(columns.size())
+                          .arg(values.size()));
+    QStringList names;
+    QVariantList bound;
+    for (int i = 0; i < columns.size(); ++i) {
+        const platform::ColumnDef &c = columns.at(i)->def;
+        const QString text = platform::toText(values.at(i));
+        if (c.name.compare(store.key, Qt::CaseInsensitive) == 0 && text.trimmed().isEmpty())
+            throw DbError(QStringLiteral("%1: the examination has no ID number; nothing was saved.").arg(procedureName(store)));
+        names << c.name;
+        bound << columnValue(store, columns.at(i)->position, c, text);
+    }
+    db.exec(db.dialect().upsertSql(store.record->qualifiedTable(), names, {store.key}), bound);
+}
+
+Recordset viewResult(Database &db, const ResultStore &store, const QString &key)
+{
+    return db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(store.record->qualifiedTable(), store.key), {key});
+}
+
+Recordset generalResultsOfPatient(Database &db, const QString &hospNum)
+{
+    // The class stands for the status: pending (6) and unfit (7); any other
+    // class is fit; no class, no status.
+    return db.query(QStringLiteral(
+                        "SELECT A.IDNum AS \"IDNum\", A.ExamDate AS \"Examination date\", "
+                        "CASE WHEN A.Class = '6' THEN 'PENDING' WHEN A.Class = '7' THEN 'UNFIT' "
+                        "WHEN A.Class IN ('0', '1', '2', '3', '4', '5') THEN 'FIT' ELSE '' END AS \"Status\", "
+                        "CASE WHEN B.DoctorID IS NULL THEN '' ELSE RTRIM(B.LastName) || ', ' || RTRIM(B.FirstName) END "
+                        "AS \"Medical Examiner\", "
+                        "A.MedicalExaminer AS \"Examiner\", "
+                        "(SELECT MAX(C.AccountNum) FROM Vestrel.tbVestrelRequest C WHERE C.IDNum = A.IDNum) AS \"AccountNum\", "
+                        "(SELECT MAX(D.Company) FROM Vestrel.tbVestrelRequest C JOIN BUILD_FILE.tbCoCompany D "
+                        "ON D.AccountNum = C.AccountNum WHERE C.IDNum = A.IDNum) AS \"Company\", "
+                        "A.HospNum AS \"HospNum\", A.LastName AS \"LastName\", A.FirstName AS \"FirstName\", "
+                        "A.MiddleName AS \"MiddleName\", A.ControlNum AS \"ControlNum\" "
+                        "FROM %1 A "
+                        "LEFT JOIN BUILD_FILE.tbCoDoctor B ON B.DoctorID = A.MedicalExaminer "
+                        "WHERE A.HospNum = ? ORDER BY A.ExamDate, A.IDNum")
+                        .arg(records::generalExamination().qualifiedTable()),
+                    {hospNum.trimmed()});
+}
+
+void registerResultProcedures()
+{
+    auto &procedures = platform::Procedures::instance();
+    for (const ResultStore &store : resultStores()) {
+        const ResultStore *s = &store;
+        procedures.add(
+            store.saveProcedure,
+            [s](Database &db, const QVariantList &args) {
+                saveResult(db, *s, args);
+                return Recordset();
+            },
+            platform::Procedures::Access::Writes);
+    }
+    // (result form type, key)
+    procedures.add(QStringLiteral("VESTREL..spVes_ViewResult"), [](Database &db, const QVariantList &args) {
+        const QString type = platform::argText(args, 0);
+        const ResultStore *store = storeOfType(type);
+        if (!store)
+            throw DbError(QStringLiteral("spVes_ViewResult: no result store of form type \"%1\".").arg(type));
+        return viewResult(db, *store, platform::argText(args, 1).trimmed());
+    });
+    // The result inquiry lists a patient's general results again after a re-open.
+    server::registerSearchResultSelector(QStringLiteral("4"), [](Database &db, const QVariantList &args) {
+        return generalResultsOfPatient(db, platform::argText(args, 3));
+    });
+}
+
+}  // namespace server::results

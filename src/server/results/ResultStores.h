@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "platform/Recordset.h"
+#include "server/records/Record.h"
+
+namespace platform {
+class Database;
+}
+
+// The stores of examination results: one stored row per examination, keyed
+// by its ID number, written by the form's save procedure (its values in the
+// record's column order, as text) and read back by
+// VESTREL..spVes_ViewResult with the form's result type.
+namespace server::results {
+
+struct ResultStore {
+    QString formType;       // the result form type of spVes_ViewResult ("0")
+    QString saveProcedure;  // "VESTREL..spVes_SavePhysicalExamination"
+    const records::RecordDef *record = nullptr;  // numbered columns in value order; the key among them
+    QString key = QStringLiteral("IDNum");
+};
+
+// Every store, one entry per examination family (ResultStores.cpp).
+const QList<ResultStore> &resultStores();
+const ResultStore *storeOfType(const QString &formType);
+
+// A save: the store's values in order and text form (dates "MM/dd/yyyy",
+// truth values "1"/"0", an empty text null in a number or date column).
+// Refuses a wrong count, a value its column cannot hold and an empty key;
+// saving a key again updates its row.
+void saveResult(platform::Database &db, const ResultStore &store, const QVariantList &values);
+// The stored row of a key (no row when none is stored).
+platform::Recordset viewResult(platform::Database &db, const ResultStore &store, const QString &key);
+
+// Registers every store's save procedure and VESTREL..spVes_ViewResult.
+void registerResultProcedures();
+
+// Selector '4' of VESTREL..spVes_SearchResult: the patient's stored general
+// examinations, oldest first, in the inquiry's result columns.
+platform::Recordset generalResultsOfPatient(platform::Database &db, const QString &hospNum);
+
+}  // namespace server::results

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSet>
+#include <QTest>
+
+#include "ClientForms.h"
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+#include "platform/fields/FormBuilder.h"
+#include "platform/fields/FormCodec.h"
+#include "platform/fields/Groups.h"
+
+// Readable values in failure messages.
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace platform;
+using namespace platform::fields;
+using namespace platform::fields::describe;
+
+namespace {
+
+// A small sheet with one of each mechanism the builder wires.
+const FormDescription &fixture()
+{
+    static const FormDescription d{
+        "frmFixture",
+        "Fixture",
+        {
+            grid(1, {text("txtName", "Name", "Name", 10).asTyped(),
+                     flag("Chest", "optChest", "Chest", "Normal", "Findings", "txtChest", "ChestFinding"),
+                     indexOptions("optClass", "Class", "Class", {{0, "A"}, {1, "B"}, {2, "C"}}).otherwise(""),
+                     options("optWork", "Work", "Work", {{0, "Fit", "F"}, {1, "Unfit", "U"}}),
+                     text("txtWhy", "Why unfit", "Why"), check("chkSmoker", "Smoker", "Smoker").flags("1", "0"),
+                     text("txtCompany", "Company").locked().fromInquiry("grid:7")}),
+            frame("Lungs", {text("txtLungs", "Lungs", "Lungs")}, "fraLungs"),
+            ticks("chkSum", {tick(0, "Passed", "Passed"), tick(1, "Findings", "Failed")}).readBack(ReadBack::Truth),
+            teeth("fraTeeth", {"txtUR", "txtUL", "txtLR", "txtLL"}, {"UR", "UL", "LR", "LL"}, "X: missing"),
+            custom("Stamp", "fixtureUpper"),
+        },
+        {
+            {Reaction::UnlockWhile, "optWork", {1}, {"txtWhy"}},
+            {Reaction::EnableWhile, "chkSmoker", {1}, {"fraLungs"}},
+            {Reaction::ExclusiveTicks, "chkSum", {0, 1}, {}},
+            {Reaction::Preset, "optWork", {1}, {"optClass"}, 2},
+        },
+    };
+    return d;
+}
+
+QStringList fixtureColumns()
+{
+    QStringList c = {"Name", "Chest", "ChestFinding", "Class", "Work", "Why", "Smoker", "Lungs", "Passed", "Failed", "Stamp"};
+    for (const char *q : {"UR", "UL", "LR", "LL"})
+        for (int i = 1; i <= 8; ++i)
+            c << QString::fromLatin1(q) + QString::number(i);
+    return c;
+}
+
+QWidget *child(QWidget *w, const QString &name)
+{
+    return controls::require(w, name);
+}
+
+class FormDescriptionsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerCodec("fixtureUpper", {[](QWidget *w) { return QVariant(controls::text(w, "txtName").toUpper()); }, {}});
+    }
+    void TearDown() override { Forms::instance().reset(); }
+};
+
+TEST_F(FormDescriptionsTest, ReactionsRunOnTypingAndOnReadBack)
+{
+    DescribedForm w(fixture());
+    // Opening state: the presets' reactions ran.
+    EXPECT_TRUE(isLocked(child(&w, "txtWhy")));
+    EXPECT_FALSE(child(&w, "fraLungs")->isEnabled());
+
+    controls::click(&w, "optWork_1");
+    EXPECT_FALSE(isLocked(child(&w, "txtWhy")));
+    EXPECT_TRUE(controls::value(&w, "optClass_2").toBool()) << "choosing Unfit presets class C";
+    controls::setText(&w, "txtWhy", "Fracture");
+    controls::click(&w, "optWork_0");
+    EXPECT_TRUE(isLocked(child(&w, "txtWhy")));
+    EXPECT_EQ(controls::text(&w, "txtWhy"), "") << "a box locked again is emptied";
+
+    controls::click(&w, "chkSmoker");
+    EXPECT_TRUE(child(&w, "fraLungs")->isEnabled());
+    controls::click(&w, "chkSum_0");
+    controls::click(&w, "chkSum_1");
+    EXPECT_EQ(controls::value(&w, "chkSum_0").toInt(), 0) << "ticks of one set exclude each other";
+
+    // A stored row written back runs the same reactions.
+    DescribedForm back(fixture());
+    const FormCodec codec(fixtureColumns(), {&fixture()});
+    codec.decode({&back}, StoredRow::fromMap({{"Work", "U"}, {"Why", "Fracture"}, {"Smoker", 1}}));
+    EXPECT_FALSE(isLocked(child(&back, "txtWhy")));
+    EXPECT_EQ(controls::text(&back, "txtWhy"), "Fracture");
+    EXPECT_TRUE(child(&back, "fraLungs")->isEnabled());
+}
+
+TEST_F(FormDescriptionsTest, ReadBackRulesChooseAsTheStoredValueSays)
+{
+    struct Case {
+        const char *name;
+        QVariant chest, cls, passed;
+        int chestElement;  // chosen element of optChest
+        int classElement;  // -1: none chosen
+        int passedTicked;
+    };
+    const Case cases[] = {
+        {"text one", "1", "2", "1", 0, 2, 1},
+        {"number one", 1, 0, 1, 0, 0, 1},
+        {"boolean", true, " 7 ", true, 0, -1, 1},
+        {"zero", "0", "", "0", 1, -1, 0},
+        {"null", QVariant(), QVariant(), QVariant(), 1, -1, 0},
+        {"other text", "x", "x", "x", 1, -1, 0},
+    };
+    const FormCodec codec(fixtureColumns(), {&fixture()});
+    for (const Case &c : cases) {
+        DescribedForm w(fixture());
+        controls::click(&w, "optClass_1");  // a choice the read-back must clear when the stored class is no class
+        codec.decode({&w}, StoredRow::fromMap({{"Chest", c.chest}, {"Class", c.cls}, {"Passed", c.passed}}));
+        EXPECT_TRUE(controls::value(&w, controls::indexedName("optChest", c.chestElement)).toBool()) << c.name;
+        EXPECT_EQ(selectedElement(&w, "optClass", {0, 1, 2}), c.classElement) << c.name;
+        EXPECT_EQ(controls::value(&w, "chkSum_0").toInt(), c.passedTicked) << c.name;
+    }
+}
+
+TEST_F(FormDescriptionsTest, ToothChartShowsRowsInOrderAndKeepsWhatIsTyped)
+{
+    DescribedForm w(fixture());
+    w.show();
+    // Tab order as shown: UL8 .. UL1, UR1 .. UR8, then the lower row.
+    QStringList expected;
+    for (const char *q : {"UL", "UR", "LL", "LR"})
+        for (int i = 1; i <= 8; ++i)
+            expected << QStringLiteral("txt%1%2").arg(QString::fromLatin1(q)).arg(q[1] == 'L' ? 9 - i : i);
+    QStringList chain;
+    for (QWidget *c = child(&w, "txtUL8"); chain.size() < expected.size(); c = c->nextInFocusChain()) {
+        if (c->focusPolicy() & Qt::TabFocus && expected.contains(c->objectName()))
+            chain << c->objectName();
+        ASSERT_NE(c->nextInFocusChain(), child(&w, "txtUL8")) << "chain ends after " << chain.join(' ').toStdString();
+    }
+    EXPECT_EQ(chain, expected);
+    for (const QString &name : expected)
+        EXPECT_EQ(qobject_cast<QLineEdit *>(child(&w, name))->maxLength(), 1) << name.toStdString();
+    QTest::keyClicks(child(&w, "txtUR1"), "xy");
+    QTest::keyClicks(child(&w, "txtLL8"), " ");
+    QTest::keyClicks(child(&w, "txtName"), " O'Brien ");
+    const FormCodec codec(fixtureColumns(), {&fixture()});
+    const QVariantMap stored = codec.table().encodeMap({&w});
+    EXPECT_EQ(stored.value("UR1").toString(), "x") << "one character a box";
+    EXPECT_EQ(stored.value("LL8").toString(), " ") << "as typed";
+    EXPECT_EQ(stored.value("Name").toString(), " O'Brien ") << "an untrimmed text keeps its blanks";
+    EXPECT_EQ(stored.value("Stamp").toString(), " O'BRIEN ") << "a named codec";
+
+    DescribedForm back(fixture());
+    codec.decode({&back}, StoredRow::fromMap(stored), {{"grid:7", "ACME  "}});
+    EXPECT_EQ(codec.table().encodeMap({&back}), stored);
+    EXPECT_EQ(controls::text(&back, "txtCompany"), "ACME  ") << "a value handed from the inquiry grid, unchanged";
+    EXPECT_NE(w.findChild<QWidget *>("fraTeeth"), nullptr);
+}
+
+// What a user's full entry would be: every box typed, every group on an
+// element other than its opening one, every box ticked.
+void fillEverything(const Pages &pages, const FormCodec &codec)
+{
+    int n = 0;
+    for (const Field &f : codec.table().fields()) {
+        QWidget *page = pages.value(f.page);
+        ++n;
+        switch (f.kind) {
+        case Kind::Text: {
+            QWidget *box = controls::require(page, f.controls.at(0));
+            int limit = 100;
+            if (auto *e = qobject_cast<QLineEdit *>(box))
+                limit = e->maxLength();
+            if (isLocked(box) || !box->isEnabled())
+                break;  // filled by code: written below as a caller would
+            controls::setText(page, f.controls.at(0), QStringLiteral("V%1'").arg(n).left(limit));
+            break;
+        }
+        case Kind::Options:
+        case Kind::Findings:
+            if (!f.choices.isEmpty())
+                selectElement(page, f.controls.at(0), f.choices.last().element);
+            break;
+        case Kind::Check:
+            controls::setValue(page, f.controls.at(0), 1);
+            break;
+        case Kind::Date:
+            controls::setValue(page, f.controls.at(0), QDate(2024, 3, 5));
+            break;
+        default:
+            break;
+        }
+    }
+    for (const Field &f : codec.table().fields())
+        if (f.kind == Kind::Text && isLocked(controls::require(pages.value(f.page), f.controls.at(0))))
+            controls::setText(pages.value(f.page), f.controls.at(0), QStringLiteral("L'%1").arg(f.column).left(15));
+}
+
+TEST_F(FormDescriptionsTest, EveryDescribedFormIsSound)
+{
+    registerAllForms();
+    ASSERT_FALSE(describedRecords().isEmpty());
+    for (const DescribedRecord &record : describedRecords()) {
+        SCOPED_TRACE(record.name.toStdString());
+        QList<DescribedForm *> windows;
+        Pages pages;
+        for (const FormDescription *d : record.pages) {
+            SCOPED_TRACE(d->name.toStdString());
+            windows << new DescribedForm(*d);
+            pages << windows.last();
+            QWidget *w = windows.last();
+
+            // Unique control names.
+            QSet<QString> names;
+            for (QWidget *c : w->findChildren<QWidget *>()) {
+                const QString name = c->objectName();
+                if (name.isEmpty() || name.startsWith("qt_"))
+                    continue;
+                EXPECT_FALSE(names.contains(name)) << "control named twice: " << name.toStdString();
+                names.insert(name);
+            }
+            // One exclusive group per option base name, codes unique in it.
+            QHash<QString, QButtonGroup *> groupOf;
+            for (QRadioButton *b : w->findChildren<QRadioButton *>()) {
+                const QString base = b->objectName().section('_', 0, -2);
+                QButtonGroup *g = b->group();
+                EXPECT_NE(g, nullptr) << b->objectName().toStdString();
+                if (groupOf.contains(base))
+                    EXPECT_EQ(groupOf.value(base), g) << "two groups share " << base.toStdString();
+                groupOf.insert(base, g);
+            }
+            for (const Node *n : allNodes(d->nodes)) {
+                QSet<QString> codes;
+                for (const Item &item : n->field.items)
+                    if (!item.code.isEmpty()) {
+                        EXPECT_FALSE(codes.contains(item.code)) << n->name.toStdString() << " code " << item.code.toStdString();
+                        codes.insert(item.code);
+                    }
+            }
+            // Reaction sources and targets exist.
+            for (const Reaction &r : d->reactions) {
+                EXPECT_TRUE(names.contains(r.source) || groupOf.contains(r.source)
+                            || names.contains(controls::indexedName(r.source, r.elements.value(0))))
+                    << "reaction source " << r.source.toStdString();
+                for (const QString &t : r.targets)
+                    EXPECT_TRUE(names.contains(t) || groupOf.contains(t)) << "reaction target " << t.toStdString();
+            }
+        }
+        // Each column once, every control present (the codec checks the columns).
+        const FormCodec &codec = record.codec();
+        EXPECT_EQ(codec.table().missingControls(pages), QStringList());
+        // Encode, decode into fresh windows, encode again: the same values.
+        fillEverything(pages, codec);
+        const QDateTime now(QDate(2024, 3, 5), QTime(9, 30));
+        const QStringList first = codec.encodeTexts(pages, now);
+        Pages fresh;
+        QList<DescribedForm *> again;
+        for (const FormDescription *d : record.pages) {
+            again << new DescribedForm(*d);
+            fresh << again.last();
+        }
+        codec.decode(fresh, StoredRow::fromMap(codec.table().encodeMap(pages, now)));
+        EXPECT_EQ(codec.encodeTexts(fresh, now), first);
+        qDeleteAll(windows);
+        qDeleteAll(again);
+    }
+}
+
+}  // namespace
