@@ -266,4 +266,50 @@ TEST_P(SearchesTest, ResultSelectorsAndCompanyStoresComeFromTheirRegistrations)
     EXPECT_EQ(call("VESTREL..spVes_SearchResult", {"4", "", "", "100002", "", ""}).recordCount(), 0);
 }
 
+TEST_P(SearchesTest, SeafarerInquiryShowsEachExaminationWithItsOwnRegistration)
+{
+    const QList<QStringList> exams = {{"100002", "WALKIN", "O'BRIEN", "PATRICK", "F", "D003", "2026-12-10 12:00:00"},
+                                      {"100003", "500003B", "SANTOS", "MARIA", "X", "D001", "2026-12-03 15:00:00"},
+                                      {"100001", "500001B", "DELA CRUZ", "JUAN", "U", "D999", "2026-12-01 10:00:00"},
+                                      {"100001", "500031B", "DELA CRUZ", "JUAN", "P", "D001", "2026-12-10 11:00:00"}};
+    for (const QStringList &e : exams)
+        db.exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (HospNum, idnum, Lastname, Firstname, Recommendation, "
+                               "Examiner, TransDate) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {e[0], e[1], e[2], e[3], e[4], e[5], QDateTime::fromString(e[6], "yyyy-MM-dd HH:mm:ss")});
+    struct Case {
+        QStringList args;  // last name, first name, hospital number, as typed
+        std::string expected;  // hospital number/control number
+    };
+    const QList<Case> cases = {
+        {{"O'BRIEN", "", ""}, "100002/C-26007"},  // his walk-in registration, not SANTOS's
+        {{"", "", "100003"}, "100003/C-26003"},
+        {{"dela ", "", ""}, "100001/C-26001 100001/"},
+        {{"", "PAT", ""}, "100002/C-26007"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(keys(call("REGISTER..spReg_SearchExaminees", c.args), 5, 4), c.expected) << c.args.join(',').toStdString();
+    // Nothing typed: every examination, in no promised order.
+    QStringList all = QString::fromStdString(keys(call("REGISTER..spReg_SearchExaminees", {"", "", ""}), 5, 4)).split(' ');
+    all.sort();
+    EXPECT_EQ(joined(all), "100001/ 100001/C-26001 100002/C-26007 100003/C-26003");
+
+    Recordset rs = call("REGISTER..spReg_PreviousResults", {"100002"});
+    ASSERT_EQ(rs.recordCount(), 1);
+    ASSERT_EQ(rs.fieldCount(), 12);
+    EXPECT_EQ(col(rs, 0, 1), "WALKIN");
+    EXPECT_EQ(col(rs, 0, 3), "FIT");
+    EXPECT_EQ(col(rs, 0, 4), "HALVORSEN, ERIK");
+    EXPECT_EQ(col(rs, 0, 6), "AR-2019");
+    EXPECT_EQ(col(rs, 0, 7), "BRASK CONSTRUCTION");
+    EXPECT_EQ(col(rs, 0, 12), "C-26007");
+    rs = call("REGISTER..spReg_PreviousResults", {"100001"});
+    ASSERT_EQ(rs.recordCount(), 2);  // oldest first
+    EXPECT_EQ(col(rs, 0, 3), "UNFIT");
+    EXPECT_EQ(col(rs, 0, 4), "");  // no such doctor
+    EXPECT_EQ(col(rs, 1, 3), "PENDING");
+    EXPECT_EQ(col(rs, 1, 6), "");  // no registration for that visit
+    EXPECT_EQ(col(call("REGISTER..spReg_PreviousResults", {"100003"}), 0, 3), "");
+    EXPECT_EQ(call("REGISTER..spReg_PreviousResults", {""}).recordCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SearchesTest, testing::ValuesIn(testBackends()), backendName);

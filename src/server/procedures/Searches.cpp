@@ -379,6 +379,56 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
                     {account, account});
 }
 
+// The inquiry window's seafarer search (last name, first name, hospital
+// number; each used as typed, a blank at the end included; "" not given):
+// every stored seafarer examination that matches, with the control number of
+// its registration (the same admission and hospital number, so a walk-in's
+// examination shows its own): Lastname, Firstname, Middlename, ControlNum,
+// HospNum, TransDate.
+Recordset searchSeafarerExaminees(Database &db, const QVariantList &args)
+{
+    QString sql = QStringLiteral("SELECT A.Lastname, A.Firstname, A.Middlename, "
+                                 "(SELECT MAX(B.ControlNum) FROM Vestrel.tbVestrelRequest B WHERE B.IDNum = UPPER(A.idnum) "
+                                 "AND B.HospNum = A.HospNum AND COALESCE(B.Status, '') <> 'C') AS ControlNum, "
+                                 "A.HospNum, A.TransDate FROM REGISTER.tbPhysicalExamination A WHERE 1 = 1");
+    QVariantList params;
+    const QString last = argText(args, 0), first = argText(args, 1), hosp = argText(args, 2);
+    if (!last.isEmpty()) {
+        sql += likeCondition(db, QStringLiteral("A.Lastname"));
+        params << server::likePrefixPattern(last);
+    }
+    if (!first.isEmpty()) {
+        sql += likeCondition(db, QStringLiteral("A.Firstname"));
+        params << server::likePrefixPattern(first);
+    }
+    if (!hosp.isEmpty()) {
+        sql += QStringLiteral(" AND A.HospNum = ?");
+        params << hosp;
+    }
+    return db.query(sql, params);
+}
+
+// The inquiry window's previous seafarer results of one hospital number,
+// oldest first: IDNum, Examination date, Status (FIT, UNFIT, PENDING or
+// empty), Medical Examiner, Examiner, AccountNum, Company, Hospnum,
+// Lastname, Firstname, Middlename, ControlNum (the registration of the same
+// admission and hospital number). An empty hospital number finds nothing.
+Recordset seafarerPreviousResults(Database &db, const QVariantList &args)
+{
+    return db.query(
+        QStringLiteral("SELECT A.idnum AS IDNum, A.TransDate AS \"Examination date\", "
+                       "CASE A.Recommendation WHEN 'F' THEN 'FIT' WHEN 'U' THEN 'UNFIT' WHEN 'P' THEN 'PENDING' ELSE '' END AS Status, "
+                       "CASE WHEN B.DoctorID IS NULL THEN '' ELSE RTRIM(B.LastName) || ', ' || RTRIM(B.FirstName) END "
+                       "AS \"Medical Examiner\", A.Examiner, C.AccountNum, D.Company, A.HospNum AS Hospnum, A.Lastname, "
+                       "A.Firstname, A.Middlename, C.ControlNum "
+                       "FROM REGISTER.tbPhysicalExamination A LEFT JOIN BUILD_FILE.tbCoDoctor B ON B.DoctorID = A.Examiner "
+                       "LEFT JOIN Vestrel.tbVestrelRequest C ON C.IDNum = UPPER(A.idnum) AND C.HospNum = A.HospNum "
+                       "AND COALESCE(C.Status, '') <> 'C' "
+                       "LEFT JOIN BUILD_FILE.tbCoCompany D ON D.AccountNum = C.AccountNum "
+                       "WHERE ? <> '' AND A.HospNum = ? ORDER BY A.TransDate"),
+        {argText(args, 0).trimmed(), argText(args, 0).trimmed()});
+}
+
 }  // namespace
 
 // Searches of the search, inquiry and company windows.
@@ -393,6 +443,8 @@ void registerSearches()
     p.add(QStringLiteral("Vestrel..spVes_CheckIFCharge"), checkIfCharge);
     p.add(QStringLiteral("VESTREL..spVes_SearchResult"), searchResult);
     p.add(QStringLiteral("VESTREL..spVes_SearchCompanyResult"), searchCompanyResult);
+    p.add(QStringLiteral("REGISTER..spReg_SearchExaminees"), searchSeafarerExaminees);
+    p.add(QStringLiteral("REGISTER..spReg_PreviousResults"), seafarerPreviousResults);
     server::registerSearchResultSelector(QStringLiteral("3"), seafarerExamineesOfCompany);
 }
 
