@@ -354,11 +354,13 @@ TEST_F(SearcherTest, ALetterJumpsToTheFirstCompanyOfThatCapital)
     EXPECT_EQ(companies->row(), 1);
 }
 
-TEST_F(SearcherTest, EscapeClosesAndTheNextOpeningStartsAfresh)
+TEST_F(SearcherTest, ArrowsLeadToTheListAndEscapeClosesForAFreshStart)
 {
     freshClient("SearchPatient");
     search::frmSearcher *w = open("SearchPatient");
     typeInto(w, "txtLastname", "SAN");
+    QTest::keyClick(box(w, "txtLastname"), Qt::Key_Down);
+    EXPECT_EQ(w->focusWidget(), grid(w, "grdPatient"));
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_EQ(platform::Forms::instance().existing("frmSearcher"), nullptr);
     w = open("SearchPatient");
