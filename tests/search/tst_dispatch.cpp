@@ -45,9 +45,9 @@ protected:
     // Opens the search in `searchMode`, lists `rows` (two at least, so that
     // nothing opens by itself) and then switches to `mode`, as the main menu would.
     search::frmSearcher *listed(const QString &searchMode, const QString &procedure, const platform::Recordset &rows,
-                                const QString &mode, bool standIns = true)
+                                const QString &mode)
     {
-        freshClient(searchMode, QString(), standIns);
+        freshClient(searchMode);
         gTaskMode = searchMode;
         auto *w = qobject_cast<search::frmSearcher *>(app::dispatch::showWindow(QStringLiteral("frmSearcher")));
         spy.answer(procedure, rows);
@@ -222,14 +222,13 @@ TEST_F(DispatchTest, ModesWithoutATaskWindowAndUnregisteredWindowsOpenNothing)
         EXPECT_TRUE(script.shown().isEmpty());
         platform::Forms::instance().unloadAll();
     }
-    // The windows of later subsystems not there yet: nothing is written, nothing opens.
-    for (const char *mode : {"Taiwan", "SearchRequest"}) {
-        SCOPED_TRACE(mode);
-        search::frmSearcher *w = listed("SearchRequest", requests, requestRows({reyes(), reyes()}), mode, false);
-        doubleClick(w, 1);
-        EXPECT_TRUE(gExaminerCode.isEmpty());
-        EXPECT_TRUE(script.shown().isEmpty());
-    }
+    // A window of a later subsystem not there yet: nothing is written, nothing opens.
+    search::frmSearcher *w = listed("SearchRequest", requests, requestRows({reyes(), reyes()}), "SearchRequest");
+    gFormSlots.resultEntryForm = QStringLiteral("frmNotBuiltYet");
+    doubleClick(w, 1);
+    EXPECT_TRUE(gExaminerCode.isEmpty());
+    EXPECT_TRUE(standins::log().isEmpty());
+    EXPECT_TRUE(script.shown().isEmpty());
 }
 
 TEST_F(DispatchTest, AFailingPickIsShownAndTheListStays)

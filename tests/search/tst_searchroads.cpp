@@ -113,6 +113,32 @@ TEST_P(SearchRoadTest, ResultEntryFindsOpenRequestsAndOpensTheOnlyOneWithItsExam
     EXPECT_TRUE(script.shown().isEmpty());
 }
 
+TEST_P(SearchRoadTest, ResultEntryReachesTheGeneralExaminationSheet)
+{
+    freshClient(QString(), QString(), false);
+    platform::Form *w = app::dispatch::resultEntry(false, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(platform::Forms::instance().isRegistered(gFormSlots.resultEntryForm));
+    QMap<QString, QVariant> seen;
+    script.onModal(gFormSlots.resultEntryForm, [&seen](QDialog *d) {
+        for (const char *control : {"txtSname", "txtContNo", "txtHospNo", "txtIDNum", "txtCode", "txtCompany",
+                                    "txtTransNo", "dtExamDate"})
+            seen.insert(QString::fromLatin1(control), platform::controls::value(d, QString::fromLatin1(control)));
+        d->reject();
+    });
+    typeInto(w, "txtControlNo", "C-26005");
+    pressEnter(w, "txtControlNo");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(seen.value("txtSname").toString(), QString::fromUtf8("NUÑEZ"));
+    EXPECT_EQ(seen.value("txtContNo").toString(), QStringLiteral("C-26005"));
+    EXPECT_EQ(seen.value("txtHospNo").toString(), QStringLiteral("100005"));
+    EXPECT_EQ(seen.value("txtIDNum").toString(), QStringLiteral("500005B"));
+    EXPECT_EQ(seen.value("txtCode").toString(), QStringLiteral("AR-1003"));
+    EXPECT_EQ(seen.value("txtCompany").toString(), QStringLiteral("HARBOUR FOODS INC."));
+    EXPECT_EQ(seen.value("txtTransNo").toString(), QStringLiteral("CS-000105"));
+    EXPECT_EQ(seen.value("dtExamDate").toDate(), QDate::currentDate());
+}
+
 TEST_P(SearchRoadTest, CompanyPaneListsTheCompanysVisits)
 {
     freshClient(QString());
