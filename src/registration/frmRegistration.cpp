@@ -59,6 +59,22 @@ QString mdy(const QDate &d)
     return d.toString(QStringLiteral("MM/dd/yyyy"));
 }
 
+// A stored date and time as the engine gives it (a date-time, or its text).
+QDateTime storedDateTime(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    const QString text = value.toString().trimmed();
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm"}) {
+        const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return ModFunc_ToDate(value);
+}
+
 int roundedAge(const QString &text)
 {
     return static_cast<int>(std::lround(ModFunc_Val(text.trimmed())));
@@ -540,9 +556,9 @@ bool frmRegistration::openVisit(const platform::Recordset &visit)
     txtGuarantor[2]->setText(col("GuarantorEmployer"));
     txtGuarantor[4]->setText(col("GuarantorEmployerAddress"));
     // An admission date of 0 (the zero date, or none) shows the server's clock.
-    QDateTime adm = ModFunc_ToDate(visit.value(QStringLiteral("AdmDate")));
-    const QDateTime current = ModFunc_ToDate(visit.value(QStringLiteral("CurrentDate")));
-    if (adm == ModFunc_ToDate(QVariant()))
+    QDateTime adm = storedDateTime(visit.value(QStringLiteral("AdmDate")));
+    const QDateTime current = storedDateTime(visit.value(QStringLiteral("CurrentDate")));
+    if (!adm.isValid() || adm == ModFunc_ToDate(QVariant()))
         adm = current;
     dtpAdmDate->setDate(adm.date());
     txtAdmTime->setTime(adm.time());

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimeEdit>
 #include <QTest>
 
 #include "app/Globals.h"
@@ -11,6 +16,7 @@
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Forms.h"
+#include "platform/Procedures.h"
 #include "registration/Module.h"
 #include "registration/frmOutPatientIndex.h"
 #include "registration/frmRegistration.h"
@@ -63,4 +69,59 @@ protected:
     }
 
     TestDatabase t;
+};
+
+// The visit registration window, opened the ways the index opens it.
+class VisitTest : public RegistrationTest {
+protected:
+    static inline const QString kToBeGenerated = QStringLiteral("(TO BE GENERATED)");
+
+    registration::frmRegistration *reg()
+    {
+        return platform::Forms::instance().get<registration::frmRegistration>(QStringLiteral("frmRegistration"));
+    }
+    // The index's pick: true when the window may be shown.
+    bool pick(const QString &hospNum)
+    {
+        registration::frmRegistration *r = reg();
+        r->FormType = QStringLiteral("New");
+        r->HospNum = hospNum;
+        r->AdmissionNumber = kToBeGenerated;
+        return r->SearchPatient();
+    }
+    // Shows it modeless so a test can type into it as the clerk would.
+    registration::frmRegistration *show()
+    {
+        registration::frmRegistration *r = reg();
+        r->show();
+        QApplication::setActiveWindow(r);
+        return r;
+    }
+    registration::frmRegistration *openNewPatient()
+    {
+        registration::frmRegistration *r = reg();
+        r->FormType = QStringLiteral("NEW");
+        r->HospNum = QStringLiteral("NEW");
+        r->AdmissionNumber = kToBeGenerated;
+        return show();
+    }
+    void addVisit(const QString &idNum, const QString &hospNum, const QVariant &admitted, const QString &status = QString())
+    {
+        db().exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, OPDStatus, ServiceID1, "
+                                 "DoctorID1, HospPlan, Consultationtype, AccountNum, CompanyID, PackageId, Remarks, "
+                                 "GuarantorTelnum, GuarantorEmployer) "
+                                 "VALUES (?, ?, ?, ?, 'MED', 'D001', 'C', 'W', 'AR-1001', 'BWS', 'PKG-BASIC', 'CHECK-UP', "
+                                 "'GUARANTOR EMPLOYER', '555-0303')"),
+                  {idNum, hospNum, admitted, status});
+    }
+    QString visitColumn(const QString &idNum, const QString &column)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Patient_Data.tbOutPatient WHERE IDNum = ?").arg(column), {idNum})
+            .toString();
+    }
+    static QString text(QWidget *w, const QString &control) { return platform::controls::text(w, control); }
+    static bool visibleIn(QWidget *w, const QString &control)
+    {
+        return platform::controls::find(w, control)->isVisibleTo(w);
+    }
 };

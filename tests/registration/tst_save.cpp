@@ -1,0 +1,346 @@
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+
+#include "app/ModFunc.h"
+#include "platform/Widgets.h"
+#include "registration/RegistrationFixture.h"
+
+using namespace platform;
+using registration::frmRegistration;
+
+namespace {
+
+const QString kDrawHosp = QStringLiteral("Patient_Data..sp_adm_GetNewHospNum");
+const QString kDrawOpd = QStringLiteral("Patient_Data..sp_aopd_GetNewOPDID");
+const QString kSaveVisit = QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient");
+
+QDateTime today(int hour = 8)
+{
+    return QDateTime(QDate::currentDate(), QTime(hour, 15));
+}
+
+}  // namespace
+
+class SaveTest : public VisitTest {
+protected:
+    void SetUp() override
+    {
+        VisitTest::SetUp();
+        for (const QString &name : {kDrawHosp, kDrawOpd, kSaveVisit})
+            m_saved[name] = Procedures::instance().find(name)->body;
+        // Every draw is noted, in order.
+        for (const QString &name : {kDrawHosp, kDrawOpd}) {
+            Procedures::Body body = m_saved[name];
+            m_noted[name] = [this, name, body](Database &d, const QVariantList &a) {
+                draws << name;
+                return body(d, a);
+            };
+            replace(name, m_noted[name]);
+        }
+    }
+    void TearDown() override
+    {
+        for (auto it = m_saved.begin(); it != m_saved.end(); ++it)
+            Procedures::instance().add(it.key(), it.value(), Procedures::Access::Writes);
+        VisitTest::TearDown();
+    }
+    void replace(const QString &name, Procedures::Body body)
+    {
+        Procedures::instance().add(name, std::move(body), Procedures::Access::Writes);
+    }
+    QString counter(const QString &name)
+    {
+        return db().scalar(QStringLiteral("SELECT Value FROM Patient_Data.tbCounter WHERE Name = ?"), {name}).toString();
+    }
+    // What a clerk fills in for a new visit.
+    void fillVisit(frmRegistration *r)
+    {
+        r->txtLastname->setText(QStringLiteral("Bautista"));
+        r->txtFirstname->setText(QStringLiteral("Lara"));
+        r->txtMiddleName->setText(QStringLiteral("Cruz"));
+        r->txtHousestreet->setText(QStringLiteral("7 pier st."));
+        r->txtBarangay->setText(QStringLiteral("harbour"));
+        r->txtZipcode->setText(QStringLiteral("4100"));
+        r->txtTelNum->setText(QStringLiteral("555-0404"));
+        r->optFemale->setChecked(true);
+        r->txtBirthDate->setMaskedText(QStringLiteral("02/03/1991"));
+        r->txtAge->setText(QStringLiteral("35"));
+        r->cboCivilStatus->setCurrentText(QStringLiteral("Married"));
+        r->optHospPlan[1]->setChecked(true);
+        r->txtAccount[0]->setText(QStringLiteral("AR-1002"));
+        r->txtPackageCode->setText(QStringLiteral("PKG-ANN"));
+        r->txtRemarks->setText(QStringLiteral("annual"));
+        r->txtGuarantor[0]->setText(QStringLiteral("G NAME"));
+        r->txtGuarantor[1]->setText(QStringLiteral("G ADDRESS"));
+        r->txtGuarantor[3]->setText(QStringLiteral("G EMPLOYER"));
+        r->txtGuarantor[2]->setText(QStringLiteral("G TEL"));
+        r->txtGuarantor[4]->setText(QStringLiteral("G EMP ADDRESS"));
+        r->txtInformant[0]->setText(QStringLiteral("I NAME"));
+        r->txtInformant[1]->setText(QStringLiteral("I ADDRESS"));
+        r->txtInformant[3]->setText(QStringLiteral("SISTER"));
+        r->txtInformant[2]->setText(QStringLiteral("I TEL"));
+        r->txtEmployer[0]->setText(QStringLiteral("NORTHSTAR"));
+        r->txtService[0]->setText(QStringLiteral("MED"));
+        r->txtService[8]->setText(QStringLiteral("SUR"));
+        r->txtDoctor[0]->setText(QStringLiteral("D001"));
+        r->txtDoctor[2]->setText(QStringLiteral("D002"));
+        r->txtWeight->setText(QStringLiteral("55"));
+        r->txtTemperature->setText(QStringLiteral("36.5"));
+        r->txtBP->setText(QStringLiteral("110/70"));
+        r->optConsType[1]->setChecked(true);
+        r->dtpAdmDate->setDate(QDate::currentDate());
+        r->txtAdmTime->setTime(QTime(14, 5));
+    }
+    QString registered(const QString &hospNum, const QString &opd)
+    {
+        return QStringLiteral("BAUTISTA, LARA CRUZ was registered as Hosp. # (%1) and Case # (%2B).").arg(hospNum, opd);
+    }
+
+    QStringList draws;
+    QHash<QString, Procedures::Body> m_saved;
+    QHash<QString, Procedures::Body> m_noted;  // the draws, noted as they run
+};
+
+TEST_F(SaveTest, ANewPatientDrawsBothNumbersAndEveryValueLandsInItsPlace)
+{
+    const qint64 hosp = counter(QStringLiteral("HospNum")).toLongLong() + 1;
+    const qint64 opd = counter(QStringLiteral("OPDNum")).toLongLong() + 1;
+    const QString hospNum = QString::number(hosp), visit = QString::number(opd) + QLatin1Char('B');
+    frmRegistration *r = openNewPatient();
+    fillVisit(r);
+    ScriptedMessages script;
+    script.expect(registered(hospNum, QString::number(opd)), QStringLiteral("Notification"), MsgResult::OK);
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(draws, (QStringList{kDrawHosp, kDrawOpd}));
+    EXPECT_FALSE(r->isVisible());
+
+    const Recordset m = db().query(QStringLiteral("SELECT * FROM Patient_Data.tbMaster WHERE HospNum = ?"), {hospNum});
+    ASSERT_EQ(m.recordCount(), 1);
+    const QStringList masterCols = {"LastName", "FirstName", "MiddleName", "HouseStreet", "Barangay", "ZipCode", "Sex",
+                                    "CivilStatus", "TelNum", "Employer"};
+    const QStringList masterValues = {"BAUTISTA", "LARA", "CRUZ", "7 PIER ST.", "HARBOUR", "4100", "F", "2", "555-0404",
+                                      "NORTHSTAR"};
+    for (int i = 0; i < masterCols.size(); ++i)
+        EXPECT_EQ(m.text(masterCols[i]), masterValues[i]) << masterCols[i].toStdString();
+    EXPECT_EQ(ModFunc_ParseDate(m.value(QStringLiteral("BirthDate"))), QDate(1991, 2, 3));
+
+    const Recordset v = db().query(QStringLiteral("SELECT * FROM Patient_Data.tbOutPatient WHERE IDNum = ?"), {visit});
+    ASSERT_EQ(v.recordCount(), 1);
+    const QList<QPair<QString, QString>> expected = {
+        {"HospNum", hospNum}, {"AccountNum", "AR-1002"}, {"CompanyID", "NSM"}, {"Remarks", "ANNUAL"},
+        {"ServiceID1", "MED"}, {"ServiceID5", "SUR"}, {"DoctorID1", "D001"}, {"DoctorID2", "D002"},
+        {"HospPlan", "C"}, {"Consultationtype", "W"}, {"Weight", "55"}, {"Temperature", "36.5"},
+        {"BloodPressure", "110/70"}, {"PatientType", "N"}, {"UserID", "CLK"}, {"PackageId", "PKG-ANN"},
+        {"GuarantorName", "G NAME"}, {"GuarantorAddress", "G ADDRESS"}, {"GuarantorTelnum", "G EMPLOYER"},
+        {"GuarantorEmployer", "G TEL"}, {"GuarantorEmployerAddress", "G EMP ADDRESS"}, {"InformantName", "I NAME"},
+        {"InformantRelation", "SISTER"}, {"InformantTelNum", "I TEL"}, {"OPDStatus", ""}};
+    for (const auto &[column, value] : expected)
+        EXPECT_EQ(v.text(column), value) << column.toStdString();
+    EXPECT_EQ(ModFunc_ParseDate(v.value(QStringLiteral("AdmDate"))), QDate::currentDate());
+    EXPECT_EQ(v.text(QStringLiteral("TimeIn")), QStringLiteral("14:05"));
+}
+
+TEST_F(SaveTest, APatientInTheFileDrawsOnlyTheVisitNumberAndEditDrawsNone)
+{
+    const qint64 opd = counter(QStringLiteral("OPDNum")).toLongLong() + 1;
+    ASSERT_TRUE(pick(QStringLiteral("100003")));
+    frmRegistration *r = show();
+    r->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+    r->optHospPlan[1]->setChecked(true);
+    r->txtAccount[0]->setText(QStringLiteral("AR-1001"));
+    r->optHospPlan[0]->setChecked(true);  // the code stays and is sent
+    ScriptedMessages script;
+    script.expect(QStringLiteral("SANTOS, MARIA REYES was registered as Hosp. # (100003) and Case # (%1B).").arg(opd));
+    r->cmdSave->click();
+    EXPECT_EQ(draws, QStringList{kDrawOpd});
+    const QString visit = QString::number(opd) + QLatin1Char('B');
+    EXPECT_EQ(visitColumn(visit, QStringLiteral("PatientType")), QStringLiteral("O"));
+    EXPECT_EQ(visitColumn(visit, QStringLiteral("HospPlan")), QStringLiteral("P"));
+    EXPECT_EQ(visitColumn(visit, QStringLiteral("AccountNum")), QStringLiteral("AR-1001"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The same patient again: today's visit is corrected, no number drawn.
+    draws.clear();
+    registration::registrationState().PatientType = QStringLiteral("N");  // another patient's, left over
+    script.expect(QStringLiteral("Patient SANTOS, MARIA REYES  has current OPD Registration record with OPD # %1.\r\n"
+                                 "Do you want to Edit his/her record?").arg(visit),
+                  MsgResult::Yes);
+    ASSERT_TRUE(pick(QStringLiteral("100003")));
+    r = show();
+    r->txtRemarks->setText(QStringLiteral("corrected"));
+    script.expect(QStringLiteral("SANTOS, MARIA REYES was registered as Hosp. # (100003) and Case # (%1).").arg(visit));
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(draws.isEmpty());
+    EXPECT_EQ(r->RegOPDNum, QString::number(opd));
+    EXPECT_EQ(visitColumn(visit, QStringLiteral("Remarks")), QStringLiteral("CORRECTED"));
+    EXPECT_EQ(visitColumn(visit, QStringLiteral("PatientType")), QStringLiteral("O"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient WHERE HospNum = '100003'")).toInt(), 2);
+}
+
+TEST_F(SaveTest, ARefusedSaveLeavesTheWindowOpenAndTheDatabaseUnchanged)
+{
+    const Procedures::Body nullNumber = [](Database &, const QVariantList &) {
+        return Recordset({QStringLiteral("HospNum"), QStringLiteral("IdNum")}, {{QVariant(), QVariant()}});
+    };
+    const Procedures::Body refused = [](Database &, const QVariantList &) -> Recordset {
+        throw DbError(QStringLiteral("refused"));
+    };
+    struct Case {
+        const char *name;
+        QString procedure;  // replaced by `body`; empty: none
+        Procedures::Body body;
+        bool newPatient;
+        QString message;
+        QStringList drawn;
+    };
+    const QString registry = QStringLiteral("An error has occured during the registry. Please click on REGISTER to try again.");
+    const QList<Case> cases = {
+        {"no hospital number", kDrawHosp, nullNumber, true, "Unable to assign a new hospnum", {}},
+        {"no visit number", kDrawOpd, nullNumber, true, "Unable to assign a new OPD Number", {kDrawHosp}},
+        {"empty box of a patient in the file", {}, {}, false, "Cant register patient. ", {}},
+        {"visit statement refused", kSaveVisit, refused, true, registry, {kDrawHosp, kDrawOpd}},
+    };
+    const auto count = [this](const char *table) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.%1").arg(QLatin1String(table))).toInt();
+    };
+    const int masters = count("tbMaster"), visits = count("tbOutPatient");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        draws.clear();
+        if (!c.procedure.isEmpty())
+            replace(c.procedure, c.body);
+        frmRegistration *r = nullptr;
+        if (c.newPatient) {
+            r = openNewPatient();
+        } else {
+            ASSERT_TRUE(pick(QStringLiteral("100003")));
+            r = show();
+            r->txtHospNum->clear();
+        }
+        fillVisit(r);
+        ScriptedMessages script;
+        script.expect(c.message);
+        r->cmdPrint->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(r->isVisible());
+        EXPECT_EQ(r->txtLastname->text(), QStringLiteral("Bautista"));
+        EXPECT_EQ(count("tbMaster"), masters);
+        EXPECT_EQ(count("tbOutPatient"), visits);
+        EXPECT_EQ(draws.size(), c.drawn.size());
+        r->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!c.procedure.isEmpty())
+            replace(c.procedure, m_noted.value(c.procedure, m_saved.value(c.procedure)));
+    }
+}
+
+TEST_F(SaveTest, ValidationRefusesInItsOrder)
+{
+    frmRegistration *r = openNewPatient();
+    fillVisit(r);
+    struct Step {
+        std::function<void()> spoil;
+        QString message;
+    };
+    // Each step spoils one more field; the first check that fails speaks.
+    const QList<Step> steps = {
+        {[&] { r->txtPackageCode->clear(); }, "Please enter package to proceed."},
+        {[&] { r->txtBirthDate->setMaskedText(QStringLiteral("13/45/1990")); }, "Invalid Birthdate"},
+        {[&] { r->txtBirthDate->setMaskedText(MaskedDateEdit::emptyText()); }, "Please enter the patient's Birthdate"},
+        {[&] {
+             r->optMale->setAutoExclusive(false);
+             r->optFemale->setAutoExclusive(false);
+             r->optMale->setChecked(false);
+             r->optFemale->setChecked(false);
+         },
+         "You must specify the out-patient's sex."},
+        {[&] { r->txtZipcode->setText(QStringLiteral("  ")); }, "Please enter patient's zip code!"},
+        {[&] { r->txtFirstname->clear(); }, "Invalid Patient Name"},
+        {[&] { r->txtAccount[0]->clear(); }, "Please enter Account Code"},
+    };
+    for (const Step &s : steps) {
+        s.spoil();
+        ScriptedMessages script;
+        script.expect(s.message);
+        EXPECT_FALSE(r->ValidateData());
+    }
+    EXPECT_TRUE(draws.isEmpty());
+}
+
+TEST_F(SaveTest, RevokeAndRestoreOnTheAdmissionDay)
+{
+    addVisit(QStringLiteral("600009B"), QStringLiteral("100004"), today());
+    const auto open = [this]() {
+        frmRegistration *r = reg();
+        r->FormType = QStringLiteral("EDIT");
+        r->HospNum = QStringLiteral("100004");
+        r->AdmissionNumber = QStringLiteral("600009B");
+        EXPECT_TRUE(r->SearchPatient());
+        return show();
+    };
+    frmRegistration *r = open();
+    ScriptedMessages script;
+    script.expect(QStringLiteral("Are you sure you want this patient's admission to be revoked."), MsgResult::No);
+    r->cmdRevoke->click();
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(visitColumn(QStringLiteral("600009B"), QStringLiteral("OPDStatus")), QString());
+    script.expect(QStringLiteral("Are you sure you want this patient's admission to be revoked."), MsgResult::Yes);
+    r->cmdRevoke->click();
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_EQ(visitColumn(QStringLiteral("600009B"), QStringLiteral("OPDStatus")), QStringLiteral("R"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    r = open();
+    EXPECT_TRUE(visibleIn(r, "lblAdmissionStatus"));
+    ASSERT_TRUE(visibleIn(r, "cmdUnRevoke"));
+    script.expect(QStringLiteral("Are you sure you want this patient's admission to be Restored."), MsgResult::Yes);
+    r->cmdUnRevoke->click();
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_EQ(visitColumn(QStringLiteral("600009B"), QStringLiteral("OPDStatus")), QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A second window that still shows the visit revoked: the restore touches nothing and says so.
+    r = open();
+    EXPECT_TRUE(visibleIn(r, "cmdRevoke"));
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET OPDStatus = 'R' WHERE IDNum = '600009B'"));
+    script.expect(QStringLiteral("Are you sure you want this patient's admission to be revoked."), MsgResult::Yes);
+    script.expect(QStringLiteral("An error has occured while revoking this patient's admission. You may click on REVOKE "
+                                 "to try again."));
+    r->cmdRevoke->click();
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_TRUE(script.done());
+}
+
+TEST_F(SaveTest, RevokeIsRefusedForABillOrAnotherDay)
+{
+    // The seed's visit with 480.00 still owed, moved to today.
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET AdmDate = ? WHERE IDNum = '500031B'"), {today()});
+    addVisit(QStringLiteral("600010B"), QStringLiteral("100004"), today().addDays(-1));
+    struct Case {
+        QString hospNum, idNum, message;
+    };
+    const QList<Case> cases = {
+        {"100001", "500031B", "You are not allowed to revoke admissions with pending hospital bills."},
+        {"100004", "600010B", "You can only revoke admissions made today."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.idNum.toStdString());
+        frmRegistration *r = reg();
+        r->FormType = QStringLiteral("EDIT");
+        r->HospNum = c.hospNum;
+        r->AdmissionNumber = c.idNum;
+        ASSERT_TRUE(r->SearchPatient());
+        show();
+        ScriptedMessages script;
+        script.expect(c.message, QStringLiteral("Notification"), MsgResult::OK);
+        r->cmdRevoke->click();
+        EXPECT_TRUE(r->isVisible());
+        EXPECT_EQ(visitColumn(c.idNum, QStringLiteral("OPDStatus")), QString());
+        r->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
