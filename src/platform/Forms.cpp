@@ -201,7 +201,7 @@ QWidget *Form::tabTarget(bool next) const
 
 bool Form::focusNextPrevChild(bool next)
 {
-    if (!mayMoveFocusTo(tabTarget(next)))
+    if (!m_checks.isEmpty() && !mayMoveFocusTo(tabTarget(next)))
         return true;  // the key is used up; the focus stays
     return QDialog::focusNextPrevChild(next);
 }
