@@ -201,22 +201,33 @@ void Grid::applyFixedLayout()
 
 void Grid::forgetCurrentOutside()
 {
+    // Qt moves its current index off removed rows with a change signal;
+    // here a cut-off current cell is simply gone, without leave or enter.
     if (m_row >= m_model->rows || m_col >= m_model->cols) {
         m_row = -1;
         m_col = -1;
+        m_placing = true;
+        selectionModel()->clear();
+        m_placing = false;
+    } else if (m_row >= 0) {
+        showCurrent();
     }
 }
 
 void Grid::setRows(int rows)
 {
+    m_placing = true;
     m_model->setRows(rows);
+    m_placing = false;
     applyFixedLayout();
     forgetCurrentOutside();
 }
 
 void Grid::setCols(int cols)
 {
+    m_placing = true;
     m_model->setCols(cols);
+    m_placing = false;
     applyFixedLayout();
     forgetCurrentOutside();
 }

@@ -99,6 +99,20 @@ TEST_F(ChargeGridTest, AHandlerThatMovesTheCellRaisesTheEventsAgain)
     EXPECT_EQ(grid->row(), 2);
 }
 
+TEST_F(ChargeGridTest, CuttingTheCurrentRowOffLeavesNoCurrentCellQuietly)
+{
+    grid->setCurrentCell(8, 2);
+    takeLog();
+    grid->setRows(5);
+    EXPECT_EQ(grid->row(), -1);
+    EXPECT_EQ(takeLog(), QStringList());
+    clickCell(4, 2);
+    EXPECT_EQ(takeLog(), (QStringList{"enter 4,2", "click 4,2"}));
+    grid->setRows(20);  // growing keeps the current cell
+    EXPECT_EQ(grid->row(), 4);
+    EXPECT_EQ(takeLog(), QStringList());
+}
+
 TEST_F(ChargeGridTest, FormatStringGivesHeadingsWidthsAndAlignments)
 {
     EXPECT_EQ(grid->cols(), 5);
