@@ -48,15 +48,6 @@ QGroupBox *yesNoFrame(const QString &title, const QString &group, const QString 
     return frame(title, layout);
 }
 
-QScrollArea *scrolling(QWidget *content)
-{
-    auto *area = new QScrollArea;
-    area->setWidget(content);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    return area;
-}
-
 // A number typed in the user's locale; a trailing decimal point counts as
 // a number still being typed.
 bool readNumber(const QString &text, double *out)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -37,6 +38,15 @@ void MemoBox::enforceLimit()
     cursor = textCursor();
     cursor.setPosition(position);
     setTextCursor(cursor);
+}
+
+QScrollArea *scrolling(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setWidget(content);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
 }
 
 QLineEdit *textBox(const QString &name, int maxLength, bool locked)

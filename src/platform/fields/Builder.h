@@ -17,6 +17,7 @@ class QGroupBox;
 class QLayout;
 class QLineEdit;
 class QRadioButton;
+class QScrollArea;
 
 // Making the controls of a form from descriptions: boxes with their limits,
 // option groups with their element numbers, finding rows, label/box grids.
@@ -36,6 +37,8 @@ private:
     int m_maxLength = 0;
 };
 
+// A frameless scroll area around a page that may not fit.
+QScrollArea *scrolling(QWidget *content);
 QLineEdit *textBox(const QString &name, int maxLength = 0, bool locked = false);
 MemoBox *memoBox(const QString &name, int maxLength = 0, bool locked = false);
 QCheckBox *checkBox(const QString &name, const QString &caption);

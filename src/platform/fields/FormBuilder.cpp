@@ -256,15 +256,6 @@ QWidget *control(const Node &n)
     return nullptr;
 }
 
-QScrollArea *scrolling(QWidget *content)
-{
-    auto *area = new QScrollArea;
-    area->setWidget(content);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    return area;
-}
-
 void hideIf(QWidget *w, const Node &n)
 {
     if (w && n.hidden)
