@@ -186,8 +186,9 @@ void frmRegistration::build()
         {QStringLiteral("OPD No."), txtOPDNum}, {QStringLiteral("Adm. Date"), dtpAdmDate},
         {QStringLiteral("Time"), txtAdmTime}};
     for (int i = 0; i < heads.size(); ++i) {
-        header->addWidget(new QLabel(heads[i].first), (i / 3) * 2, i % 3 + (i >= 3 ? 0 : 0));
-        header->addWidget(heads[i].second, (i / 3) * 2 + 1, i % 3);
+        header->addWidget(new QLabel(heads[i].first), 0, i);
+        header->addWidget(heads[i].second, 1, i);
+        header->setColumnStretch(i, i < 3 ? 3 : 2);
     }
 
     // Tab 0.
@@ -361,15 +362,17 @@ void frmRegistration::build()
     root->addWidget(title);
     root->addLayout(header);
     root->addWidget(tabOPD, 1);
-    root->addLayout(buttons);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    resize(1000, 640);
+    outer->addWidget(scroll, 1);
+    // The buttons stay in sight while the fields scroll on a small screen.
+    buttons->setContentsMargins(9, 0, 9, 9);
+    outer->addLayout(buttons);
+    resize(1200, 700);
 
     // Tab order: Enter walks the fields in this order.
     QList<QWidget *> order = {txtLastname, txtFirstname, txtMiddleName, dtpAdmDate, txtAdmTime, txtHousestreet,

@@ -81,7 +81,7 @@ TEST_F(PrintTest, TheIndexCardListsThePatientsVisits)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(shown.caption, QStringLiteral("Out Patient Index"));
     EXPECT_EQ(shown.parameters, QStringList{QStringLiteral("100001")});
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("DELA CRUZ, JUAN SANTOS   Hosp. No. 100001"))) << shown.text.toStdString();
+    EXPECT_TRUE(shown.text.contains(QStringLiteral("DELA CRUZ, JUAN SANTOS  (M, born 03/14/1985)"))) << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(QStringLiteral("500031B")));
     EXPECT_TRUE(shown.text.contains(QStringLiteral("500001B")));
     EXPECT_LT(shown.text.indexOf(QStringLiteral("500031B")), shown.text.indexOf(QStringLiteral("500001B")));
