@@ -26,6 +26,7 @@
 #include "platform/Messages.h"
 #include "platform/Money.h"
 #include "platform/Widgets.h"
+#include "platform/fields/Builder.h"
 #include "registration/KeyPreview.h"
 #include "suite/CodeSearch.h"
 #include "suite/CurrentUser.h"
@@ -362,10 +363,7 @@ void frmRegistration::build()
     root->addWidget(title);
     root->addLayout(header);
     root->addWidget(tabOPD, 1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
+    QScrollArea *scroll = platform::fields::scrolling(content);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll, 1);
