@@ -18,6 +18,10 @@ struct ColumnDef {
     int size = 0;             // characters, for Text; 0 = unbounded
     bool notNull = false;
     QString defaultSql;       // a fixed SQL literal ("''", "0"), never user input
+    // A search key kept upper-case: compared and sorted by character code on
+    // every engine, whatever the server's locale, so that a typed prefix is
+    // one range of its index (SqlDialect::keyPrefixMatch).
+    bool searchKey = false;
 };
 
 struct IndexDef {

@@ -28,6 +28,36 @@ bool SqlDialect::nativeQuery(QSqlDatabase &, const QString &, const QVariantList
     return false;
 }
 
+SqlDialect::Condition SqlDialect::keyPrefixMatch(const QString &keyColumn, const QString &typed) const
+{
+    Condition c;
+    int head = 0;
+    while (head < typed.size() && typed.at(head).unicode() < 0x80)
+        ++head;
+    if (head > 0) {
+        // Keys are kept upper-case, so the ASCII letters fold alike everywhere.
+        const QString low = typed.left(head).toUpper();
+        QString high = low;
+        high[high.size() - 1] = QChar(high.at(high.size() - 1).unicode() + 1);
+        c.sql = QStringLiteral("%1 >= ? AND %1 < ?").arg(keyColumn);
+        c.params << low << high;
+    }
+    if (head < typed.size()) {
+        QString pattern;
+        for (const QChar ch : typed) {
+            if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
+                pattern += QLatin1Char('\\');
+            pattern += ch;
+        }
+        const QString like = QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(keyColumn, likeOperator());
+        c.sql = c.sql.isEmpty() ? like : c.sql + QStringLiteral(" AND ") + like;
+        c.params << pattern + QLatin1Char('%');
+    }
+    if (c.sql.isEmpty())
+        c.sql = QStringLiteral("1 = 1");
+    return c;
+}
+
 QString SqlDialect::columnSql(const ColumnDef &column) const
 {
     QString sql = column.name + QLatin1Char(' ') + columnType(column);
@@ -245,7 +275,9 @@ public:
         switch (column.type) {
         // Text compares without regard to case, as on the hospital's server;
         // indexes on it then serve prefix LIKE searches too.
-        case ColType::Text: return QStringLiteral("TEXT COLLATE NOCASE");
+        // A search key is kept upper-case and compared byte by byte, as on
+        // PostgreSQL, so that a prefix is one range there and here alike.
+        case ColType::Text: return column.searchKey ? QStringLiteral("TEXT") : QStringLiteral("TEXT COLLATE NOCASE");
         case ColType::Int: return QStringLiteral("INTEGER");
         case ColType::BigInt: return QStringLiteral("INTEGER");
         case ColType::Real: return QStringLiteral("REAL");
@@ -339,6 +371,9 @@ public:
         handle.setConnectOptions(QStringLiteral("connect_timeout=10"));
         if (!handle.open())
             throw DbError(QStringLiteral("Cannot connect to the %1: %2").arg(config.describe(), handle.lastError().text()));
+        // Kept statements are planned for the values of each run: a search
+        // for a common prefix and one for a rare prefix want different plans.
+        QSqlQuery(handle).exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
         for (const QString &name : databases) {
             if (!isIdentifier(name))
                 throw DbError(QStringLiteral("Not a database name: %1").arg(name));
@@ -360,7 +395,11 @@ public:
     QString columnType(const ColumnDef &column) const override
     {
         switch (column.type) {
-        case ColType::Text: return column.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(column.size) : QStringLiteral("TEXT");
+        case ColType::Text: {
+            const QString type = column.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(column.size) : QStringLiteral("TEXT");
+            // Byte order, as SQLite compares: a prefix is then a range of the index.
+            return column.searchKey ? type + QStringLiteral(" COLLATE \"C\"") : type;
+        }
         case ColType::Int: return QStringLiteral("INTEGER");
         case ColType::BigInt: return QStringLiteral("BIGINT");
         case ColType::Real: return QStringLiteral("DOUBLE PRECISION");

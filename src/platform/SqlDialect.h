@@ -39,6 +39,17 @@ public:
     // The operator of a LIKE that ignores case, as the hospital's server
     // collation does ("LIKE" or "ILIKE").
     virtual QString likeOperator() const = 0;
+
+    struct Condition {
+        QString sql;  // " AND "-able: no leading or trailing keyword
+        QVariantList params;
+    };
+    // A condition that a search key (a column declared `searchKey`, holding
+    // its text upper-case) begins with text a user typed, case ignored. The
+    // typed text up to its first character outside ASCII, upper-cased, is a
+    // range of the key's index on both engines, whatever the statement's
+    // plan; what follows that character is matched by a LIKE.
+    Condition keyPrefixMatch(const QString &keyColumn, const QString &typed) const;
     // A value as it must be bound: dates go in one canonical form per engine,
     // a Money as the number its money column stores exactly.
     virtual QVariant bindValue(const QVariant &value) const;

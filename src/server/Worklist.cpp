@@ -98,8 +98,9 @@ WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDa
     }
     // Any name condition, even an empty prefix, leaves out visits without a last name.
     if (!lastNamePrefix.isNull()) {
-        keys += QStringLiteral(" AND HasName = 1") + nameCondition(db, QStringLiteral("LastName"));
-        s.params << likePrefixPattern(lastNamePrefix);
+        const platform::SqlDialect::Condition name = db.dialect().keyPrefixMatch(QStringLiteral("LastName"), lastNamePrefix);
+        keys += QStringLiteral(" AND HasName = 1 AND ") + name.sql;
+        s.params << name.params;
     }
     if (taskMode == QLatin1String("PREENTRY"))
         keys += QStringLiteral(" AND HasPENum = 1");

@@ -36,12 +36,13 @@ platform::Recordset searchWorklist(platform::Database &db, const QDate &sinceDat
                                    const QString &taskMode, WorklistPlan plan);
 WorklistPlan chooseWorklistPlan(platform::Database &db, const QDate &sinceDate);
 
-// The statement of a visit search and its values (benchmarks run it on the
-// bare engine too).
-struct WorklistStatement {
+// The statement of a search and its values (benchmarks run it on the bare
+// engine too).
+struct SearchStatement {
     QString sql;
     QVariantList params;
 };
+using WorklistStatement = SearchStatement;
 WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDate, const QString &lastNamePrefix,
                                     const QString &taskMode, WorklistPlan plan);
 // The bounded count of visits since a date that chooseWorklistPlan runs.

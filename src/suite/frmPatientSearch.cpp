@@ -10,6 +10,7 @@
 #include "platform/Database.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
+#include "server/PatientSearch.h"
 
 namespace suite {
 
@@ -66,19 +67,9 @@ void frmPatientSearch::onLoad()
 
 void frmPatientSearch::search()
 {
-    const QString like = m_db.dialect().likeOperator();
-    QString sql = QStringLiteral("SELECT o.IDNum AS \"Reg #\", m.HospNum AS \"Patient ID\", m.LastName AS \"Last Name\", "
-                                 "m.FirstName AS \"First Name\", m.MiddleName AS \"Middle Name\", o.AdmDate AS \"Visit\" "
-                                 "FROM Patient_Data.tbOutPatient o JOIN Patient_Data.tbMaster m ON m.HospNum = o.HospNum "
-                                 "WHERE m.LastName %1 ? AND m.FirstName %1 ?")
-                      .arg(like);
-    QVariantList args{m_lastName->text().trimmed() + QLatin1Char('%'), m_firstName->text().trimmed() + QLatin1Char('%')};
-    if (!m_hospNum->text().trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND m.HospNum = ?");
-        args << m_hospNum->text().trimmed();
-    }
-    sql += QStringLiteral(" ORDER BY o.AdmDate DESC, o.IDNum DESC LIMIT %1").arg(kMaxRows);
-    const platform::Recordset found = m_db.query(sql, args);
+    const server::PatientCriteria criteria{m_lastName->text().trimmed(), m_firstName->text().trimmed(),
+                                           m_hospNum->text().trimmed()};
+    const platform::Recordset found = server::searchPatientVisits(m_db, criteria, kMaxRows);
     // The visit shown as the clinic writes dates.
     QVector<QVector<QVariant>> rows;
     for (int r = 0; r < found.recordCount(); ++r) {

@@ -70,14 +70,17 @@ platform::DatabaseDef patientData()
     // one index, whichever of the two is narrower. Triggers keep it in step
     // with the visits and the master file. A visit without a master record
     // (or whose master record has no last name) has empty names here and
-    // HasName 0; HasPENum is 1 when the visit carries a PE number.
-    db.tables << platform::TableDef{
+    // HasName 0; HasPENum is 1 when the visit carries a PE number. The names
+    // are kept upper-case as search keys, so a typed prefix is one index
+    // range on both engines; windows show the master file's own spelling.
+    // The patient search reads it too: a patient's visits by name, newest first.
+    const platform::TableDef keyTable{
         QStringLiteral("tbWorklistKey"),
         {{QStringLiteral("IDNum"), platform::ColType::Text, 15, true},
          text("HospNum", 15),
          datetime("AdmDate"),
-         {QStringLiteral("LastName"), platform::ColType::Text, 30, true, QStringLiteral("''")},
-         {QStringLiteral("FirstName"), platform::ColType::Text, 30, true, QStringLiteral("''")},
+         {QStringLiteral("LastName"), platform::ColType::Text, 30, true, QStringLiteral("''"), true},
+         {QStringLiteral("FirstName"), platform::ColType::Text, 30, true, QStringLiteral("''"), true},
          {QStringLiteral("HasName"), platform::ColType::Int, 0, true, QStringLiteral("0")},
          {QStringLiteral("HasPENum"), platform::ColType::Int, 0, true, QStringLiteral("0")}},
         {QStringLiteral("IDNum")},
@@ -89,13 +92,14 @@ platform::DatabaseDef patientData()
           {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum"), QStringLiteral("IDNum"),
            QStringLiteral("AdmDate"), QStringLiteral("HasName"), QStringLiteral("HasPENum")},
           false}}};
+    db.tables << keyTable;
 
     using Event = platform::TriggerDef::Event;
     // Inserts into `keyTable` the key of the visit named `visit`, whose
     // master record the FROM that follows joins as M.
     auto insertKeys = [](const char *keyTable, const char *visit) {
         return QStringLiteral("INSERT INTO %1 (IDNum, HospNum, AdmDate, LastName, FirstName, HasName, HasPENum) "
-                              "SELECT %2.IDNum, %2.HospNum, %2.AdmDate, COALESCE(M.LastName, ''), COALESCE(M.FirstName, ''), "
+                              "SELECT %2.IDNum, %2.HospNum, %2.AdmDate, UPPER(COALESCE(M.LastName, '')), UPPER(COALESCE(M.FirstName, '')), "
                               "CASE WHEN M.LastName IS NULL THEN 0 ELSE 1 END, CASE WHEN %2.PENum IS NULL THEN 0 ELSE 1 END ")
             .arg(QString::fromLatin1(keyTable), QString::fromLatin1(visit));
     };
@@ -107,8 +111,8 @@ platform::DatabaseDef patientData()
         const QString r = QString::fromLatin1(row);
         return QStringLiteral("UPDATE tbWorklistKey SET LastName = %2, FirstName = %3, HasName = %4 "
                               "WHERE IDNum IN (SELECT IDNum FROM tbOutPatient WHERE HospNum = %1.HospNum);")
-            .arg(r, named ? QStringLiteral("COALESCE(%1.LastName, '')").arg(r) : QStringLiteral("''"),
-                 named ? QStringLiteral("COALESCE(%1.FirstName, '')").arg(r) : QStringLiteral("''"),
+            .arg(r, named ? QStringLiteral("UPPER(COALESCE(%1.LastName, ''))").arg(r) : QStringLiteral("''"),
+                 named ? QStringLiteral("UPPER(COALESCE(%1.FirstName, ''))").arg(r) : QStringLiteral("''"),
                  named ? QStringLiteral("CASE WHEN %1.LastName IS NULL THEN 0 ELSE 1 END").arg(r) : QStringLiteral("0"));
     };
     db.triggers = {
@@ -124,10 +128,21 @@ platform::DatabaseDef patientData()
         {QStringLiteral("trWorklistPatientRemoved"), QStringLiteral("tbMaster"), Event::Delete, {}, nameVisitKeys("OLD", false)},
     };
 
-    // Files of version 1 get the keys of the visits they hold.
-    db.migrations << platform::Migration{2, [insertKeys](platform::Database &d) {
+    // Files of version 1 get the keys of the visits they hold; those of
+    // version 2 kept the names as typed, compared as other text: the table
+    // is made anew, with upper-case keys in byte order.
+    auto fillKeys = [insertKeys](platform::Database &d) {
         d.exec(insertKeys("Patient_Data.tbWorklistKey", "A")
                + QStringLiteral("FROM Patient_Data.tbOutPatient A LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = A.HospNum"));
+    };
+    db.migrations << platform::Migration{5, [fillKeys, keyTable](platform::Database &d) {
+        const QString database = QStringLiteral("Patient_Data");
+        d.exec(QStringLiteral("DROP TABLE Patient_Data.tbWorklistKey"));
+        d.forgetPreparedStatements();
+        d.exec(d.dialect().createTableSql(database, keyTable));
+        for (const platform::IndexDef &index : keyTable.indexes)
+            d.exec(d.dialect().createIndexSql(database, keyTable, index));
+        fillKeys(d);
     }};
 
     return db;

@@ -1,0 +1,93 @@
+#include "server/PatientSearch.h"
+
+namespace server {
+
+namespace {
+
+// The name conditions on the worklist keys (alias K), appended with AND.
+void addNameConditions(platform::Database &db, const PatientCriteria &criteria, const QString &alias, QString &sql,
+                       QVariantList &params)
+{
+    sql += QStringLiteral(" AND %1HasName = 1").arg(alias);
+    for (const auto &[column, typed] : {std::pair{QStringLiteral("LastName"), criteria.lastName},
+                                        std::pair{QStringLiteral("FirstName"), criteria.firstName}}) {
+        if (typed.isEmpty())
+            continue;
+        const platform::SqlDialect::Condition c = db.dialect().keyPrefixMatch(alias + column, typed);
+        sql += QStringLiteral(" AND ") + c.sql;
+        params << c.params;
+    }
+}
+
+}  // namespace
+
+SearchStatement patientSearchCountStatement(platform::Database &db, const PatientCriteria &criteria)
+{
+    SearchStatement s;
+    const platform::SqlDialect::Condition last = db.dialect().keyPrefixMatch(QStringLiteral("LastName"), criteria.lastName);
+    // Counting stops at the threshold, so the estimate costs at most that many index steps.
+    s.sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Patient_Data.tbWorklistKey%1 "
+                           "WHERE HasName = 1 AND %2 LIMIT %3) AS named")
+                .arg(db.dialect().indexHint(QStringLiteral("ixWorklistKeyName")), last.sql)
+                .arg(kPatientNameThreshold);
+    s.params = last.params;
+    return s;
+}
+
+PatientSearchPlan choosePatientSearchPlan(platform::Database &db, const PatientCriteria &criteria)
+{
+    if (criteria.lastName.isEmpty())
+        return PatientSearchPlan::ByDate;
+    const SearchStatement count = patientSearchCountStatement(db, criteria);
+    return db.scalar(count.sql, count.params).toInt() >= kPatientNameThreshold ? PatientSearchPlan::ByDate
+                                                                                : PatientSearchPlan::ByName;
+}
+
+SearchStatement patientSearchStatement(platform::Database &db, const PatientCriteria &criteria, PatientSearchPlan plan,
+                                       int limit)
+{
+    // First the keys of the newest visits that match, from one index; then
+    // the master rows of just those.
+    SearchStatement s;
+    QString keys;
+    if (!criteria.hospNum.isEmpty()) {
+        // One patient's visits, newest first, from the visits' own index.
+        keys = QStringLiteral("SELECT O.IDNum, O.HospNum, O.AdmDate FROM Patient_Data.tbOutPatient O%1 "
+                              "JOIN Patient_Data.tbWorklistKey K ON K.IDNum = O.IDNum WHERE O.HospNum = ?")
+                   .arg(db.dialect().indexHint(QStringLiteral("ixOutPatientHospNumDate")));
+        s.params << criteria.hospNum;
+        addNameConditions(db, criteria, QStringLiteral("K."), keys, s.params);
+        keys += QStringLiteral(" ORDER BY O.AdmDate DESC, O.IDNum DESC");
+    } else {
+        // Few visits of the name: read them all by name and sort them; many:
+        // walk the visits newest first until enough have the name.
+        keys = QStringLiteral("SELECT IDNum, HospNum, AdmDate FROM Patient_Data.tbWorklistKey%1 WHERE 1 = 1")
+                   .arg(db.dialect().indexHint(plan == PatientSearchPlan::ByName ? QStringLiteral("ixWorklistKeyName")
+                                                                                 : QStringLiteral("ixWorklistKeyDate")));
+        addNameConditions(db, criteria, QString(), keys, s.params);
+        keys += QStringLiteral(" ORDER BY AdmDate DESC, IDNum DESC");
+    }
+    keys += QStringLiteral(" LIMIT %1").arg(limit);
+    s.sql = QStringLiteral("SELECT K.IDNum AS \"Reg #\", B.HospNum AS \"Patient ID\", B.LastName AS \"Last Name\", "
+                           "B.FirstName AS \"First Name\", B.MiddleName AS \"Middle Name\", K.AdmDate AS \"Visit\" "
+                           "FROM (%1) K JOIN Patient_Data.tbMaster B ON B.HospNum = K.HospNum "
+                           "ORDER BY K.AdmDate DESC, K.IDNum DESC")
+                .arg(keys);
+    return s;
+}
+
+platform::Recordset searchPatientVisits(platform::Database &db, const PatientCriteria &criteria, PatientSearchPlan plan,
+                                        int limit)
+{
+    const SearchStatement s = patientSearchStatement(db, criteria, plan, limit);
+    return db.query(s.sql, s.params);
+}
+
+platform::Recordset searchPatientVisits(platform::Database &db, const PatientCriteria &criteria, int limit)
+{
+    const PatientSearchPlan plan = criteria.hospNum.isEmpty() ? choosePatientSearchPlan(db, criteria)
+                                                              : PatientSearchPlan::ByDate;
+    return searchPatientVisits(db, criteria, plan, limit);
+}
+
+}  // namespace server
