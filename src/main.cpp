@@ -2,6 +2,7 @@
 #include <QInputDialog>
 #include <QTextStream>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "ClientForms.h"
 #include "app/ReportCli.h"
@@ -11,6 +12,7 @@
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
 #include "server/Server.h"
+#include "suite/CurrentUser.h"
 #include "suite/Users.h"
 
 
@@ -70,9 +72,25 @@ int main(int argc, char *argv[])
         return suite::users::runAddUserCommand(*db, application.arguments(), QStringLiteral("VQ"),
                                                suite::users::processTerminal());
 
+    suite::users::User user;
+    switch (suite::users::terminalLogin(*db, application.arguments(), QStringLiteral("VQ"),
+                                        suite::users::processTerminal(), &user)) {
+    case suite::users::TerminalLogin::Refused:
+        return 1;
+    case suite::users::TerminalLogin::Accepted:
+        suite::currentUser().setLoggedIn(user.employeeCode, user.displayName());
+        break;
+    case suite::users::TerminalLogin::NotAsked:
+        break;
+    }
+    // Start-up checks and measurements: the program ends once its main window is up.
+    const bool quitWhenShown = application.arguments().contains(QStringLiteral("--quit-when-shown"));
+
     app::frmOstrevanic *mainWindow = app::startUp();
     if (!mainWindow)
-        return 0;  // the login gave up, or the hospital record is missing: nothing was shown
+        return quitWhenShown ? 3 : 0;  // the login gave up, or the hospital record is missing: nothing was shown
+    if (quitWhenShown)
+        QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
     // Closing the main window ends the program at once, whatever else is open.
     QObject::connect(mainWindow, &app::frmOstrevanic::applicationEnded, &application, [] { QCoreApplication::exit(0); });
     return application.exec();

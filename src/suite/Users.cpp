@@ -202,4 +202,34 @@ Terminal processTerminal()
     return t;
 }
 
+TerminalLogin terminalLogin(platform::Database &db, const QStringList &arguments, const QString &departmentID,
+                            const Terminal &terminal, User *user)
+{
+    const int at = arguments.indexOf(QStringLiteral("--user"));
+    if (at < 0)
+        return TerminalLogin::NotAsked;
+    const QString code = arguments.value(at + 1).trimmed();
+    if (code.isEmpty() || code.startsWith(QLatin1String("--"))) {
+        terminal.printError(QStringLiteral("--user needs an employee code"));
+        return TerminalLogin::Refused;
+    }
+    const QString password = terminal.readSecret(QStringLiteral("Password of %1: ").arg(code));
+    try {
+        switch (checkLogin(db, code, password, departmentID, user)) {
+        case LoginResult::Accepted:
+            return TerminalLogin::Accepted;
+        case LoginResult::NoAccess:
+            terminal.printError(QStringLiteral("You have no access to this department's module."));
+            return TerminalLogin::Refused;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        terminal.printError(QStringLiteral("The login could not be checked: %1").arg(QString::fromStdString(e.what())));
+        return TerminalLogin::Refused;
+    }
+    terminal.printError(QStringLiteral("The employee code or the password is not correct."));
+    return TerminalLogin::Refused;
+}
+
 }  // namespace suite::users

@@ -85,4 +85,12 @@ int runAddUserCommand(platform::Database &db, const QStringList &arguments, cons
 // The terminal of the process: standard input and output, no echo for secrets.
 Terminal processTerminal();
 
+// "ostrevanic --user CODE": logs in without the login dialog, the password
+// read from the terminal (without echo on a terminal) and checked as the
+// dialog checks it; a refusal is printed. Scripts that start the client
+// (start-up measurements) use it.
+enum class TerminalLogin { NotAsked, Accepted, Refused };
+TerminalLogin terminalLogin(platform::Database &db, const QStringList &arguments, const QString &departmentID,
+                            const Terminal &terminal, User *user);
+
 }  // namespace suite::users
