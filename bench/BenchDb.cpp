@@ -1,15 +1,16 @@
 #include "BenchDb.h"
 
+#include <libpq-fe.h>
+
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <QDir>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "server/Server.h"
 
-static QString benchDataDir()
+QString benchDataDir()
 {
     const QString dir = qEnvironmentVariable("OSTREVANIC_BENCH_DATA");
     if (dir.isEmpty())
@@ -17,54 +18,151 @@ static QString benchDataDir()
     return dir;
 }
 
+QString benchPgConfig(const QString &database)
+{
+    QString server = qEnvironmentVariable("OSTREVANIC_TEST_PG");
+    if (server.isEmpty())
+        return {};
+    if (!database.isEmpty())
+        server += QStringLiteral(" dbname=") + database;  // a later keyword wins in libpq
+    return server;
+}
+
+platform::DbConfig benchPgDbConfig(const QString &database)
+{
+    platform::DbConfig config = platform::DbConfig::fromConnectionString(qEnvironmentVariable("OSTREVANIC_TEST_PG"));
+    config.database = database;
+    return config;
+}
+
 BenchDb &BenchDb::instance()
 {
-    static BenchDb db;
+    static BenchDb db = sqlite(benchDataDir());
     return db;
 }
 
-BenchDb::BenchDb()
+BenchDb BenchDb::sqlite(const QString &dataDir)
 {
+    BenchDb b;
     platform::DbConfig config;
-    config.dataDir = benchDataDir();
-    m_layer = server::openDatabase(config);
-    const QDir dir(config.dataDir);
-    if (sqlite3_open(dir.filePath(QStringLiteral("ostrevanic.sqlite")).toUtf8().constData(), &m_bare) != SQLITE_OK)
+    config.dataDir = dataDir;
+    b.m_layer = server::openDatabase(config);
+    const QDir dir(dataDir);
+    if (sqlite3_open(dir.filePath(QStringLiteral("ostrevanic.sqlite")).toUtf8().constData(), &b.m_bare) != SQLITE_OK)
         throw std::runtime_error("cannot open the bench database");
     for (const QString &name : server::databaseNames()) {
         const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1' AS %2")
                                    .arg(dir.filePath(name + QStringLiteral(".sqlite")), name)
                                    .toUtf8();
-        sqlite3_exec(m_bare, sql.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(b.m_bare, sql.constData(), nullptr, nullptr, nullptr);
         // The same page cache the client's connection keeps per file.
         const QByteArray cache = QStringLiteral("PRAGMA %1.cache_size = -32768").arg(name).toUtf8();
-        sqlite3_exec(m_bare, cache.constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(b.m_bare, cache.constData(), nullptr, nullptr, nullptr);
     }
-    sqlite3_busy_timeout(m_bare, 15000);
+    sqlite3_busy_timeout(b.m_bare, 15000);
+    return b;
+}
+
+BenchDb BenchDb::postgres(const QString &database)
+{
+    BenchDb b;
+    b.m_layer = server::openDatabase(benchPgDbConfig(database));
+    b.m_pg = PQconnectdb(benchPgConfig(database).toUtf8().constData());
+    if (PQstatus(b.m_pg) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(b.m_pg));
+    // Planned for each run's values, as the layer's connection does.
+    PQclear(PQexec(b.m_pg, "SET plan_cache_mode = force_custom_plan"));
+    return b;
+}
+
+BenchDb::BenchDb(BenchDb &&other) noexcept
+    : m_layer(std::move(other.m_layer)), m_bare(other.m_bare), m_pg(other.m_pg),
+      m_sqliteStatements(std::move(other.m_sqliteStatements)), m_pgStatements(std::move(other.m_pgStatements))
+{
+    other.m_bare = nullptr;
+    other.m_pg = nullptr;
+}
+
+BenchDb::~BenchDb()
+{
+    for (sqlite3_stmt *s : std::as_const(m_sqliteStatements))
+        sqlite3_finalize(s);
+    if (m_bare)
+        sqlite3_close(m_bare);
+    if (m_pg)
+        PQfinish(m_pg);
 }
 
 int BenchDb::bareQuery(const char *sql, const QVariantList &params)
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_bare, sql, -1, &stmt, nullptr) != SQLITE_OK)
+    return m_pg ? barePostgres(sql, params) : bareSqlite(sql, params);
+}
+
+int BenchDb::bareSqlite(const char *sql, const QVariantList &params)
+{
+    sqlite3_stmt *&stmt = m_sqliteStatements[QByteArray(sql)];
+    if (!stmt && sqlite3_prepare_v2(m_bare, sql, -1, &stmt, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(m_bare));
+    sqlite3_reset(stmt);
     for (int i = 0; i < params.size(); ++i) {
         // Bound as the layer binds them (dates as the engine stores them).
         const QByteArray text = m_layer->dialect().bindValue(params.at(i)).toString().toUtf8();
         sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
-    // Rows are kept, as a window keeps them: the floor copies each value.
-    std::vector<std::vector<std::string>> kept;
     const int columns = sqlite3_column_count(stmt);
+    int rows = 0;
+    size_t bytes = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        std::vector<std::string> row(columns);
         for (int c = 0; c < columns; ++c)
             if (const unsigned char *text = sqlite3_column_text(stmt, c))
-                row[c].assign(reinterpret_cast<const char *>(text), size_t(sqlite3_column_bytes(stmt, c)));
-        kept.push_back(std::move(row));
+                bytes += size_t(sqlite3_column_bytes(stmt, c)) + text[0];
+        ++rows;
     }
-    const int rows = int(kept.size());
-    sqlite3_finalize(stmt);
+    volatile size_t sink = bytes;
+    (void)sink;
+    return rows;
+}
+
+int BenchDb::barePostgres(const char *sql, const QVariantList &params)
+{
+    QByteArray &name = m_pgStatements[QByteArray(sql)];
+    if (name.isEmpty()) {
+        // ? becomes $n, as the layer's driver writes it.
+        QByteArray text;
+        int n = 0;
+        for (const char *p = sql; *p; ++p)
+            text += *p == '?' ? QByteArray("$") + QByteArray::number(++n) : QByteArray(1, *p);
+        name = "bench" + QByteArray::number(m_pgStatements.size());
+        PGresult *r = PQprepare(m_pg, name.constData(), text.constData(), 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok) {
+            m_pgStatements.remove(QByteArray(sql));
+            throw std::runtime_error(error);
+        }
+    }
+    QList<QByteArray> values;
+    std::vector<const char *> pointers;
+    for (const QVariant &v : params)
+        values << m_layer->dialect().bindValue(v).toString().toUtf8();
+    for (const QByteArray &v : values)
+        pointers.push_back(v.constData());
+    PGresult *r = PQexecPrepared(m_pg, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(error);
+    }
+    const int rows = PQntuples(r);
+    const int columns = PQnfields(r);
+    size_t bytes = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < columns; ++c)
+            bytes += size_t(PQgetlength(r, i, c)) + size_t(PQgetvalue(r, i, c)[0]);
+    volatile size_t sink = bytes;
+    (void)sink;
+    PQclear(r);
     return rows;
 }
 

@@ -2,30 +2,56 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <memory>
 
 #include "platform/Database.h"
 
-// The large database the benchmarks read (OSTREVANIC_BENCH_DATA, made by
-// ostrevanic-generate), opened once through the client's layer and once
-// through the bare SQLite library with the same files attached.
-struct BenchDb {
-    static BenchDb &instance();
+typedef struct pg_conn PGconn;
 
+// A generated database the benchmarks read, opened once through the
+// client's layer and once through the engine's bare library: SQLite files
+// (OSTREVANIC_BENCH_DATA, made by ostrevanic-generate) with the same files
+// attached, or a PostgreSQL database that ostrevanic-load-pg filled on the
+// server OSTREVANIC_TEST_PG names, as for the tests.
+class BenchDb {
+public:
+    static BenchDb &instance();  // the large SQLite set
+    static BenchDb sqlite(const QString &dataDir);
+    static BenchDb postgres(const QString &database);
+    BenchDb(BenchDb &&other) noexcept;
+    BenchDb &operator=(BenchDb &&) = delete;
+    ~BenchDb();
+
+    bool isPostgres() const { return m_pg != nullptr; }
     platform::Database &layer() { return *m_layer; }
     sqlite3 *bare() { return m_bare; }
 
-    // Runs a query through the bare library, binding text values, and keeps
-    // every column of every row as text. Returns the row count.
+    // The engine's floor: runs a query through the bare library (statements
+    // prepared once, values bound as the layer binds them) and reads every
+    // value of every row in place, copying none. Returns the row count.
     int bareQuery(const char *sql, const QVariantList &params);
 
 private:
-    BenchDb();
+    BenchDb() = default;
+    int bareSqlite(const char *sql, const QVariantList &params);
+    int barePostgres(const char *sql, const QVariantList &params);
+
     std::unique_ptr<platform::Database> m_layer;
     sqlite3 *m_bare = nullptr;
+    PGconn *m_pg = nullptr;
+    QHash<QByteArray, sqlite3_stmt *> m_sqliteStatements;
+    QHash<QByteArray, QByteArray> m_pgStatements;  // SQL -> prepared name
 };
+
+// The large generated SQLite set (OSTREVANIC_BENCH_DATA); throws when unset.
+QString benchDataDir();
+// The server of the tests (OSTREVANIC_TEST_PG) with another database: as a
+// libpq connection string, and as the client's configuration. Empty when unset.
+QString benchPgConfig(const QString &database);
+platform::DbConfig benchPgDbConfig(const QString &database);
 
 // The main of a benchmark program that reads the database: a Qt core
 // application around Google Benchmark's own run.

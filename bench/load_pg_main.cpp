@@ -1,0 +1,177 @@
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <stdexcept>
+#include <string>
+
+#include "BenchDb.h"
+#include "server/Server.h"
+
+// ostrevanic-load-pg DATA_DIR DATABASE
+// Copies a generated set of SQLite files into the PostgreSQL database
+// DATABASE of the server that OSTREVANIC_TEST_PG names (made anew), so the
+// benchmarks compare both engines on the same rows. The schema comes from
+// the client's own layer; the rows, the worklist keys included, are copied
+// with COPY while triggers are off.
+
+namespace {
+
+class Pg {
+public:
+    explicit Pg(const std::string &conninfo) : m_conn(PQconnectdb(conninfo.c_str()))
+    {
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(m_conn));
+    }
+    ~Pg() { PQfinish(m_conn); }
+    void exec(const std::string &sql)
+    {
+        PGresult *r = PQexec(m_conn, sql.c_str());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error(error + " in " + sql);
+    }
+    PGconn *conn() { return m_conn; }
+
+private:
+    PGconn *m_conn;
+};
+
+// One value in COPY's text form.
+void appendCopyValue(std::string &line, sqlite3_stmt *row, int c)
+{
+    switch (sqlite3_column_type(row, c)) {
+    case SQLITE_NULL:
+        line += "\\N";
+        return;
+    case SQLITE_BLOB: {
+        static const char hex[] = "0123456789abcdef";
+        const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(row, c));
+        line += "\\\\x";
+        for (int i = 0; i < sqlite3_column_bytes(row, c); ++i) {
+            line += hex[bytes[i] >> 4];
+            line += hex[bytes[i] & 15];
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, c));
+    for (int i = 0, n = sqlite3_column_bytes(row, c); i < n; ++i) {
+        switch (text[i]) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += text[i];
+        }
+    }
+}
+
+qint64 copyTable(sqlite3 *lite, Pg &pg, const QString &database, const QString &table)
+{
+    const std::string from = QStringLiteral("SELECT * FROM %1.%2").arg(database, table).toStdString();
+    sqlite3_stmt *row = nullptr;
+    if (sqlite3_prepare_v2(lite, from.c_str(), -1, &row, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(lite));
+    std::string columns;
+    for (int c = 0; c < sqlite3_column_count(row); ++c)
+        columns += std::string(c ? ", " : "") + sqlite3_column_name(row, c);
+    const std::string qualified = QStringLiteral("%1.%2").arg(database, table).toStdString();
+    pg.exec("TRUNCATE " + qualified);
+    PGresult *start = PQexec(pg.conn(), ("COPY " + qualified + " (" + columns + ") FROM STDIN").c_str());
+    const bool copying = PQresultStatus(start) == PGRES_COPY_IN;
+    const std::string refusal = PQresultErrorMessage(start);
+    PQclear(start);
+    if (!copying)
+        throw std::runtime_error("copy of " + qualified + ": " + refusal);
+    qint64 rows = 0;
+    std::string buffer;
+    while (sqlite3_step(row) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(row); ++c) {
+            if (c)
+                buffer += '\t';
+            appendCopyValue(buffer, row, c);
+        }
+        buffer += '\n';
+        ++rows;
+        if (buffer.size() > (1 << 20)) {
+            PQputCopyData(pg.conn(), buffer.data(), int(buffer.size()));
+            buffer.clear();
+        }
+    }
+    sqlite3_finalize(row);
+    if (!buffer.empty())
+        PQputCopyData(pg.conn(), buffer.data(), int(buffer.size()));
+    PQputCopyEnd(pg.conn(), nullptr);
+    PGresult *r = PQgetResult(pg.conn());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string error = PQresultErrorMessage(r);
+    PQclear(r);
+    while ((r = PQgetResult(pg.conn())))
+        PQclear(r);
+    if (!ok)
+        throw std::runtime_error("copy of " + qualified + ": " + error);
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    if (args.size() != 3) {
+        QTextStream(stderr) << "usage: ostrevanic-load-pg DATA_DIR DATABASE\n";
+        return 2;
+    }
+    const QString dataDir = args.at(1);
+    const QString database = args.at(2);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        // The SQLite files are brought to the program's schema version first.
+        BenchDb bench = BenchDb::sqlite(dataDir);
+
+        Pg admin(benchPgConfig(QString()).toStdString());
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database).toStdString());
+        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(database).toStdString());
+        {
+            const platform::DbConfig config = benchPgDbConfig(database);
+            server::openDatabase(config);  // schema, triggers and first-run rows
+        }
+        Pg pg(benchPgConfig(database).toStdString());
+        pg.exec("SET session_replication_role = replica");  // the keys are copied as they are
+
+        for (const QString &name : server::databaseNames()) {
+            sqlite3_stmt *tables = nullptr;
+            const std::string list =
+                QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%%'")
+                    .arg(name)
+                    .toStdString();
+            sqlite3_prepare_v2(bench.bare(), list.c_str(), -1, &tables, nullptr);
+            while (sqlite3_step(tables) == SQLITE_ROW) {
+                const QString table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(tables, 0)));
+                if (table.compare(QStringLiteral("tbSchemaVersion"), Qt::CaseInsensitive) == 0)
+                    continue;
+                const qint64 rows = copyTable(bench.bare(), pg, name, table);
+                if (rows > 10000)
+                    QTextStream(stdout) << name << "." << table << ": " << rows << " rows\n";
+            }
+            sqlite3_finalize(tables);
+        }
+        pg.exec("ANALYZE");
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << "loading failed: " << e.what() << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "loaded " << dataDir << " into " << database << " in " << timer.elapsed() / 1000.0 << " s\n";
+    return 0;
+}
