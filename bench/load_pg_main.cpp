@@ -11,9 +11,10 @@
 #include "BenchDb.h"
 #include "server/Server.h"
 
-// ostrevanic-load-pg DATA_DIR DATABASE
+// ostrevanic-load-pg DATA_DIR DATABASE STAMP
 // Copies a generated set of SQLite files into the PostgreSQL database
-// DATABASE of the server that OSTREVANIC_TEST_PG names (made anew), so the
+// DATABASE of the server that OSTREVANIC_TEST_PG names (made anew, unless it
+// holds the rows of the files of that STAMP already), so the
 // benchmarks compare both engines on the same rows. The schema comes from
 // the client's own layer; the rows, the worklist keys included, are copied
 // with COPY while triggers are off.
@@ -122,18 +123,42 @@ qint64 copyTable(sqlite3 *lite, Pg &pg, const QString &database, const QString &
     return rows;
 }
 
+// The stamp of the files the database was loaded from; empty when none.
+std::string loadedStamp(const QString &database)
+{
+    PGconn *conn = PQconnectdb(benchPgConfig(database).toStdString().c_str());
+    std::string stamp;
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PGresult *r = PQexec(conn, "SELECT stamp FROM public.bench_stamp");
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            stamp = PQgetvalue(r, 0, 0);
+        PQclear(r);
+    }
+    PQfinish(conn);
+    return stamp;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList args = application.arguments();
-    if (args.size() != 3) {
-        QTextStream(stderr) << "usage: ostrevanic-load-pg DATA_DIR DATABASE\n";
+    if (args.size() != 4) {
+        QTextStream(stderr) << "usage: ostrevanic-load-pg DATA_DIR DATABASE STAMP\n";
         return 2;
     }
     const QString dataDir = args.at(1);
     const QString database = args.at(2);
+    const std::string stamp = args.at(3).toStdString();
+    if (stamp.empty() || stamp.find_first_not_of("0123456789") != std::string::npos) {
+        QTextStream(stderr) << "the stamp is a number (the files' time)\n";
+        return 2;
+    }
+    if (loadedStamp(database) == stamp) {
+        QTextStream(stdout) << database << " holds the rows of " << dataDir << " already\n";
+        return 0;
+    }
     QElapsedTimer timer;
     timer.start();
     try {
@@ -168,6 +193,8 @@ int main(int argc, char *argv[])
             sqlite3_finalize(tables);
         }
         pg.exec("ANALYZE");
+        pg.exec("CREATE TABLE public.bench_stamp (stamp TEXT)");
+        pg.exec("INSERT INTO public.bench_stamp VALUES ('" + stamp + "')");
     } catch (const std::exception &e) {
         QTextStream(stderr) << "loading failed: " << e.what() << "\n";
         return 1;

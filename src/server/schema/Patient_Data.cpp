@@ -128,9 +128,9 @@ platform::DatabaseDef patientData()
         {QStringLiteral("trWorklistPatientRemoved"), QStringLiteral("tbMaster"), Event::Delete, {}, nameVisitKeys("OLD", false)},
     };
 
-    // Files of version 1 get the keys of the visits they hold; those of
-    // version 2 kept the names as typed, compared as other text: the table
-    // is made anew, with upper-case keys in byte order.
+    // Files before version 5 lack the keys or kept the names as typed,
+    // compared as other text: the table is made anew, with upper-case keys
+    // in byte order, from the visits the file holds.
     auto fillKeys = [insertKeys](platform::Database &d) {
         d.exec(insertKeys("Patient_Data.tbWorklistKey", "A")
                + QStringLiteral("FROM Patient_Data.tbOutPatient A LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = A.HospNum"));
