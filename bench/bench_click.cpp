@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "platform/Application.h"
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -295,7 +295,7 @@ void BM_Memory(benchmark::State &state, int target)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    platform::Application application(argc, argv);
     const std::vector<Target> all = targets();
     const QStringList args = application.arguments();
     try {
