@@ -9,7 +9,7 @@ using namespace server::col;
 
 platform::DatabaseDef patientData()
 {
-    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 5, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 6, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbHospitalInfo"),
                                     {text("Company", 100), text("Address1", 200), text("MTSServerName", 50)},
@@ -128,14 +128,14 @@ platform::DatabaseDef patientData()
         {QStringLiteral("trWorklistPatientRemoved"), QStringLiteral("tbMaster"), Event::Delete, {}, nameVisitKeys("OLD", false)},
     };
 
-    // Files before version 5 lack the keys or kept the names as typed,
+    // Files before version 6 lack the keys or kept the names as typed,
     // compared as other text: the table is made anew, with upper-case keys
     // in byte order, from the visits the file holds.
     auto fillKeys = [insertKeys](platform::Database &d) {
         d.exec(insertKeys("Patient_Data.tbWorklistKey", "A")
                + QStringLiteral("FROM Patient_Data.tbOutPatient A LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = A.HospNum"));
     };
-    db.migrations << platform::Migration{5, [fillKeys, keyTable](platform::Database &d) {
+    db.migrations << platform::Migration{6, [fillKeys, keyTable](platform::Database &d) {
         const QString database = QStringLiteral("Patient_Data");
         d.exec(QStringLiteral("DROP TABLE Patient_Data.tbWorklistKey"));
         d.forgetPreparedStatements();
