@@ -13,6 +13,7 @@
 #include "platform/DbConfig.h"
 #include "server/Server.h"
 #include "suite/CurrentUser.h"
+#include "suite/Rights.h"
 #include "suite/Users.h"
 
 
@@ -20,7 +21,8 @@ int main(int argc, char *argv[])
 {
     // A report rendered or a user added from the command line needs no screen.
     for (int i = 1; i < argc; ++i)
-        if ((qstrcmp(argv[i], "--report") == 0 || qstrcmp(argv[i], "--add-user") == 0) &&
+        if ((qstrcmp(argv[i], "--report") == 0 || qstrcmp(argv[i], "--add-user") == 0
+             || qstrcmp(argv[i], "--list-users") == 0 || qstrcmp(argv[i], "--set-right") == 0) &&
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application application(argc, argv);
@@ -33,7 +35,8 @@ int main(int argc, char *argv[])
 
     platform::DbConfig config = platform::DbConfig::fromEnvironment(application.arguments());
     const bool interactive = !app::isReportCommand(application.arguments())
-                             && !suite::users::isAddUserCommand(application.arguments());
+                             && !suite::users::isAddUserCommand(application.arguments())
+                             && !suite::rights::isRightsCommand(application.arguments());
     std::unique_ptr<platform::Database> db;
     for (;;) {
         try {
@@ -43,7 +46,7 @@ int main(int argc, char *argv[])
             // A server that wants a password nobody gave: ask for it, once,
             // without echo; it is kept only in memory.
             const bool wantsPassword = config.backend == platform::DbConfig::Backend::Postgres
-                                       && config.password.isEmpty() && interactive
+                                       && config.password.isEmpty() && config.passwordFileProblem.isEmpty() && interactive
                                        && e.message().contains(QLatin1String("password"), Qt::CaseInsensitive);
             if (wantsPassword) {
                 bool ok = false;
@@ -71,6 +74,8 @@ int main(int argc, char *argv[])
     if (suite::users::isAddUserCommand(application.arguments()))
         return suite::users::runAddUserCommand(*db, application.arguments(), QStringLiteral("VQ"),
                                                suite::users::processTerminal());
+    if (suite::rights::isRightsCommand(application.arguments()))
+        return suite::rights::runRightsCommand(*db, application.arguments(), suite::users::processTerminal());
 
     suite::users::User user;
     switch (suite::users::terminalLogin(*db, application.arguments(), QStringLiteral("VQ"),

@@ -206,9 +206,8 @@ void frmListingSeamens::searchChanged()
         return;
     lblHeading->setText(kind->heading);
     platform::Database &db = suite::currentUser().SQLConnection();
-    fill(kind->typeFrom + kind->likeColumn + QLatin1Char(' ') + db.dialect().likeOperator() + QStringLiteral(" ?")
-             + kind->typeRest,
-         QVariantList{txtSearchStr->text() + QLatin1Char('%')} + kind->fixedValues);
+    const platform::SqlDialect::Condition match = db.dialect().textMatch(kind->likeColumn, txtSearchStr->text());
+    fill(kind->typeFrom + match.sql + kind->typeRest, match.params + kind->fixedValues);
 }
 
 void frmListingSeamens::selectRow()

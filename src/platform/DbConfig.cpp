@@ -5,6 +5,9 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
+#include <sys/stat.h>
+
+#include "platform/Recordset.h"
 
 namespace platform {
 
@@ -32,6 +35,12 @@ DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
 
     QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ZORVIK"), QStringLiteral("ostrevanic"));
     file.beginGroup(QStringLiteral("database"));
+    auto applySsl = [&c](const QString &mode, const QString &rootCert) {
+        if (!mode.isEmpty())
+            c.sslMode = mode.trimmed();
+        if (!rootCert.isEmpty())
+            c.sslRootCert = rootCert;
+    };
     auto apply = [&c](const QString &backend, const QString &dir, const QString &host, const QString &port,
                       const QString &name, const QString &user, const QString &pwFile) {
         if (!backend.isEmpty())
@@ -59,6 +68,7 @@ DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
           file.value(QStringLiteral("host")).toString(), file.value(QStringLiteral("port")).toString(),
           file.value(QStringLiteral("name")).toString(), file.value(QStringLiteral("user")).toString(),
           file.value(QStringLiteral("passwordFile")).toString());
+    applySsl(file.value(QStringLiteral("sslmode")).toString(), file.value(QStringLiteral("sslrootcert")).toString());
     file.endGroup();
 
     const auto env = QProcessEnvironment::systemEnvironment();
@@ -66,11 +76,13 @@ DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
           env.value(QStringLiteral("OSTREVANIC_DB_HOST")), env.value(QStringLiteral("OSTREVANIC_DB_PORT")),
           env.value(QStringLiteral("OSTREVANIC_DB_NAME")), env.value(QStringLiteral("OSTREVANIC_DB_USER")),
           env.value(QStringLiteral("OSTREVANIC_DB_PASSWORD_FILE")));
+    applySsl(env.value(QStringLiteral("OSTREVANIC_DB_SSLMODE")), env.value(QStringLiteral("OSTREVANIC_DB_SSLROOTCERT")));
 
     apply(argumentValue(arguments, QStringLiteral("--db-backend")), argumentValue(arguments, QStringLiteral("--data")),
           argumentValue(arguments, QStringLiteral("--db-host")), argumentValue(arguments, QStringLiteral("--db-port")),
           argumentValue(arguments, QStringLiteral("--db-name")), argumentValue(arguments, QStringLiteral("--db-user")),
           argumentValue(arguments, QStringLiteral("--db-password-file")));
+    applySsl(argumentValue(arguments, QStringLiteral("--db-sslmode")), argumentValue(arguments, QStringLiteral("--db-sslrootcert")));
 
     if (c.database.isEmpty())
         c.database = QStringLiteral("ostrevanic");
@@ -98,6 +110,10 @@ DbConfig DbConfig::fromConnectionString(const QString &text)
             c.user = value;
         else if (key == QLatin1String("password"))
             c.password = value;
+        else if (key == QLatin1String("sslmode"))
+            c.sslMode = value;
+        else if (key == QLatin1String("sslrootcert"))
+            c.sslRootCert = value;
     }
     c.resolvePassword();
     return c;
@@ -112,17 +128,53 @@ void DbConfig::resolvePassword()
     if (!password.isEmpty())
         return;
     if (!passwordFile.isEmpty()) {
+        // As libpq treats its own password file: one that the group or
+        // others may read, or write, is not trusted with the password.
+        struct stat info {};
+        const QByteArray path = QFile::encodeName(passwordFile);
+        if (::stat(path.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+            passwordFileProblem = QStringLiteral("The password file %1 may be read by other users (permissions %2). "
+                                                 "Make it readable by its owner only (chmod 600 %1).")
+                                      .arg(QDir::toNativeSeparators(passwordFile))
+                                      .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0'));
+            return;
+        }
         QFile f(passwordFile);
         if (f.open(QIODevice::ReadOnly))
             password = QString::fromUtf8(f.readLine()).trimmed();
     }
 }
 
+QString DbConfig::postgresOptions() const
+{
+    QStringList options{QStringLiteral("connect_timeout=10")};
+    if (!sslMode.isEmpty()) {
+        static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
+                                       QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+        if (!modes.contains(sslMode))
+            throw DbError(QStringLiteral("Unknown sslmode \"%1\": use one of %2.").arg(sslMode, modes.join(QStringLiteral(", "))));
+        options << QStringLiteral("sslmode=") + sslMode;
+    }
+    if (!sslRootCert.isEmpty()) {
+        // The driver joins the options with blanks for libpq: a value is
+        // quoted, and ";" (its own separator) cannot be passed at all.
+        if (sslRootCert.contains(QLatin1Char(';')))
+            throw DbError(QStringLiteral("The root certificate's path may not hold \";\": %1").arg(sslRootCert));
+        QString quoted = sslRootCert;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        options << QStringLiteral("sslrootcert='%1'").arg(quoted);
+    }
+    return options.join(QLatin1Char(';'));
+}
+
 QString DbConfig::describe() const
 {
     if (backend == Backend::Sqlite)
         return QStringLiteral("embedded database in %1").arg(QDir::toNativeSeparators(dataDir));
-    return QStringLiteral("PostgreSQL database %1 on %2:%3 as %4").arg(database, host).arg(port).arg(user);
+    QString text = QStringLiteral("PostgreSQL database %1 on %2:%3 as %4").arg(database, host).arg(port).arg(user);
+    if (!sslMode.isEmpty())
+        text += QStringLiteral(", sslmode=") + sslMode;
+    return text;
 }
 
 }  // namespace platform

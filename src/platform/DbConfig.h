@@ -20,6 +20,15 @@ struct DbConfig {
     QString user;
     QString password;  // never read from the settings file; see resolvePassword()
     QString passwordFile;
+    // Why the password file was not read (it may be read by other users);
+    // the connection is then refused with this text.
+    QString passwordFileProblem;
+    // The encryption of the server link, as libpq takes it: sslmode
+    // (disable, allow, prefer, require, verify-ca, verify-full; empty: the
+    // driver's default) and the root certificate the server's is checked
+    // against.
+    QString sslMode;
+    QString sslRootCert;
 
     // The per-user data folder of the embedded default.
     static QString defaultDataDir();
@@ -28,15 +37,23 @@ struct DbConfig {
     // settings file's [database] group, the environment (OSTREVANIC_DATA,
     // OSTREVANIC_DB_* and OSTREVANIC_DB_PASSWORD / _PASSWORD_FILE) and the
     // command line (--data, --db-host, --db-port, --db-name, --db-user,
-    // --db-password-file). Unknown arguments are left alone.
+    // --db-password-file, --db-sslmode, --db-sslrootcert; in the settings
+    // file sslmode and sslrootcert, in the environment OSTREVANIC_DB_SSLMODE
+    // and OSTREVANIC_DB_SSLROOTCERT). Unknown arguments are left alone.
     static DbConfig fromEnvironment(const QStringList &arguments);
 
     // Parses a libpq-style "host=... port=... dbname=... user=... password=..."
     // string (used by the tests to name a server).
     static DbConfig fromConnectionString(const QString &text);
 
-    // Password from the environment or the password file, when not set.
+    // Password from the environment or the password file, when not set. A
+    // password file that others than its owner may read is not read (see
+    // passwordFileProblem).
     void resolvePassword();
+
+    // The driver's connection options for the server link ("key=value;..."),
+    // or a DbError for an sslmode libpq does not know or a path it cannot take.
+    QString postgresOptions() const;
 
     QString describe() const;  // for messages and logs: never shows the password
 };

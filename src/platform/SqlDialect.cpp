@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <algorithm>
 #include <sqlite3.h>
 
 #include "platform/Database.h"
@@ -55,6 +56,46 @@ SqlDialect::Condition SqlDialect::keyPrefixMatch(const QString &keyColumn, const
     }
     if (c.sql.isEmpty())
         c.sql = QStringLiteral("1 = 1");
+bool SqlDialect::needsClass(QChar c)
+{
+    return c.unicode() >= 0x80 && (c.toLower() != c || c.toUpper() != c || c.toTitleCase() != c);
+}
+
+QString SqlDialect::caseClass(QChar c)
+{
+    QString cases;
+    for (const QChar v : {c, c.toLower(), c.toUpper(), c.toTitleCase()})
+        if (!cases.contains(v))
+            cases += v;
+    return cases;
+}
+
+QString SqlDialect::likePattern(const QString &typed, TextMatch how)
+{
+    QString pattern;
+    pattern.reserve(typed.size() + 2);
+    if (how == TextMatch::Contains)
+        pattern += QLatin1Char('%');
+    for (const QChar c : typed) {
+        if (needsClass(c)) {
+            pattern += QLatin1Char('_');  // one character; the class condition says which
+            continue;
+        }
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
+
+SqlDialect::Condition SqlDialect::textMatch(const QString &column, const QString &typed, TextMatch how) const
+{
+    Condition c{QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(column, likeOperator()), {likePattern(typed, how)}};
+    const QString classes = classPattern(typed, how);
+    if (!classes.isEmpty()) {
+        c.sql = QStringLiteral("(%1 AND %2 %3 ?)").arg(c.sql, column, classMatchOperator());
+        c.params << classes;
+    }
     return c;
 }
 
@@ -297,6 +338,25 @@ public:
     QString likeOperator() const override { return QStringLiteral("LIKE"); }
     QString todayExpr() const override { return QStringLiteral("date('now', 'localtime')"); }
 
+    // GLOB is exact: every letter becomes a class of its cases; * ? [ are
+    // taken as themselves inside a class.
+    QString classMatchOperator() const override { return QStringLiteral("GLOB"); }
+    QString classPattern(const QString &typed, TextMatch how) const override
+    {
+        if (std::none_of(typed.begin(), typed.end(), needsClass))
+            return {};
+        QString glob = how == TextMatch::Contains ? QStringLiteral("*") : QString();
+        for (const QChar c : typed) {
+            if (needsClass(c) || (c.unicode() < 0x80 && c.isLetter()))
+                glob += QLatin1Char('[') + caseClass(c) + QLatin1Char(']');
+            else if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+                glob += QLatin1Char('[') + c + QLatin1Char(']');
+            else
+                glob += c;
+        }
+        return glob + QLatin1Char('*');
+    }
+
     // SQLite keeps dates as ISO text; binding the same text makes stored
     // and bound values compare and sort alike.
     QVariant bindValue(const QVariant &value) const override
@@ -367,6 +427,8 @@ public:
         handle.setPort(config.port);
         handle.setDatabaseName(config.database);
         handle.setUserName(config.user);
+        if (!config.passwordFileProblem.isEmpty())
+            throw DbError(config.passwordFileProblem);
         handle.setPassword(config.password);
         handle.setConnectOptions(QStringLiteral("connect_timeout=10"));
         if (!handle.open())
@@ -374,6 +436,16 @@ public:
         // Kept statements are planned for the values of each run: a search
         // for a common prefix and one for a rare prefix want different plans.
         QSqlQuery(handle).exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+        handle.setConnectOptions(config.postgresOptions());
+        if (!handle.open()) {
+            const QString error = handle.lastError().text();
+            const bool sslRequired = config.sslMode == QLatin1String("require") || config.sslMode.startsWith(QLatin1String("verify"));
+            if (sslRequired && error.contains(QLatin1String("SSL"), Qt::CaseInsensitive))
+                throw DbError(QStringLiteral("Cannot connect to the %1: an encrypted link (sslmode=%2) was asked for, "
+                                             "and the server did not offer one that could be verified: %3")
+                                  .arg(config.describe(), config.sslMode, error));
+            throw DbError(QStringLiteral("Cannot connect to the %1: %2").arg(config.describe(), error));
+        }
         for (const QString &name : databases) {
             if (!isIdentifier(name))
                 throw DbError(QStringLiteral("Not a database name: %1").arg(name));
@@ -417,6 +489,25 @@ public:
     QString nowExpr() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString likeOperator() const override { return QStringLiteral("ILIKE"); }
     QString todayExpr() const override { return QStringLiteral("CURRENT_DATE"); }
+
+    // A case-sensitive regular expression, whatever the server's locale:
+    // letters become classes of their cases, other ASCII signs are escaped.
+    QString classMatchOperator() const override { return QStringLiteral("~"); }
+    QString classPattern(const QString &typed, TextMatch how) const override
+    {
+        if (std::none_of(typed.begin(), typed.end(), needsClass))
+            return {};
+        QString regex = how == TextMatch::Prefix ? QStringLiteral("^") : QString();
+        for (const QChar c : typed) {
+            if (needsClass(c) || (c.unicode() < 0x80 && c.isLetter()))
+                regex += QLatin1Char('[') + caseClass(c) + QLatin1Char(']');
+            else if (c.unicode() < 0x80 && !c.isDigit())
+                regex += QLatin1Char('\\') + c;
+            else
+                regex += c;
+        }
+        return regex;
+    }
 
     bool tableExists(Database &db, const QString &database, const QString &table) const override
     {

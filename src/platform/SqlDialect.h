@@ -40,6 +40,14 @@ public:
     // collation does ("LIKE" or "ILIKE").
     virtual QString likeOperator() const = 0;
 
+    // A condition that `column` begins with (or holds) text a user typed.
+    // Every character is taken as itself (% _ and \ too), and case is
+    // ignored for every letter alike on both engines: the engines' own LIKE
+    // folds only ASCII (SQLite) or folds by the server's locale (PostgreSQL),
+    // so a letter outside ASCII that has a capital is matched through a
+    // character class in a second, exact condition. The LIKE part keeps the
+    // literal prefix an index can serve.
+    enum class TextMatch { Prefix, Contains };
     struct Condition {
         QString sql;  // " AND "-able: no leading or trailing keyword
         QVariantList params;
@@ -50,6 +58,10 @@ public:
     // range of the key's index on both engines, whatever the statement's
     // plan; what follows that character is matched by a LIKE.
     Condition keyPrefixMatch(const QString &keyColumn, const QString &typed) const;
+    Condition textMatch(const QString &column, const QString &typed, TextMatch how = TextMatch::Prefix) const;
+    // The LIKE pattern of textMatch (escape character '\'), for a caller
+    // that builds its own statement around likeOperator().
+    static QString likePattern(const QString &typed, TextMatch how = TextMatch::Prefix);
     // A value as it must be bound: dates go in one canonical form per engine,
     // a Money as the number its money column stores exactly.
     virtual QVariant bindValue(const QVariant &value) const;
@@ -84,6 +96,15 @@ public:
     QString upsertSql(const QString &qualifiedTable, const QStringList &columns, const QStringList &keyColumns) const;
 
 protected:
+    // The engine's operator matching a pattern that names each cased
+    // letter outside ASCII as a class of its cases ("GLOB", "~"), and that
+    // pattern; empty when the typed text has no such letter.
+    virtual QString classMatchOperator() const = 0;
+    virtual QString classPattern(const QString &typed, TextMatch how) const = 0;
+    // Cased letters outside ASCII: the engines' LIKE does not fold them alike.
+    static bool needsClass(QChar c);
+    static QString caseClass(QChar c);  // the distinct cases of c, e.g. "ñÑ"
+
     QString columnSql(const ColumnDef &column) const;
     static QString triggerEventSql(const TriggerDef &trigger);
 };

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
+#include <sys/stat.h>
 
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Forms.h"
+#include "platform/PrivateFiles.h"
 #include "platform/report/Report.h"
 #include "suite/CurrentUser.h"
 
@@ -27,6 +29,11 @@ bool removePicture(const QString &path)
 }
 
 }  // namespace
+
+void RemovePatientPicture()
+{
+    removePicture(patientPictureFile());
+}
 
 bool ExtractPatientPicture(platform::Database &db, const QString &hospNum)
 {
@@ -50,10 +57,12 @@ bool ExtractPatientPicture(platform::Database &db, const QString &hospNum)
     const QImage image = QImage::fromData(bytes);
     if (image.isNull())
         return false;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!platform::makePrivateFolder(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") || !file.commit()) {
+    // Private before the first byte is written, whatever the umask.
+    if (!file.open(QIODevice::WriteOnly) || ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0 || !image.save(&file, "BMP")
+        || !file.commit()) {
         removePicture(path);
         return false;
     }

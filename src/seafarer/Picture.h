@@ -21,6 +21,11 @@ QString patientPictureFile();
 // one. True when the file was written; nothing is shown to the user.
 bool ExtractPatientPicture(platform::Database &db, const QString &hospNum);
 
+// The picture is patient data: written readable by the user alone, and
+// removed once the reports that show it are closed (and when the
+// examination window closes, after a save that wrote it).
+void RemovePatientPicture();
+
 // frmPhysicalExamSeamens.ExtractPatientPicture: the picture of the examinee
 // whose hospital number page 1 shows.
 bool ExtractPatientPicture(platform::Form &physicalExamPage);

@@ -86,6 +86,8 @@ void showReports(platform::Form &page1, const QString &idNum, const QString *emp
             break;  // the service has told the user why
         ModFunc_ShowReport(false, QStringLiteral("Report Generation"), false);
     }
+    // The reports have read the picture; it is not left on disk.
+    RemovePatientPicture();
     if (window)
         window->unsetCursor();
 }

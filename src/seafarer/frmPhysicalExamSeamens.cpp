@@ -19,6 +19,7 @@
 #include "platform/fields/Builder.h"
 #include "platform/fields/FormBuilder.h"
 #include "seafarer/PhysicalExamRecord.h"
+#include "seafarer/Picture.h"
 
 namespace seafarer {
 
@@ -348,6 +349,7 @@ void frmPhysicalExamSeamens::ShowResultEntry()
 void frmPhysicalExamSeamens::onUnload()
 {
     m_timer->stop();
+    RemovePatientPicture();
     if (platform::Form *companion = platform::Forms::instance().existing(gFormSlots.examForm))
         companion->unload();
 }

@@ -20,9 +20,12 @@ QVariant sinceValue(const QDate &sinceDate)
     return QDateTime(sinceDate, QTime(0, 0));
 }
 
-QString nameCondition(platform::Database &db, const QString &column)
+// A last-name prefix typed by the user, as a condition appended with AND.
+QString nameCondition(platform::Database &db, const QString &column, const QString &prefix, QVariantList &params)
 {
-    return QStringLiteral(" AND %1 %2 ? ESCAPE '\\'").arg(column, db.dialect().likeOperator());
+    const platform::SqlDialect::Condition c = db.dialect().textMatch(column, prefix);
+    params << c.params;
+    return QStringLiteral(" AND ") + c.sql;
 }
 
 platform::Recordset searchMasterFile(platform::Database &db, const QString &lastNamePrefix)
@@ -39,27 +42,13 @@ platform::Recordset searchMasterFile(platform::Database &db, const QString &last
         "LEFT OUTER JOIN BUILD_FILE.tbCoVessel D ON B.VesselID = D.VesselCode "
         "WHERE 1 = 1");
     QVariantList params;
-    if (!lastNamePrefix.isNull()) {
-        sql += nameCondition(db, QStringLiteral("A.LastName"));
-        params << likePrefixPattern(lastNamePrefix);
-    }
+    if (!lastNamePrefix.isNull())
+        sql += nameCondition(db, QStringLiteral("A.LastName"), lastNamePrefix, params);
     sql += QStringLiteral(" ORDER BY Lastname, Firstname LIMIT %1").arg(kWorklistLimit);
     return db.query(sql, params);
 }
 
 }  // namespace
-
-QString likePrefixPattern(const QString &prefix)
-{
-    QString pattern;
-    pattern.reserve(prefix.size() + 2);
-    for (const QChar c : prefix) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            pattern += QLatin1Char('\\');
-        pattern += c;
-    }
-    return pattern + QLatin1Char('%');
-}
 
 WorklistStatement worklistCountStatement(platform::Database &db, const QDate &sinceDate)
 {

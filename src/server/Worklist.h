@@ -48,8 +48,4 @@ WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDa
 // The bounded count of visits since a date that chooseWorklistPlan runs.
 WorklistStatement worklistCountStatement(platform::Database &db, const QDate &sinceDate);
 
-// The prefix as a LIKE pattern with escape character '\': % and _ typed by
-// the user match themselves, and the pattern ends in %.
-QString likePrefixPattern(const QString &prefix);
-
 }  // namespace server

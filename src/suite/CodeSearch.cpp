@@ -182,15 +182,17 @@ bool CodeSearch::SearchListing(const QString &text, int listType)
     QString listSql = base;
     if (def->activeRows)
         listSql += QStringLiteral(" AND ") + QString::fromLatin1(def->activeRows);
-    const QString like = database.dialect().likeOperator();
     const QString codeColumn = QString::fromLatin1(def->code);
     const QString nameColumn = QString::fromLatin1(def->nameColumn);
-    auto query = [&database, listSql, baseArgs, like, codeColumn, nameColumn, exam = def->exam](const QString &filter) {
+    auto query = [&database, listSql, baseArgs, codeColumn, nameColumn, exam = def->exam](const QString &filter) {
         QString sql = listSql;
         QVariantList args = baseArgs;
         if (!filter.isEmpty()) {
-            sql += QStringLiteral(" AND (%1 %3 ? OR %2 %3 ?)").arg(codeColumn, nameColumn, like);
-            args << filter + QLatin1Char('%') << QLatin1Char('%') + filter + QLatin1Char('%');
+            using Match = platform::SqlDialect::TextMatch;
+            const auto code = database.dialect().textMatch(codeColumn, filter, Match::Prefix);
+            const auto name = database.dialect().textMatch(nameColumn, filter, Match::Contains);
+            sql += QStringLiteral(" AND (%1 OR %2)").arg(code.sql, name.sql);
+            args << code.params << name.params;
         }
         sql += QStringLiteral(" ORDER BY %1, %2").arg(nameColumn, codeColumn);
         return withRates(database.query(sql, args), exam);

@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/Messages.h"
 #include "suite/ClassLibrary.h"
+#include "suite/LoginGuard.h"
 #include "suite/Users.h"
 #include "suite/frmLogin.h"
 
@@ -52,10 +53,7 @@ platform::Database &CurrentUser::SQLConnection() const
 void CurrentUser::AddLog(const QString &text)
 {
     try {
-        platform::Database &db = SQLConnection();
-        db.exec(QStringLiteral("INSERT INTO PASSWORD.tbPasswordLog (LogDate, EmployeeID, Module, Message) VALUES (%1, ?, ?, ?)")
-                    .arg(db.dialect().nowExpr()),
-                {m_employeeCode, PasswordDeptCode, text.left(500)});
+        users::writeLog(SQLConnection(), m_employeeCode, PasswordDeptCode, text);
     } catch (const std::exception &e) {
         // A log line must never stop the work that wrote it.
         qWarning().noquote() << "ostrevanic: log line not stored:" << text << "-" << e.what();

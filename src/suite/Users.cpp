@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/Database.h"
+#include "suite/LoginGuard.h"
 #include "suite/PasswordHash.h"
 
 namespace suite::users {
@@ -86,24 +87,36 @@ static platform::Recordset userRow(platform::Database &db, const QString &code)
 LoginResult checkLogin(platform::Database &db, const QString &employeeCode, const QString &password,
                        const QString &departmentID, User *user)
 {
+    if (isLockedOut(db, employeeCode)) {
+        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("refused after failed logins in a row"), false);
+        return LoginResult::Locked;
+    }
     const platform::Recordset rs = userRow(db, employeeCode);
     if (rs.isEmpty() || normalCode(employeeCode).isEmpty()) {
         // An unknown code costs the same time as a wrong password, so the
         // answer's delay does not tell which codes exist.
         static const QString decoy = passwords::hash(QStringLiteral("decoy password"));
         passwords::verify(decoy, password);
+        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("wrong code or password"), true);
         return LoginResult::Refused;
     }
-    if (!passwords::verify(rs.text(QStringLiteral("PasswordHash")), password))
+    if (!passwords::verify(rs.text(QStringLiteral("PasswordHash")), password)) {
+        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("wrong code or password"), true);
         return LoginResult::Refused;
-    if (rs.text(QStringLiteral("Status")).trimmed() != QLatin1String("A"))
+    }
+    if (rs.text(QStringLiteral("Status")).trimmed() != QLatin1String("A")) {
+        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("inactive user"), true);
         return LoginResult::Refused;
+    }
     const int access = db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbPasswordAccess "
                                                 "WHERE EmployeeID = ? AND DepartmentID = ?"),
                                  {normalCode(employeeCode), departmentID})
                            .toInt();
-    if (access == 0)
+    if (access == 0) {
+        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("no access to the department"), false);
         return LoginResult::NoAccess;
+    }
+    recordLogin(db, employeeCode);
     fill(rs, user);
     return LoginResult::Accepted;
 }

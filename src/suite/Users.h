@@ -47,6 +47,7 @@ enum class LoginResult {
     Accepted,
     Refused,   // unknown code, wrong password or inactive user: one answer for all
     NoAccess,  // the right password, but no access to the department asked for
+    Locked,    // too many failed logins in a row for the code (LoginGuard.h), known or not
 };
 
 constexpr int kMinPasswordLength = 8;
@@ -61,6 +62,7 @@ void validate(const NewUser &user, const QString &password, const QString &confi
 void createUser(platform::Database &db, const NewUser &user, const QString &password, const QString &confirmation,
                 const QString &departmentID);
 
+// Checks a login and logs a failed one (LoginGuard.h); throws DbError.
 LoginResult checkLogin(platform::Database &db, const QString &employeeCode, const QString &password,
                        const QString &departmentID, User *user = nullptr);
 

@@ -9,6 +9,7 @@
 
 #include "platform/Database.h"
 #include "platform/Messages.h"
+#include "suite/LoginGuard.h"
 
 namespace suite {
 
@@ -89,9 +90,14 @@ void frmLogin::tryLogin()
         accept();
         return;
     }
-    platform::msgBox(result == users::LoginResult::NoAccess
-                         ? QStringLiteral("You have no access to this department's module.")
-                         : QStringLiteral("The employee code or the password is not correct."),
+    QString refusal = QStringLiteral("The employee code or the password is not correct.");
+    if (result == users::LoginResult::NoAccess)
+        refusal = QStringLiteral("You have no access to this department's module.");
+    else if (result == users::LoginResult::Locked)
+        refusal = QStringLiteral("Too many failed logins with this employee code: it is refused for %1 minutes. "
+                                 "Try again later.")
+                      .arg(users::kLockMinutes);
+    platform::msgBox(refusal,
                      platform::MsgButtons::OK, platform::MsgIcon::Exclamation, kLoginTitle);
     if (++m_failures >= kMaxAttempts) {
         reject();

@@ -255,6 +255,57 @@ TEST_P(DatabaseTest, AddColumnAcceptsOnlyPlainNames)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster")).toInt(), 5);
 }
 
+// What a user types into a name or code search matches as text, and case is
+// ignored alike for every letter on both engines.
+TEST_P(DatabaseTest, TypedSearchTextMatchesAsTextIgnoringCaseOfEveryLetter)
+{
+    const platform::TableDef probe{QStringLiteral("tbMatchProbe"), {{QStringLiteral("Name"), platform::ColType::Text, 40}}, {}, {}};
+    db.exec(db.dialect().createTableSql(QStringLiteral("Patient_Data"), probe));
+    const QStringList stored{"PEÑA", "peña", "PENA", "50% OFF", "50X OFF", "A_B", "AXB", "BACK\\SLASH", "BACKXSLASH",
+                             "ÉCOLE", "école", "MÜLLER", "STAR*", "STARS", "ST[A]R", "DOT.COM", "DOTXCOM"};
+    for (const QString &name : stored)
+        db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMatchProbe (Name) VALUES (?)"), {name});
+
+    using Match = platform::SqlDialect::TextMatch;
+    struct Case {
+        const char *typed;
+        Match how;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"peña", Match::Prefix, {"PEÑA", "peña"}},
+        {"PEÑ", Match::Prefix, {"PEÑA", "peña"}},
+        {"pen", Match::Prefix, {"PENA"}},
+        {"50%", Match::Prefix, {"50% OFF"}},
+        {"a_", Match::Prefix, {"A_B"}},
+        {"back\\", Match::Prefix, {"BACK\\SLASH"}},
+        {"É", Match::Prefix, {"ÉCOLE", "école"}},
+        {"école", Match::Prefix, {"ÉCOLE", "école"}},
+        {"mü", Match::Prefix, {"MÜLLER"}},
+        {"star*", Match::Prefix, {"STAR*"}},
+        {"st[", Match::Prefix, {"ST[A]R"}},
+        {"dot.", Match::Prefix, {"DOT.COM"}},
+        {"ñ", Match::Contains, {"PEÑA", "peña"}},
+        {"%", Match::Contains, {"50% OFF"}},
+        {"_", Match::Contains, {"A_B"}},
+        {"ü", Match::Contains, {"MÜLLER"}},
+        {"x", Match::Contains, {"50X OFF", "AXB", "BACKXSLASH", "DOTXCOM"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const platform::SqlDialect::Condition match =
+            db.dialect().textMatch(QStringLiteral("Name"), QString::fromUtf8(c.typed), c.how);
+        const Recordset rs = db.query(QStringLiteral("SELECT Name FROM Patient_Data.tbMatchProbe WHERE ") + match.sql, match.params);
+        QStringList found;
+        for (int i = 0; i < rs.recordCount(); ++i)
+            found << rs.at(i, 0).toString();
+        found.sort();
+        QStringList expected = c.found;
+        expected.sort();
+        EXPECT_EQ(found, expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testing::ValuesIn(testBackends()), backendName);
 
 TEST(ProcedureNames, NormaliseTheWrittenForms)
@@ -272,4 +323,20 @@ TEST(ProcedureNames, NormaliseTheWrittenForms)
     };
     for (const Case &c : cases)
         EXPECT_EQ(platform::Procedures::normalise(QString::fromLatin1(c.written)), QString::fromLatin1(c.normal)) << c.written;
+}
+
+TEST(Identifiers, OnlyPlainNamesWithNothingAroundThem)
+{
+    struct Case {
+        QString name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"tbMaster", true},  {"_x1", true},          {"Patient_Data", true}, {"", false},
+        {"1abc", false},     {"tbMaster\n", false},  {"tbMaster\r", false},  {"\ntbMaster", false},
+        {"tb\tMaster", false}, {QString("tb") + QChar(0) + "x", false}, {"tb Master", false},
+        {"tb;DROP", false},  {"tbÑame", false},     {"a.b", false},         {"x\n--", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(platform::isIdentifier(c.name), c.plain) << c.name.toStdString();
 }

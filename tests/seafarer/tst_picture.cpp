@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "app/Globals.h"
 #include "app/frmReportView.h"
@@ -35,11 +36,17 @@ QByteArray encoded(const QColor &color, const char *format)
     return bytes;
 }
 
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
 class PictureTest : public testing::TestWithParam<DbConfig::Backend> {
 protected:
     void SetUp() override
     {
-        report::setPictureFolder(folder.path());
+        report::setPictureFolder(folder.filePath("pictures"));  // made by the first picture
         auto add = [this](const char *hospNum, const QByteArray &bytes) {
             db().exec(QStringLiteral("INSERT INTO Patient_Files.tbdbimage (HospNum, Picture) VALUES (?, ?)"),
                       {QString::fromLatin1(hospNum), bytes});
@@ -120,13 +127,19 @@ TEST_P(PictureTest, PrintAndSaveWriteThePictureOfTheExamineeShown)
                   {id == QLatin1String("500001B") ? QStringLiteral("100001") : QStringLiteral("100002"),
                    QString::fromLatin1(id), QStringLiteral("TEST")});
 
-    // The picture on the first page of each of the three reports.
+    // The picture on the first page of each of the three reports; while a
+    // viewer is open the file, when there is one, is the user's alone.
+    const mode_t previousMask = ::umask(022);
     auto printed = [this]() {
         QList<QColor> colours;
         QStringList texts;
         ScriptedMessages script;
         for (int i = 0; i < 3; ++i)
             script.onModal(QStringLiteral("frmReportView"), [&](QDialog *d) {
+                if (QFile::exists(file())) {
+                    EXPECT_EQ(modeOf(file()), 0600);
+                    EXPECT_EQ(modeOf(report::pictureFolder()), 0700);
+                }
                 const report::Page &page = qobject_cast<frmReportView *>(d)->report()->document().pages.at(0);
                 colours << (page.images.isEmpty() ? QColor()
                                                   : page.images.at(0).image.pixelColor(20, 25));
@@ -140,7 +153,7 @@ TEST_P(PictureTest, PrintAndSaveWriteThePictureOfTheExamineeShown)
     Globals_LoadPhysicalExam(QStringLiteral("500001B"));
     auto [colours, texts] = printed();
     EXPECT_EQ(colours, (QList<QColor>{Qt::red, Qt::red, Qt::red}));
-    EXPECT_EQ(fileColour(), QColor(Qt::red));
+    EXPECT_FALSE(QFile::exists(file())) << "removed once the viewers closed";
 
     Globals_LoadPhysicalExam(QStringLiteral("500002B"));
     std::tie(colours, texts) = printed();
@@ -157,6 +170,11 @@ TEST_P(PictureTest, PrintAndSaveWriteThePictureOfTheExamineeShown)
         controls::click(gPhysicalExamForm(), QStringLiteral("cmdSave"));
     }
     EXPECT_EQ(fileColour(), QColor(Qt::red));
+    EXPECT_EQ(modeOf(file()), 0600);
+    // Closing the window takes the picture of the save with it.
+    controls::click(gPhysicalExamForm(), QStringLiteral("cmdCancel"));
+    EXPECT_FALSE(QFile::exists(file()));
+    ::umask(previousMask);
     Forms::instance().reset();
     suite::currentUser().clear();
 }

@@ -211,9 +211,9 @@ TEST_P(SeafarerPrintTest, PrintShowsWhatIsStoredWithoutSaving)
     EXPECT_THAT(shown[0].text.toStdString(), Not(HasSubstr("Prepared by")));
     EXPECT_THAT(shown[1].text.toStdString(), HasSubstr("Skin\tNot normal\tMole on the seafarer's left arm"));
     EXPECT_EQ(stored("SkinFind"), "Mole on the seafarer's left arm");
-    EXPECT_TRUE(QFile::exists(QDir(pictures.path()).filePath("Patient.bmp"))) << "Print writes the picture first";
     for (const Shown &s : shown)
-        EXPECT_EQ(s.pictures, 1);
+        EXPECT_EQ(s.pictures, 1) << "Print writes the picture first";
+    EXPECT_FALSE(QFile::exists(QDir(pictures.path()).filePath("Patient.bmp"))) << "and removes it once the viewers closed";
 }
 
 // A physician's long texts print whole: wrapped over as many lines as they

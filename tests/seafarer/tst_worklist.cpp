@@ -211,13 +211,6 @@ TEST_P(WorklistSearchTest, AnOlderDatabaseGetsTheKeysOfItsVisits)
 
 INSTANTIATE_TEST_SUITE_P(Backends, WorklistSearchTest, testing::ValuesIn(testBackends()), backendName);
 
-TEST(LikePrefixPattern, EscapesTheWildcardsTyped)
-{
-    EXPECT_EQ(server::likePrefixPattern("DELA"), "DELA%");
-    EXPECT_EQ(server::likePrefixPattern("50%_\\"), "50\\%\\_\\\\%");
-    EXPECT_EQ(server::likePrefixPattern(""), "%");
-}
-
 // --- The window, as the clerk uses it ----------------------------------------
 
 namespace {

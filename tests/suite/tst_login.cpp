@@ -133,8 +133,8 @@ TEST_P(UsersOnEngine, CreateCheckLogAndSettings)
     EXPECT_FALSE(currentUser().zorvikclasses().SeaFarer);
     currentUser().AddLog(QStringLiteral("first line"));
     currentUser().AddLog(QStringLiteral("second line"));
-    const platform::Recordset log =
-        db.query(QStringLiteral("SELECT LogID, EmployeeID, Message FROM PASSWORD.tbPasswordLog ORDER BY LogID"));
+    const platform::Recordset log = db.query(QStringLiteral(
+        "SELECT LogID, EmployeeID, Message FROM PASSWORD.tbPasswordLog WHERE Message NOT LIKE 'Failed login%' ORDER BY LogID"));
     ASSERT_EQ(log.recordCount(), 2);
     EXPECT_EQ(log.textAt(1, QStringLiteral("Message")), QStringLiteral("second line"));
     EXPECT_EQ(log.textAt(1, QStringLiteral("EmployeeID")), QStringLiteral("EMP01"));
@@ -244,11 +244,15 @@ TEST_F(LoginTest, WrongPasswordIsRefusedWithoutSayingWhichPartWasWrongThenRightO
         currentUser().AddLog(QStringLiteral("column Rhythm added"));
         expectSecretNowhere(script);
     }
-    const platform::Recordset log = m_db.db().query(QStringLiteral("SELECT EmployeeID, Module, Message, LogDate FROM PASSWORD.tbPasswordLog"));
-    ASSERT_EQ(log.recordCount(), 1);
-    EXPECT_EQ(log.text(QStringLiteral("EmployeeID")), QStringLiteral("EMP01"));
-    EXPECT_EQ(log.text(QStringLiteral("Message")), QStringLiteral("column Rhythm added"));
-    EXPECT_TRUE(platform::toDateTime(log.value(QStringLiteral("LogDate"))).isValid());
+    // The two refusals, then the line the program logged.
+    const platform::Recordset log = m_db.db().query(
+        QStringLiteral("SELECT EmployeeID, Module, Message, LogDate FROM PASSWORD.tbPasswordLog ORDER BY LogID"));
+    ASSERT_EQ(log.recordCount(), 3);
+    EXPECT_EQ(log.textAt(0, QStringLiteral("EmployeeID")), QStringLiteral("NOBODY"));
+    EXPECT_EQ(log.textAt(1, QStringLiteral("Message")), QStringLiteral("Failed login: wrong code or password"));
+    EXPECT_EQ(log.textAt(2, QStringLiteral("EmployeeID")), QStringLiteral("EMP01"));
+    EXPECT_EQ(log.textAt(2, QStringLiteral("Message")), QStringLiteral("column Rhythm added"));
+    EXPECT_TRUE(platform::toDateTime(log.at(2, QStringLiteral("LogDate"))).isValid());
 
     // Logged in already: the dialog is not shown again.
     ScriptedMessages none;

@@ -10,7 +10,7 @@ using namespace server::col;
 // created at the workstation or with "ostrevanic --add-user CODE".
 platform::DatabaseDef password()
 {
-    platform::DatabaseDef db{QStringLiteral("PASSWORD"), 1, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("PASSWORD"), 2, {}, {}};
     // SeaFarer: the user's default of the "SeaFarer" switch ("Y" or "N").
     db.tables << platform::TableDef{QStringLiteral("tbpasswordmain"),
                                     {text("EmployeeID", 15), text("LastName", 30), text("FirstName", 30),
@@ -32,11 +32,17 @@ platform::DatabaseDef password()
                                     {text("EmployeeID", 15), text("DepartmentID", 4), text("RightID", 2)},
                                     {QStringLiteral("EmployeeID"), QStringLiteral("DepartmentID")},
                                     {}};
-    // The client's log lines (AddLog).
+    // The client's log lines (AddLog) and every failed login, with the
+    // workstation they came from (version 2).
     db.tables << platform::TableDef{QStringLiteral("tbPasswordLog"),
                                     {serial("LogID"), datetime("LogDate"), text("EmployeeID", 15),
-                                     text("Module", 20), text("Message", 500)},
+                                     text("Module", 20), text("Message", 500), text("Workstation", 64)},
                                     {QStringLiteral("LogID")},
+                                    {}};
+    // Failed logins in a row per code tried, known or not (version 2).
+    db.tables << platform::TableDef{QStringLiteral("tbLoginFailure"),
+                                    {text("EmployeeID", 15), integer("Failures"), datetime("LastFailure")},
+                                    {QStringLiteral("EmployeeID")},
                                     {}};
     return db;
 }

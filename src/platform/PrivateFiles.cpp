@@ -1,0 +1,45 @@
+#include "platform/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+// Narrows `path` to `mode` when it allows the group or others anything.
+void narrow(const QString &path, mode_t mode, bool announce)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0 || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return;
+    if (::chmod(native.constData(), mode) != 0) {
+        std::fprintf(stderr, "ostrevanic: %s may be read by other users (permissions %04o) and could not be narrowed\n",
+                     native.constData(), unsigned(info.st_mode & 07777));
+        return;
+    }
+    if (announce)
+        std::fprintf(stderr, "ostrevanic: %s could be read by other users (permissions %04o); narrowed to %04o\n",
+                     native.constData(), unsigned(info.st_mode & 07777), unsigned(mode));
+}
+
+}  // namespace
+
+bool makePrivateFolder(const QString &path)
+{
+    const bool existed = QFileInfo::exists(path);
+    if (!existed && !QDir().mkpath(path))
+        return false;
+    narrow(path, S_IRWXU, existed);
+    return true;
+}
+
+void makePrivateFile(const QString &path, bool announce)
+{
+    narrow(path, S_IRUSR | S_IWUSR, announce);
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Database;
+}
+
+// The log of logins and the refusal of a code guessed at: every failed
+// login is written to PASSWORD.tbPasswordLog with the code tried and the
+// workstation (never the password), and after kFailuresInARow failures in a
+// row a code is refused for kLockMinutes, on the server's clock, so no
+// workstation or restart escapes it. Unknown codes are counted and refused
+// alike, so a refusal does not tell whether a code exists.
+namespace suite::users {
+
+constexpr int kFailuresInARow = 5;
+constexpr int kLockMinutes = 5;
+
+// The name this workstation is logged under.
+QString workstationName();
+
+// A line of PASSWORD.tbPasswordLog, stamped with the server's clock and
+// this workstation. Throws DbError.
+void writeLog(platform::Database &db, const QString &employeeCode, const QString &module, const QString &message);
+
+// True while the code is refused after failed logins in a row.
+bool isLockedOut(platform::Database &db, const QString &employeeCode);
+// A failed login: logged; `counts` adds it to the failures in a row.
+void recordFailedLogin(platform::Database &db, const QString &employeeCode, const QString &module, const QString &reason,
+                       bool counts);
+// A login that passed ends the failures in a row.
+void recordLogin(platform::Database &db, const QString &employeeCode);
+
+}  // namespace suite::users

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "platform/Database.h"
+#include "suite/LoginGuard.h"
+#include "suite/Rights.h"
+#include "suite/Users.h"
+#include "support/TestDatabase.h"
+
+using namespace suite;
+using users::LoginResult;
+
+namespace {
+
+const QString kSecret = QStringLiteral("s3cret-Passw0rd");
+const QString kDept = QStringLiteral("VQ");
+
+class AccessTest : public testing::TestWithParam<platform::DbConfig::Backend> {
+protected:
+    platform::Database &db() { return m_db.db(); }
+    void addUser(const QString &code)
+    {
+        users::createUser(db(), {code, QStringLiteral("Reyes"), QStringLiteral("Ana"), {}}, kSecret, kSecret, kDept);
+    }
+    LoginResult login(const QString &code, const QString &password)
+    {
+        return users::checkLogin(db(), code, password, kDept);
+    }
+    // Moves the last failure of a code back by some minutes on the server's clock.
+    void failedMinutesAgo(const QString &code, int minutes)
+    {
+        db().exec(QStringLiteral("UPDATE PASSWORD.tbLoginFailure SET LastFailure = ? WHERE EmployeeID = ?"),
+                  {db().serverNow().addSecs(-60 * minutes), code});
+    }
+
+    TestDatabase m_db{GetParam()};
+};
+
+}  // namespace
+
+TEST_P(AccessTest, FailedLoginsAreLoggedWithoutThePasswordAndFiveInARowLockTheCodeAcrossARestart)
+{
+    addUser(QStringLiteral("EMP01"));
+    addUser(QStringLiteral("EMP02"));
+    for (int i = 0; i < users::kFailuresInARow; ++i) {
+        EXPECT_EQ(login(QStringLiteral("emp01"), QStringLiteral("guess-%1").arg(i)), LoginResult::Refused) << i;
+        EXPECT_EQ(login(QStringLiteral("NOBODY"), QStringLiteral("guess-%1").arg(i)), LoginResult::Refused) << i;
+    }
+
+    const platform::Recordset log = db().query(QStringLiteral(
+        "SELECT EmployeeID, Module, Message, Workstation, LogDate FROM PASSWORD.tbPasswordLog ORDER BY LogID"));
+    ASSERT_EQ(log.recordCount(), 2 * users::kFailuresInARow);
+    for (int r = 0; r < log.recordCount(); ++r) {
+        EXPECT_EQ(log.textAt(r, QStringLiteral("EmployeeID")), r % 2 ? QStringLiteral("NOBODY") : QStringLiteral("EMP01"));
+        EXPECT_EQ(log.textAt(r, QStringLiteral("Module")), kDept);
+        EXPECT_TRUE(log.textAt(r, QStringLiteral("Message")).startsWith(QLatin1String("Failed login")));
+        EXPECT_FALSE(log.textAt(r, QStringLiteral("Message")).contains(QLatin1String("guess")));
+        EXPECT_EQ(log.textAt(r, QStringLiteral("Workstation")), users::workstationName());
+        EXPECT_LE(qAbs(platform::toDateTime(log.at(r, QStringLiteral("LogDate"))).secsTo(db().serverNow())), 120);
+    }
+
+    // The sixth try is refused even with the right password, after a restart
+    // too, and an unknown code gets the same answer; other codes go on.
+    EXPECT_EQ(login(QStringLiteral("EMP01"), kSecret), LoginResult::Locked);
+    m_db.close();
+    m_db.open();
+    EXPECT_EQ(login(QStringLiteral("EMP01"), kSecret), LoginResult::Locked);
+    EXPECT_EQ(login(QStringLiteral("NOBODY"), kSecret), LoginResult::Locked);
+    EXPECT_EQ(login(QStringLiteral("EMP02"), kSecret), LoginResult::Accepted);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbPasswordLog WHERE Message LIKE '%refused after%'")).toInt(), 3);
+
+    // Refusals while locked do not prolong it; five minutes after the last
+    // failure the right password gets in, and ends the failures in a row.
+    failedMinutesAgo(QStringLiteral("EMP01"), 4);
+    EXPECT_EQ(login(QStringLiteral("EMP01"), kSecret), LoginResult::Locked);
+    failedMinutesAgo(QStringLiteral("EMP01"), users::kLockMinutes);
+    EXPECT_EQ(login(QStringLiteral("EMP01"), kSecret), LoginResult::Accepted);
+    for (int i = 0; i < users::kFailuresInARow - 1; ++i)
+        EXPECT_EQ(login(QStringLiteral("EMP01"), QStringLiteral("guess")), LoginResult::Refused);
+    EXPECT_EQ(login(QStringLiteral("EMP01"), kSecret), LoginResult::Accepted) << "four failures do not lock";
+    // After a lock ran out, one more failure is again five in a row.
+    failedMinutesAgo(QStringLiteral("NOBODY"), users::kLockMinutes + 1);
+    EXPECT_EQ(login(QStringLiteral("NOBODY"), QStringLiteral("guess")), LoginResult::Refused);
+    EXPECT_EQ(login(QStringLiteral("NOBODY"), kSecret), LoginResult::Locked);
+}
+
+TEST_P(AccessTest, ReleaseRightIsListedAndSetFromTheCommandLine)
+{
+    addUser(QStringLiteral("DOC1"));
+    addUser(QStringLiteral("NURSE1"));
+    db().exec(QStringLiteral("UPDATE PASSWORD.tbpasswordmain SET Right_Code1 = 'U' WHERE EmployeeID = 'NURSE1'"));
+
+    QStringList out, err;
+    users::Terminal terminal;
+    terminal.print = [&](const QString &s) { out << s; };
+    terminal.printError = [&](const QString &s) { err << s; };
+    auto run = [&](const QStringList &arguments) {
+        out.clear();
+        err.clear();
+        return rights::runRightsCommand(db(), QStringList{QStringLiteral("ostrevanic")} + arguments, terminal);
+    };
+
+    ASSERT_EQ(run({"--list-users"}), 0);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_TRUE(out.at(1).startsWith(QLatin1String("DOC1"))) << out.at(1).toStdString();
+    EXPECT_TRUE(out.at(1).contains(QLatin1String("REYES, ANA")));
+    EXPECT_TRUE(out.at(1).endsWith(QLatin1String("yes")));
+    EXPECT_TRUE(out.at(2).endsWith(QLatin1String("no"))) << out.at(2).toStdString();
+
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        bool doc1, nurse1;  // who holds the release right afterwards
+    };
+    const Case cases[] = {
+        {{"--set-right", "nurse1", "release", "on"}, 0, true, true},
+        {{"--set-right", "NURSE1", "release", "on"}, 0, true, true},  // twice changes nothing
+        {{"--set-right", "DOC1", "RELEASE", "off"}, 0, false, true},
+        {{"--set-right", "DOC1", "release", "off"}, 0, false, true},
+        {{"--set-right", "NOBODY", "release", "on"}, 1, false, true},
+        {{"--set-right", "NURSE1", "admin", "on"}, 2, false, true},
+        {{"--set-right", "NURSE1", "release", "maybe"}, 2, false, true},
+        {{"--set-right", "NURSE1", "release"}, 2, false, true},
+        {{"--set-right"}, 2, false, true},
+        {{"--set-right", "NURSE1", "release", "off"}, 0, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(run(c.arguments), c.exitCode);
+        EXPECT_EQ(err.isEmpty(), c.exitCode == 0);
+        EXPECT_EQ(rights::hasReleaseRight(db(), QStringLiteral("DOC1")), c.doc1);
+        EXPECT_EQ(rights::hasReleaseRight(db(), QStringLiteral("NURSE1")), c.nurse1);
+    }
+    EXPECT_EQ(run({"--set-right", "NOBODY", "release", "on"}), 1);
+    EXPECT_EQ(err, QStringList{QStringLiteral("No user has the employee code NOBODY.")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbPasswordLog WHERE Message LIKE 'Release right%'")).toInt(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccessTest, testing::ValuesIn(testBackends()), backendName);
