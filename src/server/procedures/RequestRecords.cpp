@@ -1,7 +1,6 @@
 #include "platform/Database.h"
 #include "platform/Procedures.h"
 #include "server/Procedures.h"
-#include "server/Worklist.h"
 #include "server/procedures/Keys.h"
 
 // The out-patient request records (Vestrel.tbVesRequestRecord): listed by
@@ -45,10 +44,9 @@ Recordset listRequests(Database &db, const QVariantList &args)
     const QString lastName = trimmedArg(args, 0);
     if (lastName.isEmpty())
         return db.query(selectRecords() + QStringLiteral("WHERE 1 = 0"));
-    return db.query(selectRecords()
-                        + QStringLiteral("WHERE LastName %1 ? ESCAPE '\\' ORDER BY LastName, FirstName, RecordID")
-                              .arg(db.dialect().likeOperator()),
-                    {likePrefixPattern(lastName)});
+    const platform::SqlDialect::Condition match = db.dialect().textMatch(QStringLiteral("LastName"), lastName);
+    return db.query(selectRecords() + QStringLiteral("WHERE %1 ORDER BY LastName, FirstName, RecordID").arg(match.sql),
+                    match.params);
 }
 
 // (the 32 values of a record): adds one request record, kept as sent; the

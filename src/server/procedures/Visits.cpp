@@ -272,8 +272,9 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
     for (int i = 0; i < 3; ++i) {
         if (names[i].isEmpty() || names[i] == QLatin1String("-"))
             continue;
-        where += QStringLiteral(" AND %1 %2 ? ESCAPE '\\'").arg(QLatin1String(columns[i]), db.dialect().likeOperator());
-        params << likePrefixPattern(names[i]);
+        const platform::SqlDialect::Condition match = db.dialect().textMatch(QLatin1String(columns[i]), names[i]);
+        where += QStringLiteral(" AND ") + match.sql;
+        params << match.params;
     }
     if (params.isEmpty())
         return {};
