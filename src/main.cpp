@@ -11,6 +11,8 @@
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
+#include "platform/PrivateFiles.h"
+#include "platform/report/Report.h"
 #include "server/Server.h"
 #include "suite/CurrentUser.h"
 #include "suite/Rights.h"
@@ -68,6 +70,8 @@ int main(int argc, char *argv[])
         }
     }
     platform::setCurrentDatabase(db.get());
+    // The picture folder holds patient pictures: the user's alone.
+    platform::makePrivateFolder(platform::report::pictureFolder());
     registerAllForms();
     if (app::isReportCommand(application.arguments()))
         return app::runReportCommand(application.arguments());

@@ -1,6 +1,9 @@
 #include "platform/Schema.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QUuid>
+#include <algorithm>
 
 #include "platform/Database.h"
 
@@ -93,15 +96,72 @@ static void applyTrigger(Database &db, const QString &database, const TriggerDef
     db.forgetPreparedStatements();
 }
 
+// Which installation a database belongs to: one identity, made when the
+// installation's databases are created, kept in each of them.
+static const TableDef kInstallationTable{QStringLiteral("tbInstallation"),
+                                         {{QStringLiteral("InstallationID"), ColType::Text, 40, true, {}}},
+                                         {},
+                                         {}};
+
+static QString storedInstallation(Database &db, const QString &database)
+{
+    if (!db.dialect().tableExists(db, database, kInstallationTable.name))
+        return {};
+    return db.scalar(QStringLiteral("SELECT MAX(InstallationID) FROM %1.tbInstallation").arg(database)).toString().trimmed();
+}
+
+// Refuses a set of databases of which some were lost (missing, emptied) or
+// belong to another installation: starting on them would create empty ones
+// in their place, or mix two clinics' data. Returns the installation's
+// identity; empty for a wholly new set.
+static QString checkInstallation(Database &db, const QList<DatabaseDef> &defs, const QList<int> &versions,
+                                 const QStringList &identities)
+{
+    if (std::all_of(versions.begin(), versions.end(), [](int v) { return v == 0; }))
+        return {};
+    const QString restore = QStringLiteral("\nRestore it from a backup; nothing was created or changed.");
+    QStringList lost;
+    for (int i = 0; i < defs.size(); ++i)
+        if (versions.at(i) == 0)
+            lost << db.dialect().describeDatabase(db.config(), defs.at(i).name);
+    if (!lost.isEmpty())
+        throw DbError(QStringLiteral("Some of the system's databases were found, but %1 is missing or empty.").arg(lost.join(QStringLiteral(", ")))
+                      + restore);
+    // The identity most databases carry is this installation's; an older
+    // database without one (made before identities were kept) takes it.
+    QHash<QString, int> counts;
+    for (const QString &id : identities)
+        if (!id.isEmpty())
+            ++counts[id];
+    QString installation;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (installation.isEmpty() || it.value() > counts.value(installation))
+            installation = it.key();
+    QStringList foreign;
+    for (int i = 0; i < defs.size(); ++i)
+        if (!identities.at(i).isEmpty() && identities.at(i) != installation)
+            foreign << db.dialect().describeDatabase(db.config(), defs.at(i).name);
+    if (!foreign.isEmpty())
+        throw DbError(QStringLiteral("%1 belongs to another installation than the other databases beside it.")
+                          .arg(foreign.join(QStringLiteral(", ")))
+                      + restore);
+    return installation.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : installation;
+}
+
 QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
                         const std::function<void(Database &, const QString &)> &seed)
 {
-    QStringList created;
-    for (const DatabaseDef &def : defs) {
+    for (const DatabaseDef &def : defs)
         requireIdentifier(def.name);
-        Transaction tx(db);
-        if (!db.dialect().schemaLockSql().isEmpty())
-            db.exec(db.dialect().schemaLockSql());
+    // One transaction for the check and every creation or upgrade: two
+    // workstations starting at once do it one after the other, and a start
+    // that fails leaves nothing half made.
+    Transaction tx(db);
+    if (!db.dialect().schemaLockSql().isEmpty())
+        db.exec(db.dialect().schemaLockSql());
+    QList<int> versions;
+    QStringList identities;
+    for (const DatabaseDef &def : defs) {
         const int version = storedVersion(db, def.name);
         if (version > def.version)
             throw DbError(QStringLiteral("The database %1 is of version %2, newer than this program knows (%3). "
@@ -109,10 +169,27 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
                               .arg(def.name)
                               .arg(version)
                               .arg(def.version));
-        if (version == def.version) {
-            tx.commit();
-            continue;
+        versions << version;
+        identities << storedInstallation(db, def.name);
+    }
+    QString installation = checkInstallation(db, defs, versions, identities);
+    const bool fresh = installation.isEmpty();
+    if (fresh)
+        installation = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    QStringList created;
+    for (int i = 0; i < defs.size(); ++i) {
+        const DatabaseDef &def = defs.at(i);
+        const int version = versions.at(i);
+        if (fresh)
+            for (const QString &sql : db.dialect().createDatabaseSql(def.name))
+                db.exec(sql);
+        if (identities.at(i).isEmpty()) {
+            applyTable(db, def.name, kInstallationTable);
+            db.exec(QStringLiteral("INSERT INTO %1.tbInstallation (InstallationID) VALUES (?)").arg(def.name), {installation});
         }
+        if (version == def.version)
+            continue;
         applyTable(db, def.name, kVersionTable);
         for (const TableDef &table : def.tables)
             applyTable(db, def.name, table);
@@ -125,10 +202,10 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
         db.exec(QStringLiteral("INSERT INTO %1.tbSchemaVersion (Version) VALUES (?)").arg(def.name), {def.version});
         if (version == 0 && seed)
             seed(db, def.name);
-        tx.commit();
         if (version == 0)
             created << def.name;
     }
+    tx.commit();
     return created;
 }
 

@@ -76,9 +76,13 @@ struct DatabaseDef {
 // starting with a digit. Every name that reaches schema SQL is checked.
 bool isIdentifier(const QString &name);
 
-// Creates or upgrades each database on an open connection. A database
-// created from nothing gets its first rows from `seed`, in the same
-// transaction. Returns the names of the databases created.
+// Creates or upgrades each database on an open connection, all in one
+// transaction. A database created from nothing gets its first rows from
+// `seed`. Only a wholly new set is created: when some of the databases exist
+// and one is missing or empty, or carries the identity of another
+// installation (kept in each database's tbInstallation), nothing is changed
+// and DbError says which one to restore. Returns the names of the databases
+// created.
 QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
                         const std::function<void(Database &, const QString &)> &seed = {});
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -11,6 +12,8 @@
 #include <sqlite3.h>
 
 #include "platform/Database.h"
+#include "platform/PrivateFiles.h"
+#include "platform/SqliteJournals.h"
 #include "platform/Money.h"
 
 namespace platform {
@@ -166,6 +169,11 @@ QString SqlDialect::upsertSql(const QString &qualifiedTable, const QStringList &
 
 namespace {
 
+QString fileOf(const DbConfig &config, const QString &database)
+{
+    return QDir(config.dataDir).filePath(database + QStringLiteral(".sqlite"));
+}
+
 class SqliteDialect final : public SqlDialect {
 public:
     ~SqliteDialect() override { forgetNativeStatements(); }
@@ -279,13 +287,44 @@ public:
 
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
 
+    QString describeDatabase(const DbConfig &config, const QString &database) const override
+    {
+        return QStringLiteral("the database file %1").arg(QDir::toNativeSeparators(fileOf(config, database)));
+    }
+
+    void removeCrashLeftovers(const DbConfig &config) const override { removeStaleSuperJournals(config.dataDir); }
+
     void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
     {
-        QDir().mkpath(config.dataDir);
+        for (const QString &name : databases)
+            if (!isIdentifier(name))
+                throw DbError(QStringLiteral("Not a database name: %1").arg(name));
+        // Only a folder without any of the files is new: a file missing
+        // beside the others was lost, and ATTACH would make it anew, empty.
+        QStringList present, missing;
+        for (const QString &name : databases)
+            (QFileInfo::exists(fileOf(config, name)) ? present : missing) << name;
+        if (!present.isEmpty() && !missing.isEmpty()) {
+            QStringList files;
+            for (const QString &name : missing)
+                files << QDir::toNativeSeparators(fileOf(config, name));
+            throw DbError(QStringLiteral("The data folder %1 holds the system's databases, but %2 %3 missing.\n"
+                                         "Restore %4 from a backup; nothing was created or changed.")
+                              .arg(QDir::toNativeSeparators(config.dataDir), files.join(QStringLiteral(", ")),
+                                   files.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                                   files.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+        }
+        // Patient data: the folder and its files are the user's alone.
+        if (!makePrivateFolder(config.dataDir))
+            throw DbError(QStringLiteral("Cannot create the database folder %1.").arg(QDir::toNativeSeparators(config.dataDir)));
         const QDir dir(config.dataDir);
+        const QString mainFile = dir.filePath(QStringLiteral("ostrevanic.sqlite"));
+        for (const QString &name : present)
+            makePrivateFile(fileOf(config, name), true);
+        makePrivateFile(mainFile, true);
         // The main file stays empty; it makes a commit across the attached
         // files atomic (SQLite needs a main file for its super-journal).
-        handle.setDatabaseName(dir.filePath(QStringLiteral("ostrevanic.sqlite")));
+        handle.setDatabaseName(mainFile);
         handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
         if (!handle.open())
             throw DbError(QStringLiteral("Cannot open the database folder %1: %2")
@@ -298,12 +337,12 @@ public:
             if (!q.exec())
                 throw DbError(q.lastError().text(), sql);
         };
+        makePrivateFile(mainFile, false);
         run(QStringLiteral("PRAGMA journal_mode = DELETE"));
         run(QStringLiteral("PRAGMA foreign_keys = ON"));
         for (const QString &name : databases) {
-            if (!isIdentifier(name))
-                throw DbError(QStringLiteral("Not a database name: %1").arg(name));
-            run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {dir.filePath(name + QStringLiteral(".sqlite"))});
+            run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {fileOf(config, name)});
+            makePrivateFile(fileOf(config, name), false);
             run(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(name));
             // A bounded page cache per file (32 MiB): searches on a large
             // master file stay in memory without memory growing with it.
@@ -446,22 +485,21 @@ public:
                                   .arg(config.describe(), config.sslMode, error));
             throw DbError(QStringLiteral("Cannot connect to the %1: %2").arg(config.describe(), error));
         }
-        for (const QString &name : databases) {
+        // The schemas are made by the schema's first creation, under its
+        // lock (createDatabaseSql); a lost one is not made anew here.
+        for (const QString &name : databases)
             if (!isIdentifier(name))
                 throw DbError(QStringLiteral("Not a database name: %1").arg(name));
-            auto exists = [&handle, &name] {
-                QSqlQuery check(handle);
-                check.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = lower(?)"));
-                check.addBindValue(name);
-                return check.exec() && check.next();
-            };
-            if (exists())
-                continue;
-            QSqlQuery create(handle);
-            // Two workstations starting at once may both try to create it.
-            if (!create.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(name)) && !exists())
-                throw DbError(create.lastError().text());
-        }
+    }
+
+    QString describeDatabase(const DbConfig &config, const QString &database) const override
+    {
+        return QStringLiteral("the schema %1 of the %2").arg(database.toLower(), config.describe());
+    }
+
+    QStringList createDatabaseSql(const QString &database) const override
+    {
+        return {QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(database)};
     }
 
     QString columnType(const ColumnDef &column) const override

@@ -26,6 +26,18 @@ public:
     // Opens the connection and makes every database reachable as "Name.table".
     virtual void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const = 0;
 
+    // Where one of the system's databases lives, for a message that asks
+    // the user to restore it ("the file .../REGISTER.sqlite").
+    virtual QString describeDatabase(const DbConfig &config, const QString &database) const = 0;
+    // The statements that make an empty database of a new installation
+    // reachable by its name (PostgreSQL: its schema); run inside the
+    // transaction that creates it.
+    virtual QStringList createDatabaseSql(const QString &database) const { Q_UNUSED(database) return {}; }
+    // Removes what killed commits left behind in the data folder; runs inside
+    // a write transaction on every database, when no other commit can be
+    // under way.
+    virtual void removeCrashLeftovers(const DbConfig &config) const { Q_UNUSED(config) }
+
     virtual QString columnType(const ColumnDef &column) const = 0;
     virtual QString beginSql() const = 0;
     // Taken inside the transaction that creates or upgrades a database, so

@@ -48,6 +48,11 @@ std::unique_ptr<platform::Database> openDatabase(const platform::DbConfig &confi
     registerProcedures();
     auto db = platform::Database::open(config, databaseNames());
     platform::applySchema(*db, schema(), loadSeed);
+    // Every database is open and checked: what killed commits left behind
+    // goes, while this write transaction keeps any other commit out.
+    platform::Transaction tx(*db);
+    db->dialect().removeCrashLeftovers(db->config());
+    tx.commit();
     return db;
 }
 

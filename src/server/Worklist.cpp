@@ -20,14 +20,6 @@ QVariant sinceValue(const QDate &sinceDate)
     return QDateTime(sinceDate, QTime(0, 0));
 }
 
-// A last-name prefix typed by the user, as a condition appended with AND.
-QString nameCondition(platform::Database &db, const QString &column, const QString &prefix, QVariantList &params)
-{
-    const platform::SqlDialect::Condition c = db.dialect().textMatch(column, prefix);
-    params << c.params;
-    return QStringLiteral(" AND ") + c.sql;
-}
-
 platform::Recordset searchMasterFile(platform::Database &db, const QString &lastNamePrefix)
 {
     // Master records with their union, company and vessel; no admission date
@@ -49,6 +41,26 @@ platform::Recordset searchMasterFile(platform::Database &db, const QString &last
 }
 
 }  // namespace
+
+QString nameCondition(platform::Database &db, const QString &column, const QString &typed, QVariantList &params,
+                      platform::SqlDialect::TextMatch how)
+{
+    const platform::SqlDialect::Condition c = db.dialect().textMatch(column, typed, how);
+    params << c.params;
+    return QStringLiteral(" AND ") + c.sql;
+}
+
+QString likePrefixPattern(const QString &prefix)
+{
+    QString pattern;
+    pattern.reserve(prefix.size() + 2);
+    for (const QChar c : prefix) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
 
 WorklistStatement worklistCountStatement(platform::Database &db, const QDate &sinceDate)
 {

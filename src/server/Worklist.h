@@ -48,4 +48,16 @@ WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDa
 // The bounded count of visits since a date that chooseWorklistPlan runs.
 WorklistStatement worklistCountStatement(platform::Database &db, const QDate &sinceDate);
 
+// A name the user typed, as a condition appended with AND (its values go to
+// `params`): matched as text from its start, or anywhere, case ignored for
+// every letter alike on both engines (SqlDialect::textMatch). Every name
+// search uses it.
+QString nameCondition(platform::Database &db, const QString &column, const QString &typed, QVariantList &params,
+                      platform::SqlDialect::TextMatch how = platform::SqlDialect::TextMatch::Prefix);
+
+// A code's prefix as a LIKE pattern with escape character '\': % and _
+// typed by the user match themselves, and the pattern ends in %. For codes,
+// whose letters are ASCII; names go through nameCondition.
+QString likePrefixPattern(const QString &prefix);
+
 }  // namespace server

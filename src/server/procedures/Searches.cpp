@@ -23,15 +23,8 @@ namespace {
 
 constexpr int kSearchLimit = 1000;
 
-QString likeCondition(Database &db, const QString &column)
-{
-    return QStringLiteral(" AND %1 %2 ? ESCAPE '\\'").arg(column, db.dialect().likeOperator());
-}
-
-QString containsPattern(const QString &text)
-{
-    return QLatin1Char('%') + server::likePrefixPattern(text);
-}
+using Match = platform::SqlDialect::TextMatch;
+using server::nameCondition;
 
 // A company named by its account number or by its company code: the client
 // windows send the code ("D2"), the company lists the account ("AR-2002").
@@ -74,12 +67,10 @@ Recordset searchPatientNew(Database &db, const QVariantList &args)
     QString sql = QStringLiteral("SELECT M.HospNum FROM Patient_Data.tbMaster M WHERE 1 = 1");
     QVariantList params;
     if (!last.isNull()) {
-        sql += likeCondition(db, QStringLiteral("M.LastName"));
-        params << server::likePrefixPattern(last);
+        sql += nameCondition(db, QStringLiteral("M.LastName"), last, params);
     }
     if (!first.isNull()) {
-        sql += likeCondition(db, QStringLiteral("M.FirstName"));
-        params << server::likePrefixPattern(first);
+        sql += nameCondition(db, QStringLiteral("M.FirstName"), first, params);
     }
     if (!hosp.isNull()) {
         sql += QStringLiteral(" AND M.HospNum = ?");
@@ -210,12 +201,10 @@ Recordset searchRequests(Database &db, const QString &last, bool nameContains, c
                       .arg(doctorNameSql(QStringLiteral("D")));
     QVariantList params;
     if (!last.isNull()) {
-        sql += likeCondition(db, QStringLiteral("R.LastName"));
-        params << (nameContains ? containsPattern(last) : server::likePrefixPattern(last));
+        sql += nameCondition(db, QStringLiteral("R.LastName"), last, params, nameContains ? Match::Contains : Match::Prefix);
     }
     if (!first.isNull()) {
-        sql += likeCondition(db, QStringLiteral("R.FirstName"));
-        params << server::likePrefixPattern(first);
+        sql += nameCondition(db, QStringLiteral("R.FirstName"), first, params);
     }
     if (!hosp.isNull()) {
         sql += QStringLiteral(" AND R.HospNum = ?");
@@ -293,12 +282,10 @@ Recordset searchOutPatient(Database &db, const QVariantList &args)
     bool anything = byCompany && !account.isNull();
     if (!byCompany) {
         if (!last.isNull()) {
-            sql += likeCondition(db, QStringLiteral("M.LastName"));
-            params << server::likePrefixPattern(last);
+            sql += nameCondition(db, QStringLiteral("M.LastName"), last, params);
         }
         if (!first.isNull()) {
-            sql += likeCondition(db, QStringLiteral("M.FirstName"));
-            params << server::likePrefixPattern(first);
+            sql += nameCondition(db, QStringLiteral("M.FirstName"), first, params);
         }
         if (!hosp.isNull()) {
             sql += QStringLiteral(" AND M.HospNum = ?");

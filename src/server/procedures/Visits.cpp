@@ -272,9 +272,7 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
     for (int i = 0; i < 3; ++i) {
         if (names[i].isEmpty() || names[i] == QLatin1String("-"))
             continue;
-        const platform::SqlDialect::Condition match = db.dialect().textMatch(QLatin1String(columns[i]), names[i]);
-        where += QStringLiteral(" AND ") + match.sql;
-        params << match.params;
+        where += nameCondition(db, QLatin1String(columns[i]), names[i], params);
     }
     if (params.isEmpty())
         return {};

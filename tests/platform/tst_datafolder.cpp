@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <sys/stat.h>
+
+#include "platform/Database.h"
+#include "platform/SqliteJournals.h"
+#include "server/Server.h"
+#include "support/TestDatabase.h"
+
+using platform::DbConfig;
+using platform::DbError;
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// The message opening the databases is refused with; empty when they open.
+QString refusal(const DbConfig &config)
+{
+    try {
+        server::openDatabase(config);
+    } catch (const DbError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+QString fileOf(const TestDatabase &t, const QString &database)
+{
+    return QDir(t.config().dataDir).filePath(database + ".sqlite");
+}
+
+QStringList installations(platform::Database &db)
+{
+    QStringList ids;
+    for (const QString &name : server::databaseNames())
+        ids << db.scalar(QStringLiteral("SELECT InstallationID FROM %1.tbInstallation").arg(name)).toString();
+    return ids;
+}
+
+class DataFolderTest : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    bool sqlite() const { return GetParam() == DbConfig::Backend::Sqlite; }
+};
+
+}  // namespace
+
+// One database lost in three ways: each start is refused with a message
+// naming it, and nothing is made in its place.
+TEST_P(DataFolderTest, ALostDatabaseIsRefusedAndNeverMadeAnew)
+{
+    using Damage = std::function<void(TestDatabase &victim, TestDatabase &other)>;
+    struct Case {
+        const char *how;
+        QString database;
+        Damage damage;
+    };
+    const QList<Case> cases = {
+        {"emptied", "REGISTER",
+         [this](TestDatabase &t, TestDatabase &) {
+             if (sqlite()) {
+                 QFile(fileOf(t, "REGISTER")).resize(0);
+             } else {
+                 t.db().exec("DROP SCHEMA register CASCADE");
+                 t.db().exec("CREATE SCHEMA register");
+             }
+         }},
+        {"deleted", "PASSWORD",
+         [this](TestDatabase &t, TestDatabase &) {
+             if (sqlite())
+                 QFile::remove(fileOf(t, "PASSWORD"));
+             else
+                 t.db().exec("DROP SCHEMA password CASCADE");
+         }},
+        {"taken from another installation", "BILLING",
+         [this](TestDatabase &t, TestDatabase &other) {
+             if (sqlite()) {
+                 QFile::remove(fileOf(t, "BILLING"));
+                 QFile::copy(fileOf(other, "BILLING"), fileOf(t, "BILLING"));
+             } else {
+                 t.db().exec("UPDATE BILLING.tbInstallation SET InstallationID = ?",
+                             {other.db().scalar("SELECT InstallationID FROM BILLING.tbInstallation")});
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        TestDatabase t{GetParam()};
+        TestDatabase other{GetParam()};
+        const QStringList ids = installations(t.db());
+        EXPECT_EQ(ids.count(ids.first()), 8) << "one installation identity in every database";
+        EXPECT_NE(ids.first(), installations(other.db()).first());
+        c.damage(t, other);
+        other.close();
+        t.close();
+        const QString message = refusal(t.config());
+        const QString named = sqlite() ? QDir::toNativeSeparators(fileOf(t, c.database)) : "schema " + c.database.toLower();
+        EXPECT_TRUE(message.contains(named)) << message.toStdString();
+        EXPECT_TRUE(message.contains("Restore")) << message.toStdString();
+        // Nothing was made in its place: the next start is refused alike.
+        if (sqlite() && c.database == "PASSWORD")
+            EXPECT_FALSE(QFile::exists(fileOf(t, "PASSWORD")));
+        if (sqlite() && c.database == "REGISTER")
+            EXPECT_EQ(QFileInfo(fileOf(t, "REGISTER")).size(), 0);
+        EXPECT_EQ(refusal(t.config()), message);
+    }
+}
+
+// A set made before identities were kept, one file of an older version:
+// it upgrades in place and every file takes one identity.
+TEST_P(DataFolderTest, AnOlderSetUpgradesInPlaceAndTakesOneIdentity)
+{
+    TestDatabase t{GetParam()};
+    for (const QString &name : server::databaseNames())
+        t.db().exec(QStringLiteral("DROP TABLE %1.tbInstallation").arg(name));
+    t.db().exec("DROP TABLE PASSWORD.tbLoginFailure");
+    t.db().exec("UPDATE PASSWORD.tbSchemaVersion SET Version = 1");
+    t.close();
+    t.open();
+    const QStringList ids = installations(t.db());
+    EXPECT_FALSE(ids.first().isEmpty());
+    EXPECT_EQ(ids.count(ids.first()), 8);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM PASSWORD.tbLoginFailure").toInt(), 0);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Patient_Data.tbHospitalInfo").toInt(), 1) << "rows kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DataFolderTest, testing::ValuesIn(testBackends()), backendName);
+
+// A new data folder is made private whatever the umask; a folder or file
+// found wider is narrowed at the next start, with a line on standard error.
+TEST(DataFolderModes, PrivateFolderAndFilesWhateverTheUmask)
+{
+    QTemporaryDir home;
+    DbConfig config;
+    config.dataDir = home.filePath("data");
+    const mode_t previous = ::umask(022);
+    server::openDatabase(config).reset();
+    const QStringList files = QDir(config.dataDir).entryList({"*.sqlite"}, QDir::Files);
+    EXPECT_EQ(files.size(), 9);
+    EXPECT_EQ(modeOf(config.dataDir), 0700);
+    for (const QString &f : files)
+        EXPECT_EQ(modeOf(QDir(config.dataDir).filePath(f)), 0600) << f.toStdString();
+
+    const QString register_ = QDir(config.dataDir).filePath("REGISTER.sqlite");
+    ::chmod(QFile::encodeName(config.dataDir).constData(), 0755);
+    ::chmod(QFile::encodeName(register_).constData(), 0644);
+    testing::internal::CaptureStderr();
+    server::openDatabase(config).reset();
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    ::umask(previous);
+    EXPECT_EQ(modeOf(config.dataDir), 0700);
+    EXPECT_EQ(modeOf(register_), 0600);
+    EXPECT_TRUE(said.contains(config.dataDir + " could be read by other users (permissions 0755); narrowed to 0700"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(register_ + " could be read by other users (permissions 0644); narrowed to 0600"));
+}
+
+// Super-journals of killed commits: removed at start unless a journal names them.
+TEST(CrashLeftovers, StaleSuperJournalsGoAtStart)
+{
+    QTemporaryDir dir;
+    auto write = [&dir](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    struct Case {
+        QString name;
+        bool stale;
+    };
+    const Case cases[] = {
+        {"ostrevanic.sqlite-mj0A1B2C3D4", true},  // nothing names it
+        {"ostrevanic.sqlite-mj5E6F7A8B9", false},  // named by a journal
+        {"ostrevanic.sqlite-mjFFFFFFFF1", true},
+        {"ostrevanic.sqlite-journal", false},  // a journal, not a super-journal
+        {"REGISTER.sqlite", false},
+        {"other.sqlite-mj00000000", false},  // not of this folder's main file
+    };
+    for (const Case &c : cases)
+        write(c.name, "x");
+    write("VESTREL.sqlite-journal",
+          QByteArray(512, '\0') + QFile::encodeName(dir.filePath("ostrevanic.sqlite-mj5E6F7A8B9")) + QByteArray(20, '\x01'));
+    QStringList expected;
+    for (const Case &c : cases)
+        if (c.stale)
+            expected << dir.filePath(c.name);
+    EXPECT_EQ(platform::staleSuperJournals(dir.path()), expected);
+
+    // At start, in a real data folder.
+    DbConfig config;
+    config.dataDir = dir.filePath("data");
+    server::openDatabase(config).reset();
+    for (const char *name : {"ostrevanic.sqlite-mj0A1B2C3D4", "ostrevanic.sqlite-mj7777777771"})
+        QFile::copy(dir.filePath("REGISTER.sqlite"), QDir(config.dataDir).filePath(name));
+    QFile::copy(dir.filePath("REGISTER.sqlite"), QDir(config.dataDir).filePath("notes.txt"));
+    server::openDatabase(config).reset();
+    EXPECT_EQ(QDir(config.dataDir).entryList({"*-mj*"}, QDir::Files), QStringList());
+    EXPECT_TRUE(QFile::exists(QDir(config.dataDir).filePath("notes.txt")));
+}
