@@ -32,45 +32,46 @@ bool SqlDialect::nativeQuery(QSqlDatabase &, const QString &, const QVariantList
     return false;
 }
 
-SqlDialect::Condition SqlDialect::keyPrefixMatch(const QString &keyColumn, const QString &typed) const
+namespace {
+
+bool hasCases(QChar c)
 {
-    Condition c;
-    int head = 0;
-    while (head < typed.size() && typed.at(head).unicode() < 0x80)
-        ++head;
-    if (head > 0) {
-        // Keys are kept upper-case, so the ASCII letters fold alike everywhere.
-        const QString low = typed.left(head).toUpper();
-        QString high = low;
-        high[high.size() - 1] = QChar(high.at(high.size() - 1).unicode() + 1);
-        c.sql = QStringLiteral("%1 >= ? AND %1 < ?").arg(keyColumn);
-        c.params << low << high;
-    }
-    if (head < typed.size()) {
-        QString pattern;
-        for (const QChar ch : typed) {
-            if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
-                pattern += QLatin1Char('\\');
-            pattern += ch;
-        }
-        const QString like = QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(keyColumn, likeOperator());
-        c.sql = c.sql.isEmpty() ? like : c.sql + QStringLiteral(" AND ") + like;
-        c.params << pattern + QLatin1Char('%');
-    }
-    if (c.sql.isEmpty())
-        c.sql = QStringLiteral("1 = 1");
-bool SqlDialect::needsClass(QChar c)
-{
-    return c.unicode() >= 0x80 && (c.toLower() != c || c.toUpper() != c || c.toTitleCase() != c);
+    return c.toLower() != c || c.toUpper() != c || c.toTitleCase() != c;
 }
 
-QString SqlDialect::caseClass(QChar c)
+QString casesOf(QChar c)
 {
     QString cases;
     for (const QChar v : {c, c.toLower(), c.toUpper(), c.toTitleCase()})
         if (!cases.contains(v))
             cases += v;
     return cases;
+}
+
+// The pattern of SqlDialect::classPattern: each letter a class of its cases,
+// every other character as the engine's `literal` writes it; empty when no
+// letter outside ASCII needs a class.
+template <typename Literal>
+QString classPatternOf(const QString &typed, const QString &start, const QString &end, Literal literal)
+{
+    if (std::none_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 0x80 && hasCases(c); }))
+        return {};
+    QString pattern = start;
+    for (const QChar c : typed)
+        pattern += hasCases(c) ? QLatin1Char('[') + casesOf(c) + QLatin1Char(']') : literal(c);
+    return pattern + end;
+}
+
+}  // namespace
+
+bool SqlDialect::needsClass(QChar c)
+{
+    return c.unicode() >= 0x80 && hasCases(c);
+}
+
+QString SqlDialect::caseClass(QChar c)
+{
+    return casesOf(c);
 }
 
 QString SqlDialect::likePattern(const QString &typed, TextMatch how)
@@ -99,6 +100,36 @@ SqlDialect::Condition SqlDialect::textMatch(const QString &column, const QString
         c.sql = QStringLiteral("(%1 AND %2 %3 ?)").arg(c.sql, column, classMatchOperator());
         c.params << classes;
     }
+    return c;
+}
+
+SqlDialect::Condition SqlDialect::keyPrefixMatch(const QString &keyColumn, const QString &typed) const
+{
+    Condition c;
+    int head = 0;
+    while (head < typed.size() && typed.at(head).unicode() < 0x80)
+        ++head;
+    if (head > 0) {
+        // Keys are kept upper-case, so the ASCII letters fold alike everywhere.
+        const QString low = typed.left(head).toUpper();
+        QString high = low;
+        high[high.size() - 1] = QChar(high.at(high.size() - 1).unicode() + 1);
+        c.sql = QStringLiteral("%1 >= ? AND %1 < ?").arg(keyColumn);
+        c.params << low << high;
+    }
+    if (head < typed.size()) {
+        QString pattern;
+        for (const QChar ch : typed) {
+            if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
+                pattern += QLatin1Char('\\');
+            pattern += ch;
+        }
+        const QString like = QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(keyColumn, likeOperator());
+        c.sql = c.sql.isEmpty() ? like : c.sql + QStringLiteral(" AND ") + like;
+        c.params << pattern + QLatin1Char('%');
+    }
+    if (c.sql.isEmpty())
+        c.sql = QStringLiteral("1 = 1");
     return c;
 }
 
@@ -382,18 +413,11 @@ public:
     QString classMatchOperator() const override { return QStringLiteral("GLOB"); }
     QString classPattern(const QString &typed, TextMatch how) const override
     {
-        if (std::none_of(typed.begin(), typed.end(), needsClass))
-            return {};
-        QString glob = how == TextMatch::Contains ? QStringLiteral("*") : QString();
-        for (const QChar c : typed) {
-            if (needsClass(c) || (c.unicode() < 0x80 && c.isLetter()))
-                glob += QLatin1Char('[') + caseClass(c) + QLatin1Char(']');
-            else if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
-                glob += QLatin1Char('[') + c + QLatin1Char(']');
-            else
-                glob += c;
-        }
-        return glob + QLatin1Char('*');
+        return classPatternOf(typed, how == TextMatch::Contains ? QStringLiteral("*") : QString(), QStringLiteral("*"),
+                              [](QChar c) {
+                                  const bool special = c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[');
+                                  return special ? QLatin1Char('[') + QString(c) + QLatin1Char(']') : QString(c);
+                              });
     }
 
     // SQLite keeps dates as ISO text; binding the same text makes stored
@@ -533,18 +557,9 @@ public:
     QString classMatchOperator() const override { return QStringLiteral("~"); }
     QString classPattern(const QString &typed, TextMatch how) const override
     {
-        if (std::none_of(typed.begin(), typed.end(), needsClass))
-            return {};
-        QString regex = how == TextMatch::Prefix ? QStringLiteral("^") : QString();
-        for (const QChar c : typed) {
-            if (needsClass(c) || (c.unicode() < 0x80 && c.isLetter()))
-                regex += QLatin1Char('[') + caseClass(c) + QLatin1Char(']');
-            else if (c.unicode() < 0x80 && !c.isDigit())
-                regex += QLatin1Char('\\') + c;
-            else
-                regex += c;
-        }
-        return regex;
+        return classPatternOf(typed, how == TextMatch::Prefix ? QStringLiteral("^") : QString(), QString(), [](QChar c) {
+            return c.unicode() < 0x80 && !c.isDigit() ? QLatin1Char('\\') + QString(c) : QString(c);
+        });
     }
 
     bool tableExists(Database &db, const QString &database, const QString &table) const override
