@@ -380,14 +380,10 @@ Recordset searchSeafarerExaminees(Database &db, const QVariantList &args)
                                  "A.HospNum, A.TransDate FROM REGISTER.tbPhysicalExamination A WHERE 1 = 1");
     QVariantList params;
     const QString last = argText(args, 0), first = argText(args, 1), hosp = argText(args, 2);
-    if (!last.isEmpty()) {
-        sql += likeCondition(db, QStringLiteral("A.Lastname"));
-        params << server::likePrefixPattern(last);
-    }
-    if (!first.isEmpty()) {
-        sql += likeCondition(db, QStringLiteral("A.Firstname"));
-        params << server::likePrefixPattern(first);
-    }
+    if (!last.isEmpty())
+        sql += nameCondition(db, QStringLiteral("A.Lastname"), last, params);
+    if (!first.isEmpty())
+        sql += nameCondition(db, QStringLiteral("A.Firstname"), first, params);
     if (!hosp.isEmpty()) {
         sql += QStringLiteral(" AND A.HospNum = ?");
         params << hosp;
