@@ -38,9 +38,7 @@ const TaskItem *taskItem(const QString &control)
 
 platform::Form *showWindow(const QString &name)
 {
-    if (name.isEmpty())
-        return nullptr;
-    platform::Form *window = platform::Forms::instance().form(name);
+    platform::Form *window = platform::Forms::instance().formOrSayNotAvailable(name);
     if (!window)
         return nullptr;
     if (gShowModal == 0)
@@ -60,7 +58,7 @@ platform::Form *runTaskItem(const TaskItem &item)
 
 platform::Form *registerOutPatient()
 {
-    platform::Form *index = platform::Forms::instance().form(QStringLiteral("frmOutPatientIndex"));
+    platform::Form *index = platform::Forms::instance().formOrSayNotAvailable(QStringLiteral("frmOutPatientIndex"));
     if (!index)
         return nullptr;
     // Public values go in before the show, so the window's load step sees them.
@@ -103,7 +101,7 @@ platform::Form *inquiry()
 
 bool openReport(const QString &dialog, const QString &reportType)
 {
-    platform::Form *window = platform::Forms::instance().form(dialog);
+    platform::Form *window = platform::Forms::instance().formOrSayNotAvailable(dialog);
     if (!window)
         return false;
     // The dialog unloads itself on OK or Cancel; the next click loads it afresh.

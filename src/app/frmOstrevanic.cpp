@@ -502,6 +502,8 @@ void frmOstrevanic::cmdPE_Click()
                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
         return;
     }
+    // Result entry, as from the worklist: the examiner pick writes under it.
+    gTaskMode = QStringLiteral("POSTENTRY");
     if (gLoadPhysicalExamHook)
         gLoadPhysicalExamHook(platform::controls::text(this, QStringLiteral("txtIDNum")));
 }

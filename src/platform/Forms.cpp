@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/Messages.h"
 
@@ -102,6 +104,11 @@ bool Form::unload()
 void Form::showEvent(QShowEvent *event)
 {
     ensureLoaded();
+    if (!m_fitted && !event->spontaneous()) {
+        m_fitted = true;
+        if (QScreen *s = screen())
+            fitInto(s->availableGeometry());
+    }
     QDialog::showEvent(event);
     Forms::instance().activate(this);
 }
@@ -206,6 +213,23 @@ bool Form::focusNextPrevChild(bool next)
     return QDialog::focusNextPrevChild(next);
 }
 
+void Form::fitInto(const QRect &available)
+{
+    // Before the first showing the frame is not known yet: allow a usual one.
+    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(16, 39);
+    const QSize room = available.size() - frame;
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    QRect outer = frameGeometry();
+    if (!isVisible())
+        outer = QRect(pos(), size() + frame);
+    if (!available.contains(outer)) {
+        const int x = std::clamp(outer.x(), available.left(), std::max(available.left(), available.right() - outer.width() + 1));
+        const int y = std::clamp(outer.y(), available.top(), std::max(available.top(), available.bottom() - outer.height() + 1));
+        move(x, y);
+    }
+}
+
 void Form::closeEvent(QCloseEvent *event)
 {
     if (m_hideOnClose || m_unloading) {
@@ -270,6 +294,14 @@ Form *Forms::form(const QString &name)
     if (f)
         m_instances.insert(key, f);
     return f;
+}
+
+Form *Forms::formOrSayNotAvailable(const QString &name)
+{
+    if (Form *f = form(name))
+        return f;
+    msgBox(kNotAvailable, MsgButtons::OK, MsgIcon::Information);
+    return nullptr;
 }
 
 Form *Forms::existing(const QString &name) const

@@ -6,12 +6,14 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 
 class QBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QRect;
 
 namespace platform {
 
@@ -69,6 +71,10 @@ public:
     // been handled: a check that lets the move happen and then wants the
     // user back in the box (the control-number checks).
     void returnFocus(QWidget *field);
+    // Shrinks the window to the screen's work area (its frame included) and
+    // moves it inside; done at the first showing on the window's screen, so
+    // a window laid out for a larger screen still opens whole.
+    void fitInto(const QRect &available);
 
 protected:
     virtual void onLoad() {}
@@ -98,7 +104,11 @@ private:
     bool m_loading = false;
     bool m_unloading = false;
     bool m_hideOnClose = false;
+    bool m_fitted = false;
 };
+
+// What a menu item or button says when its window is not part of this build.
+inline const QString kNotAvailable = QStringLiteral("This function is not available in this build.");
 
 // Default instances of windows by name. A subsystem registers a factory for
 // each of its windows; callers reach a window by name, so a lower layer can
@@ -111,10 +121,16 @@ public:
 
     void registerForm(const QString &name, Factory factory);
     bool isRegistered(const QString &name) const;
+    // The names of the registered windows, in lower case.
+    QStringList names() const { return m_factories.keys(); }
 
     // The default instance, created (not loaded) on first use; nullptr when
     // no window of that name is registered.
     Form *form(const QString &name);
+    // The default instance like form(), for a menu item or button that opens
+    // it: a window not registered says that the function is not available
+    // in this build (kNotAvailable) and gives nullptr.
+    Form *formOrSayNotAvailable(const QString &name);
     // The default instance if it exists; never creates one.
     Form *existing(const QString &name) const;
     bool isLoaded(const QString &name) const { return existing(name) != nullptr; }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/Globals.h"
@@ -206,7 +207,6 @@ frmMedicalHistory::frmMedicalHistory() : Form(QStringLiteral("frmMedicalHistory"
 void frmMedicalHistory::build()
 {
     auto *root = new QVBoxLayout(this);
-    root->setSizeConstraint(QLayout::SetFixedSize);
 
     // Top row: title, examination number and the buttons.
     auto *top = new QHBoxLayout;
@@ -261,16 +261,24 @@ void frmMedicalHistory::build()
             grid->addLayout(specify, r, 2);
         } else if (q.detail == QLatin1String("txtGeneralAnswer")) {
             grid->addWidget(fields::textBox(q.detail, 30), r, 2);
+        } else if (q.detail == QLatin1String("txtAllegicMedication")) {
+            fields::MemoBox *medication = fields::memoBox(q.detail);
+            medication->setFixedHeight(medication->fontMetrics().lineSpacing() * 3 + 12);  // several lines
+            grid->addWidget(medication, r, 2);
         } else if (!q.detail.isEmpty()) {
             grid->addWidget(fields::textBox(q.detail), r, 2);
         }
     }
+    // The questions scroll under the top row when the screen is too low for them.
+    auto *questions = new QWidget;
+    auto *questionsLayout = new QVBoxLayout(questions);
+    questionsLayout->setContentsMargins(0, 0, 0, 0);
     auto *upper = new QHBoxLayout;
     for (int place : {int(Q::Left), int(Q::Middle), int(Q::Right)}) {
         columns[place]->setRowStretch(rows[place], 1);
         upper->addWidget(fields::frame(QString(), columns[place]), 1);
     }
-    root->addLayout(upper);
+    questionsLayout->addLayout(upper);
 
     auto *below = new QVBoxLayout;
     below->addLayout(columns[Q::Below]);
@@ -281,7 +289,9 @@ void frmMedicalHistory::build()
     comments->setFixedHeight(70);
     medLabel->setBuddy(comments);
     below->addWidget(comments);
-    root->addWidget(fields::frame(QString(), below));
+    questionsLayout->addWidget(fields::frame(QString(), below));
+    root->addWidget(fields::scrolling(questions), 1);
+    resize(questions->sizeHint() + QSize(40, 60));
 
     connect(m_loadLast, &QPushButton::clicked, this, &frmMedicalHistory::LoadLast);
     connect(save, &QPushButton::clicked, this, [this] { SaveHistory(); });

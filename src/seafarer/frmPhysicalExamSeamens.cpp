@@ -336,7 +336,7 @@ void frmPhysicalExamSeamens::PrintOnly()
 
 void frmPhysicalExamSeamens::ShowMedicalHistory()
 {
-    if (platform::Form *history = platform::Forms::instance().form(QStringLiteral("frmMedicalHistory")))
+    if (platform::Form *history = platform::Forms::instance().formOrSayNotAvailable(QStringLiteral("frmMedicalHistory")))
         history->showModal();
 }
 

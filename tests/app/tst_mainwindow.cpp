@@ -424,16 +424,23 @@ TEST_F(MainWindowTest, ReportItemsSetTheReportTypeAndShowTheDialogModal)
     EXPECT_EQ(main->menuItem(QStringLiteral("mnuCensusReport"))->text(), QStringLiteral("Census Report (per Company)"));
 }
 
-TEST_F(MainWindowTest, ItemsOfWindowsNotBuiltYetOpenNothing)
+TEST_F(MainWindowTest, ItemsOfWindowsNotBuiltYetSaySoAndOpenNothing)
 {
     frmOstrevanic *main = start();
     ASSERT_NE(main, nullptr);
-    ScriptedMessages noMessage;
     for (const char *item : {"mnuOutPatientRegister", "mnuPERegister", "mnuPostCharge", "mnuCancellation", "mnuAnnualPE", "mnuUpdate",
-                             "mnuDaily", "mnuDailyCensus", "mnuCompany", "mnuAll", "mniCensusWalkIn"})
+                             "mnuDaily", "mnuDailyCensus", "mnuCompany", "mnuAll", "mniCensusWalkIn"}) {
+        ScriptedMessages script;
+        script.expect(platform::kNotAvailable);
         trigger(main, item);
-    for (const char *button : {"cmdRegister", "cmdPostPackage", "cmdResultEntr", "cmdInquiry"})
+        EXPECT_TRUE(script.done()) << item;
+    }
+    for (const char *button : {"cmdRegister", "cmdPostPackage", "cmdResultEntr", "cmdInquiry"}) {
+        ScriptedMessages script;
+        script.expect(platform::kNotAvailable);
         click(main, QString::fromLatin1(button));
+        EXPECT_TRUE(script.done()) << button;
+    }
     EXPECT_EQ(gTaskMode, QStringLiteral("SearchResult"));
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible()) {

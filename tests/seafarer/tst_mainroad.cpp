@@ -149,3 +149,35 @@ TEST(MainRoad, ResultEntryFromLoginToPrintAndLoadBack)
     suite::currentUser().clear();
     report::setPictureFolder(QString());
 }
+
+// "Result" of the Selected Patient panel opens the pages for result entry
+// before any menu set a task mode, so the examiner picked is written.
+TEST(MainRoad, ExaminerPickedOnTheResultRoadIsWritten)
+{
+    TestDatabase t;
+    Forms::instance().reset();
+    registerAllForms();
+    Settings::setSeafarer(true);
+    gTaskMode.clear();
+    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("REYES, ANA"));
+    app::frmOstrevanic *main = nullptr;
+    {
+        ScriptedMessages quiet;
+        main = app::startUp();
+    }
+    ASSERT_NE(main, nullptr);
+    controls::setText(main, QStringLiteral("txtIDNum"), QStringLiteral("500003B"));
+    controls::click(main, QStringLiteral("cmdPE"));
+    Form *page2 = gExamForm();
+    ScriptedMessages script;
+    script.onModal(QStringLiteral("frmListingSeamens"), [](QDialog *d) {
+        type(d, "txtSearchStr", QStringLiteral("VILL"));
+        d->findChild<Grid *>(QStringLiteral("grdList"))->setRow(1);
+        controls::click(d, QStringLiteral("cmdSelect"));
+    });
+    controls::click(page2, QStringLiteral("cmdExaminer"));
+    EXPECT_EQ(controls::text(page2, QStringLiteral("txtECode")), QStringLiteral("D002"));
+    EXPECT_TRUE(controls::text(page2, QStringLiteral("txtExaminer")).contains(QStringLiteral("VILLANUEVA")));
+    Forms::instance().reset();
+    suite::currentUser().clear();
+}
