@@ -62,6 +62,42 @@ void addColumn(Database &db, const QString &database, const QString &table, cons
     db.forgetPreparedStatements();
 }
 
+void rebuildTable(Database &db, const QString &database, const TableDef &table)
+{
+    requireIdentifier(database);
+    requireIdentifier(table.name);
+    const SqlDialect &dialect = db.dialect();
+    TableDef fresh = table;
+    fresh.name = table.name + QStringLiteral("_rebuilt");
+    const QStringList existing = dialect.columnNames(db, database, table.name);
+    for (const QString &name : existing)
+        if (!table.column(name)) {
+            // The types the save gives a column it adds while saving.
+            requireIdentifier(name);
+            const bool isDate = name.contains(QLatin1String("date"), Qt::CaseInsensitive);
+            fresh.columns << ColumnDef{name, isDate ? ColType::DateTime : ColType::Text, isDate ? 0 : 100};
+        }
+    QStringList names, values;
+    for (const ColumnDef &c : fresh.columns) {
+        requireIdentifier(c.name);
+        if (!existing.contains(c.name.toLower()))
+            continue;
+        names << c.name;
+        const bool key = table.primaryKey.contains(c.name, Qt::CaseInsensitive);
+        values << (key ? QStringLiteral("COALESCE(%1, '')").arg(c.name) : c.name);
+    }
+    db.forgetPreparedStatements();
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(database, fresh.name));
+    db.exec(dialect.createTableSql(database, fresh));
+    db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4 FROM %1.%5")
+                .arg(database, fresh.name, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table.name));
+    db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, table.name));
+    db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(database, fresh.name, table.name));
+    for (const IndexDef &index : table.indexes)
+        db.exec(dialect.createIndexSql(database, table, index));
+    db.forgetPreparedStatements();
+}
+
 static void applyTable(Database &db, const QString &database, const TableDef &table)
 {
     db.forgetPreparedStatements();

@@ -86,6 +86,12 @@ bool isIdentifier(const QString &name);
 QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
                         const std::function<void(Database &, const QString &)> &seed = {});
 
+// Makes an existing table anew from its definition (a changed primary key):
+// every row is copied, a key column's null becomes the empty text, columns
+// the definition lacks (added on the fly) are kept, and its indexes are made
+// again. For a migration step; runs inside the caller's transaction.
+void rebuildTable(Database &db, const QString &database, const TableDef &table);
+
 // Adds one column to an existing table (no-op when it exists already).
 void addColumn(Database &db, const QString &database, const QString &table, const ColumnDef &column);
 

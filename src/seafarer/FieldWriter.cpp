@@ -255,8 +255,10 @@ void Globals_SetField(const QString &name, const QVariant &value)
 {
     const QString column = name.trimmed();
     QVariant stored = value;
-    if (stored.typeId() == QMetaType::QString)
-        stored = stored.toString().trimmed();
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString().trimmed();
+        stored = text.isNull() ? QStringLiteral("") : text;  // a text column never gets null from a text
+    }
     try {
         gPhysicalExamRecordset.setValue(column, stored);
     } catch (const std::exception &e) {

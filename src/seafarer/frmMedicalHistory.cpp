@@ -47,15 +47,15 @@ const QList<DateField> &dateFields()
     return dates;
 }
 
-// A picker at 01/01/1900 means no date, stored as null; a stored null or
-// unreadable date shows 01/01/1900.
+// A picker at 01/01/1900 means no date and is stored as that date; a stored
+// null or unreadable date shows 01/01/1900.
 fields::Field dateField(const DateField &d)
 {
     return fields::custom(
         0, d.column,
         [picker = d.picker](const fields::Pages &pages) -> QVariant {
             const QDate date = platform::controls::value(pages.at(0), picker).toDate();
-            return date.isValid() && date != fields::noDate() ? QVariant(date) : QVariant();
+            return QVariant(date.isValid() ? date : fields::noDate());
         },
         [picker = d.picker](const fields::Pages &pages, const QVariant &stored, const fields::StoredRow &) {
             const QDate date = fields::storedDate(stored);
@@ -77,9 +77,7 @@ fields::Field answerField(const HistoryQuestion &q)
 QStringList savedColumns()
 {
     static const QStringList notWritten = {QStringLiteral("HospNum"), QStringLiteral("idnum"),
-                                           QStringLiteral("TransDate"), QStringLiteral("Typhoid"),
-                                           QStringLiteral("Trachoma"), QStringLiteral("Tropical"),
-                                           QStringLiteral("Chronic")};
+                                           QStringLiteral("TransDate")};
     QStringList out;
     for (const QString &c : server::records::medicalHistory().columnNames())
         if (!notWritten.contains(c, Qt::CaseInsensitive))
@@ -173,6 +171,9 @@ const fields::FieldTable &medicalHistorySaveTable()
              << fields::text(0, QStringLiteral("AllegicMedication"), QStringLiteral("txtAllegicMedication"))
              << fields::text(0, QStringLiteral("GeneralAnswer"), QStringLiteral("txtGeneralAnswer"))
              << fields::text(0, QStringLiteral("Comments"), QStringLiteral("txtComments"));
+        // Asked by no question, and written empty by every save.
+        for (const char *unasked : {"Typhoid", "Trachoma", "Tropical", "Chronic"})
+            list << fields::fixed(QString::fromLatin1(unasked), QStringLiteral(""));
         return fields::FieldTable::inColumnOrder(savedColumns(), list);
     }();
     return table;

@@ -14,6 +14,7 @@
 #include "seafarer/Module.h"
 #include "seafarer/frmMedicalHistory.h"
 #include "seafarer/frmSearchPost.h"
+#include "server/records/MedicalHistory.h"
 #include "suite/CurrentUser.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
@@ -166,8 +167,12 @@ TEST_F(MedicalHistoryTest, SavesOneRowPerExaminationAndUpdatesItOnTheNextSave)
     EXPECT_EQ(rs.text("LastAllergy"), "shellfish");
     EXPECT_EQ(rs.text("Comments"), "Paracetamol, 500 mg");
     EXPECT_EQ(platform::toDateTime(rs.value("LastTropicalDisease")).date(), QDate(2021, 3, 4));
-    EXPECT_TRUE(rs.isNull("LastMenstrualPeriod")) << "01/01/1900 on screen is no date";
-    EXPECT_EQ(rs.text("Typhoid"), "X") << "a column the window does not show is kept";
+    EXPECT_EQ(platform::toDateTime(rs.value("LastMenstrualPeriod")).date(), fields::noDate())
+        << "no date is stored as 01/01/1900, as the picker shows it";
+    for (const char *unasked : {"Typhoid", "Trachoma", "Tropical", "Chronic"}) {
+        EXPECT_FALSE(rs.isNull(unasked)) << unasked;
+        EXPECT_EQ(rs.text(unasked), "") << unasked << ": asked by no question, written empty";
+    }
     EXPECT_FALSE(rs.isNull("TransDate"));
 
     // The second save of the same examination updates that row.
@@ -178,7 +183,7 @@ TEST_F(MedicalHistoryTest, SavesOneRowPerExaminationAndUpdatesItOnTheNextSave)
     ASSERT_EQ(rows(), 1);
     rs = row("500001B");
     EXPECT_EQ(rs.text("Tuberculosis"), "N");
-    EXPECT_TRUE(rs.isNull("LastTropicalDisease"));
+    EXPECT_EQ(platform::toDateTime(rs.value("LastTropicalDisease")).date(), fields::noDate());
 
     // A number typed into the box is the one saved under.
     controls::setText(w, "txtIDNum", " 500009B ");
@@ -186,6 +191,20 @@ TEST_F(MedicalHistoryTest, SavesOneRowPerExaminationAndUpdatesItOnTheNextSave)
     controls::click(w, "cmdSave");
     EXPECT_EQ(rows(), 2);
     EXPECT_EQ(row("500009B").text("HospNum"), "100001");
+
+    // The same examination number under another hospital number is another history.
+    examinee(QStringLiteral("100002"), QStringLiteral("500001B"));
+    w = open();
+    EXPECT_TRUE(loadLastShown(w)) << "nothing stored yet for this hospital number";
+    fields::selectElement(w, "optAsthma", 0);
+    messages.expect(kSaved, kTitle, MsgResult::OK);
+    controls::click(w, "cmdSave");
+    EXPECT_EQ(rows(), 3);
+    const platform::Recordset both = db().query(
+        QStringLiteral("SELECT HospNum, Asthma FROM REGISTER.tbMedicalHistory WHERE idnum = ? ORDER BY HospNum"), {"500001B"});
+    ASSERT_EQ(both.recordCount(), 2);
+    EXPECT_EQ(both.at(0, 1).toString(), "N");
+    EXPECT_EQ(both.at(1, 1).toString(), "Y");
 }
 
 TEST_F(MedicalHistoryTest, LoadsAStoredHistoryByItsCodes)
@@ -278,15 +297,16 @@ TEST_F(MedicalHistoryTest, RefusesAnEmptyExaminationNumber)
 
 TEST_F(MedicalHistoryTest, AFailedSaveSaysSoAndKeepsTheAnswers)
 {
-    // The examination number belongs to another patient's history.
-    store("100002", "500001B", {{"Comments", "someone else"}});
+    // The database refuses the new row.
+    db().exec("CREATE TRIGGER REGISTER.trRefuseHistory BEFORE INSERT ON tbMedicalHistory "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     platform::Form *w = open();
     fields::selectElement(w, "optTB", 0);
     controls::setText(w, "txtComments", "my answer");
     messages.expect(kNotSaved, kTitle, MsgResult::OK);
     controls::click(w, "cmdSave");
-    EXPECT_EQ(rows(), 1);
-    EXPECT_EQ(row("500001B").text("Comments"), "someone else");
+    EXPECT_EQ(rows(), 0);
+    db().exec("DROP TRIGGER REGISTER.trRefuseHistory");
     EXPECT_TRUE(platform::Forms::instance().isLoaded("frmMedicalHistory"));
     EXPECT_EQ(answer(w, "optTB"), 0);
     EXPECT_EQ(controls::text(w, "txtComments"), "my answer");
@@ -304,3 +324,45 @@ TEST_F(MedicalHistoryTest, AFailedSaveSaysSoAndKeepsTheAnswers)
     EXPECT_EQ(row("500001B").text("Prescription"), "N");
     EXPECT_EQ(row("500001B").text("Comments"), "my answer");
 }
+
+// A file of the version that keyed the histories on the examination number
+// alone is keyed anew when the program opens it, keeping every row.
+class OlderHistoryTable : public testing::TestWithParam<platform::DbConfig::Backend> {};
+
+TEST_P(OlderHistoryTable, IsKeyedByHospitalAndExaminationNumberKeepingItsRows)
+{
+    TestDatabase t(GetParam());
+    platform::Database &db = t.db();
+    platform::TableDef old = server::records::medicalHistory().tableDef();
+    old.primaryKey = QStringList{QStringLiteral("idnum")};
+    old.columns << platform::ColumnDef{QStringLiteral("ExtraNote"), platform::ColType::Text, 100};
+    db.exec(QStringLiteral("DROP TABLE REGISTER.tbMedicalHistory"));
+    db.exec(db.dialect().createTableSql(QStringLiteral("REGISTER"), old));
+    db.exec(QStringLiteral("INSERT INTO REGISTER.tbMedicalHistory (HospNum, idnum, Nose, ExtraNote) VALUES (?, ?, ?, ?)"),
+            {QVariant(), QStringLiteral("500001B"), QStringLiteral("Y"), QStringLiteral("kept")});
+    db.exec(QStringLiteral("INSERT INTO REGISTER.tbMedicalHistory (HospNum, idnum, Nose) VALUES (?, ?, ?)"),
+            {QStringLiteral("100002"), QStringLiteral("500002B"), QStringLiteral("N")});
+    db.exec(QStringLiteral("UPDATE REGISTER.tbSchemaVersion SET Version = 1"));
+    t.close();
+    t.open();
+    platform::Database &again = t.db();
+    const platform::Recordset rs =
+        again.query(QStringLiteral("SELECT HospNum, idnum, Nose, ExtraNote FROM REGISTER.tbMedicalHistory ORDER BY idnum"));
+    ASSERT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.at(0, 0).toString(), QStringLiteral("")) << "a key without a hospital number keeps the row";
+    EXPECT_EQ(rs.at(0, 3).toString(), QStringLiteral("kept")) << "a column added while saving stays";
+    EXPECT_EQ(rs.at(1, 0).toString(), QStringLiteral("100002"));
+    EXPECT_EQ(rs.at(1, 2).toString(), QStringLiteral("N"));
+    // One examination number under two hospital numbers: two histories.
+    again.exec(QStringLiteral("INSERT INTO REGISTER.tbMedicalHistory (HospNum, idnum, Nose) VALUES (?, ?, ?)"),
+               {QStringLiteral("100003"), QStringLiteral("500002B"), QStringLiteral("Y")});
+    EXPECT_EQ(again.scalar(QStringLiteral("SELECT COUNT(*) FROM REGISTER.tbMedicalHistory WHERE idnum = ?"),
+                           {QStringLiteral("500002B")})
+                  .toInt(),
+              2);
+    EXPECT_THROW(again.exec(QStringLiteral("INSERT INTO REGISTER.tbMedicalHistory (HospNum, idnum) VALUES (?, ?)"),
+                            {QStringLiteral("100003"), QStringLiteral("500002B")}),
+                 platform::DbError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OlderHistoryTable, testing::ValuesIn(testBackends()), backendName);

@@ -20,6 +20,7 @@
 #include "seafarer/PhysicalExamRecord.h"
 #include "seafarer/frmPhysicalExamSeamens.h"
 #include "suite/CurrentUser.h"
+#include "server/records/PhysicalExamination.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
@@ -453,6 +454,32 @@ TEST_P(SaveLoadTest, AFailedWriteSaysSoAndStoresNothing)
             EXPECT_EQ(row(A.idNum).text("SkinFind"), "accepted");
         }
     }
+}
+
+// What other readers of the row rely on: an untouched save stores the empty
+// text for every unanswered text, code and group, and null only where no
+// release was made.
+TEST_P(SaveLoadTest, AnUntouchedSaveStoresTheEmptyTextNotNull)
+{
+    pick(A);
+    saveExpecting(kSaved);
+    const Recordset stored = row(A.idNum);
+    ASSERT_EQ(stored.recordCount(), 1);
+    QStringList nulls;
+    for (const QString &column : server::records::physicalExamination().columnNames())
+        if (stored.isNull(column))
+            nulls << column;
+    EXPECT_EQ(nulls, QStringList{QStringLiteral("ReleasedDate")});
+    for (const char *empty : {"XrayType", "XrayFindings", "Summary1", "FitForDuty", "RestrictionCode", "RestrictionDesc",
+                              "Restrictionvalue", "Back", "BackFind", "Remarks"})
+        EXPECT_EQ(stored.text(QString::fromLatin1(empty)), QString()) << empty;
+
+    // Rows stored with nulls by an earlier save still load.
+    db().exec(QStringLiteral("UPDATE REGISTER.tbPhysicalExamination SET XrayFindings = NULL, Back = NULL WHERE idnum = ?"),
+              {A.idNum});
+    pick(B);
+    pick(A);
+    EXPECT_EQ(fields::selectedElement(page2(), QStringLiteral("optXrayFind"), {0, 1, 2}), -1);
 }
 
 TEST_P(SaveLoadTest, AnEmptyRegistrationNumberIsRefused)

@@ -208,7 +208,19 @@ static QString codeOf(const Field &f, int element)
     return f.otherwise;
 }
 
+static QVariant encodeValue(const Pages &pages, const Field &f, const QDateTime &now);
+
+// An empty text is stored as the empty text, never as null: readers of the
+// row (reports, the hospital's own queries) tell "not answered" by ''.
 QVariant encodeField(const Pages &pages, const Field &f, const QDateTime &now)
+{
+    const QVariant v = encodeValue(pages, f, now);
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return v;
+}
+
+static QVariant encodeValue(const Pages &pages, const Field &f, const QDateTime &now)
 {
     switch (f.kind) {
     case Kind::Text: {

@@ -8,7 +8,9 @@ namespace {
 
 RecordDef build()
 {
-    RecordBuilder r(QStringLiteral("REGISTER"), QStringLiteral("tbMedicalHistory"), {QStringLiteral("idnum")});
+    // One history per hospital number and examination number, as the window loads and saves it.
+    RecordBuilder r(QStringLiteral("REGISTER"), QStringLiteral("tbMedicalHistory"),
+                    {QStringLiteral("HospNum"), QStringLiteral("idnum")});
 
     r.add(col::text("HospNum"), true);
     r.add(col::text("idnum"), true);
