@@ -119,15 +119,6 @@ QWidget *optionGroup(const QString &base, const QList<Element> &elements, int pr
     return holder;
 }
 
-QScrollArea *scrolling(QWidget *content)
-{
-    auto *area = new QScrollArea;
-    area->setWidget(content);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    return area;
-}
-
 QGroupBox *frame(const QString &title, QLayout *layout, const QString &name)
 {
     auto *g = new QGroupBox(title);

@@ -58,10 +58,6 @@ struct Element {
 QWidget *optionGroup(const QString &base, const QList<Element> &elements, int preset = -1,
                      Qt::Orientation orientation = Qt::Horizontal);
 
-// The content in a frameless scroll area that follows the window's size:
-// a window taller or wider than the screen scrolls instead of being cut.
-QScrollArea *scrolling(QWidget *content);
-
 // A titled frame around a layout.
 QGroupBox *frame(const QString &title, QLayout *layout, const QString &name = QString());
 
