@@ -26,6 +26,23 @@ constexpr int kSearchLimit = 1000;
 using Match = platform::SqlDialect::TextMatch;
 using server::nameCondition;
 
+// The master file's conditions of a typed last name, first name and hospital
+// number; a null text is a box the clerk left out ("-").
+QString patientConditions(Database &db, const QString &last, const QString &first, const QString &hosp,
+                          QVariantList &params)
+{
+    QString sql;
+    if (!last.isNull())
+        sql += nameCondition(db, QStringLiteral("M.LastName"), last, params);
+    if (!first.isNull())
+        sql += nameCondition(db, QStringLiteral("M.FirstName"), first, params);
+    if (!hosp.isNull()) {
+        sql += QStringLiteral(" AND M.HospNum = ?");
+        params << hosp;
+    }
+    return sql;
+}
+
 // A company named by its account number or by its company code: the client
 // windows send the code ("D2"), the company lists the account ("AR-2002").
 QString accountCondition(const QString &column)
@@ -66,16 +83,7 @@ Recordset searchPatientNew(Database &db, const QVariantList &args)
     // batch at a time, until the list is full (a patient gives a row or more).
     QString sql = QStringLiteral("SELECT M.HospNum FROM Patient_Data.tbMaster M WHERE 1 = 1");
     QVariantList params;
-    if (!last.isNull()) {
-        sql += nameCondition(db, QStringLiteral("M.LastName"), last, params);
-    }
-    if (!first.isNull()) {
-        sql += nameCondition(db, QStringLiteral("M.FirstName"), first, params);
-    }
-    if (!hosp.isNull()) {
-        sql += QStringLiteral(" AND M.HospNum = ?");
-        params << hosp;
-    }
+    sql += patientConditions(db, last, first, hosp, params);
     if (!control.isNull()) {
         sql += QStringLiteral(" AND M.HospNum IN (SELECT R.HospNum FROM Vestrel.tbVestrelRequest R "
                               "WHERE R.ControlNum = ? AND COALESCE(R.Status, '') <> 'C')");
@@ -281,16 +289,7 @@ Recordset searchOutPatient(Database &db, const QVariantList &args)
             .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")), visitFilter);
     bool anything = byCompany && !account.isNull();
     if (!byCompany) {
-        if (!last.isNull()) {
-            sql += nameCondition(db, QStringLiteral("M.LastName"), last, params);
-        }
-        if (!first.isNull()) {
-            sql += nameCondition(db, QStringLiteral("M.FirstName"), first, params);
-        }
-        if (!hosp.isNull()) {
-            sql += QStringLiteral(" AND M.HospNum = ?");
-            params << hosp;
-        }
+        sql += patientConditions(db, last, first, hosp, params);
         anything = !params.isEmpty();
     }
     if (!anything)
