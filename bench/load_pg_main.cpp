@@ -29,9 +29,11 @@ public:
             throw std::runtime_error(PQerrorMessage(m_conn));
     }
     ~Pg() { PQfinish(m_conn); }
-    void exec(const std::string &sql)
+    void exec(const std::string &sql, const std::string &value = {}, bool bindValue = false)
     {
-        PGresult *r = PQexec(m_conn, sql.c_str());
+        const char *values[1] = {value.c_str()};
+        PGresult *r = bindValue ? PQexecParams(m_conn, sql.c_str(), 1, nullptr, values, nullptr, nullptr, 0)
+                                : PQexec(m_conn, sql.c_str());
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
         const std::string error = PQresultErrorMessage(r);
         PQclear(r);
@@ -194,7 +196,7 @@ int main(int argc, char *argv[])
         }
         pg.exec("ANALYZE");
         pg.exec("CREATE TABLE public.bench_stamp (stamp TEXT)");
-        pg.exec("INSERT INTO public.bench_stamp VALUES ('" + stamp + "')");
+        pg.exec("INSERT INTO public.bench_stamp VALUES ($1)", stamp, true);
     } catch (const std::exception &e) {
         QTextStream(stderr) << "loading failed: " << e.what() << "\n";
         return 1;
