@@ -118,15 +118,12 @@ SqlDialect::Condition SqlDialect::keyPrefixMatch(const QString &keyColumn, const
         c.params << low << high;
     }
     if (head < typed.size()) {
-        QString pattern;
-        for (const QChar ch : typed) {
-            if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
-                pattern += QLatin1Char('\\');
-            pattern += ch;
-        }
-        const QString like = QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(keyColumn, likeOperator());
-        c.sql = c.sql.isEmpty() ? like : c.sql + QStringLiteral(" AND ") + like;
-        c.params << pattern + QLatin1Char('%');
+        // The engines upper-case letters outside ASCII differently (SQLite
+        // not at all), so the key may hold either case of them: the rest is
+        // matched as any typed text.
+        const Condition rest = textMatch(keyColumn, typed, TextMatch::Prefix);
+        c.sql = c.sql.isEmpty() ? rest.sql : c.sql + QStringLiteral(" AND ") + rest.sql;
+        c.params << rest.params;
     }
     if (c.sql.isEmpty())
         c.sql = QStringLiteral("1 = 1");

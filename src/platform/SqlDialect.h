@@ -68,7 +68,7 @@ public:
     // its text upper-case) begins with text a user typed, case ignored. The
     // typed text up to its first character outside ASCII, upper-cased, is a
     // range of the key's index on both engines, whatever the statement's
-    // plan; what follows that character is matched by a LIKE.
+    // plan; from that character on, the text is matched as textMatch does.
     Condition keyPrefixMatch(const QString &keyColumn, const QString &typed) const;
     Condition textMatch(const QString &column, const QString &typed, TextMatch how = TextMatch::Prefix) const;
     // The LIKE pattern of textMatch (escape character '\'), for a caller

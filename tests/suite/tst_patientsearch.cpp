@@ -30,7 +30,7 @@ void seedPatients(platform::Database &db)
     db.exec(QStringLiteral("DELETE FROM Patient_Data.tbMaster"));
     const QList<QVariantList> masters = {
         {"H01", "DELA CRUZ", "JUAN", "SANTOS"}, {"H02", "dela cruz", "ana", "REYES"}, {"H03", "AB%C", "ZED", ""},
-        {"H04", "ABXC", "YAN", ""},             {"H05", "NUÑEZ", "PIA", ""},          {"H06", QVariant(), "NONAME", ""},
+        {"H04", "ABXC", "YAN", ""},             {"H05", "Nuñez", "PIA", ""},          {"H06", QVariant(), "NONAME", ""},
         {"H07", "SANTOS", "ANA", "LIM"},        {"H08", "SANTOS", QVariant(), ""},
     };
     for (const QVariantList &m : masters)
@@ -80,7 +80,8 @@ TEST_P(PatientSearchTest, NewestVisitsOfTheNamesTypedWhicheverIndexDrives)
         {"first name alone", {"", "ANA", ""}, {"V12", "V09", "V08", "V03"}},
         {"a patient without a first name is found by the last", {"SANTOS", "", ""}, {"V12", "V09", "V08", "V11"}},
         {"percent typed is a percent", {"AB%", "", ""}, {"V04"}},
-        {"letter outside ASCII", {"NUÑ", "", ""}, {"V06"}},
+        {"letter outside ASCII, either case", {"NUÑ", "", ""}, {"V06"}},
+        {"letter outside ASCII typed small", {"nuñez", "", ""}, {"V06"}},
         {"no such name", {"ZZZ", "", ""}, {}},
         {"one hospital number", {"", "", "H01"}, {"V02", "V01"}},
         {"hospital number with a name it does not have", {"SANTOS", "", "H01"}, {}},
