@@ -43,6 +43,7 @@ platform::Form *gResultEntryForm() { return slot(gFormSlots.resultEntryForm); }
 void (*gLoadPhysicalExamHook)(const QString &idNum) = nullptr;
 void (*gReopenClientResultHook)(const QStringList &resultRow) = nullptr;
 void (*gLoadPEResultHook)(const QStringList &resultRow) = nullptr;
+void (*gLoadTaiwanResultHook)(const QStringList &resultRow) = nullptr;
 
 bool gSeafarerTicked()
 {

@@ -67,6 +67,14 @@ extern void (*gReopenClientResultHook)(const QStringList &resultRow);
 // again with selector '4'. Set by the general examination, nullptr until then.
 extern void (*gLoadPEResultHook)(const QStringList &resultRow);
 
+// Re-opens a stored Taiwan result (LoadTaiwanResult) for the result inquiry:
+// `resultRow` as for gLoadPEResultHook (1 the key, 4 the examiner's name, 5
+// his code, 6 the department head's name, 7 his code). Shows the Taiwan form
+// modal and returns when it closes; the inquiry then lists the patient's
+// results again with selector '8'. Set by the overseas examinations, nullptr
+// until then.
+extern void (*gLoadTaiwanResultHook)(const QStringList &resultRow);
+
 // The tick of the main window's "SeaFarer" item at this moment (false while
 // the main window is not loaded).
 bool gSeafarerTicked();

@@ -146,13 +146,6 @@ QWidget *designOf(QWidget *page)
     return design;
 }
 
-void resetPages(const Pages &pages)
-{
-    for (QWidget *page : pages)
-        if (page)
-            if (QWidget *design = designOf(page))
-                resetToDesign(page, design);
-}
 
 struct Identity {
     QString lastName, firstName, middleName, hospNum, idNum;
@@ -194,18 +187,27 @@ Identity visitIdentity(platform::Database &db, const QString &idNum)
     return who;
 }
 
-void decodeInLoadOrder(const Pages &pages, const StoredRow &row)
+}  // namespace
+
+void resetPages(const Pages &pages)
+{
+    for (QWidget *page : pages)
+        if (page)
+            if (QWidget *design = designOf(page))
+                resetToDesign(page, design);
+}
+
+void decodeInLoadOrder(const Pages &pages, const StoredRow &row, const std::function<bool(const Field &)> &write)
 {
     const FieldTable &table = physicalExamRecord();
     for (const QString &column : physicalExamLoadOrder()) {
         const Field *f = table.field(column);
         if (!f)
             throw std::logic_error("The load order names a column the examination record lacks: " + column.toStdString());
-        decodeField(pages, *f, row);
+        if (!write || write(*f))
+            decodeField(pages, *f, row);
     }
 }
-
-}  // namespace
 
 }  // namespace seafarer
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
+
+#include "platform/fields/FieldTable.h"
 
 class QWidget;
 
@@ -16,5 +19,14 @@ const QStringList &physicalExamLoadOrder();
 // `design`, a window of the same kind just made: options, check boxes, texts,
 // dates, locked and enabled states. The writes run the window's reactions.
 void resetToDesign(QWidget *window, QWidget *design);
+
+// Both pages back to a new window's state, so nothing of the examinee
+// loaded before survives into the next one.
+void resetPages(const platform::fields::Pages &pages);
+
+// Writes the stored row into the pages column by column in
+// physicalExamLoadOrder(); `write`, when given, says which fields to write.
+void decodeInLoadOrder(const platform::fields::Pages &pages, const platform::fields::StoredRow &row,
+                       const std::function<bool(const platform::fields::Field &)> &write = {});
 
 }  // namespace seafarer

@@ -17,6 +17,9 @@ void registerForms()
     auto &forms = platform::Forms::instance();
     forms.registerForm(QStringLiteral("frmPhysicalExamSeamens"), [] { return new frmPhysicalExamSeamens; });
     forms.registerForm(QStringLiteral("frmExaminationSeamens3"), [] { return new frmExaminationSeamens3; });
+    // The live companion's predecessors; no slot is bound to them.
+    forms.registerForm(QStringLiteral("frmExaminationSeamens"), [] { return new frmExaminationSeamens; });
+    forms.registerForm(QStringLiteral("frmExaminationSeamens2"), [] { return new frmExaminationSeamens2; });
     registerWorklistForms();
     // The main window's "Result" opens a stored examination through this.
     gLoadPhysicalExamHook = &Globals_LoadPhysicalExam;

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/Globals.h"
@@ -35,6 +36,9 @@ namespace controls = platform::controls;
 
 namespace {
 
+using Arrangement = CompanionEdition::Arrangement;
+using XrayDetails = CompanionEdition::XrayDetails;
+
 QGridLayout *grid()
 {
     auto *g = new QGridLayout;
@@ -42,37 +46,158 @@ QGridLayout *grid()
     return g;
 }
 
-// A results group: its options in the order shown, then a findings box
-// (if any) and further label/box pairs.
-QGroupBox *resultGroup(const QString &title, const QString &base, const QList<Element> &shown,
-                       QWidget *findingsBox = nullptr, QWidget *extra = nullptr)
+QVBoxLayout *stack(std::initializer_list<QWidget *> widgets)
 {
     auto *layout = new QVBoxLayout;
-    layout->addWidget(optionGroup(base, shown));
-    if (findingsBox)
-        layout->addWidget(findingsBox);
-    if (extra)
-        layout->addWidget(extra);
-    return frame(title, layout);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
+    return layout;
 }
 
-const QList<Element> kFindings(const QString &normal)
+QWidget *holder(QLayout *layout)
 {
-    return {{2, QStringLiteral("N/A")}, {0, normal}, {1, QStringLiteral("Significant Findings")}};
+    auto *w = new QWidget;
+    w->setLayout(layout);
+    return w;
 }
 
-const QList<Element> kSerology = {{2, QStringLiteral("N/A")}, {1, QStringLiteral("Non-Reactive")}, {0, QStringLiteral("Reactive")}};
-
-MemoBox *findingsBox(const QString &name, int maxLength)
+ResultGroupShape group(const char *title, const char *base, QList<Element> elements, int preset = -1)
 {
-    MemoBox *box = memoBox(name, maxLength, true);
-    box->setMaximumHeight(60);
-    return box;
+    ResultGroupShape g;
+    g.title = QString::fromLatin1(title);
+    g.base = QString::fromLatin1(base);
+    g.elements = std::move(elements);
+    g.preset = preset;
+    return g;
+}
+
+ResultGroupShape findingsGroup(const char *title, const char *base, const char *box, int boxMax,
+                               QList<Element> elements, int preset = -1)
+{
+    ResultGroupShape g = group(title, base, std::move(elements), preset);
+    g.box = QString::fromLatin1(box);
+    g.boxMax = boxMax;
+    return g;
+}
+
+const QString kNA = QStringLiteral("N/A");
+const QString kNormalLimits = QStringLiteral("Within Normal Limits");
+const QString kSignificant = QStringLiteral("Significant Findings");
+const QString kNotRequired = QStringLiteral("Not required");
+
+// The live companion shows "N/A" first, then the normal choice, then the findings.
+QList<Element> liveFindings(const QString &normal)
+{
+    return {{2, kNA}, {0, normal}, {1, kSignificant}};
+}
+const QList<Element> kLiveSerology = {{2, kNA}, {1, QStringLiteral("Non-Reactive")}, {0, QStringLiteral("Reactive")}};
+const QList<Element> kPsycho = {{0, QStringLiteral("For further evaluation")}, {1, QStringLiteral("Normal")}, {2, kNA}};
+
+// The predecessors' groups, in element order.
+QList<Element> earlierFindings(const QString &normal, bool withNA)
+{
+    QList<Element> e = {{0, normal}, {1, kSignificant}};
+    if (withNA)
+        e << Element{2, kNA};
+    return e;
+}
+QList<Element> earlierSerology(bool withNA)
+{
+    QList<Element> e = {{0, QStringLiteral("Reactive")}, {1, QStringLiteral("Non-Reactive")}};
+    if (withNA)
+        e << Element{2, kNA};
+    return e << Element{3, kNotRequired};
+}
+
+// What the two predecessors share; each then sets its own differences.
+CompanionEdition earlierEdition(const char *name, bool second)
+{
+    CompanionEdition e;
+    e.name = QString::fromLatin1(name);
+    e.arrangement = second ? Arrangement::Tabs : Arrangement::Columns;
+    e.xrayDetails = second ? XrayDetails::None : XrayDetails::InGroup;
+    e.xrayViewPreset = 0;
+    e.xray = findingsGroup("A. CHEST X-RAY No.", "optXrayFind", "txtXrayFind", 500,
+                           earlierFindings(QStringLiteral("Essentially Normal Chest"), second), 0);
+    e.ecg = findingsGroup("B. ECG REPORT", "optECG", "txtECGFindings", 500, earlierFindings(kNormalLimits, second), 0);
+    if (!second) {
+        // Its "NA" lies outside the frame, never seen; "N/A" is element 3.
+        e.ecg.elements << Element{2, QStringLiteral("NA")} << Element{3, kNA};
+        e.ecg.hidden = {2};
+    }
+    e.cbc = findingsGroup("C. COMPLETE BLOOD COUNT", "optCBC", "txtCBCFindings", 500,
+                          earlierFindings(kNormalLimits, second), 0);
+    e.urinalysis = findingsGroup("D. URINALYSIS", "optUrinalysis", "txtUrinalysisFindings", 500,
+                                 earlierFindings(kNormalLimits, second), 0);
+    QList<Element> stool = {{0, QStringLiteral("Positive")}, {1, QStringLiteral("Normal")}};
+    if (second)
+        stool << Element{2, kNA};
+    e.stool = findingsGroup("E. STOOL EXAMINATION", "optStool", "txtStool", 30, stool, 1);
+    e.stool.multiLine = false;
+    e.stool.findingsElement = 0;  // "Positive" opens the box
+    e.vdrl = group("F. SY-SEROLOGICAL TEST (TPHA)", "optVDRL", earlierSerology(false), 1);
+    e.hepa = group("G. HEPATITIS B SURFACE ANTIGEN TEST", "optHepa", earlierSerology(true), 2);
+    e.aids = group("H. AIDS CLEARANCE TEST", "optAids", earlierSerology(true), 2);
+    if (!second)
+        for (ResultGroupShape *g : {&e.vdrl, &e.hepa, &e.aids})
+            g->hidden = {3};
+    e.psycho = group("J. PSYCHOLOGICAL TEST", "optPsycho", kPsycho, 2);
+    e.drug = group(second ? "K. DRUG TEST" : "K. Drug Test :", "optDrug",
+                   {{0, QStringLiteral("Positive")}, {1, QStringLiteral("Negative")}, {2, kNotRequired}}, 2);
+    e.pusCells = true;
+    e.restrictionsInOneColumn = true;
+    e.withRestrictionsPreset = true;
+    e.fitForDutyPreset = 0;
+    e.releaseOption = second ? QStringLiteral("Released") : QStringLiteral("Release");
+    e.remarksTitle = second ? QStringLiteral("REMARKS / SPECIAL NEEDS") : QStringLiteral("REMARKS/SPECIAL NEEDS");
+    e.examinerCodeLabel = second;
+    e.openingTab = second ? 1 : -1;
+    return e;
 }
 
 }  // namespace
 
-const QList<QPair<int, QString>> &frmExaminationSeamens3::specifyBoxes()
+const CompanionEdition &frmExaminationSeamens3::shape()
+{
+    static const CompanionEdition e = [] {
+        CompanionEdition e;
+        e.name = QStringLiteral("frmExaminationSeamens3");
+        e.xray = findingsGroup("A. CHEST X-RAY", "optXrayFind", "txtXrayFind", 500,
+                               liveFindings(QStringLiteral("Essentially Normal Chest")));
+        e.ecg = findingsGroup("B. ECG REPORT", "optECG", "txtECGFindings", 500, liveFindings(kNormalLimits));
+        e.cbc = findingsGroup("C. COMPLETE BLOOD COUNT", "optCBC", "txtCBCFindings", 500, liveFindings(kNormalLimits));
+        e.urinalysis = findingsGroup("D. URINALYSIS", "optUrinalysis", "txtUrinalysisFindings", 500,
+                                     liveFindings(kNormalLimits));
+        e.stool = findingsGroup("E. STOOL EXAMINATION", "optStool", "txtStool", 30, liveFindings(QStringLiteral("Normal")));
+        e.vdrl = group("F. SY-SEROLOGICAL TEST (TPHA)", "optVDRL", kLiveSerology);
+        e.hepa = group("G. HEPATITIS B SURFACE ANTIGEN TEST", "optHepa", kLiveSerology);
+        e.aids = group("H. AIDS CLEARANCE TEST", "optAids", kLiveSerology);
+        e.psycho = group("J. PSYCHOLOGICAL TEST", "optPsycho", {kPsycho.at(2), kPsycho.at(1), kPsycho.at(0)});
+        e.drug = group("K. DRUG TEST", "optDrug", {{2, kNA}, {1, QStringLiteral("Negative")}, {0, QStringLiteral("Positive")}});
+        e.remarksTitle = QStringLiteral("REMARKS / SPECIAL NEEDS");
+        return e;
+    }();
+    return e;
+}
+
+const CompanionEdition &frmExaminationSeamens::shape()
+{
+    static const CompanionEdition e = earlierEdition("frmExaminationSeamens", false);
+    return e;
+}
+
+const CompanionEdition &frmExaminationSeamens2::shape()
+{
+    static const CompanionEdition e = earlierEdition("frmExaminationSeamens2", true);
+    return e;
+}
+
+frmExaminationSeamens3::frmExaminationSeamens3() : ResultCompanion(shape()) {}
+frmExaminationSeamens::frmExaminationSeamens() : ResultCompanion(shape()) {}
+frmExaminationSeamens2::frmExaminationSeamens2() : ResultCompanion(shape()) {}
+
+const QList<QPair<int, QString>> &ResultCompanion::specifyBoxes()
 {
     static const QList<QPair<int, QString>> boxes = [] {
         QList<QPair<int, QString>> out;
@@ -84,73 +209,76 @@ const QList<QPair<int, QString>> &frmExaminationSeamens3::specifyBoxes()
     return boxes;
 }
 
-frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExaminationSeamens3"))
+// --- The groups ---------------------------------------------------------------
+
+QWidget *ResultCompanion::resultGroup(const ResultGroupShape &shape, QWidget *extra)
 {
-    setWindowTitle(QStringLiteral("Examination Result Entry"));
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    QFont font(QStringLiteral("Segoe UI"));
-    font.setPointSizeF(8.25);
-    setFont(font);
-    setHideOnClose(true);
+    auto *layout = new QVBoxLayout;
+    QWidget *options = optionGroup(shape.base, shape.elements, shape.preset);
+    for (int e : shape.hidden)
+        options->findChild<QWidget *>(controls::indexedName(shape.base, e))->setVisible(false);
+    layout->addWidget(options);
+    if (!shape.box.isEmpty()) {
+        QWidget *box = nullptr;
+        if (shape.multiLine) {
+            MemoBox *memo = memoBox(shape.box, shape.boxMax, true);
+            memo->setMaximumHeight(60);
+            box = memo;
+        } else {
+            box = textBox(shape.box, shape.boxMax, true);
+        }
+        layout->addWidget(box);
+    }
+    if (extra)
+        layout->addWidget(extra);
+    return frame(shape.title, layout);
+}
 
-    // Left and right columns of results.
-    auto *results = grid();
-    results->addWidget(resultGroup(QStringLiteral("A. CHEST X-RAY"), QStringLiteral("optXrayFind"),
-                                   kFindings(QStringLiteral("Essentially Normal Chest")), findingsBox(QStringLiteral("txtXrayFind"), 500)),
-                       0, 0);
-    auto *xray = new QVBoxLayout;
-    xray->addWidget(textGrid({{QStringLiteral(" X-RAY No."), QStringLiteral("txtXrayNum"), 30}}));
-    xray->addWidget(optionGroup(QStringLiteral("optXray"), {{0, QStringLiteral("PA")}, {1, QStringLiteral("LORDOTIC VIEW")}}));
-    results->addWidget(frame(QStringLiteral("X-Ray details"), xray), 0, 1);
+QWidget *ResultCompanion::xrayDetails()
+{
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(textGrid({{QStringLiteral(" X-RAY No."), QStringLiteral("txtXrayNum"), 30}}));
+    layout->addWidget(optionGroup(QStringLiteral("optXray"), {{0, QStringLiteral("PA")}, {1, QStringLiteral("LORDOTIC VIEW")}},
+                                  m_edition.xrayViewPreset));
+    return holder(layout);
+}
 
-    results->addWidget(resultGroup(QStringLiteral("B. ECG REPORT"), QStringLiteral("optECG"),
-                                   kFindings(QStringLiteral("Within Normal Limits")), findingsBox(QStringLiteral("txtECGFindings"), 500)),
-                       1, 0);
-    auto *serology = new QVBoxLayout;
-    serology->setContentsMargins(0, 0, 0, 0);
-    serology->addWidget(resultGroup(QStringLiteral("F. SY-SEROLOGICAL TEST (TPHA)"), QStringLiteral("optVDRL"), kSerology));
-    serology->addWidget(resultGroup(QStringLiteral("G. HEPATITIS B SURFACE ANTIGEN TEST"), QStringLiteral("optHepa"), kSerology));
-    results->addLayout(serology, 1, 1);
+QWidget *ResultCompanion::xrayGroup()
+{
+    return resultGroup(m_edition.xray, m_edition.xrayDetails == XrayDetails::InGroup ? xrayDetails() : nullptr);
+}
 
-    results->addWidget(resultGroup(QStringLiteral("C. COMPLETE BLOOD COUNT"), QStringLiteral("optCBC"),
-                                   kFindings(QStringLiteral("Within Normal Limits")), findingsBox(QStringLiteral("txtCBCFindings"), 500),
-                                   textGrid({{QStringLiteral("HGB"), QStringLiteral("txtCBC"), 30},
-                                             {QStringLiteral("HCT"), QStringLiteral("txtHCT"), 30},
-                                             {QStringLiteral("WBC"), QStringLiteral("txtWBC"), 30},
-                                             {QStringLiteral("RBC"), QStringLiteral("txtRBC"), 30}},
-                                            4)),
-                       2, 0);
-    auto *aids = new QVBoxLayout;
-    aids->setContentsMargins(0, 0, 0, 0);
-    aids->addWidget(resultGroup(QStringLiteral("H. AIDS CLEARANCE TEST"), QStringLiteral("optAids"), kSerology));
-    aids->addWidget(resultGroup(QStringLiteral("J. PSYCHOLOGICAL TEST"), QStringLiteral("optPsycho"),
-                                {{2, QStringLiteral("N/A")}, {1, QStringLiteral("Normal")}, {0, QStringLiteral("For further evaluation")}}));
-    results->addLayout(aids, 2, 1);
+QWidget *ResultCompanion::cbcGroup()
+{
+    return resultGroup(m_edition.cbc, textGrid({{QStringLiteral("HGB"), QStringLiteral("txtCBC"), 30},
+                                                {QStringLiteral("HCT"), QStringLiteral("txtHCT"), 30},
+                                                {QStringLiteral("WBC"), QStringLiteral("txtWBC"), 30},
+                                                {QStringLiteral("RBC"), QStringLiteral("txtRBC"), 30}},
+                                               4));
+}
 
-    results->addWidget(resultGroup(QStringLiteral("D. URINALYSIS"), QStringLiteral("optUrinalysis"),
-                                   kFindings(QStringLiteral("Within Normal Limits")), findingsBox(QStringLiteral("txtUrinalysisFindings"), 500),
-                                   textGrid({{QStringLiteral("RBC (/hpf)"), QStringLiteral("txtUrineRBC"), 30},
-                                             {QStringLiteral("Urine Albumin"), QStringLiteral("txtUrineAlbumin"), 30},
-                                             {QStringLiteral("Urine Sugar"), QStringLiteral("txtUrineSugar"), 30}},
-                                            3)),
-                       3, 0);
-    auto *drug = new QVBoxLayout;
-    drug->setContentsMargins(0, 0, 0, 0);
-    drug->addWidget(resultGroup(QStringLiteral("K. DRUG TEST"), QStringLiteral("optDrug"),
-                                {{2, QStringLiteral("N/A")}, {1, QStringLiteral("Negative")}, {0, QStringLiteral("Positive")}}));
+QWidget *ResultCompanion::urinalysisGroup()
+{
+    QList<TextSpec> boxes;
+    if (m_edition.pusCells)
+        boxes << TextSpec{QStringLiteral("PUS CELLS (/hpf)"), QStringLiteral("txtUrine"), 30};
+    boxes << TextSpec{QStringLiteral("RBC (/hpf)"), QStringLiteral("txtUrineRBC"), 30}
+          << TextSpec{QStringLiteral("Urine Albumin"), QStringLiteral("txtUrineAlbumin"), 30}
+          << TextSpec{QStringLiteral("Urine Sugar"), QStringLiteral("txtUrineSugar"), 30};
+    return resultGroup(m_edition.urinalysis, textGrid(boxes, m_edition.pusCells ? 2 : 3));
+}
+
+QWidget *ResultCompanion::bloodTypeGroup()
+{
     auto *bloodType = new QHBoxLayout;
     bloodType->addWidget(textBox(QStringLiteral("txtBT"), 3));
     bloodType->addStretch(1);
-    drug->addWidget(frame(QStringLiteral("I. BLOOD TYPE :"), bloodType));
-    results->addLayout(drug, 3, 1);
+    return frame(QStringLiteral("I. BLOOD TYPE :"), bloodType);
+}
 
-    results->addWidget(resultGroup(QStringLiteral("E. STOOL EXAMINATION"), QStringLiteral("optStool"),
-                                   kFindings(QStringLiteral("Normal")), findingsBox(QStringLiteral("txtStool"), 30)),
-                       4, 0);
-    results->setColumnStretch(0, 3);
-    results->setColumnStretch(1, 2);
-
-    // L. OTHERS
+QWidget *ResultCompanion::othersGroup()
+{
     auto *others = new QVBoxLayout;
     others->addWidget(textGrid({{QStringLiteral("LPT"), QStringLiteral("txtLPT"), 30},
                                 {QStringLiteral("LFT"), QStringLiteral("txtLFT"), 30},
@@ -164,16 +292,23 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
                                 {QStringLiteral("Lumbo Sacral"), QStringLiteral("txtLumbo"), 30},
                                 {QStringLiteral("Stool Culture"), QStringLiteral("txtStoolCulture"), 30},
                                 {QStringLiteral("BUA"), QStringLiteral("txtBUA"), 30}},
-                               4));
+                               m_edition.arrangement == Arrangement::Panel ? 4 : 3));
+    return frame(QStringLiteral("L. OTHERS"), others);
+}
 
-    // Restrictions: the twenty options in two columns, each specify box under its option.
+QWidget *ResultCompanion::restrictionsBlock()
+{
+    // The twenty options, each specify box under its option: in two columns
+    // (0 to 10, 11 to 19) or in one.
+    const bool oneColumn = m_edition.restrictionsInOneColumn;
     auto *restrictionGrid = grid();
     QList<QAbstractButton *> restrictionButtons;
     int leftRow = 0, rightRow = 0;
     for (const Restriction &r : restrictions()) {
-        const bool left = r.element <= 10;
+        const bool left = oneColumn || r.element <= 10;
         int &row = left ? leftRow : rightRow;
         QRadioButton *option = optionButton(QStringLiteral("optDRes"), r.element, r.caption);
+        option->setChecked(m_edition.withRestrictionsPreset && r.element == 0);
         restrictionButtons << option;
         restrictionGrid->addWidget(option, row++, left ? 0 : 1);
         if (!r.box.isEmpty()) {
@@ -189,27 +324,41 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
     QGroupBox *frame2 = frame(QString(), restrictionGrid, QStringLiteral("Frame2"));
     auto *withWithout = new QVBoxLayout;
     withWithout->addWidget(optionGroup(QStringLiteral("optRestrictions"),
-                                       {{0, QStringLiteral("WITHOUT RESTRICTIONS")}, {1, QStringLiteral("WITH RESTRICTIONS")}}, -1,
-                                       Qt::Vertical));
-    auto *restrictionBlock = new QGridLayout;
-    restrictionBlock->addWidget(frame2, 0, 0, 2, 1);
-    restrictionBlock->addWidget(frame(QString(), withWithout), 0, 1);
-    restrictionBlock->setRowStretch(1, 1);
-    restrictionBlock->setColumnStretch(0, 1);
+                                       {{0, QStringLiteral("WITHOUT RESTRICTIONS")}, {1, QStringLiteral("WITH RESTRICTIONS")}},
+                                       m_edition.withRestrictionsPreset ? 1 : -1, Qt::Vertical));
+    auto *block = new QGridLayout;
+    block->setContentsMargins(0, 0, 0, 0);
+    if (oneColumn) {
+        block->addWidget(frame(QString(), withWithout), 0, 0);
+        block->addWidget(frame2, 1, 0);
+    } else {
+        block->addWidget(frame2, 0, 0, 2, 1);
+        block->addWidget(frame(QString(), withWithout), 0, 1);
+        block->setRowStretch(1, 1);
+        block->setColumnStretch(0, 1);
+    }
+    return holder(block);
+}
 
-    // SUMMARY
+QWidget *ResultCompanion::summaryGroup()
+{
     auto *summary = grid();
     const char *rows[] = {"Basic Mandatory Medical Examination", "Additional Laboratory Test",
                           "Flag/Host State Medical and Laboratory State Requirements"};
     for (int i = 0; i < 3; ++i) {
         const QString base = QStringLiteral("chkSummary%1").arg(i + 1);
-        summary->addWidget(new QLabel(QString::fromLatin1(rows[i])), i, 0);
+        auto *caption = new QLabel(QString::fromLatin1(rows[i]));
+        caption->setWordWrap(m_edition.arrangement != Arrangement::Panel);
+        summary->addWidget(caption, i, 0);
         summary->addWidget(checkBox(controls::indexedName(base, 0), QStringLiteral("PASSED")), i, 1);
         summary->addWidget(checkBox(controls::indexedName(base, 1), QStringLiteral("WITH SIGNIFICANT FINDINGS")), i, 2);
     }
-    summary->setColumnStretch(3, 1);
+    summary->setColumnStretch(m_edition.arrangement == Arrangement::Panel ? 3 : 0, 1);
+    return frame(QStringLiteral("SUMMARY"), summary);
+}
 
-    // Assessment of fitness and fitness by service.
+QWidget *ResultCompanion::assessmentGroup()
+{
     auto *assessment = new QVBoxLayout;
     auto *declaration = new QLabel(QStringLiteral(
         "On the basis of the examinee's personal declaration, my clinical examination and the diagnostic test results "
@@ -219,7 +368,8 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
     assessment->addWidget(optionGroup(QStringLiteral("optFitforDuty"),
                                       {{0, QStringLiteral("FIT FOR LOOK-OUT DUTY")},
                                        {1, QStringLiteral("NOT FIT FOR LOOK-OUT DUTY")},
-                                       {2, QStringLiteral("FIT TO WORK")}}));
+                                       {2, QStringLiteral("FIT TO WORK")}},
+                                      m_edition.fitForDutyPreset));
     auto *services = grid();
     const char *headings[] = {"DECK SERVICE", "ENGINE SERVICE", "CATERING SERVICE", "OTHER SERVICES"};
     QList<QAbstractButton *> serviceButtons;
@@ -238,32 +388,33 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
     exclusive(this, serviceButtons);
     serviceButtons.first()->setChecked(true);  // FIT for deck service
     assessment->addLayout(services);
+    return frame(QStringLiteral("ASSESSMENT OF FITNESS FOR SERVICE AT SEA:"), assessment);
+}
 
-    // Release, remarks and the examiner.
+QWidget *ResultCompanion::releaseGroup()
+{
     auto *release = grid();
-    release->addWidget(checkBox(QStringLiteral("chkReleased"), QStringLiteral("Released")), 0, 0, 1, 2);
+    if (m_edition.releaseOption.isEmpty()) {
+        m_release = checkBox(QStringLiteral("chkReleased"), QStringLiteral("Released"));
+    } else {
+        // One option in a group of its own: a click can only select it.
+        auto *option = new QRadioButton(m_edition.releaseOption);
+        option->setObjectName(QStringLiteral("optRelease"));
+        exclusive(this, {option});
+        option->installEventFilter(this);
+        m_release = option;
+    }
+    release->addWidget(m_release, 0, 0, 1, 2);
     release->addWidget(new QLabel(QStringLiteral("Release Date:")), 1, 0);
     QDateEdit *releaseDate = datePicker(QStringLiteral("dtpReleaseDate"));
     releaseDate->setEnabled(false);
     release->addWidget(releaseDate, 1, 1);
     release->setColumnStretch(2, 1);
+    return frame(QString(), release);
+}
 
-    auto *examiner = grid();
-    examiner->addWidget(new QLabel(QStringLiteral("code:")), 0, 0);
-    QLineEdit *code = textBox(QStringLiteral("txtECode"), 0, true);
-    code->setMaximumWidth(90);
-    examiner->addWidget(code, 0, 1);
-    QPushButton *pick = platform::commandButton(QStringLiteral("cmdExaminer"), QStringLiteral("..."));
-    pick->setMaximumWidth(32);
-    examiner->addWidget(pick, 0, 2);
-    examiner->addWidget(textBox(QStringLiteral("txtExaminer"), 0, true), 1, 0, 1, 4);
-    examiner->setColumnStretch(3, 1);
-
-    auto *leftBottom = new QVBoxLayout;
-    leftBottom->addWidget(frame(QString(), release));
-    leftBottom->addWidget(frame(QStringLiteral("Examining Physician"), examiner));
-    leftBottom->addStretch(1);
-
+QWidget *ResultCompanion::remarksGroup()
+{
     // The recommendation is kept but not shown.
     auto *recommendation = new QVBoxLayout;
     QList<QAbstractButton *> mainChoice, subChoice;
@@ -290,12 +441,98 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
     remarks->addWidget(datePicker(QStringLiteral("dtValidityDate")), 1, 1);
     remarks->setColumnStretch(2, 1);
     remarks->addWidget(recommendationFrame, 2, 0, 1, 3);
+    return frame(m_edition.remarksTitle, remarks);
+}
 
+QWidget *ResultCompanion::examinerGroup()
+{
+    auto *examiner = grid();
+    if (m_edition.examinerCodeLabel)
+        examiner->addWidget(new QLabel(QStringLiteral("code:")), 0, 0);
+    QLineEdit *code = textBox(QStringLiteral("txtECode"), 0, true);
+    code->setMaximumWidth(90);
+    examiner->addWidget(code, 0, 1);
+    QPushButton *pick = platform::commandButton(QStringLiteral("cmdExaminer"), QStringLiteral("..."));
+    pick->setMaximumWidth(32);
+    examiner->addWidget(pick, 0, 2);
+    examiner->addWidget(textBox(QStringLiteral("txtExaminer"), 0, true), 1, 0, 1, 4);
+    examiner->setColumnStretch(3, 1);
+    connect(pick, &QPushButton::clicked, this, [] {
+        gListingKind = QStringLiteral("Doctor");
+        if (platform::Form *listing = gListingForm())
+            listing->showModal();
+    });
+    return frame(QStringLiteral("Examining Physician"), examiner);
+}
+
+QWidget *ResultCompanion::hiddenFrame()
+{
+    // Parts kept for the save that are never shown.
+    auto *hidden = new QVBoxLayout;
+    hidden->addWidget(new QLabel(QStringLiteral("Medical condition declared by the examinee")));
+    hidden->addWidget(optionGroup(QStringLiteral("optMedCondition"), {{0, QStringLiteral("Yes")}, {1, QStringLiteral("No")}}));
+    hidden->addWidget(new QLabel(QStringLiteral("K. ADDITIONAL TEST(S)")));
+    hidden->addWidget(memoBox(QStringLiteral("txtAddtitionalTest")));
+    hidden->addWidget(new QLabel(QStringLiteral("J. DRUG AND ALCOHOL TEST")));
+    hidden->addWidget(optionGroup(QStringLiteral("optDrug"),
+                                  {{4, kNotRequired}, {5, QStringLiteral("Positive")}, {6, QStringLiteral("Negative")}}, 6));
+    QPushButton *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cancel->setVisible(false);
+    hidden->addWidget(cancel);
+    connect(cancel, &QPushButton::clicked, this, [this] { hideForm(); });
+    QGroupBox *frame14 = frame(QString(), hidden, QStringLiteral("Frame14"));
+    frame14->setVisible(false);
+    return frame14;
+}
+
+// --- The three arrangements ------------------------------------------------------
+
+ResultCompanion::ResultCompanion(const CompanionEdition &edition) : Form(edition.name), m_edition(edition)
+{
+    setWindowTitle(QStringLiteral("Examination Result Entry"));
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+    setHideOnClose(true);
+    switch (m_edition.arrangement) {
+    case Arrangement::Panel:
+        arrangePanel();
+        break;
+    case Arrangement::Columns:
+        arrangeColumns();
+        break;
+    case Arrangement::Tabs:
+        arrangeTabs();
+        break;
+    }
+    connectReactions();
+}
+
+void ResultCompanion::arrangePanel()
+{
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+
+    auto *results = grid();
+    results->addWidget(xrayGroup(), 0, 0);
+    results->addWidget(frame(QStringLiteral("X-Ray details"), stack({xrayDetails()})), 0, 1);
+    results->addWidget(resultGroup(m_edition.ecg), 1, 0);
+    results->addLayout(stack({resultGroup(m_edition.vdrl), resultGroup(m_edition.hepa)}), 1, 1);
+    results->addWidget(cbcGroup(), 2, 0);
+    results->addLayout(stack({resultGroup(m_edition.aids), resultGroup(m_edition.psycho)}), 2, 1);
+    results->addWidget(urinalysisGroup(), 3, 0);
+    results->addLayout(stack({resultGroup(m_edition.drug), bloodTypeGroup()}), 3, 1);
+    results->addWidget(resultGroup(m_edition.stool), 4, 0);
+    results->setColumnStretch(0, 3);
+    results->setColumnStretch(1, 2);
+
+    auto *leftBottom = new QVBoxLayout;
+    leftBottom->addWidget(releaseGroup());
+    leftBottom->addWidget(examinerGroup());
+    leftBottom->addStretch(1);
     auto *bottom = new QHBoxLayout;
     bottom->addLayout(leftBottom, 2);
-    bottom->addWidget(frame(QStringLiteral("REMARKS / SPECIAL NEEDS"), remarks), 3);
+    bottom->addWidget(remarksGroup(), 3);
 
-    // The panel.
     m_panel = new QGroupBox(QStringLiteral("X-Ray, ECG and Laboratory Result Entry"));
     m_panel->setObjectName(QStringLiteral("fraMain"));
     auto *panel = new QVBoxLayout(m_panel);
@@ -306,10 +543,10 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
     heading->setFont(big);
     panel->addWidget(heading);
     panel->addLayout(results);
-    panel->addWidget(frame(QStringLiteral("L. OTHERS"), others));
-    panel->addLayout(restrictionBlock);
-    panel->addWidget(frame(QStringLiteral("SUMMARY"), summary));
-    panel->addWidget(frame(QStringLiteral("ASSESSMENT OF FITNESS FOR SERVICE AT SEA:"), assessment));
+    panel->addWidget(othersGroup());
+    panel->addWidget(restrictionsBlock());
+    panel->addWidget(summaryGroup());
+    panel->addWidget(assessmentGroup());
     panel->addLayout(bottom);
 
     m_panelArea = new QScrollArea;
@@ -322,41 +559,106 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
     m_panel->installEventFilter(this);
     m_panelArea->viewport()->installEventFilter(this);
 
-    // Parts kept for the save that are never shown.
-    auto *hidden = new QVBoxLayout;
-    hidden->addWidget(new QLabel(QStringLiteral("Medical condition declared by the examinee")));
-    hidden->addWidget(optionGroup(QStringLiteral("optMedCondition"), {{0, QStringLiteral("Yes")}, {1, QStringLiteral("No")}}));
-    hidden->addWidget(new QLabel(QStringLiteral("K. ADDITIONAL TEST(S)")));
-    hidden->addWidget(memoBox(QStringLiteral("txtAddtitionalTest")));
-    hidden->addWidget(new QLabel(QStringLiteral("J. DRUG AND ALCOHOL TEST")));
-    hidden->addWidget(optionGroup(QStringLiteral("optDrug"),
-                                  {{4, QStringLiteral("Not required")}, {5, QStringLiteral("Positive")}, {6, QStringLiteral("Negative")}}, 6));
-    QPushButton *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    cancel->setVisible(false);
-    hidden->addWidget(cancel);
-    QGroupBox *frame14 = frame(QString(), hidden, QStringLiteral("Frame14"));
-    frame14->setVisible(false);
-
     QPushButton *ok = platform::commandButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
     QPushButton *print = platform::commandButton(QStringLiteral("cmdPrint2"), QStringLiteral("PrintForm"));
     print->setVisible(false);
+    connect(ok, &QPushButton::clicked, this, [this] { hideForm(); });
+    connect(print, &QPushButton::clicked, this, &ResultCompanion::PrintForm);
     auto *side = new QVBoxLayout;
     side->addWidget(ok);
     side->addWidget(print);
-    side->addWidget(frame14);
+    side->addWidget(hiddenFrame());
     side->addStretch(1);
 
     auto *main = new QHBoxLayout(this);
     main->addWidget(m_panelArea, 1);
     main->addLayout(side);
+    resize(1100, 700);
+}
 
-    // Reactions, hung on the change signals so that the loader's writes run them too.
-    const QList<QPair<QString, QString>> findingGroups = {
-        {QStringLiteral("optXrayFind"), QStringLiteral("txtXrayFind")},
-        {QStringLiteral("optECG"), QStringLiteral("txtECGFindings")},
-        {QStringLiteral("optCBC"), QStringLiteral("txtCBCFindings")},
-        {QStringLiteral("optUrinalysis"), QStringLiteral("txtUrinalysisFindings")},
-        {QStringLiteral("optStool"), QStringLiteral("txtStool")}};
+void ResultCompanion::arrangeColumns()
+{
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMinMaxButtonsHint);
+    auto *left = stack({xrayGroup(), resultGroup(m_edition.ecg), cbcGroup(), urinalysisGroup(), resultGroup(m_edition.stool)});
+    auto *middle = stack({resultGroup(m_edition.vdrl), resultGroup(m_edition.hepa), resultGroup(m_edition.aids),
+                          bloodTypeGroup(), resultGroup(m_edition.psycho), resultGroup(m_edition.drug), remarksGroup()});
+    auto *right = stack({restrictionsBlock(), releaseGroup()});
+    left->addStretch(1);
+    middle->addStretch(1);
+    right->addStretch(1);
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 3);
+    columns->addLayout(middle, 2);
+    columns->addLayout(right, 3);
+
+    QPushButton *ok = platform::commandButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
+    connect(ok, &QPushButton::clicked, this, [this] { hideForm(); });
+    auto *content = new QWidget;
+    auto *page = new QVBoxLayout(content);
+    page->addLayout(columns);
+    page->addWidget(othersGroup());
+    page->addWidget(summaryGroup());
+    page->addWidget(assessmentGroup());
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(examinerGroup(), 1);
+    foot->addWidget(ok, 0, Qt::AlignBottom);
+    page->addLayout(foot);
+    page->addWidget(hiddenFrame());
+
+    // Taller than a small screen: it scrolls there.
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->addWidget(scrolling(content));
+    resize(1250, 740);
+}
+
+void ResultCompanion::arrangeTabs()
+{
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMinMaxButtonsHint);
+    auto *tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("SSTab1"));
+
+    auto *testsLeft = stack({xrayGroup(), resultGroup(m_edition.ecg), cbcGroup(), urinalysisGroup(), resultGroup(m_edition.stool)});
+    auto *testsRight = stack({resultGroup(m_edition.vdrl), resultGroup(m_edition.hepa), resultGroup(m_edition.aids),
+                              resultGroup(m_edition.psycho), resultGroup(m_edition.drug), bloodTypeGroup()});
+    testsLeft->addStretch(1);
+    testsRight->addStretch(1);
+    auto *tests = new QHBoxLayout;
+    tests->addLayout(testsLeft, 3);
+    tests->addLayout(testsRight, 2);
+    auto *resultEntry = new QVBoxLayout;
+    resultEntry->addLayout(tests);
+    resultEntry->addWidget(othersGroup());
+    tabs->addTab(scrolling(holder(resultEntry)), QStringLiteral("Result Entry"));
+
+    tabs->addTab(scrolling(restrictionsBlock()), QStringLiteral("Restrictions"));
+
+    auto *summaryLeft = stack({summaryGroup(), assessmentGroup(), releaseGroup()});
+    auto *summaryRight = stack({remarksGroup(), examinerGroup(), hiddenFrame()});
+    summaryLeft->addStretch(1);
+    summaryRight->addStretch(1);
+    auto *summary = new QHBoxLayout;
+    summary->addLayout(summaryLeft, 3);
+    summary->addLayout(summaryRight, 2);
+    tabs->addTab(scrolling(holder(summary)), QStringLiteral("Summary"));
+
+    QPushButton *ok = platform::commandButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
+    connect(ok, &QPushButton::clicked, this, [this] { hideForm(); });
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+    top->addWidget(ok);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(tabs, 1);
+    tabs->setCurrentIndex(m_edition.openingTab);
+    resize(1100, 700);
+}
+
+// --- Reactions ------------------------------------------------------------------
+
+void ResultCompanion::connectReactions()
+{
+    // Hung on the change signals, so that the loaders' writes run them too.
     auto onSelected = [this](const QString &name, std::function<void()> reaction) {
         auto *b = findChild<QAbstractButton *>(name);
         connect(b, &QAbstractButton::toggled, this, [reaction](bool on) {
@@ -364,9 +666,9 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
                 reaction();
         });
     };
-    for (const auto &[group, box] : findingGroups)
-        for (int e = 0; e < 3; ++e)
-            onSelected(controls::indexedName(group, e), [this, box = box, e] { findingsChosen(box, e); });
+    for (const ResultGroupShape *g : {&m_edition.xray, &m_edition.ecg, &m_edition.cbc, &m_edition.urinalysis, &m_edition.stool})
+        for (const Element &e : g->elements)
+            onSelected(controls::indexedName(g->base, e.index), [this, g, e = e.index] { findingsChosen(*g, e); });
     for (int e = 0; e < 2; ++e)
         onSelected(controls::indexedName(QStringLiteral("optRestrictions"), e), [this, e] { withOrWithoutRestrictions(e); });
     for (const Restriction &r : restrictions())
@@ -382,32 +684,21 @@ frmExaminationSeamens3::frmExaminationSeamens3() : Form(QStringLiteral("frmExami
                     other->setChecked(false);
             });
         }
-    connect(findChild<QCheckBox *>(QStringLiteral("chkReleased")), &QCheckBox::toggled, this,
-            &frmExaminationSeamens3::releasedChanged);
-    connect(pick, &QPushButton::clicked, this, [] {
-        gListingKind = QStringLiteral("Doctor");
-        if (platform::Form *listing = gListingForm())
-            listing->showModal();
-    });
-    connect(ok, &QPushButton::clicked, this, [this] { hideForm(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { hideForm(); });
-    connect(print, &QPushButton::clicked, this, &frmExaminationSeamens3::PrintForm);
-
-    resize(1100, 700);
+    connect(static_cast<QAbstractButton *>(m_release), &QAbstractButton::toggled, this, &ResultCompanion::releasedChanged);
 }
 
-void frmExaminationSeamens3::findingsChosen(const QString &box, int element)
+void ResultCompanion::findingsChosen(const ResultGroupShape &group, int element)
 {
-    QWidget *w = controls::require(this, box);
-    if (element == 1) {
+    QWidget *w = controls::require(this, group.box);
+    if (element == group.findingsElement) {
         setLocked(w, false);
         return;
     }
     setLocked(w, true);
-    controls::setText(this, box, QString());
+    controls::setText(this, group.box, QString());
 }
 
-void frmExaminationSeamens3::withOrWithoutRestrictions(int element)
+void ResultCompanion::withOrWithoutRestrictions(int element)
 {
     QWidget *frame2 = controls::require(this, QStringLiteral("Frame2"));
     if (element == 0) {
@@ -425,7 +716,7 @@ void frmExaminationSeamens3::withOrWithoutRestrictions(int element)
     frame2->setEnabled(true);
 }
 
-void frmExaminationSeamens3::restrictionChosen(int element)
+void ResultCompanion::restrictionChosen(int element)
 {
     for (const auto &[owner, box] : specifyBoxes()) {
         QWidget *w = controls::require(this, box);
@@ -438,7 +729,7 @@ void frmExaminationSeamens3::restrictionChosen(int element)
     }
 }
 
-void frmExaminationSeamens3::recommendationChosen(int element)
+void ResultCompanion::recommendationChosen(int element)
 {
     if (element == 0) {
         unselect(this, QStringLiteral("OPTSUB1_1"));
@@ -452,7 +743,7 @@ void frmExaminationSeamens3::recommendationChosen(int element)
     }
 }
 
-void frmExaminationSeamens3::releasedChanged(bool released)
+void ResultCompanion::releasedChanged(bool released)
 {
     if (released) {
         controls::setValue(this, QStringLiteral("dtpReleaseDate"), QDate::currentDate());
@@ -463,7 +754,7 @@ void frmExaminationSeamens3::releasedChanged(bool released)
     controls::setEnabled(this, QStringLiteral("dtpReleaseDate"), false);
 }
 
-void frmExaminationSeamens3::CheckRights()
+void ResultCompanion::CheckRights()
 {
     if (!platform::hasCurrentDatabase())
         return;
@@ -475,9 +766,9 @@ void frmExaminationSeamens3::CheckRights()
     }
 }
 
-bool frmExaminationSeamens3::printPanel(QPagedPaintDevice *device)
+bool ResultCompanion::printPanel(QPagedPaintDevice *device)
 {
-    if (!device)
+    if (!device || !m_panel)
         return false;
     const QPixmap shot = m_panel->grab();
     QPainter painter;
@@ -495,13 +786,13 @@ bool frmExaminationSeamens3::printPanel(QPagedPaintDevice *device)
     return painter.end();
 }
 
-void frmExaminationSeamens3::PrintForm()
+void ResultCompanion::PrintForm()
 {
     QPrinter printer(QPrinter::HighResolution);
     printPanel(&printer);
 }
 
-void frmExaminationSeamens3::keyPressEvent(QKeyEvent *event)
+void ResultCompanion::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         controls::click(this, QStringLiteral("cmdOk"));
@@ -510,10 +801,16 @@ void frmExaminationSeamens3::keyPressEvent(QKeyEvent *event)
     Form::keyPressEvent(event);
 }
 
-bool frmExaminationSeamens3::eventFilter(QObject *watched, QEvent *event)
+bool ResultCompanion::eventFilter(QObject *watched, QEvent *event)
 {
+    // A double-click is the only way to clear the release option.
+    if (watched == m_release && event->type() == QEvent::MouseButtonDblClick
+        && qobject_cast<QRadioButton *>(m_release)) {
+        unselect(this, m_release->objectName());
+        return true;
+    }
     // The panel can be dragged up and down with the left mouse button.
-    if (watched == m_panel || watched == m_panelArea->viewport()) {
+    if (m_panelArea && (watched == m_panel || watched == m_panelArea->viewport())) {
         if (event->type() == QEvent::MouseButtonPress) {
             m_dragAnchor = int(static_cast<QMouseEvent *>(event)->globalPosition().y());
         } else if (event->type() == QEvent::MouseMove) {

@@ -3,6 +3,7 @@
 #include "platform/Forms.h"
 #include "search/frmSearchCompany.h"
 #include "search/frmSearchCompanyResult.h"
+#include "search/frmSearchResultSeamens.h"
 #include "search/frmSearcher.h"
 
 namespace search {
@@ -13,6 +14,7 @@ void registerForms()
     forms.registerForm(QStringLiteral("frmSearcher"), [] { return new frmSearcher; });
     forms.registerForm(QStringLiteral("frmSearchCompany"), [] { return new frmSearchCompany; });
     forms.registerForm(QStringLiteral("frmSearchCompanyResult"), [] { return new frmSearchCompanyResult; });
+    forms.registerForm(QStringLiteral("frmSearchResultSeamens"), [] { return new frmSearchResultSeamens; });
 }
 
 }  // namespace search
