@@ -5,6 +5,7 @@
 #include "general_exam/GeneralExamRecord.h"
 #include "general_exam/LoadPEResult.h"
 #include "general_exam/frmListingA.h"
+#include "general_exam/frmMedHist.h"
 #include "general_exam/frmPhysicalExaminationA.h"
 #include "general_exam/frmResultEntry.h"
 #include "platform/Forms.h"
@@ -23,6 +24,7 @@ void registerForms()
         {QStringLiteral("General examination"),
          {&frmPhysicalExaminationA::description(), &frmResultEntry::description()},
          &generalExamCodec});
+    platform::fields::registerQuestionnaire(&medHistQuestionnaire);
     // The companion's examiner "...".
     app::registerPickActions();
 }

@@ -69,6 +69,14 @@ Node heading(const QString &text)
     return n;
 }
 
+Node title(const QString &text)
+{
+    Node n = heading(text);
+    n.large = true;
+    n.centred = true;
+    return n;
+}
+
 Node stretch()
 {
     return container(NodeType::Stretch, QString(), {});

@@ -129,6 +129,9 @@ struct Node {
     int columns = 1;       // Grid
     bool hidden = false;
     bool bold = false;     // Label
+    bool large = false;    // Label: a window's title line
+    bool centred = false;  // Label
+    QString colour;        // Label: a colour name ("red"); empty: the window's
     QString action;        // Button: a named action (registerAction); empty: the window wires it
     QStringList args;      // Button: the action's arguments
     FieldSpec field;
@@ -152,6 +155,18 @@ struct Node {
     Node &lines(int n) { field.lines = n; return *this; }
     Node &named(const QString &objectName) { name = objectName; return *this; }
     Node &printed(const PrintHints &hints) { print = hints; return *this; }
+    Node &coloured(const QString &name) { colour = name; return *this; }
+    Node &centre() { centred = true; return *this; }
+    // Grid: the headings over each column's caption, control and box cells.
+    Node &headed(const QStringList &cells) { field.headings = cells; return *this; }
+    // Finding, Question: the description box beside the group, its limit and column.
+    Node &withBox(const QString &name, const QString &boxColumn, int maxLength = 0)
+    {
+        field.box = name;
+        field.boxColumn = boxColumn;
+        field.boxMaxLength = maxLength;
+        return *this;
+    }
 };
 
 struct FormDescription {
@@ -174,6 +189,8 @@ Node row(const QList<Node> &children);
 Node column(const QList<Node> &children);
 Node label(const QString &text, const QString &name = QString());
 Node heading(const QString &text);
+// A window's title line: large, bold and centred.
+Node title(const QString &text);
 Node stretch();
 Node button(const QString &name, const QString &caption, const QString &action = QString(),
             const QStringList &args = {});

@@ -285,11 +285,17 @@ QWidget *gridWidget(const Node &n)
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(3);
     const int columns = std::max(1, n.columns);
+    const QStringList &headings = n.field.headings;
+    const int top = headings.isEmpty() ? 0 : 1;
+    for (int c = 0; top && c < columns; ++c)
+        for (int k = 0; k < 3 && k < headings.size(); ++k)
+            if (!headings.at(k).isEmpty())
+                grid->addWidget(captionLabel(headings.at(k), true), 0, c * 3 + k);
     int index = 0;
     for (const Node &child : n.children) {
         if (!hasControl(child))
             continue;  // stored without a control
-        const int r = index / columns;
+        const int r = top + index / columns;
         const int c = (index % columns) * 3;
         ++index;
         if (child.type == NodeType::Stretch)
@@ -318,8 +324,11 @@ QWidget *gridWidget(const Node &n)
             grid->addWidget(w, r, c, 1, 3);
         }
     }
-    for (int c = 0; c < columns; ++c)
+    for (int c = 0; c < columns; ++c) {
         grid->setColumnStretch(c * 3 + 2, 1);
+        if (c + 1 < columns)
+            grid->setColumnMinimumWidth(c * 3 + 2, 16);  // a gap before the next column's captions
+    }
     return holder(grid);
 }
 
@@ -360,6 +369,18 @@ QWidget *widgetOf(const Node &n)
         break;
     case NodeType::Label: {
         QLabel *l = captionLabel(n.caption, n.bold);
+        if (n.large) {
+            QFont f = l->font();
+            f.setPointSizeF(f.pointSizeF() * 1.6);
+            l->setFont(f);
+        }
+        if (n.centred)
+            l->setAlignment(Qt::AlignHCenter);
+        if (!n.colour.isEmpty()) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, QColor::fromString(n.colour));
+            l->setPalette(p);
+        }
         l->setWordWrap(true);
         l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // a caption never takes the space of a box
         if (!n.name.isEmpty())

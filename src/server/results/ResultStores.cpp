@@ -6,6 +6,7 @@
 #include "platform/Procedures.h"
 #include "server/ResultSearches.h"
 #include "server/records/GeneralExamination.h"
+#include "server/records/MedicalHistories.h"
 
 namespace server::results {
 
@@ -22,12 +23,34 @@ const QList<ResultStore> &resultStores()
     return stores;
 }
 
-const ResultStore *storeOfType(const QString &formType)
+const QList<ResultStore> &historyStores()
 {
-    for (const ResultStore &s : resultStores())
+    // One line per questionnaire: its form type, save procedure and record.
+    static const QList<ResultStore> stores = [] {
+        auto history = [](const char *type, const char *procedure, const records::RecordDef &record) {
+            return ResultStore{QString::fromLatin1(type), QString::fromLatin1(procedure), &record,
+                               QStringLiteral("HospNum"), QStringLiteral("the patient has no hospital number")};
+        };
+        return QList<ResultStore>{
+            history("0", "VESTREL..spVes_SaveMedHistory", records::generalMedicalHistory()),
+            history("3", "VESTREL..spVes_SaveMedHistQuaylo", records::quayloMedicalHistory()),
+            history("4", "VESTREL..spVes_SaveMedHistBrask", records::braskMedicalHistory()),
+        };
+    }();
+    return stores;
+}
+
+static const ResultStore *storeIn(const QList<ResultStore> &stores, const QString &formType)
+{
+    for (const ResultStore &s : stores)
         if (s.formType == formType.trimmed())
             return &s;
     return nullptr;
+}
+
+const ResultStore *storeOfType(const QString &formType)
+{
+    return storeIn(resultStores(), formType);
 }
 
 namespace {
@@ -96,7 +119,7 @@ void saveResult(Database &db, const ResultStore &store, const QVariantList &valu
         const platform::ColumnDef &c = columns.at(i)->def;
         const QString text = platform::toText(values.at(i));
         if (c.name.compare(store.key, Qt::CaseInsensitive) == 0 && text.trimmed().isEmpty())
-            throw DbError(QStringLiteral("%1: the examination has no ID number; nothing was saved.").arg(procedureName(store)));
+            throw DbError(QStringLiteral("%1: %2; nothing was saved.").arg(procedureName(store), store.keyMissing));
         names << c.name;
         bound << columnValue(store, columns.at(i)->position, c, text);
     }
@@ -134,10 +157,13 @@ Recordset generalResultsOfPatient(Database &db, const QString &hospNum)
 void registerResultProcedures()
 {
     auto &procedures = platform::Procedures::instance();
-    for (const ResultStore &store : resultStores()) {
-        const ResultStore *s = &store;
+    QList<const ResultStore *> stores;
+    for (const QList<ResultStore> *list : {&resultStores(), &historyStores()})
+        for (const ResultStore &store : *list)
+            stores << &store;
+    for (const ResultStore *s : stores) {
         procedures.add(
-            store.saveProcedure,
+            s->saveProcedure,
             [s](Database &db, const QVariantList &args) {
                 saveResult(db, *s, args);
                 return Recordset();
@@ -151,6 +177,15 @@ void registerResultProcedures()
         if (!store)
             throw DbError(QStringLiteral("spVes_ViewResult: no result store of form type \"%1\".").arg(type));
         return viewResult(db, *store, platform::argText(args, 1).trimmed());
+    });
+    // (form type, hospital number): the patient's history on that form; none for an empty number.
+    procedures.add(QStringLiteral("VESTREL..spVes_SearchMedicalHistory"), [](Database &db, const QVariantList &args) {
+        const QString type = platform::argText(args, 0);
+        const ResultStore *store = storeIn(historyStores(), type);
+        if (!store)
+            throw DbError(QStringLiteral("spVes_SearchMedicalHistory: no medical history of form type \"%1\".").arg(type));
+        const QString hospNum = platform::argText(args, 1).trimmed();
+        return hospNum.isEmpty() ? Recordset() : viewResult(db, *store, hospNum);
     });
     // The result inquiry lists a patient's general results again after a re-open.
     server::registerSearchResultSelector(QStringLiteral("4"), [](Database &db, const QVariantList &args) {

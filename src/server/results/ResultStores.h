@@ -23,11 +23,18 @@ struct ResultStore {
     QString saveProcedure;  // "VESTREL..spVes_SavePhysicalExamination"
     const records::RecordDef *record = nullptr;  // numbered columns in value order; the key among them
     QString key = QStringLiteral("IDNum");
+    QString keyMissing = QStringLiteral("the examination has no ID number");  // refusal of an empty key
 };
 
 // Every store, one entry per examination family (ResultStores.cpp).
 const QList<ResultStore> &resultStores();
 const ResultStore *storeOfType(const QString &formType);
+
+// The stores of medical histories: one row per hospital number and form,
+// written by the questionnaire's save procedure and read by
+// VESTREL..spVes_SearchMedicalHistory(type, hospital number), which
+// dispatches on the form type.
+const QList<ResultStore> &historyStores();
 
 // A save: the store's values in order and text form (dates "MM/dd/yyyy",
 // truth values "1"/"0", an empty text null in a number or date column).
@@ -37,7 +44,8 @@ void saveResult(platform::Database &db, const ResultStore &store, const QVariant
 // The stored row of a key (no row when none is stored).
 platform::Recordset viewResult(platform::Database &db, const ResultStore &store, const QString &key);
 
-// Registers every store's save procedure and VESTREL..spVes_ViewResult.
+// Registers every store's save procedure, VESTREL..spVes_ViewResult and
+// VESTREL..spVes_SearchMedicalHistory.
 void registerResultProcedures();
 
 // Selector '4' of VESTREL..spVes_SearchResult: the patient's stored general

@@ -9,7 +9,7 @@ using namespace server::col;
 // The Vestrel database: the department's requests, charges, package and result stores.
 platform::DatabaseDef vestrel()
 {
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 4, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 5, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -96,9 +96,10 @@ platform::DatabaseDef vestrel()
                                          {QStringLiteral("ixVesRequestRecordLastName"), {QStringLiteral("LastName")}, false}}};
     }
 
-    // The examination result stores of the Vestrel database: their columns
+    // The examination result and medical-history stores of the Vestrel database: their columns
     // live with their records (server/records), their list in results/.
-    for (const server::results::ResultStore &store : server::results::resultStores())
+    for (const server::results::ResultStore &store :
+         server::results::resultStores() + server::results::historyStores())
         if (store.record->database.compare(db.name, Qt::CaseInsensitive) == 0)
             db.tables << store.record->tableDef();
 

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "platform/fields/FormBuilder.h"
+#include "platform/fields/FormCodec.h"
+
+// Medical-history questionnaires. A history belongs to the patient (the
+// hospital number), not to one examination: the window loads the stored one
+// when it is first shown and stores its answers with its own "&Save". Its
+// questions are ordinary described nodes (yes/no rows with an optional
+// description box, index-coded option groups, tick sets with a column per
+// tick, free texts), placed on screen by column and row, apart from the order
+// the save sends them in.
+namespace platform::fields {
+
+// A question (any described node) at its place on screen, counted from 1.
+// Nodes sharing a place stand one under the other.
+struct Question {
+    Node node;
+    int column = 1;
+    int row = 1;
+};
+
+struct Questionnaire {
+    QString name;                           // the window's name
+    QString title = QStringLiteral("Medical History");
+    QList<Node> headings;                   // above the questions, top to bottom
+    int columns = 1;                        // of questions on screen
+    QStringList columnHeadings;             // over each column's caption, answer and description cells
+    QList<Question> questions;              // in the order of the save's values
+    QList<Reaction> reactions;
+    // The stored columns of the hidden boxes txtHospNum, txtSname, txtFname
+    // and txtMname (locked, 30 characters); an empty one is not saved. The
+    // first is the key of the history.
+    QStringList identity = {QStringLiteral("HospNum"), QStringLiteral("LastName"), QStringLiteral("FirstName"),
+                            QStringLiteral("MiddleName")};
+    QString formType;                       // the type the search is asked with
+    QString searchProcedure = QStringLiteral("VESTREL..spVes_SearchMedicalHistory");  // (type, hospital number)
+    QString saveProcedure;                  // takes the values of saveColumns() as text
+    QString savedMessage;                   // shown after a save that stored; empty: none
+};
+
+namespace describe {
+// A question answered "Yes" (element 0, stored "Y") or "No" (element 1,
+// stored "N"); `preset` is chosen when the window opens. Only an exact "Y"
+// reads back as "Yes": anything else, null included, chooses "No".
+Node yesNo(const QString &caption, const QString &base, const QString &column, int preset);
+}  // namespace describe
+
+// The save's value layout: the identity columns, then the questions' own
+// columns in question order, then their description boxes' columns.
+QStringList saveColumns(const Questionnaire &q);
+// The window laid out from the questionnaire: headings, the questions at
+// their places, the hidden identity boxes and "&Save" / "&Cancel".
+FormDescription questionnaireForm(const Questionnaire &q);
+
+// A questionnaire with its window description and codec, made once. The
+// stored record's columns must be the save's value layout.
+class DescribedQuestionnaire {
+public:
+    // Throws std::logic_error when `recordColumns` differ from saveColumns(q).
+    DescribedQuestionnaire(Questionnaire q, const QStringList &recordColumns);
+
+    const Questionnaire &questionnaire() const { return m_questionnaire; }
+    const FormDescription &form() const { return m_form; }
+    const FormCodec &codec() const { return m_codec; }
+
+private:
+    Questionnaire m_questionnaire;
+    FormDescription m_form;
+    FormCodec m_codec;
+};
+
+// The questionnaire window. Its opener writes the four identity boxes and
+// shows it modal.
+class QuestionnaireForm : public DescribedForm {
+    Q_OBJECT
+public:
+    explicit QuestionnaireForm(const DescribedQuestionnaire &questionnaire);
+
+    // Puts the patient's stored history into the window; nothing when there
+    // is no hospital number or no stored history. False (said) when it could
+    // not be read.
+    bool LoadHistory();
+    // Stores the answers under the hospital number; false, with the reason
+    // shown, when nothing was stored.
+    bool SaveHistory();
+
+protected:
+    // The first activation only: the user's answers survive every later one.
+    void onActivate() override;
+
+private:
+    const DescribedQuestionnaire &m_questionnaire;
+    bool m_historyRead = false;
+};
+
+// Registers the window under its name and its record for the walk over
+// every described form.
+void registerQuestionnaire(const DescribedQuestionnaire &(*questionnaire)());
+
+}  // namespace platform::fields

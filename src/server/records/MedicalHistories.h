@@ -1,0 +1,17 @@
+#pragma once
+
+#include "server/records/Record.h"
+
+namespace server::records {
+
+// The medical histories of the questionnaires (Vestrel), one row per
+// hospital number, their columns in the order of the save's values: the
+// hospital number and the three names, the answers, then the descriptions.
+// 22 answers of VESTREL..spVes_SaveMedHistory (26 values).
+const RecordDef &generalMedicalHistory();
+// Ten organ systems, then their ten descriptions (VESTREL..spVes_SaveMedHistBrask, 24 values).
+const RecordDef &braskMedicalHistory();
+// 27 answers (VESTREL..spVes_SaveMedHistQuaylo, 31 values).
+const RecordDef &quayloMedicalHistory();
+
+}  // namespace server::records
