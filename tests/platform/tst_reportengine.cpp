@@ -373,3 +373,21 @@ TEST(ReportExport, PdfHoldsThePagesAndFailsClearly)
     EXPECT_FALSE(doc.exportPdf(dir.filePath(QStringLiteral("no/such/folder/x.pdf")), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(ReportLayout, GroupHeadersAndLinesNameFieldsOfTheGroupsFirstRow)
+{
+    ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    t.groups[0].header = QStringLiteral("Day {value}, first {Name}");
+    t.groups[0].lines = {QStringLiteral("Kind {Kind|I=IN-PATIENTS}"), QStringLiteral("Amount {amount}")};
+    const QString text = layoutReport(t, rows(2, 2), context()).toText();
+    EXPECT_THAT(text.toStdString(), HasSubstr("Day D1, first PATIENT 1-1\nKind IN-PATIENTS\nAmount 10.5\nPATIENT 1-1"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("Day D2, first PATIENT 2-1\nKind IN-PATIENTS"));
+
+    t.groups[0].lines = {QStringLiteral("Ward {Ward}")};
+    try {
+        layoutReport(t, rows(1, 1), context());
+        ADD_FAILURE() << "a field the query lacks was accepted";
+    } catch (const ReportError &e) {
+        EXPECT_THAT(e.message().toStdString(), HasSubstr("names {Ward} in a group"));
+    }
+}

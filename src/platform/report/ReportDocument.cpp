@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextLayout>
 #include <QVector>
 #include <algorithm>
@@ -170,6 +171,7 @@ public:
                     groupFooter(g, keys.at(g));
             keys = rowKeys;
             openKeys = rowKeys;
+            currentRow = r;
             for (int g = changed; g < levels; ++g)
                 groupHeader(g, false);
             bodyRow(r);
@@ -199,8 +201,27 @@ private:
         };
         for (const Column &c : t.columns)
             columnField << require(c.field);
-        for (const Group &g : t.groups)
+        for (const Group &g : t.groups) {
             groupField << require(g.field);
+            for (const QString &text : QStringList{g.header} + g.lines)
+                requireTokens(text);
+        }
+    }
+
+    // A group's texts name parameters, the page's values or fields of the query.
+    void requireTokens(const QString &text) const
+    {
+        static const QRegularExpression tokenRe(QStringLiteral("\\{([^}|]*)(\\|[^}]*)?\\}"));
+        static const QSet<QString> known{QStringLiteral("company"), QStringLiteral("address"), QStringLiteral("printed"),
+                                         QStringLiteral("page"),    QStringLiteral("pages"),   QStringLiteral("value"),
+                                         QStringLiteral("number")};
+        for (auto it = tokenRe.globalMatch(text); it.hasNext();) {
+            const QString name = it.next().captured(1).trimmed();
+            if (!known.contains(name.toLower()) && !ctx.parameters.contains(name.toLower()) && rows.fieldIndex(name) < 0)
+                throw ReportError(QStringLiteral("The report template \"%1\" names {%2} in a group, which is neither a "
+                                                 "parameter nor a field of its query.")
+                                      .arg(t.fileName, name));
+        }
     }
 
     Page &page() { return doc.pages.last(); }
@@ -301,8 +322,10 @@ private:
             for (int deeper = level + 1; deeper < groupNumbers.size(); ++deeper)
                 groupNumbers[deeper] = 0;
         }
-        QString label = expandText(g.header, ctx, {{QStringLiteral("value"), openKeys.at(level)},
-                                                   {QStringLiteral("number"), QString::number(groupNumbers.value(level))}});
+        QHash<QString, QString> values = rowFields();
+        values.insert(QStringLiteral("value"), openKeys.at(level));
+        values.insert(QStringLiteral("number"), QString::number(groupNumbers.value(level)));
+        QString label = expandText(g.header, ctx, values);
         if (!continued) {
             doc.bookmarks << Bookmark{level, label, int(doc.pages.size()) - 1};
             acc[level].count = 0;
@@ -314,7 +337,26 @@ private:
         addText(QRectF(left + kPad + indent, y, right - left - 2 * kPad - indent, kGroupHeaderRow), label,
                 Style::GroupHeader, Align::Left);
         y += kGroupHeaderRow;
+        if (!continued)
+            for (const QString &line : g.lines) {
+                ensure(kBodyRow);
+                addText(QRectF(left + kPad + indent, y, right - left - 2 * kPad - indent, kBodyRow),
+                        expandText(line, ctx, rowFields()), Style::Body, Align::Left);
+                y += kBodyRow;
+            }
         openLevels = std::max(openLevels, level + 1);
+    }
+
+    // The fields of the row being laid out, by lower-cased name, for the
+    // {Field} tokens of group headers and lines.
+    QHash<QString, QString> rowFields() const
+    {
+        QHash<QString, QString> fields;
+        if (currentRow < 0)
+            return fields;
+        for (int c = 0; c < rows.fieldCount(); ++c)
+            fields.insert(rows.columns().at(c).toLower(), formatValue(rows.at(currentRow, c), Format::Text));
+        return fields;
     }
 
     void totalsRow(const QString &label, const QList<Total> &totals, const Accumulator &a, Style style, double height)
@@ -431,6 +473,7 @@ private:
     QVector<int> groupNumbers;  // the running number of each level's group
     QStringList openKeys;
     int openLevels = 0;  // groups whose header is drawn and footer not yet
+    int currentRow = -1;  // the row whose groups are being opened
     double left = 0, right = 0, bottomLimit = 0, y = 0, bodyTop = 0;
 };
 

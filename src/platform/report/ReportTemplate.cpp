@@ -259,6 +259,8 @@ private:
                 fail(QStringLiteral("unknown format \"%1\"").arg(value));
         } else if (key == QLatin1String("header"))
             g.header = value;
+        else if (key == QLatin1String("line"))
+            g.lines << value;
         else if (key == QLatin1String("footer"))
             g.footer = value;
         else if (key == QLatin1String("totals"))
@@ -339,7 +341,8 @@ private:
         for (const Group &g : t.groups) {
             if (g.field.isEmpty())
                 fail(QStringLiteral("a [group] has no field"));
-            checkTokens(t, g.header, {QStringLiteral("value"), QStringLiteral("number")}, QStringLiteral("a group header"));
+            // Other names of a header are the query's fields, known when it runs.
+            Q_UNUSED(g.header);
             checkTokens(t, g.footer, {QStringLiteral("value"), QStringLiteral("count")}, QStringLiteral("a group footer"));
             checkTotals(t, g.totals, QStringLiteral("a group"));
         }

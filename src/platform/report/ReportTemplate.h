@@ -18,14 +18,17 @@
 //   [query]         bind = Name, Name+1, ... then the SQL; {alias} names a table,
 //                   each ? takes the next bind (a date parameter plus N days)
 //   [columns]       field | heading | width | align | format
-//   [group]         field =, format =, header =, footer =, totals = Field:sum, Field:count
+//   [group]         field =, format =, header =, line = (repeatable), footer =,
+//                   totals = Field:sum, Field:count
 //   [summary]       label =, totals =
 //
 // Texts may hold {company}, {address}, {printed}, {page}, {pages}, a
 // parameter's {Name}, or {Name|O=Out-patients|I=In-patients} (a value
 // mapped to a caption); group texts also {value} and {count}, and group
 // headers {number}, the group's place among its level's groups (1, 2, ...),
-// so sections left out number without a gap.
+// so sections left out number without a gap. A group's header and lines
+// may also name any field of the query, {Field}: its value in the group's
+// first row.
 namespace platform::report {
 
 // A template that cannot be found, read or understood, a parameter value the
@@ -75,6 +78,7 @@ struct Group {
     QString field;
     Format format = Format::Text;
     QString header = QStringLiteral("{value}");
+    QStringList lines;  // further lines under the header, one per "line =" (a slip's particulars)
     QString footer;
     QList<Total> totals;
 };

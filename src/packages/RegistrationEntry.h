@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/Forms.h"
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace packages {
+
+// What the package registration and its editing share: the examinee as the
+// patient search hands it over, the control number with its duplicate
+// check, the walk-in's account, the examiner and the case type, and the
+// charge slip. The patient search fills the boxes by name before the window
+// shows; the first activation completes them.
+class RegistrationEntry : public platform::Form {
+    Q_OBJECT
+public:
+    // The case types in the order of the option group: "P" Pre-employment,
+    // "A" Annual P.E., "E" Pre-enrollment, "C" Consultation, "O" OCW, "U" ECU.
+    static const QStringList &caseTypeLetters();
+
+    // The admission's examiner (Vestrel..spVes_GetDoctorName) into
+    // txtDoctorID and txtExaminer; both stay when there is none.
+    void Fill_MedicalExaminer(const QString &idNum);
+    // The letter of the selected case type ("U" when none of the first five).
+    QString caseTypeLetter() const;
+    // Selects the case type of a letter; any other text changes nothing.
+    void selectCaseType(const QString &letter);
+    // True when the admission number is exactly the walk-ins' "WALKIN".
+    bool isWalkIn() const;
+
+    QLineEdit *txtSname, *txtFname, *txtMname;
+    QLineEdit *txtHospNo, *txtAdmNo, *txtControlNo;
+    QRadioButton *optStatus[4], *optSex[2];
+    QLineEdit *txtBirth, *txtAge, *txtWork, *txtSSS, *txtCode, *txtCompany;
+    QPushButton *cmdSearchAccount;
+    QLineEdit *txtDoctorID, *txtExaminer;
+    QPushButton *cmdExaminer;
+    QRadioButton *optCase[6];
+    QPushButton *cmdSave, *cmdCancel;
+
+protected:
+    RegistrationEntry(const QString &name, const QString &caption);
+
+    // The shared frames, top to bottom, in one column.
+    QWidget *identityPanel() const { return m_identity; }
+
+    void onLoad() override;
+    void onActivate() override;
+    // The close box (and Esc, where the window lets it) closes without saving.
+    void reject() override { unload(); }
+    // The window's own part of its first activation, after the walk-in's account is unlocked.
+    virtual void firstActivation() = 0;
+
+    // Refuses a blank control number or examiner with the save's messages,
+    // the focus put in the box; true when refused.
+    bool refuseBlankControlOrExaminer();
+    // The holder of the control number when another hospital number holds
+    // it: shows the duplicate message, empties the box and returns true.
+    bool refuseDuplicateControlNumber();
+    // Asks whether to print the slip and shows it on Yes; the window then closes.
+    void offerChargeSlip(const QString &refNum);
+    // Runs a step the server may refuse; a refusal is shown and false returned.
+    bool guarded(const std::function<void()> &step);
+
+private:
+    void build(const QString &caption);
+    void pickAccount();
+    void pickExaminer();
+
+    QWidget *m_identity = nullptr;
+    bool m_firstActivation = false;
+};
+
+}  // namespace packages

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "packages/RegistrationEntry.h"
+#include "platform/Money.h"
+
+class QLabel;
+
+namespace platform {
+class Grid;
+}
+
+namespace packages {
+
+class ChargeLineEditor;
+
+// Registers an examinee whose admission exists into a client company's
+// package: a proposed control number, the examiner, the case type, the
+// package's charge lines and its total. Saving stores the lines and the
+// request under new numbers in one transaction and offers the charge slip.
+// Opened only by the patient search ("SearchPatient", nothing charged yet).
+class frmPERegister : public RegistrationEntry {
+    Q_OBJECT
+public:
+    frmPERegister();
+
+    // The package's lines into the grid, amounts as "1500.00".
+    void Load_PackageDetails(const QString &packageCode);
+    // The package's total as the price list keeps it: " 1,500.00", " 0.00" for none.
+    QString Sum_AmountsDetails();
+    // The admission's package into the package boxes; both stay when it has none.
+    void Fill_Packages(const QString &idNum);
+    // One charge line; a refusal is shown (its text, title "Message") and false returned.
+    bool SavePackage_ToBillingandMaster(const QString &hospNum, const QString &idNum, const QString &requestNum,
+                                        const QString &itemId, platform::Money amount, const QString &doctorId,
+                                        const QString &userId, const QString &refNum, const QString &accountNum,
+                                        const QString &revenueId, const QString &packageId);
+    // Checks the registration, then draws the request and charge-slip
+    // numbers and stores every charge line and the request in one
+    // transaction: all of them or, on any refusal, none. True when stored.
+    bool Save_Charges();
+    // The package grid enters lines without the previous-line rule.
+    bool Valid_PreviewsRow() const { return false; }
+    // The server's proposal for the next control number, "00001" without one.
+    QString GetLastControlNumber();
+
+    // The numbers of the last save attempt (RefNum is the charge slip's).
+    QString RequestNum, RefNum;
+
+    QLineEdit *txtPackageCode, *txtPackageName, *txtEntry;
+    QPushButton *cmdSearch, *cmdOther;
+    platform::Grid *grdDetails;
+    QLabel *lblTotal;
+    ChargeLineEditor *editor;
+
+protected:
+    void onLoad() override;
+    void firstActivation() override;
+    // Esc presses "&Cancel".
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void pickPackage();
+    void otherRequest();
+    void save();
+};
+
+}  // namespace packages

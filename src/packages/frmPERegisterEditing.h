@@ -1,0 +1,32 @@
+#pragma once
+
+#include "packages/RegistrationEntry.h"
+
+namespace packages {
+
+// Changes the control number, case type and examiner of an admission's
+// package registration; the package, its lines and numbers stay. Opened
+// only by the patient search for an admission already charged. Esc does
+// nothing here (the window has no cancel key).
+class frmPERegisterEditing : public RegistrationEntry {
+    Q_OBJECT
+public:
+    frmPERegisterEditing();
+
+    // The registration's stored case type, control number and charge-slip
+    // number (Vestrel..spVes_LoadRegistration); a letter outside the six
+    // keeps the case type selected so far, no registration empties the
+    // control number.
+    void FillDetails(const QString &idNum);
+
+    // The charge-slip number of the registration, read with it; the reprint carries it.
+    QString RefNum;
+
+protected:
+    void firstActivation() override;
+
+private:
+    void save();
+};
+
+}  // namespace packages

@@ -1,0 +1,153 @@
+#include <QLabel>
+
+#include "packages/PackageFixture.h"
+#include "support/ProcedureSpy.h"
+
+using namespace platform;
+using packages::frmPERegister;
+
+namespace {
+
+const QString kLine = QStringLiteral("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster");
+const QString kRequest = QStringLiteral("VESTREL..spVes_SaveRequest_New");
+const QString kSaved = QStringLiteral("Data successfully saved. Do you want to print chargeslips?");
+
+}  // namespace
+
+class RegisterSaveTest : public PackageTest {
+protected:
+    int count(const QString &table, const QString &idNum = QStringLiteral("500040B"))
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.%1 WHERE IDNum = ?").arg(table), {idNum}).toInt();
+    }
+    // The numbers the next save draws.
+    QString nextRequestNum() { return nextOf(QStringLiteral("RequestNum")); }
+    QString nextRefNum() { return nextOf(QStringLiteral("RefNum")); }
+    QString nextOf(const QString &counterName) { return QString::number(counter(counterName).toLongLong() + 1); }
+};
+
+TEST_F(RegisterSaveTest, EveryLineAndTheRequestCarryTheirValuesInOneTransaction)
+{
+    ProcedureSpy spy;
+    spy.watch(kLine).watch(kRequest);
+    Shown slip;
+    openRegister(row(), [&](frmPERegister *w) {
+        w->optCase[4]->setChecked(true);  // OCW
+        w->grdDetails->setTextMatrix(2, 3, QStringLiteral("  "));  // a row without description is no line
+        w->grdDetails->setTextMatrix(3, 4, QStringLiteral("1500.50"));
+        const QString requestNum = nextRequestNum(), refNum = nextRefNum();
+        script.expect(kSaved, QStringLiteral("Message"), MsgResult::Yes).onModal(QStringLiteral("frmReportView"), capture(slip));
+        w->cmdSave->click();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->RequestNum, requestNum);
+        EXPECT_EQ(w->RefNum, refNum);
+    });
+    EXPECT_TRUE(script.done());
+
+    ASSERT_EQ(spy.calls().size(), 3);
+    const QString req = spy.calls().at(0).args.at(2), ref = spy.calls().at(0).args.at(7);
+    EXPECT_EQ(spy.calls().at(0).args,
+              (QStringList{"100001", "500040B", req, "MD01", "500", "D002", "CLK", ref, "AR-1001", "MD", "PKG-ANN"}));
+    EXPECT_EQ(spy.calls().at(1).args,
+              (QStringList{"100001", "500040B", req, "XR01", "1500.5", "D002", "CLK", ref, "AR-1001", "XR", "PKG-ANN"}));
+    EXPECT_EQ(spy.calls().at(2).procedure, kRequest);
+    EXPECT_EQ(spy.calls().at(2).args, (QStringList{"100001", "500040B", "C-26008", "DELA CRUZ", "JUAN", "SANTOS", "AR-1001",
+                                                   "D002", "O", "", "PKG-ANN", ref}));
+
+    const Recordset stored = db().query(QStringLiteral("SELECT ItemID, Amount, UserID, RefNum, RequestNum FROM Vestrel.tbVestrelCharges "
+                                                       "WHERE IDNum = '500040B' ORDER BY ItemID"));
+    ASSERT_EQ(stored.recordCount(), 2);
+    EXPECT_EQ(Money::fromValue(stored.at(1, QStringLiteral("Amount"))), Money::fromCents(150050));
+    EXPECT_EQ(stored.textAt(0, QStringLiteral("UserID")), QStringLiteral("CLK"));
+    EXPECT_EQ(count(QStringLiteral("tbVestrelRequest")), 1);
+
+    // The slip of the numbers just drawn.
+    EXPECT_EQ(slip.caption, QStringLiteral("Chargelip Printing..."));
+    EXPECT_TRUE(slip.file.endsWith(QStringLiteral("ChargeSlip.rpt")));
+    EXPECT_EQ(slip.parameters, (QStringList{gCompanyName, gCompanyAddress, ref, "500040B", "0"}));
+    for (const QString &expected : {ref, QStringLiteral("C-26008"), QStringLiteral("PHYSICAL EXAMINATION"),
+                                    QStringLiteral("1,500.50"), QStringLiteral("2,000.50")})
+        EXPECT_TRUE(slip.text.contains(expected)) << expected.toStdString() << "\n" << slip.text.toStdString();
+}
+
+TEST_F(RegisterSaveTest, TheCaseTypeTravelsAsItsLetter)
+{
+    ProcedureSpy spy;
+    spy.watch(kRequest);
+    const QStringList letters = {"P", "A", "E", "C", "O", "U"};
+    for (int element = -1; element < 6; ++element) {
+        addVisit(QStringLiteral("50005%1B").arg(element + 1), QStringLiteral("100001"), QStringLiteral("D001"), QStringLiteral("PKG-BASIC"));
+        openRegister(row(QStringLiteral("50005%1B").arg(element + 1)), [&](frmPERegister *w) {
+            if (element >= 0)
+                w->optCase[element]->setChecked(true);
+            w->txtControlNo->setText(QStringLiteral("K-%1").arg(element + 1));
+            script.expect(kSaved, QStringLiteral("Message"), MsgResult::No);
+            w->cmdSave->click();
+            EXPECT_FALSE(w->isVisible()) << "No closes without a slip";
+        });
+    }
+    ASSERT_EQ(spy.calls().size(), 7);
+    EXPECT_EQ(spy.calls().at(0).args.at(8), QStringLiteral("P")) << "left as opened";
+    for (int element = 0; element < 6; ++element)
+        EXPECT_EQ(spy.calls().at(element + 1).args.at(8), letters[element]);
+}
+
+TEST_F(RegisterSaveTest, ARefusedSaveDrawsNoNumberAndStoresNothing)
+{
+    db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, Status) "
+                             "VALUES ('500099B', '100004', 'TAKEN-1', 'DELA ROSA', 'PEDRO', '')"));
+    const struct {
+        const char *name;
+        std::function<void(frmPERegister *)> change;
+        const char *message;
+    } cases[] = {
+        {"package", [](frmPERegister *w) { w->txtPackageCode->setText(QStringLiteral(" ")); }, "Please enter Charge Slip Number"},
+        {"control number", [](frmPERegister *w) { w->txtControlNo->clear(); }, "Cannot proceed if CONTROL No. is blank"},
+        {"examiner", [](frmPERegister *w) { w->txtExaminer->setText(QStringLiteral(" ")); },
+         "Cannot proceed if MEDICAL EXAMINER is blank"},
+        {"hospital number", [](frmPERegister *w) { w->txtHospNo->clear(); }, "Cannot proceed if HOSPITAL No. is blank"},
+        {"amount", [](frmPERegister *w) { w->grdDetails->setTextMatrix(1, 4, QStringLiteral("12x")); },
+         "The amount of line 1 (PHYSICAL EXAMINATION) is not an amount: \"12x\"."},
+        // Taken by another examinee after the window opened.
+        {"taken control number", [](frmPERegister *w) { w->txtControlNo->setText(QStringLiteral("TAKEN-1")); },
+         "You have entered a duplicate Control No.\n(DELA ROSA, PEDRO)"},
+    };
+    for (const auto &c : cases) {
+        const QString requestNum = counter(QStringLiteral("RequestNum")), refNum = counter(QStringLiteral("RefNum"));
+        openRegister(row(), [&](frmPERegister *w) {
+            c.change(w);
+            script.expect(QString::fromUtf8(c.message));
+            w->cmdSave->click();
+            EXPECT_TRUE(script.done()) << c.name;
+            EXPECT_TRUE(w->isVisible()) << c.name;
+        });
+        EXPECT_EQ(counter(QStringLiteral("RequestNum")), requestNum) << c.name;
+        EXPECT_EQ(counter(QStringLiteral("RefNum")), refNum) << c.name;
+        EXPECT_EQ(count(QStringLiteral("tbVestrelCharges")), 0) << c.name;
+        EXPECT_EQ(count(QStringLiteral("tbVestrelRequest")), 0) << c.name;
+    }
+}
+
+TEST_F(RegisterSaveTest, ALineTheServerRefusesLeavesNothingStoredAndTheWindowOpen)
+{
+    ProcedureSpy spy;
+    int line = 0;
+    const Procedures::Body real = Procedures::instance().find(kLine)->body;
+    spy.answer(kLine, [&](const QStringList &args) {
+        if (++line == 2)
+            throw DbError(QStringLiteral("No such item: LB01."));
+        QVariantList values;
+        for (const QString &a : args)
+            values << a;
+        return real(db(), values);
+    });
+    openRegister(row(), [&](frmPERegister *w) {
+        script.expect(QStringLiteral("No such item: LB01."), QStringLiteral("Message"), MsgResult::OK);
+        w->cmdSave->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26008")) << "the window keeps its entries";
+    });
+    EXPECT_EQ(count(QStringLiteral("tbVestrelCharges")), 0);
+    EXPECT_EQ(count(QStringLiteral("tbVestrelRequest")), 0);
+}
