@@ -10,6 +10,7 @@
 #include "general_exam/Module.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
+#include "platform/fields/FormBuilder.h"
 #include "platform/fields/Groups.h"
 #include "server/records/MedicalHistories.h"
 #include "suite/CurrentUser.h"
@@ -439,6 +440,31 @@ TEST_P(MedicalHistoriesTest, TheStoresRefuseWhatTheyCannotKeep)
         }
     }
     EXPECT_EQ(rows(quaylo), 1);
+}
+
+// An examination window's "&View Medical History" described as the shared action.
+TEST_P(MedicalHistoriesTest, TheExaminationButtonOpensTheQuestionnaireOnItsPatient)
+{
+    using namespace fields::describe;
+    const fields::FormDescription sheet{
+        "frmSheet", "Sheet",
+        {text("txtHospNo", "Hospital No."), text("txtSname", "Last"), text("txtFname", "First"), text("txtMname", "Middle"),
+         button("cmdView", "&View Medical History", "viewMedicalHistory", {"frmMedHistQuaylo"})}};
+    fields::DescribedForm examination(sheet);
+    controls::setText(&examination, "txtHospNo", "100002 ");
+    controls::setText(&examination, "txtSname", "O'BRIEN");
+    controls::setText(&examination, "txtFname", "PATRICK");
+    store(kWindows[2], "Y");
+    ScriptedMessages script;
+    script.onModal("frmMedHistQuaylo", [&](QDialog *d) {
+        EXPECT_EQ(controls::text(d, "txtHospNum"), "100002 ");
+        EXPECT_EQ(controls::text(d, "txtSname"), "O'BRIEN");
+        EXPECT_EQ(controls::text(d, "txtMname"), "");
+        EXPECT_EQ(chosen(d, "optTropical"), 0) << "the patient's stored history";
+        controls::click(d, "cmdCancel");
+    });
+    controls::click(&examination, "cmdView");
+    EXPECT_TRUE(script.done());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MedicalHistoriesTest, testing::ValuesIn(testBackends()), backendName);

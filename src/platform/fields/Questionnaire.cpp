@@ -174,6 +174,16 @@ void registerQuestionnaire(const DescribedQuestionnaire &(*questionnaire)())
     registerDescribedRecord({name, {&questionnaire().form()}, [questionnaire]() -> const FormCodec & {
                                  return questionnaire().codec();
                              }});
+    registerAction(QStringLiteral("viewMedicalHistory"), [](QWidget *examination, const QStringList &args) {
+        Form *history = Forms::instance().form(args.value(0));
+        if (!history)
+            return;
+        const char *const from[] = {"txtHospNo", "txtSname", "txtFname", "txtMname"};
+        for (int i = 0; i < 4; ++i)
+            controls::setText(history, QString::fromLatin1(kIdentityBoxes[i]),
+                              controls::text(examination, QString::fromLatin1(from[i])));
+        history->showModal();
+    });
 }
 
 }  // namespace platform::fields

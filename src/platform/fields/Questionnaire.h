@@ -99,7 +99,10 @@ private:
 };
 
 // Registers the window under its name and its record for the walk over
-// every described form.
+// every described form, and the button action "viewMedicalHistory"
+// (argument: the questionnaire's name) of the examination windows: it
+// writes their txtHospNo, txtSname, txtFname and txtMname, as they stand,
+// into the questionnaire's four boxes and shows it modal.
 void registerQuestionnaire(const DescribedQuestionnaire &(*questionnaire)());
 
 }  // namespace platform::fields
