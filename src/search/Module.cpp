@@ -1,6 +1,7 @@
 #include "search/Module.h"
 
 #include "platform/Forms.h"
+#include "search/frmDataEntry.h"
 #include "search/frmSearchCompany.h"
 #include "search/frmSearchCompanyResult.h"
 #include "search/frmSearchResultSeamens.h"
@@ -15,6 +16,7 @@ void registerForms()
     forms.registerForm(QStringLiteral("frmSearchCompany"), [] { return new frmSearchCompany; });
     forms.registerForm(QStringLiteral("frmSearchCompanyResult"), [] { return new frmSearchCompanyResult; });
     forms.registerForm(QStringLiteral("frmSearchResultSeamens"), [] { return new frmSearchResultSeamens; });
+    forms.registerForm(QStringLiteral("frmDataEntry"), [] { return new frmDataEntry; });
 }
 
 }  // namespace search
