@@ -18,9 +18,51 @@
 #include "suite/Rights.h"
 #include "suite/Users.h"
 
+namespace {
+
+const char *const kHelp =
+    "Usage: ostrevanic [OPTION]...\n"
+    "Ostrevanic Medicine, the occupational-medicine client. Without options it\n"
+    "asks for the login and opens the main window.\n"
+    "\n"
+    "Database (else the [database] group of the settings file, or OSTREVANIC_DB_*):\n"
+    "  --data DIR                 folder of the embedded database files\n"
+    "  --db-backend sqlite|postgres\n"
+    "  --db-host HOST  --db-port PORT  --db-name NAME  --db-user USER\n"
+    "  --db-password-file FILE    PostgreSQL password (else OSTREVANIC_DB_PASSWORD\n"
+    "                             or a prompt)\n"
+    "  --db-sslmode MODE  --db-sslrootcert FILE\n"
+    "\n"
+    "Starting:\n"
+    "  --user CODE                log in as CODE, the password read from standard\n"
+    "                             input, without the login dialog\n"
+    "  --quit-when-shown          end once the main window is up (start-up checks)\n"
+    "\n"
+    "Users (no window):\n"
+    "  --add-user CODE [--name \"LAST, FIRST\"] [--release-right]\n"
+    "                             add a user of the department; the password is\n"
+    "                             asked twice (one line of standard input in a\n"
+    "                             script). Only with --release-right may the user\n"
+    "                             release results; the department's first user may.\n"
+    "  --list-users               every user with name, status and release right\n"
+    "  --set-right CODE release on|off\n"
+    "                             give or take the right to release results\n"
+    "\n"
+    "Reports (no window):\n"
+    "  --report NAME.rpt [--param VALUE]... [--database NAME] --pdf OUT.pdf\n"
+    "           [--text OUT.txt|-]\n"
+    "\n"
+    "  --help                     show this text and end\n";
+
+}  // namespace
 
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            QTextStream(stdout) << kHelp;
+            return 0;
+        }
     // A report rendered or a user added from the command line needs no screen.
     for (int i = 1; i < argc; ++i)
         if ((qstrcmp(argv[i], "--report") == 0 || qstrcmp(argv[i], "--add-user") == 0

@@ -30,39 +30,68 @@ bool hasUsers(platform::Database &db)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbpasswordmain")).toInt() > 0;
 }
 
-void validate(const NewUser &user, const QString &password, const QString &confirmation)
+void validateCode(const QString &employeeCode)
 {
     static const QRegularExpression codePattern(QStringLiteral("^[A-Z0-9._-]{1,15}$"));
-    const QString code = normalCode(user.employeeCode);
+    const QString code = normalCode(employeeCode);
     if (code.isEmpty())
         throw UserError(QStringLiteral("Enter the employee code."));
     if (!codePattern.match(code).hasMatch())
         throw UserError(QStringLiteral("The employee code may hold only letters, digits, \".\", \"-\" and \"_\", at most 15 of them."));
-    if (user.lastName.trimmed().isEmpty())
-        throw UserError(QStringLiteral("Enter the user's last name."));
-    if (user.lastName.trimmed().size() > 30 || user.firstName.trimmed().size() > 30 || user.middleName.trimmed().size() > 30)
-        throw UserError(QStringLiteral("A name may have at most 30 characters."));
+}
+
+void validatePassword(const QString &password, const QString &confirmation)
+{
     if (password.size() < kMinPasswordLength)
         throw UserError(QStringLiteral("The password must have at least %1 characters.").arg(kMinPasswordLength));
     if (password != confirmation)
         throw UserError(QStringLiteral("The two passwords are not the same. Type the password again."));
 }
 
+static void validateNames(const NewUser &user)
+{
+    if (user.lastName.trimmed().isEmpty())
+        throw UserError(QStringLiteral("Enter the user's last name."));
+    if (user.lastName.trimmed().size() > 30 || user.firstName.trimmed().size() > 30 || user.middleName.trimmed().size() > 30)
+        throw UserError(QStringLiteral("A name may have at most 30 characters."));
+}
+
+void validate(const NewUser &user, const QString &password, const QString &confirmation)
+{
+    validateCode(user.employeeCode);
+    validateNames(user);
+    validatePassword(password, confirmation);
+}
+
+bool userExists(platform::Database &db, const QString &employeeCode)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbpasswordmain WHERE EmployeeID = ?"),
+                     {normalCode(employeeCode)})
+               .toInt()
+           > 0;
+}
+
+static QString codeTaken(const QString &code)
+{
+    return QStringLiteral("A user with the employee code %1 exists already.").arg(normalCode(code));
+}
+
 void createUser(platform::Database &db, const NewUser &user, const QString &password, const QString &confirmation,
-                const QString &departmentID)
+                const QString &departmentID, bool releaseRight)
 {
     validate(user, password, confirmation);
     const QString code = normalCode(user.employeeCode);
-    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbpasswordmain WHERE EmployeeID = ?"), {code}).toInt() > 0)
-        throw UserError(QStringLiteral("A user with the employee code %1 exists already.").arg(code));
+    if (userExists(db, code))
+        throw UserError(codeTaken(code));
+    const QString right = releaseRight ? QStringLiteral("S") : QStringLiteral("U");
     const QString hashed = passwords::hash(password);
     platform::Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO PASSWORD.tbpasswordmain (EmployeeID, LastName, FirstName, MiddleName, DepartmentID, "
                            "Right_Code1, Status, PasswordHash, SeaFarer) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {code, user.lastName.trimmed().toUpper(), user.firstName.trimmed().toUpper(), user.middleName.trimmed().toUpper(),
-             departmentID, QStringLiteral("S"), QStringLiteral("A"), hashed, QStringLiteral("Y")});
+             departmentID, right, QStringLiteral("A"), hashed, QStringLiteral("Y")});
     db.exec(QStringLiteral("INSERT INTO PASSWORD.tbPasswordAccess (EmployeeID, DepartmentID, RightID) VALUES (?, ?, ?)"),
-            {code, departmentID, QStringLiteral("S")});
+            {code, departmentID, right});
     tx.commit();
 }
 
@@ -141,8 +170,25 @@ int runAddUserCommand(platform::Database &db, const QStringList &arguments, cons
     const int at = arguments.indexOf(QStringLiteral("--add-user"));
     const QString code = at >= 0 ? arguments.value(at + 1) : QString();
     if (code.isEmpty() || code.startsWith(QLatin1String("--"))) {
-        terminal.printError(QStringLiteral("Usage: ostrevanic --add-user CODE [--name \"LAST, FIRST\"]"));
+        terminal.printError(QStringLiteral("Usage: ostrevanic --add-user CODE [--name \"LAST, FIRST\"] [--release-right]"));
         return 2;
+    }
+    bool releaseRight = arguments.contains(QStringLiteral("--release-right"));
+    // Nothing is asked for a user that cannot be made.
+    try {
+        validateCode(code);
+        if (userExists(db, code)) {
+            terminal.printError(codeTaken(code));
+            return 1;
+        }
+        // The department's first user is its administrator, who releases results.
+        releaseRight = releaseRight || !hasUsers(db);
+    } catch (const UserError &e) {
+        terminal.printError(e.text());
+        return 1;
+    } catch (const platform::DbError &e) {
+        terminal.printError(QStringLiteral("The users could not be read: %1").arg(e.message()));
+        return 1;
     }
     NewUser user;
     user.employeeCode = code;
@@ -160,10 +206,29 @@ int runAddUserCommand(platform::Database &db, const QStringList &arguments, cons
     }
     if (user.lastName.trimmed().isEmpty())
         user.lastName = code;  // a script that names nobody: the code stands for the name
-    const QString password = terminal.readSecret(QStringLiteral("Password: "));
-    const QString confirmation = terminal.interactive ? terminal.readSecret(QStringLiteral("Password again: ")) : password;
     try {
-        createUser(db, user, password, confirmation, departmentID);
+        validateNames(user);
+    } catch (const UserError &e) {
+        terminal.printError(e.text());
+        return 1;
+    }
+    QString password;
+    for (int attempt = 1;; ++attempt) {
+        password = terminal.readSecret(QStringLiteral("Password: "));
+        const QString confirmation =
+            terminal.interactive ? terminal.readSecret(QStringLiteral("Password again: ")) : password;
+        try {
+            validatePassword(password, confirmation);
+            break;
+        } catch (const UserError &e) {
+            terminal.printError(e.text());
+            // A script's one line is not asked again; a person types it anew.
+            if (!terminal.interactive || attempt >= kAddUserTries)
+                return 1;
+        }
+    }
+    try {
+        createUser(db, user, password, password, departmentID, releaseRight);
     } catch (const UserError &e) {
         terminal.printError(e.text());
         return 1;
@@ -171,7 +236,9 @@ int runAddUserCommand(platform::Database &db, const QStringList &arguments, cons
         terminal.printError(QStringLiteral("The user could not be saved: %1").arg(e.message()));
         return 1;
     }
-    terminal.print(QStringLiteral("User %1 created with access to department %2.").arg(normalCode(code), departmentID));
+    terminal.print(QStringLiteral("User %1 created with access to department %2%3.")
+                       .arg(normalCode(code), departmentID,
+                            releaseRight ? QStringLiteral(" and the right to release results") : QString()));
     return 0;
 }
 

@@ -54,13 +54,20 @@ constexpr int kMinPasswordLength = 8;
 
 bool hasUsers(platform::Database &db);
 
-// Checks the entries of a new user; throws UserError with the message to show.
+// Check the entries of a new user; throw UserError with the message to show.
+// validate checks the code (validateCode), the names and the password.
+void validateCode(const QString &employeeCode);
+void validatePassword(const QString &password, const QString &confirmation);
 void validate(const NewUser &user, const QString &password, const QString &confirmation);
 
-// Creates an active user with the supervisor right and access to the
-// department; throws UserError (invalid entries, code taken) or DbError.
+// True when a user of this code exists.
+bool userExists(platform::Database &db, const QString &employeeCode);
+
+// Creates an active user with access to the department, with the release
+// right (supervisor, "S") or as a plain user ("U"); throws UserError
+// (invalid entries, code taken) or DbError.
 void createUser(platform::Database &db, const NewUser &user, const QString &password, const QString &confirmation,
-                const QString &departmentID);
+                const QString &departmentID, bool releaseRight = true);
 
 // Checks a login and logs a failed one (LoginGuard.h); throws DbError.
 LoginResult checkLogin(platform::Database &db, const QString &employeeCode, const QString &password,
@@ -69,10 +76,13 @@ LoginResult checkLogin(platform::Database &db, const QString &employeeCode, cons
 // Loads a user by code (no password check); false when there is none.
 bool loadUser(platform::Database &db, const QString &employeeCode, User *user);
 
-// "ostrevanic --add-user CODE [--name "LAST, FIRST"]": creates a user with
-// access to the department from a terminal. readSecret asks for a password
-// (without echo on a terminal); interactive tells whether it is a terminal,
-// where the password is asked twice and a missing name is asked for.
+// "ostrevanic --add-user CODE [--name "LAST, FIRST"] [--release-right]":
+// creates a user with access to the department from a terminal. A code
+// already taken is refused before anything is asked. readSecret asks for a
+// password (without echo on a terminal); interactive tells whether it is a
+// terminal, where a missing name is asked for and the password twice, again
+// after a short or mismatched one, up to kAddUserTries times. The user may
+// release results with --release-right, or as the department's first user.
 // Returns the process exit code.
 struct Terminal {
     std::function<QString(const QString &prompt)> readLine;
@@ -82,6 +92,7 @@ struct Terminal {
     bool interactive = false;
 };
 bool isAddUserCommand(const QStringList &arguments);
+inline constexpr int kAddUserTries = 3;
 int runAddUserCommand(platform::Database &db, const QStringList &arguments, const QString &departmentID,
                       const Terminal &terminal);
 // The terminal of the process: standard input and output, no echo for secrets.

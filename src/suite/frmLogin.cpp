@@ -100,6 +100,9 @@ void frmLogin::tryLogin()
     platform::msgBox(refusal,
                      platform::MsgButtons::OK, platform::MsgIcon::Exclamation, kLoginTitle);
     if (++m_failures >= kMaxAttempts) {
+        platform::msgBox(QStringLiteral("The login failed %1 times. The program ends now; start it again to retry.")
+                             .arg(kMaxAttempts),
+                         platform::MsgButtons::OK, platform::MsgIcon::Critical, kLoginTitle);
         reject();
         return;
     }

@@ -14,7 +14,7 @@ namespace suite {
 
 // The login dialog: employee code and password. A wrong code or password
 // gets one message that does not say which was wrong; after kMaxAttempts
-// refusals the dialog gives up (rejects).
+// refusals the dialog says that the program ends and gives up (rejects).
 class frmLogin : public platform::Form {
     Q_OBJECT
 public:

@@ -213,7 +213,8 @@ TEST_F(MainWindowTest, FailedOrCancelledLoginEndsWithNoWindowShown)
                  }
              });
              const QString wrong = QStringLiteral("The employee code or the password is not correct.");
-             s.expect(wrong).expect(wrong).expect(wrong);
+             s.expect(wrong).expect(wrong).expect(wrong).expect(
+                 QStringLiteral("The login failed 3 times. The program ends now; start it again to retry."));
          }},
         {"first user not created", [this](ScriptedMessages &s) {
              m_db.db().exec(QStringLiteral("DELETE FROM PASSWORD.tbPasswordAccess"));

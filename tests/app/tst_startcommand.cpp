@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -14,6 +15,7 @@ namespace {
 struct ClientRun {
     int exitCode = -1;
     QString errors;
+    QString output;
 };
 
 ClientRun startClient(const QString &dataDir, const QStringList &arguments, const QByteArray &input)
@@ -33,7 +35,8 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
     EXPECT_TRUE(ended) << "the client did not end by itself";
     if (!ended)
         p.kill();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError()),
+            QString::fromLocal8Bit(p.readAllStandardOutput())};
 }
 
 }  // namespace
@@ -54,4 +57,17 @@ TEST(StartCommand, LogsInFromStandardInputAndEndsOnceTheMainWindowIsShown)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.errors.contains(QStringLiteral("not correct"))) << refused.errors.toStdString();
     EXPECT_EQ(startClient(dataDir, {QStringLiteral("--user")}, "").exitCode, 1);
+}
+
+TEST(StartCommand, HelpPrintsTheOptionsAndStartsNothing)
+{
+    QTemporaryDir dataDir;
+    const ClientRun help = startClient(dataDir.path(), {QStringLiteral("--user"), QStringLiteral("E77"), QStringLiteral("--help")}, "");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char *option : {"--add-user CODE", "--release-right", "--set-right CODE release on|off", "--report NAME.rpt",
+                               "--data DIR", "--user CODE"})
+        EXPECT_TRUE(help.output.contains(QLatin1String(option))) << option;
+    EXPECT_TRUE(help.errors.isEmpty()) << help.errors.toStdString();
+    EXPECT_TRUE(QDir(dataDir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << "no database is made and nobody is asked to log in";
 }

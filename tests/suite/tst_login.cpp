@@ -10,6 +10,7 @@
 #include "suite/ClassLibrary.h"
 #include "suite/CurrentUser.h"
 #include "suite/PasswordHash.h"
+#include "suite/Rights.h"
 #include "suite/Users.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
@@ -281,7 +282,8 @@ TEST_F(LoginTest, GivingUpLeavesNobodyLoggedIn)
                  }
                  EXPECT_FALSE(d->isVisible()) << "the dialog gives up after three refusals";
              });
-             s.expect(kWrong).expect(kWrong).expect(kWrong);
+             s.expect(kWrong).expect(kWrong).expect(kWrong).expect(
+                 QStringLiteral("The login failed 3 times. The program ends now; start it again to retry."));
          }},
         {"user without access to VQ", [](ScriptedMessages &s) {
              s.onModal(QStringLiteral("frmLogin"), [](QDialog *d) {
@@ -373,7 +375,8 @@ TEST_F(LoginTest, AddUserCommandFromATerminalOrAScript)
                                        terminal(false, {kSecret})),
               0);
     EXPECT_EQ(prompts, QStringList{QStringLiteral("Password: ")});
-    EXPECT_EQ(out, QStringList{QStringLiteral("User NURSE1 created with access to department VQ.")});
+    EXPECT_EQ(out, QStringList{QStringLiteral("User NURSE1 created with access to department VQ and the right to release results.")})
+        << "the department's first user is its administrator";
     users::User user;
     EXPECT_EQ(users::checkLogin(m_db.db(), QStringLiteral("NURSE1"), kSecret, QStringLiteral("VQ"), &user), users::LoginResult::Accepted);
     EXPECT_EQ(user.displayName(), QStringLiteral("REYES, ANA"));
@@ -388,22 +391,49 @@ TEST_F(LoginTest, AddUserCommandFromATerminalOrAScript)
     ASSERT_TRUE(users::loadUser(m_db.db(), QStringLiteral("DOC2"), &user));
     EXPECT_EQ(user.displayName(), QStringLiteral("VILLANUEVA, CARMEN"));
 
-    struct Case { const char *name; QStringList arguments; bool interactive; QStringList secrets; int exitCode; QString error; };
+    // A mismatch or a short password is asked again, and the third try counts.
+    err.clear();
+    prompts.clear();
+    EXPECT_EQ(users::runAddUserCommand(m_db.db(), args({"--add-user", "DOC5", "--name", "Lim, Ana", "--release-right"}),
+                                       QStringLiteral("VQ"),
+                                       terminal(true, {kSecret, QStringLiteral("other-password"), QStringLiteral("short"),
+                                                       QStringLiteral("short"), kSecret, kSecret})),
+              0);
+    EXPECT_EQ(err, (QStringList{QStringLiteral("The two passwords are not the same. Type the password again."),
+                                QStringLiteral("The password must have at least 8 characters.")}));
+    EXPECT_EQ(prompts.size(), 6);
+    EXPECT_EQ(users::checkLogin(m_db.db(), QStringLiteral("DOC5"), kSecret, QStringLiteral("VQ")), users::LoginResult::Accepted);
+
+    // Who may release results: the first user, and whoever is given the right.
+    EXPECT_TRUE(rights::hasReleaseRight(m_db.db(), QStringLiteral("NURSE1")));
+    EXPECT_FALSE(rights::hasReleaseRight(m_db.db(), QStringLiteral("DOC2")));
+    EXPECT_TRUE(rights::hasReleaseRight(m_db.db(), QStringLiteral("DOC5")));
+
+    struct Case { const char *name; QStringList arguments; bool interactive; QStringList secrets; int exitCode; QString error;
+                  int prompts; };
     const Case failures[] = {
-        {"no code", {"--add-user"}, false, {kSecret}, 2, QStringLiteral("Usage: ostrevanic --add-user CODE [--name \"LAST, FIRST\"]")},
-        {"code taken", {"--add-user", "doc2", "--name", "X"}, false, {kSecret}, 1,
-         QStringLiteral("A user with the employee code DOC2 exists already.")},
-        {"passwords differ", {"--add-user", "DOC3", "--name", "X"}, true, {kSecret, QStringLiteral("other-password")}, 1,
-         QStringLiteral("The two passwords are not the same. Type the password again.")},
-        {"empty standard input", {"--add-user", "DOC4", "--name", "X"}, false, {}, 1,
-         QStringLiteral("The password must have at least 8 characters.")},
+        {"no code", {"--add-user"}, false, {kSecret}, 2,
+         QStringLiteral("Usage: ostrevanic --add-user CODE [--name \"LAST, FIRST\"] [--release-right]"), 0},
+        {"code taken, refused before anything is asked", {"--add-user", "doc2"}, true, {}, 1,
+         QStringLiteral("A user with the employee code DOC2 exists already."), 0},
+        {"code not allowed, refused before anything is asked", {"--add-user", "A B"}, true, {}, 1,
+         QStringLiteral("The employee code may hold only letters, digits, \".\", \"-\" and \"_\", at most 15 of them."), 0},
+        {"passwords differ three times", {"--add-user", "DOC3", "--name", "X"}, true,
+         {kSecret, QStringLiteral("other-password"), kSecret, QStringLiteral("other-password"), kSecret,
+          QStringLiteral("other-password")},
+         1, QStringLiteral("The two passwords are not the same. Type the password again."), 6},
+        {"empty standard input, not asked again", {"--add-user", "DOC4", "--name", "X"}, false, {}, 1,
+         QStringLiteral("The password must have at least 8 characters."), 1},
     };
     for (const Case &c : failures) {
         err.clear();
+        prompts.clear();
         EXPECT_EQ(users::runAddUserCommand(m_db.db(), args(c.arguments), QStringLiteral("VQ"), terminal(c.interactive, c.secrets)),
                   c.exitCode)
             << c.name;
-        EXPECT_EQ(err, QStringList{c.error}) << c.name;
+        ASSERT_FALSE(err.isEmpty()) << c.name;
+        EXPECT_EQ(err.last(), c.error) << c.name;
+        EXPECT_EQ(prompts.size(), c.prompts) << c.name;
     }
     EXPECT_FALSE(users::loadUser(m_db.db(), QStringLiteral("DOC3"), nullptr));
     for (const QString &line : out + err)
