@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include "platform/Procedures.h"
@@ -75,6 +76,29 @@ int loadSeedTable(platform::Database &db, const QString &database, const QString
     return loadCsv(db, qualified, path);
 }
 
+static QDate &pinnedDemoDay()
+{
+    static QDate day;
+    return day;
+}
+
+void setDemoDay(const QDate &day)
+{
+    pinnedDemoDay() = day;
+}
+
+// "today-9 08:30:00" becomes "2026-12-05 08:30:00" on a demo day of 12/14/2026.
+static QString demoDate(const QString &field, QDate &today, platform::Database &db)
+{
+    static const QRegularExpression relative(QStringLiteral("^today(?:-(\\d{1,4}))?( .*)?$"));
+    const QRegularExpressionMatch m = relative.match(field);
+    if (!m.hasMatch())
+        return field;
+    if (!today.isValid())
+        today = pinnedDemoDay().isValid() ? pinnedDemoDay() : db.serverNow().date();
+    return today.addDays(-m.captured(1).toInt()).toString(QStringLiteral("yyyy-MM-dd")) + m.captured(2);
+}
+
 // Splits one CSV line; fields may be quoted, with "" standing for a quote.
 static QStringList splitCsv(const QString &line)
 {
@@ -126,6 +150,7 @@ int loadCsv(platform::Database &db, const QString &qualifiedTable, const QString
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(qualifiedTable, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     int rows = 0;
+    QDate today;  // asked of the server once, when a file names it
     while (!in.atEnd()) {
         const QString line = in.readLine();
         if (line.trimmed().isEmpty())
@@ -133,7 +158,7 @@ int loadCsv(platform::Database &db, const QString &qualifiedTable, const QString
         const QStringList fields = splitCsv(line);
         QVariantList values;
         for (int i = 0; i < columns.size(); ++i) {
-            const QString f = fields.value(i);
+            const QString f = demoDate(fields.value(i), today, db);
             values << (f.isEmpty() ? QVariant() : QVariant(f));
         }
         db.exec(sql, values);

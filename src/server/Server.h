@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,15 @@ void loadSeed(platform::Database &db, const QString &database);
 // that adds a table of reference rows calls it too). Returns the rows loaded.
 int loadSeedTable(platform::Database &db, const QString &database, const QString &table);
 // Loads one CSV file (a header row of column names, then rows) into a table;
-// an empty field is stored as null. Returns the number of rows.
+// an empty field is stored as null. A field "today" or "today-N", with a
+// time after it or not, is that day of the demo day, yyyy-MM-dd: the demo
+// visits fall on the day the databases are created and the days before.
+// Returns the number of rows.
 int loadCsv(platform::Database &db, const QString &qualifiedTable, const QString &path);
+
+// The day "today" stands for in seed files: the server's date when the
+// rows are loaded, unless a day is set (tests pin the demo data to one
+// day); an invalid date goes back to the server's.
+void setDemoDay(const QDate &day);
 
 }  // namespace server

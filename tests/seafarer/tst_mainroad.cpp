@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
+#include "app/frmReportView.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Grid.h"
@@ -178,6 +179,57 @@ TEST(MainRoad, ExaminerPickedOnTheResultRoadIsWritten)
     controls::click(page2, QStringLiteral("cmdExaminer"));
     EXPECT_EQ(controls::text(page2, QStringLiteral("txtECode")), QStringLiteral("D002"));
     EXPECT_TRUE(controls::text(page2, QStringLiteral("txtExaminer")).contains(QStringLiteral("VILLANUEVA")));
+    Forms::instance().reset();
+    suite::currentUser().clear();
+}
+
+// A new installation's demo visits fall on the day it is made and the days
+// before, so the first worklist and the first daily reports a newcomer opens,
+// on today's date, show rows.
+TEST(MainRoad, ANewInstallationShowsTheDaysDemoVisits)
+{
+    TestDatabase t(DbConfig::Backend::Sqlite, TestDatabase::DemoDates::Today);
+    Forms::instance().reset();
+    registerAllForms();
+    Settings::setSeafarer(true);
+    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("REYES, ANA"));
+    app::frmOstrevanic *main = nullptr;
+    {
+        ScriptedMessages quiet;
+        main = app::startUp();
+    }
+    ASSERT_NE(main, nullptr);
+
+    main->menuItem(QStringLiteral("mnuAnnualPE"))->trigger();
+    Form *worklist = Forms::instance().existing(QStringLiteral("frmSearchPost"));
+    ASSERT_NE(worklist, nullptr);
+    EXPECT_EQ(controls::text(worklist, QStringLiteral("txtDate")), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+    EXPECT_EQ(controls::text(worklist, QStringLiteral("lblNumber")), QStringLiteral("2"));
+    auto *grid = worklist->findChild<Grid *>(QStringLiteral("grdPatient"));
+    EXPECT_EQ(QStringList({grid->textMatrix(1, 6), grid->textMatrix(2, 6)}), QStringList({"500031B", "500005B"}));
+    // The older visits lie in the days before.
+    controls::setText(worklist, QStringLiteral("txtDate"), QDate::currentDate().addDays(-9).toString(QStringLiteral("MM/dd/yyyy")));
+    controls::click(worklist, QStringLiteral("cmdSearch"));
+    EXPECT_EQ(controls::text(worklist, QStringLiteral("lblNumber")), QStringLiteral("6"));
+
+    struct DailyReport { const char *menuItem; const char *dialog; const char *row; };
+    const DailyReport reports[] = {
+        {"mnuDailyCensus", "frmReportDate", "500005B"},
+        {"mnuDaily", "frmReportDateRange", "CS-000105"},
+    };
+    for (const DailyReport &r : reports) {
+        QString text;
+        ScriptedMessages script;
+        script.onModal(QString::fromLatin1(r.dialog), [](QDialog *d) { controls::click(d, QStringLiteral("cmdOptions(0)")); })
+            .onModal(QStringLiteral("frmReportView"), [&text](QDialog *d) {
+                if (report::Report *shown = qobject_cast<frmReportView *>(d)->report())
+                    text = shown->document().toText();
+                d->close();
+            });
+        main->menuItem(QString::fromLatin1(r.menuItem))->trigger();
+        EXPECT_TRUE(script.done()) << r.menuItem;
+        EXPECT_TRUE(text.contains(QLatin1String(r.row))) << r.menuItem << ": " << text.toStdString();
+    }
     Forms::instance().reset();
     suite::currentUser().clear();
 }

@@ -209,6 +209,22 @@ TEST_P(WorklistSearchTest, AnOlderDatabaseGetsTheKeysOfItsVisits)
     EXPECT_EQ(idNums(server::searchWorklist(db(), QDate::currentDate(), "AB", "POSTENTRY")), QStringList{"V13"});
 }
 
+TEST_P(WorklistSearchTest, PostEmploymentListsTheMasterFileWithUnionCompanyAndVessel)
+{
+    // A patient without a row beside the master record is listed with those columns empty.
+    db().exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster2 (HospNum, UnionMember, CompanyID, VesselID) VALUES (?, ?, ?, ?)"),
+              {"H09", "AMOSUP", "BWS", "V001"});
+    const platform::Recordset rs = server::searchWorklist(db(), QDate::currentDate(), "santos", "POST-EMPLOYMENT");
+    ASSERT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs.textAt(0, "Hospnum"), "H10");
+    EXPECT_EQ(rs.textAt(0, "UnionMember") + rs.textAt(0, "Company") + rs.textAt(0, "VesselName"), "");
+    EXPECT_EQ(rs.textAt(1, "Hospnum"), "H09");
+    EXPECT_EQ(rs.textAt(1, "UnionMember"), "AMOSUP");
+    EXPECT_EQ(rs.textAt(1, "CompanyID"), "BWS");
+    EXPECT_EQ(rs.textAt(1, "Company"), "BLUEWAVE SHIPPING");
+    EXPECT_EQ(rs.textAt(1, "VesselName"), "MV BLUE HORIZON");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, WorklistSearchTest, testing::ValuesIn(testBackends()), backendName);
 
 // --- The window, as the clerk uses it ----------------------------------------

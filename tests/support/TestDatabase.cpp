@@ -50,8 +50,9 @@ static void adminExec(const QString &sql)
     QSqlDatabase::removeDatabase(name);
 }
 
-TestDatabase::TestDatabase(DbConfig::Backend backend)
+TestDatabase::TestDatabase(DbConfig::Backend backend, DemoDates demoDates)
 {
+    server::setDemoDay(demoDates == DemoDates::Pinned ? kDemoDay : QDate());
     if (backend == DbConfig::Backend::Postgres) {
         static QAtomicInt counter;
         m_config = DbConfig::fromConnectionString(pgServer());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -21,7 +22,14 @@ std::string backendName(const testing::TestParamInfo<platform::DbConfig::Backend
 // It becomes the current database while it lives.
 class TestDatabase {
 public:
-    explicit TestDatabase(platform::DbConfig::Backend backend = platform::DbConfig::Backend::Sqlite);
+    // The demo visits, requests and charges fall on the days before
+    // kDemoDay (12/10/2026), so a test reads the same rows whatever the
+    // day it runs on; Today puts them where a new installation has them.
+    enum class DemoDates { Pinned, Today };
+    static inline const QDate kDemoDay{2026, 12, 10};
+
+    explicit TestDatabase(platform::DbConfig::Backend backend = platform::DbConfig::Backend::Sqlite,
+                          DemoDates demoDates = DemoDates::Pinned);
     ~TestDatabase();
 
     platform::Database &db() { return *m_db; }

@@ -9,7 +9,7 @@ using namespace server::col;
 
 platform::DatabaseDef patientData()
 {
-    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 6, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 7, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbHospitalInfo"),
                                     {text("Company", 100), text("Address1", 200), text("MTSServerName", 50)},
@@ -37,6 +37,13 @@ platform::DatabaseDef patientData()
         // searches by middle name alone.
         {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum")}, false},
          {QStringLiteral("ixMasterMiddleName"), {QStringLiteral("MiddleName"), QStringLiteral("HospNum")}, false}}};
+
+    // A seafarer's union, company and vessel beside the master record; the
+    // "POST-EMPLOYMENT" worklist reads it. Nothing in this client writes it.
+    db.tables << platform::TableDef{QStringLiteral("tbMaster2"),
+                                    {text("HospNum", 15), text("UnionMember", 50), text("CompanyID", 10), text("VesselID", 10)},
+                                    {QStringLiteral("HospNum")},
+                                    {}};
 
     // Out-patient visits; IDNum is the visit (registration) number, the OPD
     // number followed by "B". OPDStatus "R" marks a revoked visit. AccountNum
