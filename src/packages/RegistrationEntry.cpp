@@ -76,6 +76,16 @@ void RegistrationEntry::build(const QString &caption)
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
+    // Captions over their boxes, side by side: narrow frames.
+    auto stacked = [](const QList<QPair<QString, QWidget *>> &items) {
+        auto *grid = new QGridLayout;
+        for (int i = 0; i < items.size(); ++i) {
+            grid->addWidget(new QLabel(items[i].first), 0, i);
+            grid->addWidget(items[i].second, 1, i);
+            grid->setColumnStretch(i, 1);
+        }
+        return grid;
+    };
     auto pairs = [](const QList<QPair<QString, QWidget *>> &items, int perRow) {
         auto *grid = new QGridLayout;
         for (int i = 0; i < items.size(); ++i) {
@@ -90,8 +100,8 @@ void RegistrationEntry::build(const QString &caption)
     txtFname = textBox(QStringLiteral("txtFname"));
     txtMname = textBox(QStringLiteral("txtMname"));
     QGroupBox *patient = frameOf(QStringLiteral(" Patient's Information"),
-                                 pairs({{QStringLiteral("Last Name "), txtSname}, {QStringLiteral("First Name  "), txtFname},
-                                        {QStringLiteral("Middle Name "), txtMname}}, 3),
+                                 stacked({{QStringLiteral("Last Name "), txtSname}, {QStringLiteral("First Name  "), txtFname},
+                                          {QStringLiteral("Middle Name "), txtMname}}),
                                  false);
 
     txtHospNo = textBox(QStringLiteral("txtHospNo"), 0, true);
@@ -102,9 +112,9 @@ void RegistrationEntry::build(const QString &caption)
     txtControlNo->setFont(bold);
     platform::keepCapitals(txtControlNo);
     QGroupBox *hospital = frameOf(QStringLiteral(" Hospital Information"),
-                                  pairs({{QStringLiteral("Hospital Number"), txtHospNo},
-                                         {QStringLiteral("Admission Number"), txtAdmNo},
-                                         {QStringLiteral("Control Number"), txtControlNo}}, 3));
+                                  stacked({{QStringLiteral("Hospital Number"), txtHospNo},
+                                           {QStringLiteral("Admission Number"), txtAdmNo},
+                                           {QStringLiteral("Control Number"), txtControlNo}}));
 
     auto optionRow = [this](const QString &base, const QStringList &captions, QRadioButton **into) {
         auto *row = new QHBoxLayout;
@@ -145,9 +155,9 @@ void RegistrationEntry::build(const QString &caption)
     companyRow->addWidget(txtCode);
     companyRow->addWidget(txtCompany, 1);
     companyRow->addWidget(cmdSearchAccount);
-    auto *companyGrid = pairs({{QStringLiteral("Nature of Work"), txtWork}, {QStringLiteral("SSS/GSIS No."), txtSSS}}, 2);
-    companyGrid->addWidget(new QLabel(QStringLiteral("Company Name")), 1, 0);
-    companyGrid->addLayout(companyRow, 1, 1, 1, 3);
+    auto *companyGrid = pairs({{QStringLiteral("Nature of Work"), txtWork}, {QStringLiteral("SSS/GSIS No."), txtSSS}}, 1);
+    companyGrid->addWidget(new QLabel(QStringLiteral("Company Name")), 2, 0);
+    companyGrid->addLayout(companyRow, 2, 1);
     QGroupBox *company = frameOf(QString(), companyGrid);
 
     txtDoctorID = textBox(QStringLiteral("txtDoctorID"), 0, true);
@@ -176,12 +186,13 @@ void RegistrationEntry::build(const QString &caption)
     QGroupBox *caseType = frameOf(QStringLiteral("Case Type"), caseGrid);
 
     m_identity = new QWidget;
+    m_identity->setMinimumWidth(460);
     auto *column = new QVBoxLayout(m_identity);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(patient);
     column->addWidget(hospital);
+    column->addWidget(civil);
     auto *statusRow = new QHBoxLayout;
-    statusRow->addWidget(civil, 3);
     statusRow->addWidget(sex, 2);
     statusRow->addWidget(birth, 3);
     column->addLayout(statusRow);

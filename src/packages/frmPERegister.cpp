@@ -46,6 +46,7 @@ frmPERegister::frmPERegister() : RegistrationEntry(QStringLiteral("frmPERegister
 {
     using platform::fields::textBox;
     txtPackageCode = textBox(QStringLiteral("txtPackageCode"));
+    txtPackageCode->setMaximumWidth(160);
     platform::keepCapitals(txtPackageCode);
     cmdSearch = new QPushButton(QStringLiteral("..."));
     cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
@@ -99,15 +100,16 @@ frmPERegister::frmPERegister() : RegistrationEntry(QStringLiteral("frmPERegister
     right->addWidget(category, 1);
     right->addLayout(totalRow);
     auto *columns = new QHBoxLayout;
-    columns->addWidget(identityPanel(), 5);
-    columns->addLayout(right, 6);
+    columns->addWidget(identityPanel(), 0);
+    columns->addLayout(right, 1);
     auto *page = new QVBoxLayout(this);
     page->addLayout(columns, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdOther);
     page->addLayout(buttons);
     platform::addButtonRow(buttons, {cmdSave, cmdCancel});
-    resize(1240, 620);
+    category->setMinimumWidth(640);
+    resize(1200, 640);
 
     QWidget::setTabOrder(txtControlNo, txtPackageCode);
     connect(cmdSearch, &QPushButton::clicked, this, [this] { guarded([this] { pickPackage(); }); });

@@ -101,6 +101,7 @@ protected:
         open<packages::frmPERegisterEditing>(true, searchRow, clerk);
     }
 
+public:
     // Moves into a box and types, as the clerk would.
     static void typeInto(QLineEdit *box, const QString &text)
     {
@@ -165,6 +166,7 @@ protected:
         };
     }
 
+protected:
     TestDatabase t;
     ScriptedMessages script;
 };

@@ -281,6 +281,14 @@ TEST_F(ChargeEditorTest, AdditionalChargesGridMovesTheCursorAsEachEnterDecides)
     EXPECT_EQ(at(g), (Cell{1, 4}));
     EXPECT_EQ(lines(g).first(), QStringLiteral("LB|LB01|COMPLETE BLOOD COUNT|180.00"));
 
+    // Pick list cancelled: nothing written, the amount box next.
+    g->setCurrentCell(3, 2);
+    script.onModal(QStringLiteral("frmCodeSearch"), cancel());
+    typeInto(h->txtEntry, QStringLiteral("BLOOD"));
+    enter(h->txtEntry);
+    EXPECT_EQ(at(g), (Cell{3, 4}));
+    EXPECT_EQ(lines(g).at(2), QStringLiteral("LB|||"));
+
     // Left by a click: a typed code is dropped, a typed amount stored, one that is none refused.
     g->setCurrentCell(3, 2);
     typeInto(h->txtEntry, QStringLiteral("LB02"));
