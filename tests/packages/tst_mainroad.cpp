@@ -1,11 +1,10 @@
 #include <QAction>
 #include <QLabel>
 
-#include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
 #include "packages/PackageFixture.h"
 #include "platform/Settings.h"
-#include "suite/Users.h"
+#include "support/ClientStart.h"
 
 using namespace platform;
 
@@ -33,16 +32,9 @@ TEST(PackageRoad, PostPackageRegistersPrintsAndEditsTheExaminee)
     gCompanyName.clear();
     t.db().exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, OPDStatus) VALUES (?, ?, ?, '')"),
                 {QStringLiteral("500050B"), QStringLiteral("100004"), QDateTime::currentDateTime()});
-    const QString secret = QStringLiteral("clerk-Passw0rd");
-    suite::users::createUser(t.db(), {QStringLiteral("NEW"), QStringLiteral("Lim"), QStringLiteral("Tess"), {}}, secret, secret,
-                             QStringLiteral("VQ"));
     ScriptedMessages script;
-    script.onModal(QStringLiteral("frmLogin"), [&](QDialog *d) {
-        controls::setText(d, QStringLiteral("txtEmployeeCode"), QStringLiteral("NEW"));
-        controls::setText(d, QStringLiteral("txtPassword"), secret);
-        controls::click(d, QStringLiteral("cmdOK"));
-    });
-    app::frmOstrevanic *main = app::startUp();
+    app::frmOstrevanic *main = startAsUser(t.db(), script, {QStringLiteral("NEW"), QStringLiteral("Lim"), QStringLiteral("Tess"), {}},
+                                           QStringLiteral("clerk-Passw0rd"));
     ASSERT_NE(main, nullptr);
 
     main->menuItem(QStringLiteral("mnuPERegister"))->trigger();

@@ -13,6 +13,7 @@
 #include "suite/CurrentUser.h"
 #include "platform/Settings.h"
 #include "suite/Users.h"
+#include "support/ClientStart.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 #include "registration/frmOutPatientIndex.h"
@@ -28,16 +29,9 @@ TEST(OutPatientRoad, F2RegistersANewPatientAndFindsThemAgain)
     Forms::instance().reset();
     registerAllForms();
     Settings::setSeafarer(true);
-    const QString secret = QStringLiteral("clerk-Passw0rd");
-    suite::users::createUser(t.db(), {QStringLiteral("CLK"), QStringLiteral("Cruz"), QStringLiteral("Ana"), {}}, secret,
-                             secret, QStringLiteral("VQ"));
     ScriptedMessages script;
-    script.onModal(QStringLiteral("frmLogin"), [&](QDialog *d) {
-        controls::setText(d, QStringLiteral("txtEmployeeCode"), QStringLiteral("CLK"));
-        controls::setText(d, QStringLiteral("txtPassword"), secret);
-        controls::click(d, QStringLiteral("cmdOK"));
-    });
-    app::frmOstrevanic *main = app::startUp();
+    app::frmOstrevanic *main = startAsUser(t.db(), script, {QStringLiteral("CLK"), QStringLiteral("Cruz"), QStringLiteral("Ana"), {}},
+                                           QStringLiteral("clerk-Passw0rd"));
     ASSERT_NE(main, nullptr);
 
     main->menuItem(QStringLiteral("mnuOutPatientRegister"))->trigger();
