@@ -257,3 +257,19 @@ TEST_F(RegisterTest, TheOtherRequestOfABuildWithoutItSaysSo)
         EXPECT_TRUE(script.done());
     });
 }
+
+TEST_F(PackageTest, TheOtherRequestOpensTheSectionExamListOfTheExaminee)
+{
+    openRegister(row(), [this](frmPERegister *w) {
+        QStringList shown;
+        script.onModal(QStringLiteral("frmOtherRequest"), [&shown](QDialog *d) {
+            for (const char *box : {"txtHospNo", "txtControlNo", "txtSname"})
+                shown << controls::text(d, QString::fromLatin1(box));
+            controls::click(d, QStringLiteral("cmdCancel"));
+        });
+        w->cmdOther->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(shown, (QStringList{"100001", "C-26008", "DELA CRUZ"}));
+        EXPECT_TRUE(w->isVisible()) << "the registration stays while the list is open and after";
+    });
+}
