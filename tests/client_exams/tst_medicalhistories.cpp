@@ -389,6 +389,27 @@ TEST_P(MedicalHistoriesTest, AFailingSaveKeepsTheWindowAndItsAnswers)
     }
 }
 
+TEST_P(MedicalHistoriesTest, AFailingReadSaysSoAndShowsTheOpeningAnswers)
+{
+    const Window &w = kWindows[1];
+    store(w, "N", "stored");
+    ProcedureSpy spy;
+    spy.answer(kSearch, [](const QStringList &) -> Recordset { throw DbError("the server is not reachable"); });
+    ScriptedMessages script;
+    script.onModal(w.name, [&](QDialog *d) {
+        for (const QString &g : groupsOf(d))
+            EXPECT_EQ(chosen(d, g), elementOf(w.fresh)) << g.toStdString();
+        controls::click(d, "cmdCancel");
+    });
+    Form *form = Forms::instance().form(w.name);
+    controls::setText(form, "txtHospNum", "100002");
+    script.expect("The medical history could not be read:\nthe server is not reachable\n"
+                  "A save now replaces the stored history with the answers shown.",
+                  "Message", MsgResult::OK);
+    form->showModal();
+    EXPECT_TRUE(script.done());
+}
+
 TEST_P(MedicalHistoriesTest, AnEmptyHospitalNumberLoadsNothingAndIsRefused)
 {
     for (const Window &w : kWindows) {

@@ -137,8 +137,10 @@ bool QuestionnaireForm::LoadHistory()
         const QVariantList args = q.formType.isEmpty() ? QVariantList{hospNum} : QVariantList{q.formType, hospNum};
         rs = currentDatabase().call(q.searchProcedure, args);
     } catch (const DbError &e) {
-        msgBox(QStringLiteral("The medical history could not be read:\n%1").arg(e.message()), MsgButtons::OK,
-               MsgIcon::Critical, kTitle);
+        msgBox(QStringLiteral("The medical history could not be read:\n%1\n"
+                              "A save now replaces the stored history with the answers shown.")
+                   .arg(e.message()),
+               MsgButtons::OK, MsgIcon::Critical, kTitle);
         return false;
     }
     if (rs.isEmpty())
