@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QTimer>
 
 #include "app/Dispatch.h"
 #include "platform/Database.h"
 #include "search/SearchWindows.h"
+#include "seafarer/frmPhysicalExamSeamens.h"
 #include "search/SearchControls.h"
 #include "search/frmSearchResultSeamens.h"
 #include "support/ProcedureSpy.h"
@@ -391,4 +393,52 @@ TEST_F(ResultInquiryTest, FindsStoredSeafarerExaminationsAndListsThemWithTheirRe
     pressEnter(w, "txtHospNo");
     clickCell(patients, 1);
     EXPECT_EQ(results->textMatrix(1, 3), QString()) << "an unknown recommendation shows no status";
+}
+
+namespace search {
+// The earlier seafarer loader, which nothing in the client calls.
+struct EarlierSeafarerLoader {
+    static void run(QWidget *inquiry) { static_cast<frmSearchResultSeamens *>(inquiry)->LoadSeafarerResult(); }
+};
+}  // namespace search
+
+TEST_F(ResultInquiryTest, TheEarlierSeafarerLoaderShowsPageOneModalThenListsTheGeneralResults)
+{
+    platform::Form *w = open(QStringLiteral("SearchResult"));
+    bindFormSlots(true);
+    gFormSlots.examForm = QStringLiteral("frmExaminationSeamens");
+    findObrien(w);
+    grid(w, "grdResults")->setRow(1);
+    spy.answer(QStringLiteral("VESTREL..spVes_ViewResult"), [](const QStringList &args) {
+        if (args != QStringList{"0", "R-100002"})
+            return rowsOf({"IDNum"}, {});
+        return rowsOf({"LastName", "IDNum", "XrayFindings", "DateReleased"},
+                      {{"O'BRIEN", "R-100002", "N", "12/05/2026"}});
+    });
+    struct Seen {
+        QString name, released;
+        bool timerRunning = true;
+    } seen;
+    auto look = [&seen](QDialog *page1) {
+        seen.name = text(page1, "txtSname");
+        seen.timerRunning = static_cast<seafarer::frmPhysicalExamSeamens *>(page1)->timer()->isActive();
+        seen.released = platform::controls::value(gExamForm(), "optRelease").toString();
+        page1->close();
+    };
+    spy.clear();
+    script.onModal(QStringLiteral("frmPhysicalExamSeamens"), look);
+    search::EarlierSeafarerLoader::run(w);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(seen.name, QStringLiteral("O'BRIEN"));
+    EXPECT_EQ(seen.released, QStringLiteral("true"));
+    EXPECT_FALSE(seen.timerRunning) << "page 2 waits for its button";
+    ASSERT_EQ(spy.calls().size(), 2);
+    EXPECT_EQ(spy.calls().at(0).args, (QStringList{"0", "R-100002"}));
+    EXPECT_EQ(spy.calls().at(1).args, (QStringList{"4", "", "", "100002", "", ""}));
+
+    // A key without a stored result opens page 1 with nothing of the examinee before.
+    grid(w, "grdResults")->setTextMatrix(1, 1, QStringLiteral("R-404"));
+    script.onModal(QStringLiteral("frmPhysicalExamSeamens"), look);
+    search::EarlierSeafarerLoader::run(w);
+    EXPECT_EQ(seen.name, QString());
 }

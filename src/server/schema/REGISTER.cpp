@@ -10,9 +10,17 @@ using namespace server::col;
 // The REGISTER database: seafarer examinations, their medical histories and vessels.
 platform::DatabaseDef registerDb()
 {
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 2, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 3, {}, {}};
     // Seafarer examinations: the columns and their write order live with the record.
-    db.tables << server::records::physicalExamination().tableDef();
+    platform::TableDef examinations = server::records::physicalExamination().tableDef();
+    // Version 3: the result inquiry reads an examinee's examinations by hospital
+    // number, and lists every examinee from the names index without the wide rows.
+    examinations.indexes << platform::IndexDef{QStringLiteral("ixPhysicalExamHospNum"), {QStringLiteral("HospNum")}}
+                         << platform::IndexDef{QStringLiteral("ixPhysicalExamNames"),
+                                               {QStringLiteral("Lastname"), QStringLiteral("Firstname"),
+                                                QStringLiteral("Middlename"), QStringLiteral("HospNum"),
+                                                QStringLiteral("TransDate"), QStringLiteral("idnum")}};
+    db.tables << examinations;
     // Seafarer medical histories, one per hospital number and examination.
     db.tables << server::records::medicalHistoryTable();
     // Version 2: the histories were keyed on the examination number alone.

@@ -29,7 +29,12 @@ platform::DatabaseDef vestrel()
          {QStringLiteral("ixVestrelRequestControlNum"), {QStringLiteral("ControlNum")}, false},
          {QStringLiteral("ixVestrelRequestRefNum"), {QStringLiteral("RefNum")}, false},
          {QStringLiteral("ixVestrelRequestName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false},
-         {QStringLiteral("ixVestrelRequestAccount"), {QStringLiteral("AccountNum"), QStringLiteral("TransDate")}, false}}};
+         {QStringLiteral("ixVestrelRequestAccount"), {QStringLiteral("AccountNum"), QStringLiteral("TransDate")}, false},
+         // Version 5: the control number of each examination's registration, read
+         // from the index alone when the result inquiry lists every examination.
+         {QStringLiteral("ixVestrelRequestAdmission"),
+          {QStringLiteral("IDNum"), QStringLiteral("HospNum"), QStringLiteral("Status"), QStringLiteral("ControlNum")},
+          false}}};
 
     // Charge lines: one row per exam charged on a charge slip (RefNum), from a
     // package registration (PackageID set) or an additional charge. Status as

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+
+#include "ClientForms.h"
+#include "app/Globals.h"
+#include "app/StartUp.h"
+#include "app/frmOstrevanic.h"
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+#include "platform/Grid.h"
+#include "platform/Settings.h"
+#include "suite/CurrentUser.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestDatabase.h"
+
+using namespace platform;
+
+namespace {
+
+const QString kSaved = QStringLiteral("Data successfully saved.");
+const QString kTitle = QStringLiteral("Messsage");
+
+void type(QWidget *window, const char *control, const QString &text)
+{
+    auto *box = qobject_cast<QLineEdit *>(controls::find(window, QString::fromLatin1(control)));
+    ASSERT_NE(box, nullptr) << control;
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+// Picks the examiner through page 2's "..." and the doctors' listing.
+void pickExaminer(ScriptedMessages &script, Form *page2, const QString &typed)
+{
+    script.onModal(QStringLiteral("frmListingSeamens"), [typed](QDialog *d) {
+        type(d, "txtSearchStr", typed);
+        d->findChild<Grid *>(QStringLiteral("grdList"))->setRow(1);
+        controls::click(d, QStringLiteral("cmdSelect"));
+    });
+    controls::click(page2, QStringLiteral("cmdExaminer"));
+}
+
+void clickRow(Grid *g, int row)
+{
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->viewport()->mapFrom(g, g->cellRect(row, 1).center()));
+}
+
+}  // namespace
+
+// A new user's road through the inquiry: a seafarer examination is stored,
+// found again by name, re-opened from its previous results, changed and
+// saved; the inquiry then lists the change.
+TEST(InquiryRoad, StoredExaminationIsFoundReopenedChangedAndFoundChanged)
+{
+    TestDatabase t;
+    Forms::instance().reset();
+    registerAllForms();
+    Settings::setSeafarer(true);
+    gTaskMode.clear();
+    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("REYES, ANA"));
+    app::frmOstrevanic *main = nullptr;
+    {
+        ScriptedMessages quiet;
+        main = app::startUp();
+    }
+    ASSERT_NE(main, nullptr);
+    ScriptedMessages script;
+
+    // The examination of visit 500003B, opened from the "Selected Patient" panel and saved.
+    controls::setText(main, QStringLiteral("txtIDNum"), QStringLiteral("500003B"));
+    controls::click(main, QStringLiteral("cmdPE"));
+    Form *page1 = gPhysicalExamForm();
+    type(page1, "txtHt", QStringLiteral("160"));
+    pickExaminer(script, gExamForm(), QStringLiteral("VILL"));
+    script.expect(kSaved, kTitle, MsgResult::OK);
+    controls::click(page1, QStringLiteral("cmdSave"));
+    controls::click(page1, QStringLiteral("cmdCancel"));
+    ASSERT_TRUE(script.done());
+
+    // "Inquiry/Update of Patient's Result": found by name, its results listed.
+    main->menuItem(QStringLiteral("mnuUpdate"))->trigger();
+    Form *inquiry = Forms::instance().existing(QStringLiteral("frmSearchResultSeamens"));
+    ASSERT_NE(inquiry, nullptr);
+    type(inquiry, "txtLastname", QStringLiteral("santos"));
+    QTest::keyClick(controls::find(inquiry, QStringLiteral("txtLastname")), Qt::Key_Return);
+    EXPECT_EQ(controls::text(inquiry, QStringLiteral("lblNumber")), QStringLiteral("1"));
+    auto *patients = inquiry->findChild<Grid *>(QStringLiteral("grdPatient"));
+    auto *results = inquiry->findChild<Grid *>(QStringLiteral("grdResults"));
+    clickRow(patients, 1);
+    ASSERT_EQ(results->textMatrix(1, 1), QStringLiteral("500003B"));
+    EXPECT_EQ(results->textMatrix(1, 4), QStringLiteral("VILLANUEVA, CARMEN"));
+
+    // Re-opened from the list: the stored examination, changed and saved again.
+    results->setRow(1);
+    emit results->rowDoubleClicked(1);
+    page1 = gPhysicalExamForm();
+    ASSERT_TRUE(page1->isVisible());
+    EXPECT_EQ(controls::text(page1, QStringLiteral("txtHt")), QStringLiteral("160"));
+    EXPECT_EQ(controls::text(gExamForm(), QStringLiteral("txtECode")), QStringLiteral("D002"));
+    type(page1, "txtHt", QStringLiteral("165"));
+    pickExaminer(script, gExamForm(), QStringLiteral("REY"));
+    script.expect(kSaved, kTitle, MsgResult::OK);
+    controls::click(page1, QStringLiteral("cmdSave"));
+    ASSERT_TRUE(script.done());
+
+    // The inquiry finds the change; the examination is one row still.
+    clickRow(patients, 1);
+    ASSERT_EQ(results->rows(), 2);
+    EXPECT_EQ(results->textMatrix(1, 4), QStringLiteral("REYES, ANTONIO"));
+    EXPECT_EQ(t.db().scalar(QStringLiteral("SELECT Height FROM REGISTER.tbPhysicalExamination WHERE idnum = ?"),
+                            {"500003B"}).toString(),
+              QStringLiteral("165"));
+
+    Forms::instance().reset();
+    suite::currentUser().clear();
+}
