@@ -9,7 +9,7 @@ using namespace server::col;
 // The Vestrel database: the department's requests, charges, package and result stores.
 platform::DatabaseDef vestrel()
 {
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 5, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 6, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -30,7 +30,7 @@ platform::DatabaseDef vestrel()
          {QStringLiteral("ixVestrelRequestRefNum"), {QStringLiteral("RefNum")}, false},
          {QStringLiteral("ixVestrelRequestName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false},
          {QStringLiteral("ixVestrelRequestAccount"), {QStringLiteral("AccountNum"), QStringLiteral("TransDate")}, false},
-         // Version 5: the control number of each examination's registration, read
+         // Version 6: the control number of each examination's registration, read
          // from the index alone when the result inquiry lists every examination.
          {QStringLiteral("ixVestrelRequestAdmission"),
           {QStringLiteral("IDNum"), QStringLiteral("HospNum"), QStringLiteral("Status"), QStringLiteral("ControlNum")},
