@@ -6,13 +6,13 @@
 
 #include "ClientForms.h"
 #include "app/Globals.h"
-#include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Grid.h"
 #include "platform/Settings.h"
 #include "suite/CurrentUser.h"
+#include "support/ClientStart.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
@@ -59,14 +59,10 @@ TEST(InquiryRoad, StoredExaminationIsFoundReopenedChangedAndFoundChanged)
     registerAllForms();
     Settings::setSeafarer(true);
     gTaskMode.clear();
-    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("REYES, ANA"));
-    app::frmOstrevanic *main = nullptr;
-    {
-        ScriptedMessages quiet;
-        main = app::startUp();
-    }
-    ASSERT_NE(main, nullptr);
     ScriptedMessages script;
+    app::frmOstrevanic *main = startAsUser(t.db(), script, {QStringLiteral("EMP01"), QStringLiteral("Reyes"), QStringLiteral("Ana"), {}},
+                                           QStringLiteral("inquiry-Passw0rd"));
+    ASSERT_NE(main, nullptr);
 
     // The examination of visit 500003B, opened from the "Selected Patient" panel and saved.
     controls::setText(main, QStringLiteral("txtIDNum"), QStringLiteral("500003B"));
