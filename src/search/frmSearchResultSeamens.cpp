@@ -292,26 +292,26 @@ void frmSearchResultSeamens::relistResults(const QString &selector)
     });
 }
 
-void frmSearchResultSeamens::LoadPEResult()
+void frmSearchResultSeamens::reopenThen(void (*reopen)(const QStringList &), const QString &window,
+                                        const QString &selector)
 {
-    if (!gLoadPEResultHook) {
-        platform::Forms::instance().formOrSayNotAvailable(QStringLiteral("frmPhysicalExaminationA"));
+    if (!reopen) {
+        platform::Forms::instance().formOrSayNotAvailable(window);
         return;
     }
     const QStringList result = rowTexts(m_results, m_results->row());
-    reportFailures([&] { gLoadPEResultHook(result); });
-    relistResults(QStringLiteral("4"));
+    reportFailures([&] { reopen(result); });
+    relistResults(selector);
+}
+
+void frmSearchResultSeamens::LoadPEResult()
+{
+    reopenThen(gLoadPEResultHook, QStringLiteral("frmPhysicalExaminationA"), QStringLiteral("4"));
 }
 
 void frmSearchResultSeamens::LoadTaiwanResult()
 {
-    if (!gLoadTaiwanResultHook) {
-        platform::Forms::instance().formOrSayNotAvailable(QStringLiteral("frmPETaiwan"));
-        return;
-    }
-    const QStringList result = rowTexts(m_results, m_results->row());
-    reportFailures([&] { gLoadTaiwanResultHook(result); });
-    relistResults(QStringLiteral("8"));
+    reopenThen(gLoadTaiwanResultHook, QStringLiteral("frmPETaiwan"), QStringLiteral("8"));
 }
 
 void frmSearchResultSeamens::openHospitalEditionRecord(const QStringList &result)

@@ -62,6 +62,9 @@ private:
     void clearResults(const QString &heading);
     // The patient's results again, by selector, after a modal result window closed.
     void relistResults(const QString &selector);
+    // Re-opens the current result through a loader of another road (the
+    // window it opens says when it is not in this build), then lists again.
+    void reopenThen(void (*reopen)(const QStringList &), const QString &window, const QString &selector);
     QString currentHospNum() const;
     // The current results row, cell k = grid column k; empty when the row holds no result.
     QStringList chosenResult() const;

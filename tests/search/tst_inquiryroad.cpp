@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ClientForms.h"
+#include "search/SearchWindows.h"
 #include "app/Globals.h"
 #include "app/frmOstrevanic.h"
 #include "platform/Controls.h"
@@ -25,10 +26,8 @@ const QString kTitle = QStringLiteral("Messsage");
 
 void type(QWidget *window, const char *control, const QString &text)
 {
-    auto *box = qobject_cast<QLineEdit *>(controls::find(window, QString::fromLatin1(control)));
-    ASSERT_NE(box, nullptr) << control;
-    box->clear();
-    QTest::keyClicks(box, text);
+    searchtest::box(window, control)->clear();
+    searchtest::typeInto(window, control, text);
 }
 
 // Picks the examiner through page 2's "..." and the doctors' listing.
