@@ -159,6 +159,31 @@ bool ChargeLineEditor::Valid_PreviewsRow() const
     return true;
 }
 
+void ChargeLineEditor::showTotal()
+{
+    if (variant().keepsTotal && m_overlays.total)
+        m_overlays.total->setText(total().format(Money::TotalFormat));
+}
+
+bool ChargeLineEditor::storeOpenCell()
+{
+    if (!m_grid || !variant().storeOnLeave || !editable())
+        return true;
+    const int row = m_grid->row();
+    if (m_grid->col() == kCentre && m_overlays.charge->isVisible()) {
+        m_grid->setTextMatrix(row, kCentre, m_overlays.charge->currentText());
+    } else if (m_grid->col() == kAmount && m_overlays.amount->isVisible()) {
+        const QString typed = m_overlays.amount->text();
+        if (typed != m_grid->textMatrix(row, kAmount)) {
+            if (refuseAmount(typed))
+                return false;
+            m_grid->setTextMatrix(row, kAmount, typed);
+        }
+    }
+    showTotal();
+    return true;
+}
+
 void ChargeLineEditor::hideOverlays()
 {
     for (QWidget *overlay : {static_cast<QWidget *>(m_overlays.entry), static_cast<QWidget *>(m_overlays.charge),
@@ -185,8 +210,7 @@ void ChargeLineEditor::enterCell()
     if (!m_grid || !editable())
         return;
     const ChargeGridVariant &v = variant();
-    if (v.keepsTotal && m_overlays.total)
-        m_overlays.total->setText(total().format(Money::TotalFormat));
+    showTotal();
     const int row = m_grid->row(), col = m_grid->col();
     if (row < m_grid->fixedRows() || col < m_grid->fixedCols())
         return;

@@ -83,6 +83,11 @@ public:
     // True when the line above the current one has its centre, code and
     // description (a blank counts as content).
     bool Valid_PreviewsRow() const;
+    // Stores what the open centre or amount box holds into its cell, as
+    // leaving the cell would, and brings the total up to date, so a save
+    // reads what the clerk sees; the box stays open. False when the typed
+    // amount is none (the message shown, nothing stored).
+    bool storeOpenCell();
 
     ChargeGrid kind() const { return m_kind; }
     const ChargeGridVariant &variant() const { return ChargeGridVariant::of(m_kind); }
@@ -102,6 +107,7 @@ private:
     void examLookup();
     void amountStep();
     bool refuseAmount(const QString &text);
+    void showTotal();
     // Makes (row, col) current and runs the cell-entry step there, also
     // when it is current already.
     void moveTo(int row, int col);

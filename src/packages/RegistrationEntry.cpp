@@ -14,7 +14,7 @@
 #include "app/CodePicks.h"
 #include "app/Globals.h"
 #include "app/ModFunc.h"
-#include "app/ReportService.h"
+#include "packages/ChargeSlip.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
 #include "platform/fields/Builder.h"
@@ -322,16 +322,8 @@ void RegistrationEntry::offerChargeSlip(const QString &refNum)
 {
     if (msgBox(QStringLiteral("Data successfully saved. Do you want to print chargeslips?"), MsgButtons::YesNo,
                MsgIcon::Question, kMessage)
-        == MsgResult::Yes) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QString database = QStringLiteral("VesTrel");
-        const bool prepared = ModFunc_PrepareReport(
-            database, programFolder() + QStringLiteral("\\ChargeSlip.rpt"),
-            {gCompanyName, gCompanyAddress, refNum, txtAdmNo->text().trimmed(), QStringLiteral("0")});
-        QApplication::restoreOverrideCursor();
-        if (prepared)
-            ModFunc_ShowReport(false, QStringLiteral("Chargelip Printing..."), false);
-    }
+        == MsgResult::Yes)
+        printChargeSlip(refNum, txtAdmNo->text().trimmed(), kPackageSlip);
     unload();
 }
 

@@ -1,0 +1,195 @@
+#include "packages/frmRequestCancellation.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "packages/ChargeSlip.h"
+#include "platform/Database.h"
+#include "platform/Grid.h"
+#include "platform/Messages.h"
+#include "platform/fields/Builder.h"
+#include "search/SearchControls.h"
+#include "suite/CurrentUser.h"
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+using platform::msgBox;
+
+namespace packages {
+
+namespace {
+
+const QString kMessage = QStringLiteral("Message");
+const QString kNotOpen = QStringLiteral("You cannot cancel request.(Cancelled/With Result Status)");
+
+const QString kPerPackageFormat = QStringLiteral(
+    "    |Adm #      | Patients Name                        |PackageID   |Package                                                "
+    "|Chargeslip           |Amount             |Status                    |Transaction Date      ");
+const QString kPerExamFormat = QStringLiteral(
+    "    |Adm #      | Patients Name                        |ItemID      |Description                                            "
+    "|Chargeslip           |Amount             |Status                    |Transaction Date      ");
+// The heading the window opens with: the per-package one with wider status and date.
+const QString kDesignFormat = QStringLiteral(
+    "    |Adm #      | Patients Name                        |PackageID   |Package                                                "
+    "|Chargeslip           |Amount             |Status                               |Transaction Date         ");
+
+platform::Database &db()
+{
+    return suite::currentUser().SQLConnection();
+}
+
+}  // namespace
+
+frmRequestCancellation::frmRequestCancellation() : Form(QStringLiteral("frmRequestCancellation"))
+{
+    setWindowTitle(QStringLiteral("Request Cancellation"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+
+    txtSearch = platform::fields::textBox(QStringLiteral("txtSearch"));
+    txtSearch->setMinimumWidth(260);
+    cmdSearch = platform::commandButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"));
+    optPerPack = new QRadioButton(QStringLiteral("Per Package"));
+    optPerExam = new QRadioButton(QStringLiteral("Per Exam"));
+    optPerPack->setObjectName(QStringLiteral("optPerPack"));
+    optPerExam->setObjectName(QStringLiteral("optPerExam"));
+    platform::fields::exclusive(this, {optPerPack, optPerExam});
+    optPerPack->setChecked(true);
+    auto *options = new QHBoxLayout;
+    options->addWidget(optPerPack);
+    options->addWidget(optPerExam);
+
+    auto *top = new QHBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("Search"));
+    caption->setBuddy(txtSearch);
+    top->addWidget(caption);
+    top->addWidget(txtSearch, 1);
+    top->addWidget(cmdSearch);
+    top->addWidget(platform::fields::frame(QStringLiteral("Cancel Options"), options));
+
+    grdDetails = new platform::Grid;
+    grdDetails->setObjectName(QStringLiteral("grdDetails"));
+    grdDetails->setFixedRows(1);
+    grdDetails->setFixedCols(1);
+    search::resetToHeading(grdDetails, kDesignFormat);
+
+    cmdClose = platform::commandButton(QStringLiteral("cmdClose"), QStringLiteral("Close"));
+    cmdCancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdReprint = platform::commandButton(QStringLiteral("cmdReprint"), QStringLiteral("&Reprint"));
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {cmdClose, cmdCancel, cmdReprint})
+        buttons->addWidget(b);
+    buttons->addStretch();
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(grdDetails, 1);
+    body->addLayout(buttons);
+    auto *page = new QVBoxLayout(this);
+    page->addLayout(top);
+    page->addLayout(body, 1);
+    resize(1180, 560);
+
+    txtSearch->installEventFilter(this);
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { search::reportFailures([this] { search(); }); });
+    // Each click on an option lists anew by it, the one already chosen too.
+    for (QRadioButton *option : {optPerPack, optPerExam})
+        connect(option, &QRadioButton::clicked, this, [this] { search::reportFailures([this] { search(); }); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { search::reportFailures([this] { cancel(); }); });
+    connect(cmdReprint, &QPushButton::clicked, this, [this] { search::reportFailures([this] { reprint(); }); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { unload(); });
+}
+
+void frmRequestCancellation::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cmdClose->click();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+bool frmRequestCancellation::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in the search box searches, the focus staying there.
+    if (watched == txtSearch && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            search::reportFailures([this] { search(); });
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+QString frmRequestCancellation::cell(int col) const
+{
+    return grdDetails->textMatrix(grdDetails->row(), col);
+}
+
+void frmRequestCancellation::search()
+{
+    const bool perPackage = optPerPack->isChecked();
+    const platform::Recordset rows =
+        db().call(perPackage ? QStringLiteral("Vestrel..spVes_SearchRequestForCancellation")
+                             : QStringLiteral("Vestrel..spVes_SearchRequestCancellationPerExam"),
+                  {txtSearch->text().trimmed()});
+    if (rows.isEmpty()) {
+        // The rows stay, emptied.
+        const int count = grdDetails->rows();
+        grdDetails->clearData();
+        grdDetails->setRows(count);
+    } else {
+        grdDetails->fillFromRecordset(rows);
+    }
+    grdDetails->setFormatString(perPackage ? kPerPackageFormat : kPerExamFormat);
+    grdDetails->setCurrentCell(grdDetails->fixedRows(), grdDetails->fixedCols());
+}
+
+bool frmRequestCancellation::currentRowHoldsCharge()
+{
+    if (!cell(kRefNum).trimmed().isEmpty() && !cell(kIDNum).trimmed().isEmpty())
+        return true;
+    msgBox(QStringLiteral("Please select a charge from the list first."), MsgButtons::OK, MsgIcon::Information, kMessage);
+    return false;
+}
+
+void frmRequestCancellation::cancel()
+{
+    if (!currentRowHoldsCharge())
+        return;
+    if (!cell(kStatus).isEmpty()) {
+        msgBox(kNotOpen, MsgButtons::OK, MsgIcon::Information, kMessage);
+        return;
+    }
+    if (msgBox(QStringLiteral("Do you want to cancel this request? "), MsgButtons::YesNo, MsgIcon::Question, kMessage)
+        != MsgResult::Yes)
+        return;
+    const QString user = suite::currentUser().employeeCode();
+    const platform::Recordset done =
+        optPerPack->isChecked()
+            ? db().call(QStringLiteral("VesTrel..spVes_CancelRequest"), {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), user})
+            : db().call(QStringLiteral("VesTrel..spVes_CancelRequestPerExam"),
+                        {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), cell(kItem).trimmed(),
+                         cell(kTransDate).trimmed(), user});
+    // Another workstation may have cancelled it, or a result come in, since it was listed.
+    if (done.isEmpty() || done.value(QStringLiteral("Cancelled")).toInt() == 0)
+        msgBox(kNotOpen, MsgButtons::OK, MsgIcon::Information, kMessage);
+    else
+        msgBox(QStringLiteral("Data successfuly cancelled."), MsgButtons::OK, MsgIcon::Information, kMessage);
+    search();
+}
+
+void frmRequestCancellation::reprint()
+{
+    if (!currentRowHoldsCharge())
+        return;
+    printChargeSlip(cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), optPerPack->isChecked() ? kPackageSlip : kAdditionalSlip);
+}
+
+}  // namespace packages

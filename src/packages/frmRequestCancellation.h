@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Forms.h"
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace platform {
+class Grid;
+}
+
+namespace packages {
+
+// Lists the charges posted to examinees, per package registration or per
+// charged exam, found by one search text; cancels the open request or exam
+// of the current row and reprints the charge slip of any row. Opened from the
+// main menu ("Request Cancellation/Reprinting").
+class frmRequestCancellation : public platform::Form {
+    Q_OBJECT
+public:
+    frmRequestCancellation();
+
+    // The grid's columns (both lists): admission, name, package or item,
+    // its name or description, charge slip, amount, status, date.
+    enum Column { kIDNum = 1, kName, kItem, kDescription, kRefNum, kAmount, kStatus, kTransDate };
+
+    QLineEdit *txtSearch;
+    QPushButton *cmdSearch;
+    QRadioButton *optPerPack, *optPerExam;
+    platform::Grid *grdDetails;
+    QPushButton *cmdClose, *cmdCancel, *cmdReprint;
+
+protected:
+    // Esc presses "Close".
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void search();
+    void cancel();
+    void reprint();
+    // True when the current row holds a charge; otherwise says so.
+    bool currentRowHoldsCharge();
+    QString cell(int col) const;
+};
+
+}  // namespace packages
