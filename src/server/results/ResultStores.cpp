@@ -7,6 +7,7 @@
 #include "server/ResultSearches.h"
 #include "server/records/GeneralExamination.h"
 #include "server/records/MedicalHistories.h"
+#include "server/records/OtherCountryExamination.h"
 
 namespace server::results {
 
@@ -17,9 +18,19 @@ using platform::Recordset;
 const QList<ResultStore> &resultStores()
 {
     // One line per examination family: its result type, save procedure and record.
-    static const QList<ResultStore> stores = {
-        {QStringLiteral("0"), QStringLiteral("VESTREL..spVes_SavePhysicalExamination"), &records::generalExamination()},
-    };
+    static const QList<ResultStore> stores = [] {
+        auto withDoctors = [](ResultStore store, const char *examiner, const char *deptHead) {
+            store.viewedExaminer = QString::fromLatin1(examiner);
+            store.viewedDeptHead = QString::fromLatin1(deptHead);
+            return store;
+        };
+        return QList<ResultStore>{
+            {QStringLiteral("0"), QStringLiteral("VESTREL..spVes_SavePhysicalExamination"), &records::generalExamination()},
+            withDoctors({QStringLiteral("6"), QStringLiteral("VesTrel..spVes_SavePEOtherCountry"),
+                         &records::otherCountryExamination()},
+                        "Examiner", "DeptHead"),
+        };
+    }();
     return stores;
 }
 
@@ -118,17 +129,40 @@ void saveResult(Database &db, const ResultStore &store, const QVariantList &valu
     for (int i = 0; i < columns.size(); ++i) {
         const platform::ColumnDef &c = columns.at(i)->def;
         const QString text = platform::toText(values.at(i));
-        if (c.name.compare(store.key, Qt::CaseInsensitive) == 0 && text.trimmed().isEmpty())
+        const bool isKey = c.name.compare(store.key, Qt::CaseInsensitive) == 0;
+        if (isKey && text.trimmed().isEmpty())
             throw DbError(QStringLiteral("%1: %2; nothing was saved.").arg(procedureName(store), store.keyMissing));
         names << c.name;
-        bound << columnValue(store, columns.at(i)->position, c, text);
+        // The key is stored trimmed, as the view looks it up.
+        bound << columnValue(store, columns.at(i)->position, c, isKey ? text.trimmed() : text);
     }
     db.exec(db.dialect().upsertSql(store.record->qualifiedTable(), names, {store.key}), bound);
 }
 
 Recordset viewResult(Database &db, const ResultStore &store, const QString &key)
 {
-    return db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(store.record->qualifiedTable(), store.key), {key});
+    if (store.viewedExaminer.isEmpty())
+        return db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(store.record->qualifiedTable(), store.key), {key});
+    // "Last, First Middle", as the doctor pick writes it; an unknown code shows no name.
+    auto doctorName = [](const char *alias) {
+        return QStringLiteral("CASE WHEN %1.DoctorID IS NULL THEN '' ELSE TRIM(%1.LastName) || ', ' || TRIM(%1.FirstName) "
+                              "|| ' ' || TRIM(COALESCE(%1.MiddleName, '')) END")
+            .arg(QLatin1String(alias));
+    };
+    return db.query(QStringLiteral("SELECT A.*, %1 AS \"ExaminerName\", %2 AS \"DeptHeadName\" FROM %3 A "
+                                   "LEFT JOIN BUILD_FILE.tbCoDoctor E ON E.DoctorID = A.%4 "
+                                   "LEFT JOIN BUILD_FILE.tbCoDoctor H ON H.DoctorID = A.%5 "
+                                   "WHERE A.%6 = ?")
+                        .arg(doctorName("E"), doctorName("H"), store.record->qualifiedTable(), store.viewedExaminer,
+                             store.viewedDeptHead, store.key),
+                    {key});
+}
+
+Recordset patientNames(Database &db, const QString &hospNum)
+{
+    return db.query(QStringLiteral("SELECT LastName, FirstName, MiddleName FROM Patient_Data.tbMaster "
+                                   "WHERE ? <> '' AND HospNum = ?"),
+                    {hospNum.trimmed(), hospNum.trimmed()});
 }
 
 Recordset generalResultsOfPatient(Database &db, const QString &hospNum)
@@ -186,6 +220,10 @@ void registerResultProcedures()
             throw DbError(QStringLiteral("spVes_SearchMedicalHistory: no medical history of form type \"%1\".").arg(type));
         const QString hospNum = platform::argText(args, 1).trimmed();
         return hospNum.isEmpty() ? Recordset() : viewResult(db, *store, hospNum);
+    });
+    // (hospital number): the examinee's names for a loaded examination.
+    procedures.add(QStringLiteral("Vestrel..spVes_SearchPatientsInfo"), [](Database &db, const QVariantList &args) {
+        return patientNames(db, platform::argText(args, 0));
     });
     // The result inquiry lists a patient's general results again after a re-open.
     server::registerSearchResultSelector(QStringLiteral("4"), [](Database &db, const QVariantList &args) {

@@ -24,6 +24,11 @@ struct ResultStore {
     const records::RecordDef *record = nullptr;  // numbered columns in value order; the key among them
     QString key = QStringLiteral("IDNum");
     QString keyMissing = QStringLiteral("the examination has no ID number");  // refusal of an empty key
+    // The columns of the examiner's and the department head's doctor codes
+    // whose names spVes_ViewResult adds as ExaminerName and DeptHeadName
+    // ("Last, First Middle"); empty: the stored row as it stands.
+    QString viewedExaminer;
+    QString viewedDeptHead;
 };
 
 // Every store, one entry per examination family (ResultStores.cpp).
@@ -39,7 +44,7 @@ const QList<ResultStore> &historyStores();
 // A save: the store's values in order and text form (dates "MM/dd/yyyy",
 // truth values "1"/"0", an empty text null in a number or date column).
 // Refuses a wrong count, a value its column cannot hold and an empty key;
-// saving a key again updates its row.
+// the key is stored trimmed; saving a key again updates its row.
 void saveResult(platform::Database &db, const ResultStore &store, const QVariantList &values);
 // The stored row of a key (no row when none is stored).
 platform::Recordset viewResult(platform::Database &db, const ResultStore &store, const QString &key);
@@ -47,6 +52,10 @@ platform::Recordset viewResult(platform::Database &db, const ResultStore &store,
 // Registers every store's save procedure, VESTREL..spVes_ViewResult and
 // VESTREL..spVes_SearchMedicalHistory.
 void registerResultProcedures();
+
+// VESTREL..spVes_SearchPatientsInfo(hospital number): the patient's
+// LastName, FirstName and MiddleName; no row for an unknown or empty number.
+platform::Recordset patientNames(platform::Database &db, const QString &hospNum);
 
 // Selector '4' of VESTREL..spVes_SearchResult: the patient's stored general
 // examinations, oldest first, in the inquiry's result columns.

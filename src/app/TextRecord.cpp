@@ -1,0 +1,96 @@
+#include "app/TextRecord.h"
+
+#include <stdexcept>
+
+#include "platform/Database.h"
+#include "platform/Messages.h"
+#include "platform/Recordset.h"
+#include "suite/CurrentUser.h"
+
+namespace app {
+
+TextRecord::TextRecord(const TextRecordDef &definition) : m_def(definition)
+{
+    for (const QStringList *list : {&m_def.saved, &m_def.unsent})
+        for (const QString &member : *list)
+            m_values.insert(member, QString());
+}
+
+QString &TextRecord::slot(const QString &member)
+{
+    const auto it = m_values.find(member);
+    if (it == m_values.end())
+        throw std::logic_error(QStringLiteral("%1 has no member %2").arg(m_def.name, member).toStdString());
+    return *it;
+}
+
+QString TextRecord::get(const QString &member) const
+{
+    return const_cast<TextRecord *>(this)->slot(member);
+}
+
+void TextRecord::set(const QString &member, const QString &value)
+{
+    slot(member) = value;
+}
+
+QStringList TextRecord::savedValues() const
+{
+    QStringList out;
+    for (const QString &member : m_def.saved)
+        out << m_values.value(member);
+    return out;
+}
+
+bool TextRecord::Save_Data()
+{
+    QVariantList args;
+    for (const QString &value : savedValues())
+        args << value;
+    try {
+        suite::currentUser().SQLConnection().call(m_def.saveProcedure, args);
+    } catch (const platform::DbError &e) {
+        platform::msgBox(m_def.errorPrefix + e.message(), platform::MsgButtons::OK, platform::MsgIcon::Critical,
+                         QStringLiteral("Message"));
+        return false;
+    }
+    return true;
+}
+
+void TextRecord::emptyLoaded()
+{
+    for (const QStringList *list : {&m_def.saved, &m_def.loaded})
+        for (const QString &member : *list)
+            slot(member).clear();
+}
+
+bool TextRecord::Search_Data(const QString &key)
+{
+    // An empty key names no examination: nothing of an earlier one may stay.
+    if (key.isEmpty()) {
+        emptyLoaded();
+        return false;
+    }
+    QVariantList args = m_def.viewArgs;
+    args << key;
+    const platform::Recordset rs = suite::currentUser().SQLConnection().call(m_def.viewProcedure, args);
+    if (rs.recordCount() <= 0) {
+        emptyLoaded();
+        return false;
+    }
+    for (const QStringList *list : {&m_def.saved, &m_def.loaded})
+        for (const QString &member : *list)
+            slot(member) = rs.text(member);
+    if (!m_def.namesProcedure.isEmpty())
+        SearchPatientInfo(rs.text(m_def.hospitalNumber));
+    return true;
+}
+
+void TextRecord::SearchPatientInfo(const QString &hospNum)
+{
+    const platform::Recordset rs = suite::currentUser().SQLConnection().call(m_def.namesProcedure, {hospNum});
+    for (const QString &member : m_def.names)
+        slot(member) = rs.recordCount() > 0 ? rs.text(member) : QString();
+}
+
+}  // namespace app

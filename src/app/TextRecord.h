@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// A record of texts kept for one window family between its load and its
+// save: the members are named in a definition (data), read and written by
+// name, sent as one stored-procedure call in the definition's order and
+// loaded from the columns of the same names. One class serves every such
+// record; each family only writes its definition.
+namespace app {
+
+struct TextRecordDef {
+    QString name;                // "clsOtherCountry", for messages
+    QStringList saved;           // the members the save sends, in argument order
+    QStringList unsent;          // further members, never sent
+    QString saveProcedure;       // called with the saved members as texts
+    QString viewProcedure;       // called with viewArgs, then the key
+    QVariantList viewArgs;       // leading arguments of the view ("6")
+    QStringList loaded;          // members a load sets from its row besides `saved` (a missing row empties them too)
+    QString namesProcedure;      // called with the loaded hospital number; empty: no name lookup
+    QString hospitalNumber;      // the member passed to it
+    QStringList names;           // the members it fills, from the columns of the same names
+    QString errorPrefix = QStringLiteral("ERROR : ");  // a failed save shows this and the error, titled "Message"
+};
+
+class TextRecord {
+public:
+    explicit TextRecord(const TextRecordDef &definition);
+
+    const TextRecordDef &definition() const { return m_def; }
+    // A member's text, stored and returned unchanged. A name the definition
+    // does not list is a programming error: std::logic_error.
+    QString get(const QString &member) const;
+    void set(const QString &member, const QString &value);
+    // The saved members in order.
+    QStringList savedValues() const;
+
+    // Sends the saved members in one call of the save procedure, bound as
+    // they stand. False after a failure, which has been shown; no member
+    // changes either way.
+    bool Save_Data();
+    // Replaces the saved and loaded members with the first stored row of the
+    // key and looks the names up; without a row (an empty key asks nothing)
+    // they are emptied, the names kept, and the result is false. Database
+    // errors reach the caller.
+    bool Search_Data(const QString &key);
+    // Replaces the names with those the server holds for the hospital
+    // number, or empties them.
+    void SearchPatientInfo(const QString &hospNum);
+
+private:
+    QString &slot(const QString &member);
+    void emptyLoaded();
+
+    TextRecordDef m_def;
+    QHash<QString, QString> m_values;
+};
+
+}  // namespace app
