@@ -141,9 +141,17 @@ TEST_F(PostChargeTest, SavePostsEveryLineExactlyUnderOneSlipAndPrintsIt)
     frmPostCharge *w = openOnDelaCruz();
     QPointer<frmPostCharge> window(w);
     Grid *g = w->grdCharges;
-    line(g, 1, QStringLiteral("LB"), QStringLiteral("LB03"), QStringLiteral("250"));
     line(g, 2, QStringLiteral("MD"), QStringLiteral("D003"), QStringLiteral("12.50"));
     line(g, 3, QStringLiteral("XR"), QStringLiteral("XR02"), QString());
+    // The first line typed through the grid's editor: centre, item picked with its rate, the rate overtyped.
+    g->setCurrentCell(1, 1);
+    w->cboCharge->setCurrentText(QStringLiteral("LB"));
+    enter(w->cboCharge);
+    typeInto(w->txtEntry, QStringLiteral("LB01"));
+    enter(w->txtEntry);
+    typeInto(w->txtAmount, QStringLiteral("250"));
+    enter(w->txtAmount);
+    ASSERT_EQ(lines(g).first(), QStringLiteral("LB|LB01|COMPLETE BLOOD COUNT|250"));
     // The last amount typed and not yet confirmed counts, as the clerk sees it.
     g->setCurrentCell(3, 4);
     typeInto(w->txtAmount, QStringLiteral("1,500.00"));
@@ -158,7 +166,7 @@ TEST_F(PostChargeTest, SavePostsEveryLineExactlyUnderOneSlipAndPrintsIt)
     ASSERT_EQ(spy.calls().size(), 3);
     const QString requestNum = spy.calls().at(0).args.at(2);
     EXPECT_FALSE(requestNum.isEmpty());
-    EXPECT_EQ(spy.calls().at(0).args, (QStringList{"100001", "500001B", requestNum, "LB03", "250", "D001", "CLK", refNum,
+    EXPECT_EQ(spy.calls().at(0).args, (QStringList{"100001", "500001B", requestNum, "LB01", "250", "D001", "CLK", refNum,
                                                    "AR-1001", "LB", ""}));
     EXPECT_EQ(spy.calls().at(1).args.at(4), QStringLiteral("12.5"));
     EXPECT_EQ(spy.calls().at(2).args.at(4), QStringLiteral("1500"));
@@ -168,7 +176,7 @@ TEST_F(PostChargeTest, SavePostsEveryLineExactlyUnderOneSlipAndPrintsIt)
                        "WHERE RefNum = ? ORDER BY ItemID"),
         {refNum});
     ASSERT_EQ(stored.recordCount(), 3);
-    const Money expected[] = {Money::fromCents(1250), Money::fromCents(25000), Money::fromCents(150000)};  // D003, LB03, XR02
+    const Money expected[] = {Money::fromCents(1250), Money::fromCents(25000), Money::fromCents(150000)};  // D003, LB01, XR02
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(Money::fromValue(stored.at(r, QStringLiteral("Amount"))), expected[r]) << r;
         EXPECT_EQ(stored.textAt(r, QStringLiteral("RequestNum")), requestNum);
