@@ -139,16 +139,19 @@ void saveResult(Database &db, const ResultStore &store, const QVariantList &valu
     db.exec(db.dialect().upsertSql(store.record->qualifiedTable(), names, {store.key}), bound);
 }
 
+// The name of the doctor joined as `alias` from BUILD_FILE.tbCoDoctor, "Last,
+// First Middle" as the doctor pick writes it; an unknown code shows no name.
+static QString doctorName(const char *alias)
+{
+    return QStringLiteral("CASE WHEN %1.DoctorID IS NULL THEN '' ELSE TRIM(%1.LastName) || ', ' || TRIM(%1.FirstName) "
+                          "|| ' ' || TRIM(COALESCE(%1.MiddleName, '')) END")
+        .arg(QLatin1String(alias));
+}
+
 Recordset viewResult(Database &db, const ResultStore &store, const QString &key)
 {
     if (store.viewedExaminer.isEmpty())
         return db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(store.record->qualifiedTable(), store.key), {key});
-    // "Last, First Middle", as the doctor pick writes it; an unknown code shows no name.
-    auto doctorName = [](const char *alias) {
-        return QStringLiteral("CASE WHEN %1.DoctorID IS NULL THEN '' ELSE TRIM(%1.LastName) || ', ' || TRIM(%1.FirstName) "
-                              "|| ' ' || TRIM(COALESCE(%1.MiddleName, '')) END")
-            .arg(QLatin1String(alias));
-    };
     return db.query(QStringLiteral("SELECT A.*, %1 AS \"ExaminerName\", %2 AS \"DeptHeadName\" FROM %3 A "
                                    "LEFT JOIN BUILD_FILE.tbCoDoctor E ON E.DoctorID = A.%4 "
                                    "LEFT JOIN BUILD_FILE.tbCoDoctor H ON H.DoctorID = A.%5 "
