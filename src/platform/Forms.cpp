@@ -263,7 +263,8 @@ void Form::keyPressEvent(QKeyEvent *event)
             button->click();
             return;
         }
-        focusNextChild();
+        if (m_enterMovesOn)
+            focusNextChild();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -51,6 +51,9 @@ public:
 
     // Companion windows hide on the close box instead of unloading.
     void setHideOnClose(bool on) { m_hideOnClose = on; }
+    // Off: Enter stays in the field it was pressed in (a command button is
+    // still pressed by it). On by default.
+    void setEnterMovesOn(bool on) { m_enterMovesOn = on; }
 
     // Leaving checks. `check` runs when the focus is about to leave `field`
     // (or a control inside it) for another control of this window that
@@ -104,6 +107,7 @@ private:
     bool m_loading = false;
     bool m_unloading = false;
     bool m_hideOnClose = false;
+    bool m_enterMovesOn = true;
     bool m_fitted = false;
 };
 

@@ -272,7 +272,11 @@ TEST_F(FormDescriptionsTest, EveryDescribedFormIsSound)
             again << new DescribedForm(*d);
             fresh << again.last();
         }
-        codec.decode(fresh, StoredRow::fromMap(codec.table().encodeMap(pages, now)));
+        // Values read back from the inquiry's grid are handed as the grid shows them.
+        QVariantMap handed;
+        for (const Field &f : codec.handed())
+            handed.insert(f.column, controls::text(pages.value(f.page), f.controls.at(0)));
+        codec.decode(fresh, StoredRow::fromMap(codec.table().encodeMap(pages, now)), handed);
         // A box saved but never read back is the opener's to write.
         for (const Field &f : codec.table().fields())
             if (f.kind == Kind::Text && !f.loaded)

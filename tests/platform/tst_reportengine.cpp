@@ -391,3 +391,130 @@ TEST(ReportLayout, GroupHeadersAndLinesNameFieldsOfTheGroupsFirstRow)
         EXPECT_THAT(e.message().toStdString(), HasSubstr("names {Ward} in a group"));
     }
 }
+
+namespace {
+
+// A form of one stored row: labelled lines two by two, a paragraph, the
+// tooth chart and the signatures.
+const char *const kRecordForm = R"(
+[report]
+title = EXAMINATION
+empty = Nothing stored.
+
+[parameters]
+IDNum = text
+
+[tables]
+exam = Vestrel.tbExam
+
+[query]
+bind = IDNum
+SELECT * FROM {exam} WHERE IDNum = ?
+
+[record]
+section = EXAMINEE {IDNum}
+columns = 2
+line = Name | {LastName}, {FirstName}
+line = Examined | {Transdate:date}
+line = Rating | {Rating|A=Class A|B=Class B}
+note = Defects: {Defects}
+section = DENTAL CHART
+teeth = UR, UL, LR, LL | Missing X   Cavity V
+section =
+columns = 2
+signature = Medical Examiner | {Examiner}
+signature = Department Head | {DeptHead}
+)";
+
+Recordset examRow(const QString &defects, int extraFields = 0)
+{
+    QStringList names{"IDNum", "LastName", "FirstName", "Transdate", "Rating", "Defects", "Examiner", "DeptHead"};
+    QVector<QVariant> row{"500002B", "O'BRIEN", "PATRICK", "2024-03-05 14:30:00", "B", defects, "REYES, ANTONIO LIM", ""};
+    for (const char *q : {"UR", "UL", "LR", "LL"})
+        for (int i = 1; i <= 8; ++i) {
+            names << QString::fromLatin1(q) + QString::number(i);
+            row << QVariant();
+        }
+    row[names.indexOf("UL8")] = "X";
+    row[names.indexOf("UR1")] = "V";
+    row[names.indexOf("LR8")] = "O";
+    for (int i = 0; i < extraFields; ++i) {
+        names << QStringLiteral("F%1").arg(i);
+        row << QVariant();
+    }
+    return Recordset(names, {row});
+}
+
+}  // namespace
+
+TEST(RecordReport, OneRowPrintsAsLabelledLinesAToothChartAndSignatures)
+{
+    RenderContext c = context();
+    c.parameters.insert(QStringLiteral("idnum"), QStringLiteral("500002B"));
+    const ReportTemplate t = parseTemplate(QString::fromLatin1(kRecordForm), QStringLiteral("Form.rpt"));
+    ASSERT_TRUE(t.isRecord());
+    const QString text = layoutReport(t, examRow("none"), c).toText();
+    EXPECT_THAT(text.toStdString(), HasSubstr("EXAMINEE 500002B\n"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("Name\tO'BRIEN, PATRICK\tExamined\t03/05/2024\n"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("Rating\tClass B\n"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("Defects: none\n"));
+    // Numbers 8..1 1..8 over the rows; the upper row starts with the left quadrant's 8.
+    EXPECT_THAT(text.toStdString(), HasSubstr("8\t7\t6\t5\t4\t3\t2\t1\t1\t2\t3\t4\t5\t6\t7\t8\n"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("UPPER\tX\tV\n"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("LOWER\tO\n"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("Missing X   Cavity V\n"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("REYES, ANTONIO LIM\n"));
+    EXPECT_THAT(text.toStdString(), HasSubstr("Medical Examiner\tDepartment Head\n"));
+
+    // The upper row's X sits left of its V, under the first and ninth numbers.
+    const Page &page = layoutReport(t, examRow("none"), c).pages.first();
+    double x = -1, v = -1;
+    for (const TextItem &item : page.texts) {
+        if (item.text == QLatin1String("X"))
+            x = item.rect.left();
+        if (item.text == QLatin1String("V"))
+            v = item.rect.left();
+    }
+    EXPECT_LT(x, v);
+
+    // A long paragraph wraps on as many lines as it needs, then onto a page
+    // that names its section again.
+    const QString longText = QStringLiteral("scar on the left forearm; ").repeated(400);
+    const ReportDocument doc = layoutReport(t, examRow(longText), c);
+    ASSERT_GE(doc.pageCount(), 2);
+    const QStringList pages = pagesOf(doc.toText());
+    EXPECT_THAT(pages.at(1).toStdString(), HasSubstr("EXAMINEE 500002B (continued)"));
+    EXPECT_EQ(QString(doc.toText()).remove(QRegularExpression("[\\s]")).count(QStringLiteral("forearm;")), 400);
+}
+
+TEST(RecordReport, FaultsAreNamed)
+{
+    const QString base = QString::fromLatin1(kRecordForm);
+    struct Case { const char *name; QString text; const char *message; };
+    const Case cases[] = {
+        {"three quadrants", QString(base).replace(QStringLiteral("UR, UL, LR, LL"), QStringLiteral("UR, UL, LR")), "teeth names the column prefixes of four quadrants"},
+        {"a prefix that is no name", QString(base).replace(QStringLiteral("UR, UL"), QStringLiteral("U;R, UL")), "\"U;R\" is not a column prefix"},
+        {"unknown key", base + QStringLiteral("colour = red\n"), "unknown key \"colour\" in [record]"},
+        {"columns beside a record", base + QStringLiteral("[columns]\nName | Patient\n"), "a [record] template has no [columns], [group] or [summary]"},
+        {"no columns at all", QString(base).replace(QStringLiteral("columns = 2"), QStringLiteral("columns = 0")), "columns is a whole number from 1 to 6"},
+    };
+    for (const Case &c : cases) {
+        try {
+            parseTemplate(c.text, QStringLiteral("Form.rpt"));
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const ReportError &e) {
+            EXPECT_THAT(e.message().toStdString(), HasSubstr(c.message)) << c.name;
+        }
+    }
+    // A field the query does not return is named, never printed as nothing.
+    const ReportTemplate t = parseTemplate(QString(base).replace(QStringLiteral("{Rating|"), QStringLiteral("{Ratng|")), QStringLiteral("Form.rpt"));
+    try {
+        layoutReport(t, examRow("none"), context());
+        ADD_FAILURE() << "a misspelt field was printed";
+    } catch (const ReportError &e) {
+        EXPECT_THAT(e.message().toStdString(), HasSubstr("shows the field Ratng, which its query does not return"));
+    }
+    // No row: the empty text.
+    EXPECT_THAT(layoutReport(parseTemplate(base, QStringLiteral("Form.rpt")), Recordset(examRow("").columns()), context()).toText().toStdString(),
+                HasSubstr("Nothing stored."));
+}

@@ -49,7 +49,8 @@ enum class ReadBack {
     Truth,       // a truth value: true chooses element 0 (ticks), anything else element 1 (clear)
     Digit,       // a whole number n chooses element n; anything else leaves no element chosen
     NowWhenNull, // a date; a null one shows today
-    Inquiry,     // not stored: the value handed to the read-back under `source` (an inquiry grid's cell)
+    Inquiry,     // the value handed to the read-back under `source` (an inquiry grid's cell); a
+                 // field with a column is saved too, never read back from it
     Never,       // saved, not read back
 };
 
@@ -150,6 +151,7 @@ struct Node {
     Node &otherwiseElement(int element) { field.fallback = element; return *this; }
     Node &startsOn(const QVariant &value) { field.constant = value; return *this; }
     Node &boxLimit(int maxLength) { field.boxMaxLength = maxLength; return *this; }
+    Node &limit(int maxLength) { field.maxLength = maxLength; return *this; }  // every box of a box grid
     Node &flags(const QString &on, const QString &off) { field.on = on; field.off = off; return *this; }
     Node &vertical() { field.vertical = true; return *this; }
     Node &lines(int n) { field.lines = n; return *this; }
@@ -175,6 +177,9 @@ struct FormDescription {
     QList<Node> nodes;       // top to bottom
     QList<Reaction> reactions;
     int width = 0, height = 0;  // opening size; 0: what the layout asks
+    // The entry order where it differs from the layout's: these controls
+    // first, in this order; the others follow in layout order.
+    QStringList tabOrder = {};
 };
 
 // --- Node makers -----------------------------------------------------------

@@ -522,6 +522,23 @@ void buildForm(QWidget *window, const FormDescription &description)
     addChildren(layout, description.nodes);
 }
 
+void applyTabOrder(QWidget *window, const QStringList &order)
+{
+    if (order.isEmpty())
+        return;
+    // The controls not named keep their layout order, after the named ones.
+    QList<QWidget *> chain;
+    for (const QString &name : order)
+        chain << named(window, name);
+    QList<QWidget *> rest;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (!chain.contains(w) && (w->focusPolicy() & Qt::TabFocus))
+            rest << w;
+    chain << rest;
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
 void wireReactions(QWidget *window, const QList<Reaction> &reactions)
 {
     for (const Reaction &r : reactions) {
@@ -551,6 +568,7 @@ DescribedForm::DescribedForm(const FormDescription &description, QWidget *parent
     setWindowTitle(description.title);
     buildForm(this, description);
     wireReactions(this, description.reactions);
+    applyTabOrder(this, description.tabOrder);
     const QSize wanted = sizeHint();
     resize(description.width > 0 ? description.width : wanted.width(),
            description.height > 0 ? description.height : wanted.height());

@@ -30,6 +30,8 @@ QWidget *buildNode(const Node &node);
 // Wires reactions on the controls of `window` and runs each once, so the
 // window opens in the state its presets call for.
 void wireReactions(QWidget *window, const QList<Reaction> &reactions);
+// Puts the named controls first in the entry order, in the given order.
+void applyTabOrder(QWidget *window, const QStringList &order);
 
 // A window made from its description alone; subclasses add the work of
 // their buttons.

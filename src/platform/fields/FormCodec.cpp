@@ -59,11 +59,14 @@ void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &hande
 {
     if (n.type != NodeType::Field)
         return;
-    const FieldSpec &s = n.field;
-    if (s.readBack == ReadBack::Inquiry) {
-        handed << textField(page, s.source, n.name, s.trimmed);
-        return;
+    FieldSpec spec = n.field;
+    if (spec.readBack == ReadBack::Inquiry) {
+        handed << textField(page, spec.source, n.name, spec.trimmed);
+        if (spec.column.isEmpty())
+            return;
+        spec.readBack = ReadBack::Never;  // saved too, but read back from the handed value alone
     }
+    const FieldSpec &s = spec;
     switch (s.shape) {
     case FieldShape::Text:
     case FieldShape::Memo:

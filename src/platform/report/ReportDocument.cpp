@@ -119,6 +119,89 @@ QStringList wrapLines(const QString &text, Style style, double width)
     return lines;
 }
 
+constexpr double kPictureWidth = 800;    // 1.1 inch
+constexpr double kPictureHeight = 940;   // 1.3 inch
+
+// A framed picture at the top right of a page; the bottom of its frame.
+double placePicture(Page &page, const RenderContext &ctx, double right, double top)
+{
+    const QRectF box(right - kPictureWidth, top, kPictureWidth, kPictureHeight);
+    for (const QLineF &edge : {QLineF(box.topLeft(), box.topRight()), QLineF(box.topRight(), box.bottomRight()),
+                               QLineF(box.bottomRight(), box.bottomLeft()), QLineF(box.bottomLeft(), box.topLeft())})
+        page.lines << LineItem{edge, 4};
+    if (ctx.picture.isNull()) {
+        page.texts << TextItem{box, QStringLiteral("No picture"), Style::Footer, Align::Center};
+    } else {
+        const QSizeF fitted = QSizeF(ctx.picture.size()).scaled(box.size() - QSizeF(2 * kPad, 2 * kPad), Qt::KeepAspectRatio);
+        const QRectF at(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2, fitted.width(),
+                        fitted.height());
+        page.images << ImageItem{at, ctx.picture};
+    }
+    return box.bottom();
+}
+
+// Starts a page with the hospital's name and address, the titles and (first
+// page) the picture; gives where the body may start.
+double pageHeader(ReportDocument &doc, const ReportTemplate &t, const RenderContext &ctx, double left, double right)
+{
+    doc.pages.append(Page{});
+    Page &page = doc.pages.last();
+    auto add = [&](const QRectF &rect, const QString &text, Style style) {
+        if (!text.isEmpty())
+            page.texts << TextItem{rect, elide(text, style, rect.width()), style, Align::Center};
+    };
+    double y = kMargin;
+    const double w = right - left;
+    add(QRectF(left, y, w, 200), ctx.company, Style::Company);
+    y += 200;
+    if (!ctx.address.isEmpty()) {
+        add(QRectF(left, y, w, 130), ctx.address, Style::Address);
+        y += 130;
+    }
+    // The picture frame stands at the right of the first page's titles,
+    // which keep to the middle clear of it.
+    double inset = 0, pictureBottom = 0;
+    if (!t.picture.isEmpty() && doc.pages.size() == 1) {
+        pictureBottom = placePicture(page, ctx, right, y + 50);
+        inset = kPictureWidth + kPad;
+    }
+    if (!t.title.isEmpty()) {
+        y += 50;
+        add(QRectF(left + inset, y, w - 2 * inset, 180), doc.title, Style::Title);
+        y += 180;
+    }
+    for (const QString &s : t.subtitles) {
+        add(QRectF(left + inset, y, w - 2 * inset, 135), expandText(s, ctx), Style::Subtitle);
+        y += 135;
+    }
+    y = std::max(y, pictureBottom);
+    return y + 90;
+}
+
+// "Printed ..." and "Page n of m" under every page.
+void addPageFooters(ReportDocument &doc, const RenderContext &ctx, double left, double right)
+{
+    const int n = int(doc.pages.size());
+    const double footerY = doc.pageSize.height() - kMargin - 150;
+    for (int i = 0; i < n; ++i) {
+        Page &p = doc.pages[i];
+        p.lines << LineItem{QLineF(left, footerY, right, footerY), 4};
+        const QHash<QString, QString> extra{{QStringLiteral("page"), QString::number(i + 1)},
+                                            {QStringLiteral("pages"), QString::number(n)}};
+        const double w = (right - left) / 2;
+        p.texts << TextItem{QRectF(left, footerY + 10, w, 140), expandText(QStringLiteral("Printed {printed}"), ctx, extra),
+                            Style::Footer, Align::Left};
+        p.texts << TextItem{QRectF(left + w, footerY + 10, w, 140), expandText(QStringLiteral("Page {page} of {pages}"), ctx, extra),
+                            Style::Footer, Align::Right};
+    }
+}
+
+QSizeF letterPage(bool landscape)
+{
+    const QSizeF letter = QPageSize(QPageSize::Letter).size(QPageSize::Inch) * kUnitsPerInch;
+    return landscape ? letter.transposed() : letter;
+}
+
 struct Accumulator {
     int count = 0;
     QVector<double> sums;
@@ -130,8 +213,7 @@ public:
     {
         doc.landscape = t.landscape;
         doc.title = expandText(t.title, ctx);
-        const QSizeF letter = QPageSize(QPageSize::Letter).size(QPageSize::Inch) * kUnitsPerInch;
-        doc.pageSize = t.landscape ? letter.transposed() : letter;
+        doc.pageSize = letterPage(t.landscape);
         left = kMargin;
         right = doc.pageSize.width() - kMargin;
         bottomLimit = doc.pageSize.height() - kMargin - kFooterZone;
@@ -239,33 +321,7 @@ private:
 
     void newPage()
     {
-        doc.pages.append(Page{});
-        y = kMargin;
-        const double w = right - left;
-        addText(QRectF(left, y, w, 200), ctx.company, Style::Company, Align::Center);
-        y += 200;
-        if (!ctx.address.isEmpty()) {
-            addText(QRectF(left, y, w, 130), ctx.address, Style::Address, Align::Center);
-            y += 130;
-        }
-        // The picture frame stands at the right of the first page's titles,
-        // which keep to the middle clear of it.
-        double inset = 0, pictureBottom = 0;
-        if (!t.picture.isEmpty() && doc.pages.size() == 1) {
-            pictureBottom = placePicture(y + 50);
-            inset = kPictureWidth + kPad;
-        }
-        if (!t.title.isEmpty()) {
-            y += 50;
-            addText(QRectF(left + inset, y, w - 2 * inset, 180), doc.title, Style::Title, Align::Center);
-            y += 180;
-        }
-        for (const QString &s : t.subtitles) {
-            addText(QRectF(left + inset, y, w - 2 * inset, 135), expandText(s, ctx), Style::Subtitle, Align::Center);
-            y += 135;
-        }
-        y = std::max(y, pictureBottom);
-        y += 90;
+        y = pageHeader(doc, t, ctx, left, right);
         addLine(left, right, y, 10);
         for (int i = 0; i < t.columns.size(); ++i)
             addText(QRectF(colX[i] + kPad, y, colW[i] - 2 * kPad, kHeadingRow), t.columns[i].heading, Style::Heading,
@@ -274,27 +330,6 @@ private:
         addLine(left, right, y, 10);
         y += 30;
         bodyTop = y;
-    }
-
-    static constexpr double kPictureWidth = 800;    // 1.1 inch
-    static constexpr double kPictureHeight = 940;   // 1.3 inch
-
-    // A framed picture at the top right; the bottom of its frame.
-    double placePicture(double top)
-    {
-        const QRectF box(right - kPictureWidth, top, kPictureWidth, kPictureHeight);
-        for (const QLineF &edge : {QLineF(box.topLeft(), box.topRight()), QLineF(box.topRight(), box.bottomRight()),
-                                   QLineF(box.bottomRight(), box.bottomLeft()), QLineF(box.bottomLeft(), box.topLeft())})
-            page().lines << LineItem{edge, 4};
-        if (ctx.picture.isNull()) {
-            addText(box, QStringLiteral("No picture"), Style::Footer, Align::Center);
-        } else {
-            const QSizeF fitted = QSizeF(ctx.picture.size()).scaled(box.size() - QSizeF(2 * kPad, 2 * kPad), Qt::KeepAspectRatio);
-            const QRectF at(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2, fitted.width(),
-                            fitted.height());
-            page().images << ImageItem{at, ctx.picture};
-        }
-        return box.bottom();
     }
 
     // Starts a new page when `height` does not fit (never on an empty body:
@@ -446,22 +481,7 @@ private:
         y += kSummaryRow;
     }
 
-    void pageFooters()
-    {
-        const int n = int(doc.pages.size());
-        const double footerY = doc.pageSize.height() - kMargin - 150;
-        for (int i = 0; i < n; ++i) {
-            Page &p = doc.pages[i];
-            p.lines << LineItem{QLineF(left, footerY, right, footerY), 4};
-            const QHash<QString, QString> extra{{QStringLiteral("page"), QString::number(i + 1)},
-                                                {QStringLiteral("pages"), QString::number(n)}};
-            const double w = (right - left) / 2;
-            p.texts << TextItem{QRectF(left, footerY + 10, w, 140), expandText(QStringLiteral("Printed {printed}"), ctx, extra),
-                                Style::Footer, Align::Left};
-            p.texts << TextItem{QRectF(left + w, footerY + 10, w, 140), expandText(QStringLiteral("Page {page} of {pages}"), ctx, extra),
-                                Style::Footer, Align::Right};
-        }
-    }
+    void pageFooters() { addPageFooters(doc, ctx, left, right); }
 
     const ReportTemplate &t;
     const Recordset &rows;
@@ -474,6 +494,261 @@ private:
     QStringList openKeys;
     int openLevels = 0;  // groups whose header is drawn and footer not yet
     int currentRow = -1;  // the row whose groups are being opened
+    double left = 0, right = 0, bottomLimit = 0, y = 0, bodyTop = 0;
+};
+
+// A [record] template: each row of the query printed as a form, its
+// sections framed one under the other, their labelled lines side by side.
+class RecordLayout {
+public:
+    RecordLayout(const ReportTemplate &t, const Recordset &rows, const RenderContext &ctx) : t(t), rows(rows), ctx(ctx)
+    {
+        doc.landscape = t.landscape;
+        doc.title = expandText(t.title, ctx);
+        doc.pageSize = letterPage(t.landscape);
+        left = kMargin;
+        right = doc.pageSize.width() - kMargin;
+        bottomLimit = doc.pageSize.height() - kMargin - kFooterZone;
+    }
+
+    ReportDocument run()
+    {
+        checkFields();
+        if (rows.recordCount() == 0) {
+            newPage();
+            addText(QRectF(left, y, right - left, kSummaryRow), expandText(t.emptyText, ctx), Style::Empty, Align::Center);
+        }
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            newPage();
+            fields = rowFields(r);
+            for (const RecordSection &s : t.record)
+                section(s);
+        }
+        addPageFooters(doc, ctx, left, right);
+        return doc;
+    }
+
+private:
+    static constexpr double kSectionRow = 150;
+    static constexpr double kToothRow = 140;
+    static constexpr double kSignatureHeight = 330;
+
+    Page &page() { return doc.pages.last(); }
+
+    void addText(const QRectF &rect, const QString &text, Style style, Align align)
+    {
+        if (!text.isEmpty())
+            page().texts << TextItem{rect, elide(text, style, rect.width()), style, align};
+    }
+    // A line wrapLines made to fit: never elided, so nothing of it is lost.
+    void addWrapped(const QRectF &rect, const QString &line, Style style, Align align)
+    {
+        if (!line.isEmpty())
+            page().texts << TextItem{rect, line, style, align};
+    }
+    void addLine(double x1, double y1, double x2, double y2, double width = 4)
+    {
+        page().lines << LineItem{QLineF(x1, y1, x2, y2), width};
+    }
+
+    void newPage()
+    {
+        y = pageHeader(doc, t, ctx, left, right);
+        addLine(left, y, right, y, 10);
+        y += 40;
+        bodyTop = y;
+    }
+
+    // Every {token} of the record's texts names a field of the query, a
+    // parameter or a value every report knows; a misspelt field would print
+    // nothing without a word.
+    void checkFields() const
+    {
+        static const QRegularExpression tokenRe(QStringLiteral("\\{([^}|]*)(\\|[^}]*)?\\}"));
+        static const QStringList always{QStringLiteral("company"), QStringLiteral("address"), QStringLiteral("printed")};
+        auto check = [&](const QString &text) {
+            for (auto it = tokenRe.globalMatch(text); it.hasNext();) {
+                QString name = it.next().captured(1).trimmed();
+                if (name.endsWith(QLatin1String(":date"), Qt::CaseInsensitive))
+                    name.chop(5);
+                if (rows.fieldIndex(name) < 0 && t.parameterIndex(name) < 0 && !always.contains(name.toLower()))
+                    throw ReportError(QStringLiteral("The report template \"%1\" shows the field %2, which its query does not return.")
+                                          .arg(t.fileName, name));
+            }
+        };
+        for (const RecordSection &s : t.record) {
+            check(s.title);
+            for (const RecordItem &item : s.items) {
+                check(item.label);
+                check(item.text);
+                if (item.kind == RecordItem::Teeth)
+                    for (const QString &prefix : item.quadrants)
+                        for (int n = 1; n <= 8; ++n)
+                            check(QStringLiteral("{%1%2}").arg(prefix).arg(n));
+            }
+        }
+    }
+
+    // The row's values by lower-cased field name, as text and as a date.
+    QHash<QString, QString> rowFields(int r) const
+    {
+        QHash<QString, QString> out;
+        for (int f = 0; f < rows.fieldCount(); ++f) {
+            const QString name = rows.fieldName(f).toLower();
+            const QVariant v = rows.at(r, f);
+            out.insert(name, formatValue(v, Format::Text));
+            out.insert(name + QLatin1String(":date"), formatValue(v, Format::Date));
+        }
+        return out;
+    }
+    QString expand(const QString &text) const { return expandText(text, ctx, fields); }
+
+    // A new page when `height` does not fit; the section's title again on
+    // it, unless the section is only starting.
+    void ensure(double height, bool continuing = true)
+    {
+        if (y + height <= bottomLimit || y <= bodyTop)
+            return;
+        newPage();
+        if (continuing)
+            sectionTitle(true);
+    }
+
+    void sectionTitle(bool continued)
+    {
+        if (current->title.isEmpty())
+            return;
+        QString title = expand(current->title);
+        if (continued)
+            title += QStringLiteral(" (continued)");
+        addText(QRectF(left + kPad, y, right - left - 2 * kPad, kSectionRow), title, Style::GroupHeader, Align::Left);
+        y += kSectionRow;
+        addLine(left, y, right, y, 6);
+        y += 25;
+    }
+
+    void section(const RecordSection &s)
+    {
+        current = &s;
+        ensure(kSectionRow + kBodyRow + 25, false);
+        sectionTitle(false);
+        QList<const RecordItem *> cells;  // lines and signatures waiting for their row
+        for (const RecordItem &item : s.items) {
+            if (item.kind == RecordItem::Line || item.kind == RecordItem::Signature) {
+                cells << &item;
+                if (cells.size() == s.columns) {
+                    cellRow(cells);
+                    cells.clear();
+                }
+                continue;
+            }
+            if (!cells.isEmpty()) {
+                cellRow(cells);
+                cells.clear();
+            }
+            if (item.kind == RecordItem::Note)
+                note(item);
+            else
+                teeth(item);
+        }
+        if (!cells.isEmpty())
+            cellRow(cells);
+        y += 40;
+    }
+
+    // One row of labelled values (or signatures), each cell as high as the
+    // lines its value wraps to.
+    void cellRow(const QList<const RecordItem *> &cells)
+    {
+        const double cellWidth = (right - left) / current->columns;
+        const double labelWidth = cellWidth * current->labelShare / 100.0;
+        QList<QStringList> values, labels;
+        int lines = 1;
+        bool signatures = false;
+        for (const RecordItem *item : cells) {
+            const bool signature = item->kind == RecordItem::Signature;
+            signatures = signatures || signature;
+            const double width = signature ? cellWidth - 4 * kPad : cellWidth - labelWidth - 2 * kPad;
+            values << wrapLines(expand(item->text), Style::Body, width);
+            labels << (signature ? QStringList() : wrapLines(expand(item->label), Style::Heading, labelWidth - 2 * kPad));
+            lines = std::max({lines, int(values.last().size()), int(labels.last().size())});
+        }
+        const double height = signatures ? kSignatureHeight : kBodyRow + (lines - 1) * kBodyLineStep;
+        ensure(height);
+        for (int i = 0; i < cells.size(); ++i) {
+            const double x = left + i * cellWidth;
+            if (cells.at(i)->kind == RecordItem::Signature) {
+                // The name over a rule, the caption under it.
+                const double rule = y + kSignatureHeight - 150;
+                addText(QRectF(x + 2 * kPad, rule - kBodyRow, cellWidth - 4 * kPad, kBodyRow), values.at(i).join(QLatin1Char(' ')),
+                        Style::Body, Align::Center);
+                addLine(x + 2 * kPad, rule, x + cellWidth - 2 * kPad, rule);
+                addText(QRectF(x + 2 * kPad, rule + 10, cellWidth - 4 * kPad, 120), expand(cells.at(i)->label), Style::Footer,
+                        Align::Center);
+                continue;
+            }
+            for (int line = 0; line < labels.at(i).size(); ++line)
+                addWrapped(QRectF(x + kPad, y + line * kBodyLineStep, labelWidth - kPad, kBodyRow), labels.at(i).at(line),
+                           Style::Heading, Align::Left);
+            for (int line = 0; line < values.at(i).size(); ++line)
+                addWrapped(QRectF(x + labelWidth, y + line * kBodyLineStep, cellWidth - labelWidth - kPad, kBodyRow),
+                           values.at(i).at(line), Style::Body, Align::Left);
+        }
+        y += height;
+    }
+
+    void note(const RecordItem &item)
+    {
+        for (const QString &line : wrapLines(expand(item.text), Style::Body, right - left - 2 * kPad)) {
+            ensure(kBodyRow);
+            addWrapped(QRectF(left + kPad, y, right - left - 2 * kPad, kBodyRow), line, Style::Body, Align::Left);
+            y += kBodyLineStep;
+        }
+        y += kBodyRow - kBodyLineStep;
+    }
+
+    // The chart as the windows show it: numbers 8 to 1 and 1 to 8 over the
+    // upper row (left quadrant first), the lower row, the numbers again.
+    void teeth(const RecordItem &item)
+    {
+        ensure(4 * kToothRow + kBodyRow + 40);
+        const double captionWidth = 600;
+        const double box = std::min(200.0, (right - left - captionWidth - 2 * kPad - 60) / 16);
+        auto boxX = [&](int i) { return left + captionWidth + i * box + (i >= 8 ? 60 : 0); };
+        auto numbers = [&] {
+            for (int i = 0; i < 16; ++i)
+                addText(QRectF(boxX(i), y, box, kToothRow), QString::number(i < 8 ? 8 - i : i - 7), Style::Heading, Align::Center);
+            y += kToothRow;
+        };
+        // UL8 ... UL1, UR1 ... UR8 on the upper row; the lower row likewise.
+        const QStringList &q = item.quadrants;
+        const QList<QPair<QString, QPair<QString, QString>>> jaws{{QStringLiteral("UPPER"), {q.at(1), q.at(0)}},
+                                                                  {QStringLiteral("LOWER"), {q.at(3), q.at(2)}}};
+        numbers();
+        for (const auto &jaw : jaws) {
+            addText(QRectF(left + kPad, y, captionWidth - 2 * kPad, kToothRow), jaw.first, Style::Heading, Align::Left);
+            for (int i = 0; i < 16; ++i) {
+                const QString column = i < 8 ? jaw.second.first + QString::number(8 - i) : jaw.second.second + QString::number(i - 7);
+                const QRectF cell(boxX(i), y, box, kToothRow);
+                addLine(cell.left(), cell.top(), cell.right(), cell.top(), 3);
+                addLine(cell.left(), cell.bottom(), cell.right(), cell.bottom(), 3);
+                addLine(cell.left(), cell.top(), cell.left(), cell.bottom(), 3);
+                addLine(cell.right(), cell.top(), cell.right(), cell.bottom(), 3);
+                addText(cell, fields.value(column.toLower()), Style::Body, Align::Center);
+            }
+            y += kToothRow;
+        }
+        numbers();
+        if (!item.label.isEmpty())
+            note(RecordItem{RecordItem::Note, QString(), item.label, {}});
+    }
+
+    const ReportTemplate &t;
+    const Recordset &rows;
+    const RenderContext &ctx;
+    ReportDocument doc;
+    QHash<QString, QString> fields;
+    const RecordSection *current = nullptr;
     double left = 0, right = 0, bottomLimit = 0, y = 0, bodyTop = 0;
 };
 
@@ -539,6 +814,8 @@ QString expandText(const QString &text, const RenderContext &context, const QHas
 
 ReportDocument layoutReport(const ReportTemplate &templ, const Recordset &rows, const RenderContext &context)
 {
+    if (templ.isRecord())
+        return RecordLayout(templ, rows, context).run();
     return Layout(templ, rows, context).run();
 }
 

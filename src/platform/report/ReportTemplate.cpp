@@ -65,7 +65,8 @@ public:
                         fail(QStringLiteral("a template has one [query]"));
                     sawQuery = true;
                 } else if (section != QLatin1String("report") && section != QLatin1String("parameters")
-                           && section != QLatin1String("tables") && section != QLatin1String("columns"))
+                           && section != QLatin1String("tables") && section != QLatin1String("columns")
+                           && section != QLatin1String("record"))
                     fail(QStringLiteral("unknown section [%1]").arg(section));
                 continue;
             }
@@ -87,7 +88,9 @@ public:
             }
             const QString key = keyOf(trimmed);
             const QString value = valueOf(trimmed);
-            if (section == QLatin1String("report"))
+            if (section == QLatin1String("record"))
+                recordKey(t, key, value);
+            else if (section == QLatin1String("report"))
                 reportKey(t, key, value);
             else if (section == QLatin1String("parameters"))
                 parameter(t, trimmed, key, value);
@@ -138,6 +141,54 @@ private:
                 fail(QStringLiteral("orientation is portrait or landscape"));
         } else
             fail(QStringLiteral("unknown key \"%1\" in [report]").arg(key));
+    }
+
+    void recordKey(ReportTemplate &t, const QString &key, const QString &value)
+    {
+        if (key == QLatin1String("section")) {
+            t.record.append(RecordSection{});
+            t.record.last().title = value;
+            return;
+        }
+        if (t.record.isEmpty())
+            t.record.append(RecordSection{});
+        RecordSection &s = t.record.last();
+        auto number = [&](int low, int high) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < low || n > high)
+                fail(QStringLiteral("%1 is a whole number from %2 to %3").arg(key).arg(low).arg(high));
+            return n;
+        };
+        // "Label | text": the label never holds a "|", the text may.
+        auto labelled = [&](RecordItem::Kind kind) {
+            const int bar = value.indexOf(QLatin1Char('|'));
+            RecordItem item{kind, bar < 0 ? value : value.left(bar).trimmed(), bar < 0 ? QString() : value.mid(bar + 1).trimmed(), {}};
+            s.items << item;
+        };
+        if (key == QLatin1String("columns"))
+            s.columns = number(1, 6);
+        else if (key == QLatin1String("labels"))
+            s.labelShare = number(5, 95);
+        else if (key == QLatin1String("line"))
+            labelled(RecordItem::Line);
+        else if (key == QLatin1String("signature"))
+            labelled(RecordItem::Signature);
+        else if (key == QLatin1String("note"))
+            s.items << RecordItem{RecordItem::Note, QString(), value, {}};
+        else if (key == QLatin1String("teeth")) {
+            const int bar = value.indexOf(QLatin1Char('|'));
+            RecordItem item{RecordItem::Teeth, bar < 0 ? QString() : value.mid(bar + 1).trimmed(), QString(), {}};
+            for (const QString &prefix : (bar < 0 ? value : value.left(bar)).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                item.quadrants << prefix.trimmed();
+            if (item.quadrants.size() != 4)
+                fail(QStringLiteral("teeth names the column prefixes of four quadrants (UR, UL, LR, LL)"));
+            for (const QString &prefix : item.quadrants)
+                if (!isIdentifier(prefix + QLatin1Char('1')))
+                    fail(QStringLiteral("\"%1\" is not a column prefix").arg(prefix));
+            s.items << item;
+        } else
+            fail(QStringLiteral("unknown key \"%1\" in [record]").arg(key));
     }
 
     void parameter(ReportTemplate &t, const QString &line, const QString &key, const QString &value)
@@ -303,7 +354,10 @@ private:
     {
         if (t.sql.isEmpty())
             fail(QStringLiteral("the [query] section is missing or empty"));
-        if (t.columns.isEmpty())
+        if (t.isRecord()) {
+            if (!t.columns.isEmpty() || !t.groups.isEmpty() || t.hasSummary)
+                fail(QStringLiteral("a [record] template has no [columns], [group] or [summary]"));
+        } else if (t.columns.isEmpty())
             fail(QStringLiteral("the [columns] section is missing or empty"));
         for (const Bind &b : t.binds) {
             const int p = t.parameterIndex(b.parameter);

@@ -21,6 +21,19 @@
 //   [group]         field =, format =, header =, line = (repeatable), footer =,
 //                   totals = Field:sum, Field:count
 //   [summary]       label =, totals =
+//   [record]        instead of [columns], [group] and [summary]: each row of
+//                   the query printed as a form, section by section:
+//                     section = TITLE            starts a framed section
+//                     columns = N                labelled lines side by side (1)
+//                     labels = P                 a label's share of its cell, % (40)
+//                     line = Label | text        a labelled value
+//                     note = text                a paragraph across the section
+//                     teeth = UR, UL, LR, LL | legend
+//                                                the 32-tooth chart: the column
+//                                                prefixes of the quadrants, 1-8 added
+//                     signature = Caption | text a name over a rule, captioned
+//                   A text names the row's fields as {Field}, {Field:date},
+//                   {Field|A=Class A|B=Class B}, besides the tokens below.
 //
 // Texts may hold {company}, {address}, {printed}, {page}, {pages}, a
 // parameter's {Name}, or {Name|O=Out-patients|I=In-patients} (a value
@@ -83,6 +96,22 @@ struct Group {
     QList<Total> totals;
 };
 
+// One printed element of a [record] section.
+struct RecordItem {
+    enum Kind { Line, Note, Teeth, Signature };
+    Kind kind = Line;
+    QString label;          // Line, Signature: the caption; Teeth: the legend
+    QString text;           // Line, Signature, Note: the value with its {tokens}
+    QStringList quadrants;  // Teeth: column prefixes of UR, UL, LR, LL
+};
+
+struct RecordSection {
+    QString title;
+    int columns = 1;
+    int labelShare = 40;  // percent of a cell
+    QList<RecordItem> items;
+};
+
 struct ReportTemplate {
     QString fileName;
     QString title;
@@ -99,6 +128,9 @@ struct ReportTemplate {
     bool hasSummary = false;
     QString summaryLabel;
     QList<Total> summaryTotals;
+    QList<RecordSection> record;  // not empty: a form of one row, not a table
+
+    bool isRecord() const { return !record.isEmpty(); }
 
     int parameterIndex(const QString &name) const;  // case-insensitive; -1 when absent
     int columnIndex(const QString &field) const;

@@ -5,6 +5,8 @@
 #include "platform/Database.h"
 #include "platform/Procedures.h"
 #include "server/ResultSearches.h"
+#include "server/Worklist.h"
+#include "server/records/DunmorExamination.h"
 #include "server/records/GeneralExamination.h"
 #include "server/records/MedicalHistories.h"
 #include "server/records/OtherCountryExamination.h"
@@ -24,8 +26,19 @@ const QList<ResultStore> &resultStores()
             store.viewedDeptHead = QString::fromLatin1(deptHead);
             return store;
         };
+        // A client company's store, listed by the company result inquiry.
+        auto ofCompany = [](ResultStore store, const char *company, const char *date, const char *remarks) {
+            store.companyCode = QString::fromLatin1(company);
+            store.dateColumn = QString::fromLatin1(date);
+            store.remarksColumn = QString::fromLatin1(remarks);
+            return store;
+        };
         return QList<ResultStore>{
             {QStringLiteral("0"), QStringLiteral("VESTREL..spVes_SavePhysicalExamination"), &records::generalExamination()},
+            ofCompany(withDoctors({QStringLiteral("1"), QStringLiteral("VESTREL..spVes_SavePEDunmor"),
+                                   &records::dunmorExamination()},
+                                  "MedicalExaminer", "DepartmentHead"),
+                      "D2", "Transdate", ""),
             withDoctors({QStringLiteral("6"), QStringLiteral("VesTrel..spVes_SavePEOtherCountry"),
                          &records::otherCountryExamination()},
                         "Examiner", "DeptHead"),
@@ -168,6 +181,37 @@ Recordset patientNames(Database &db, const QString &hospNum)
                     {hospNum.trimmed(), hospNum.trimmed()});
 }
 
+Recordset companyExaminees(Database &db, const ResultStore &store, const QString &lastName)
+{
+    QVariantList params;
+    const QString typed = lastName.trimmed();
+    const QString condition = typed.isEmpty() || typed == QLatin1String("-")
+                                  ? QString()
+                                  : server::nameCondition(db, QStringLiteral("A.LastName"), typed, params);
+    return db.query(QStringLiteral("SELECT A.LastName, A.FirstName, A.MiddleName, MAX(A.ControlNum) AS ControlNum, A.HospNum "
+                                   "FROM %1 A WHERE A.HospNum IS NOT NULL%2 "
+                                   "GROUP BY A.LastName, A.FirstName, A.MiddleName, A.HospNum "
+                                   "ORDER BY A.LastName, A.FirstName, A.HospNum LIMIT 1000")
+                        .arg(store.record->qualifiedTable(), condition),
+                    params);
+}
+
+Recordset companyResults(Database &db, const ResultStore &store, const QString &hospNum)
+{
+    const QString remarks = store.remarksColumn.isEmpty() ? QStringLiteral("''")
+                                                          : QStringLiteral("COALESCE(A.%1, '')").arg(store.remarksColumn);
+    return db.query(QStringLiteral("SELECT A.%1 AS \"IDNum\", A.%2 AS \"Examination Date\", %3 AS \"Remarks\", "
+                                   "%4 AS \"Medical Examiner\", A.%5 AS \"Examiner\", "
+                                   "%6 AS \"Department Head\", A.%7 AS \"DeptHead\" "
+                                   "FROM %8 A "
+                                   "LEFT JOIN BUILD_FILE.tbCoDoctor E ON E.DoctorID = A.%5 "
+                                   "LEFT JOIN BUILD_FILE.tbCoDoctor H ON H.DoctorID = A.%7 "
+                                   "WHERE ? <> '' AND A.HospNum = ? ORDER BY A.%2, A.%1")
+                        .arg(store.key, store.dateColumn, remarks, doctorName("E"), store.viewedExaminer,
+                             doctorName("H"), store.viewedDeptHead, store.record->qualifiedTable()),
+                    {hospNum.trimmed(), hospNum.trimmed()});
+}
+
 Recordset generalResultsOfPatient(Database &db, const QString &hospNum)
 {
     // The class stands for the status: pending (6) and unfit (7); any other
@@ -228,6 +272,16 @@ void registerResultProcedures()
     procedures.add(QStringLiteral("Vestrel..spVes_SearchPatientsInfo"), [](Database &db, const QVariantList &args) {
         return patientNames(db, platform::argText(args, 0));
     });
+    // The client stores, for the company result inquiry.
+    for (const ResultStore &store : resultStores()) {
+        if (store.companyCode.isEmpty())
+            continue;
+        const ResultStore *s = &store;
+        server::registerCompanyResultStore(
+            store.companyCode,
+            {[s](Database &db, const QVariantList &args) { return companyExaminees(db, *s, platform::argText(args, 2)); },
+             [s](Database &db, const QVariantList &args) { return companyResults(db, *s, platform::argText(args, 3)); }});
+    }
     // The result inquiry lists a patient's general results again after a re-open.
     server::registerSearchResultSelector(QStringLiteral("4"), [](Database &db, const QVariantList &args) {
         return generalResultsOfPatient(db, platform::argText(args, 3));

@@ -29,6 +29,12 @@ struct ResultStore {
     // ("Last, First Middle"); empty: the stored row as it stands.
     QString viewedExaminer;
     QString viewedDeptHead;
+    // A client company's store, listed by VESTREL..spVes_SearchCompanyResult
+    // under its company code; empty: no company lists it.
+    QString companyCode;
+    QString dateColumn;      // the examination date the results list shows
+    QString remarksColumn;   // the remarks it shows; empty: none kept
+    // (the doctors it shows are viewedExaminer and viewedDeptHead)
 };
 
 // Every store, one entry per examination family (ResultStores.cpp).
@@ -56,6 +62,15 @@ void registerResultProcedures();
 // VESTREL..spVes_SearchPatientsInfo(hospital number): the patient's
 // LastName, FirstName and MiddleName; no row for an unknown or empty number.
 platform::Recordset patientNames(platform::Database &db, const QString &hospNum);
+// VESTREL..spVes_SearchCompanyResult over a client store (selector,
+// company code, last name, hospital number). Selector '0': its examinees
+// whose last name begins with the one given (all when none), by name:
+// LastName, FirstName, MiddleName, ControlNum, HospNum. Selector '1': its
+// results of one hospital number, oldest first: IDNum, "Examination Date",
+// Remarks, "Medical Examiner" (name), Examiner (code), "Department Head"
+// (name), DeptHead (code); names "Last, First Middle".
+platform::Recordset companyExaminees(platform::Database &db, const ResultStore &store, const QString &lastName);
+platform::Recordset companyResults(platform::Database &db, const ResultStore &store, const QString &hospNum);
 
 // Selector '4' of VESTREL..spVes_SearchResult: the patient's stored general
 // examinations, oldest first, in the inquiry's result columns.

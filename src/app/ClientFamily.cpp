@@ -1,0 +1,223 @@
+#include "app/ClientFamily.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <stdexcept>
+
+#include "app/Globals.h"
+#include "app/ReportService.h"
+#include "platform/Controls.h"
+#include "platform/Database.h"
+#include "platform/Messages.h"
+#include "suite/CurrentUser.h"
+
+namespace app {
+
+namespace controls = platform::controls;
+using platform::Form;
+using platform::Forms;
+
+const QList<ClientFamily> &clientFamilies()
+{
+    auto report = [](const char *file) { return FamilyReport{QString::fromLatin1(file), QStringLiteral("Report Generation")}; };
+    static const QList<ClientFamily> families = [&] {
+        QList<ClientFamily> f;
+        ClientFamily dunmor{"Dunmor", "frmPEDunmor", "Annual Medical Examination ( Dunmor Company )", "frmExamDunmor",
+                            "Result Entry ( Dunmor Company )", "", "1", "Dunmor", "Dunmor", "D2",
+                            "VESTREL..spVes_SavePEDunmor", {report("DunmorForm.rpt")}};
+        dunmor.escapeCancels = true;
+        dunmor.enterMovesOn = false;
+        f << dunmor;
+        ClientFamily selbrook{"Selbrook", "frmPESelbrook", "Annual Medical Examination ( Selbrook )", "", "", "", "2",
+                              "SBH", "SBH", "S9", "VESTREL..spVes_SavePESelbrook", {report("SBHForm.rpt")}};
+        selbrook.gated = false;
+        f << selbrook;
+        f << ClientFamily{"Quaylo", "frmPEQuaylo", "Annual Medical Examination ( Quaylo Company )", "frmExamQuaylo",
+                          "Result Entry  ( Quaylo Company )", "frmMedHistQuaylo", "3", "Quaylo", "QuayloResult", "QUAY",
+                          "VESTREL..spVes_SavePEQuaylo",
+                          {report("QuayloForm.rpt"), {"QuayloFormBackPart.rpt", "Report Generation Back Part"}}};
+        f << ClientFamily{"Brask", "frmPEBrask", "Annual Medical Examination ( Brask Group of Companies )", "frmExamBrask",
+                          "Medical and Laboratory Examinations ( Brask Group of Companies )", "frmMedHistBrask", "4",
+                          "Brask", "Brask", "B19", "VESTREL..spVes_SavePEBrask", {report("BraskForm.rpt")}};
+        return f;
+    }();
+    return families;
+}
+
+const ClientFamily &clientFamily(const QString &name)
+{
+    for (const ClientFamily &f : clientFamilies())
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0 || f.sheet.compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    throw std::logic_error("No examination family named " + name.toStdString());
+}
+
+namespace {
+
+void onClick(QWidget *window, const char *button, std::function<void()> work)
+{
+    if (auto *b = window->findChild<QPushButton *>(QString::fromLatin1(button)))
+        QObject::connect(b, &QPushButton::clicked, window, std::move(work));
+}
+
+void say(const QString &text, platform::MsgIcon icon)
+{
+    platform::msgBox(text, platform::MsgButtons::OK, icon, QStringLiteral("Message"));
+}
+
+}  // namespace
+
+ClientSheet::ClientSheet(const ClientFamily &family, const platform::fields::FormDescription &description,
+                         std::function<const platform::fields::FormCodec &()> codec)
+    : DescribedForm(description), m_family(family), m_codec(std::move(codec))
+{
+    setEnterMovesOn(family.enterMovesOn);
+    onClick(this, "cmdNext", [this] { ShowResultEntry(); });
+    onClick(this, "cmdSave", [this] { Save(); });
+    onClick(this, "cmdPrint", [this] { SaveAndPrint(); });
+    onClick(this, "cmdCancel", [this] { unload(); });
+}
+
+Form *ClientSheet::companion() const
+{
+    if (m_family.companion.isEmpty())
+        return nullptr;
+    Form *w = Forms::instance().form(m_family.companion);
+    if (w)
+        w->ensureLoaded();
+    return w;
+}
+
+platform::fields::Pages ClientSheet::pages()
+{
+    platform::fields::Pages p{this};
+    if (Form *c = companion())
+        p << c;
+    return p;
+}
+
+void ClientSheet::ShowResultEntry()
+{
+    Form *c = companion();
+    if (!c)
+        return;
+    if (m_family.gated)
+        gResultEntryOpened = 1;
+    c->showModal();
+}
+
+bool ClientSheet::gateOpen()
+{
+    if (!m_family.gated || gResultEntryOpened != 0)
+        return true;
+    say(QStringLiteral("You must enter or view first result entry option to save complete data."),
+        platform::MsgIcon::Information);
+    return false;
+}
+
+bool ClientSheet::SaveExamination()
+{
+    // The ID No. keys the stored result: without it the row could never be found again.
+    if (controls::text(this, QStringLiteral("txtIDNum")).trimmed().isEmpty()) {
+        say(QStringLiteral("There is no ID No.: open the examinee's request first. Nothing was saved."),
+            platform::MsgIcon::Exclamation);
+        return false;
+    }
+    try {
+        const QStringList values = m_codec().encodeTexts(pages());
+        suite::currentUser().SQLConnection().call(m_family.saveProcedure, QVariantList(values.begin(), values.end()));
+    } catch (const platform::DbError &e) {
+        say(QStringLiteral("Data NOT saved: %1").arg(e.message()), platform::MsgIcon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void ClientSheet::Save()
+{
+    if (!gateOpen() || !SaveExamination())
+        return;  // both windows stay, with every entry
+    say(QStringLiteral("Data successfully saved."), platform::MsgIcon::Information);
+    unload();
+}
+
+void ClientSheet::SaveAndPrint()
+{
+    if (!gateOpen())
+        return;
+    setCursor(Qt::WaitCursor);
+    if (!SaveExamination()) {
+        unsetCursor();
+        return;  // nothing stored, so nothing to print
+    }
+    const QVariantList parameters{m_family.resultFormType, controls::text(this, QStringLiteral("txtIDNum")).trimmed()};
+    for (const FamilyReport &report : m_family.reports) {
+        QString database = QStringLiteral("VesTrel");
+        if (ModFunc_PrepareReport(database, programFolder() + QLatin1Char('\\') + report.file, parameters))
+            ModFunc_ShowReport(false, report.caption, false);  // the next page once this viewer is closed
+    }
+    unsetCursor();
+    unload();
+}
+
+void ClientSheet::onUnload()
+{
+    if (m_family.gated)
+        gResultEntryOpened = 0;
+    // Kept loaded, the companion's entries would go out with the next examinee's save.
+    if (!m_family.companion.isEmpty())
+        if (Form *c = Forms::instance().existing(m_family.companion))
+            c->unload();
+}
+
+void ClientSheet::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_family.escapeCancels) {
+        unload();
+        return;
+    }
+    DescribedForm::keyPressEvent(event);
+}
+
+ClientCompanion::ClientCompanion(const ClientFamily &family, const platform::fields::FormDescription &description)
+    : DescribedForm(description)
+{
+    setEnterMovesOn(family.enterMovesOn);
+    setHideOnClose(true);
+    onClick(this, "cmdOk", [this] { hideForm(); });
+    onClick(this, "cmdCancel", [this] { hideForm(); });
+}
+
+void reopenClientResult(const ClientFamily &family, const platform::fields::FormCodec &codec, const QStringList &resultRow)
+{
+    const QString key = resultRow.value(1).trimmed();
+    platform::Recordset rs;
+    try {
+        rs = suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_ViewResult"),
+                                                       {family.resultFormType, key});
+    } catch (const platform::DbError &e) {
+        say(QStringLiteral("The result of ID No. %1 could not be opened.\n%2").arg(key, e.message()),
+            platform::MsgIcon::Critical);
+        return;
+    }
+    // Fresh windows: one left loaded would carry another examinee's entries.
+    for (const QString &name : {family.sheet, family.companion})
+        if (!name.isEmpty())
+            if (Form *stale = Forms::instance().existing(name))
+                stale->unload();
+    Form *sheet = Forms::instance().form(family.sheet);
+    if (!sheet)
+        return;
+    if (!rs.isEmpty()) {
+        platform::fields::Pages pages{sheet};
+        if (!family.companion.isEmpty())
+            pages << Forms::instance().form(family.companion);
+        QVariantMap handed;
+        for (int k = 1; k < resultRow.size(); ++k)
+            handed.insert(QStringLiteral("grid:%1").arg(k), resultRow.at(k));
+        codec.decode(pages, platform::fields::StoredRow::fromRecordset(rs), handed);
+    }
+    sheet->showModal();
+}
+
+}  // namespace app

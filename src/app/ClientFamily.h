@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/fields/FormBuilder.h"
+#include "platform/fields/FormCodec.h"
+
+// The client-company (and country) examination families: one examination
+// sheet per client paper form, usually with a result companion and a
+// medical-history questionnaire. What the families share is here, once: the
+// family table (data) and the shell every family's windows derive from.
+namespace app {
+
+struct FamilyReport {
+    QString file;     // "DunmorForm.rpt", in the program folder
+    QString caption;  // the viewer's caption
+};
+
+// One row of the family table (ClientFamily.cpp).
+struct ClientFamily {
+    QString name;              // "Dunmor"
+    QString sheet;             // the examination window, owner of save and print
+    QString sheetCaption;
+    QString companion;         // the result companion; empty: none (examiner boxes on the sheet)
+    QString companionCaption;
+    QString questionnaire;     // opened by "&View Medical History"; empty: no such button
+    QString resultFormType;    // spVes_ViewResult's type, first report parameter
+    QString entryMode;         // gTaskMode of the entry road
+    QString inquiryMode;       // gTaskMode of the re-open road
+    QString companyCode;       // the save's value 7: the family's own account code
+    QString saveProcedure;
+    QList<FamilyReport> reports;  // printed one after another by "Save and &Print"
+    bool gated = true;         // save and print wait for "&Result Entry" (gResultEntryOpened)
+    bool escapeCancels = false;  // Esc on the sheet acts as its "&Cancel"
+    bool enterMovesOn = true;    // Enter moves to the next box on the family's windows
+};
+
+const QList<ClientFamily> &clientFamilies();
+// The row of a family, by its name or its sheet's; throws std::logic_error
+// for a name no row has (a family's windows name their own row).
+const ClientFamily &clientFamily(const QString &name);
+
+// An examination sheet of a family: "&Result Entry" (cmdNext), "&Save"
+// (cmdSave), "Save and &Print" (cmdPrint) and "&Cancel" (cmdCancel), as far
+// as the description has them ("&View Medical History" is the described
+// button action "viewMedicalHistory" with the family's questionnaire). A
+// subclass describes the window and, where a codec cannot say it, saves its
+// own way (SaveExamination).
+class ClientSheet : public platform::fields::DescribedForm {
+    Q_OBJECT
+public:
+    // `codec` gives the save's values from the sheet (page 0) and the
+    // companion (page 1); empty for a family that overrides SaveExamination.
+    ClientSheet(const ClientFamily &family, const platform::fields::FormDescription &description,
+                std::function<const platform::fields::FormCodec &()> codec = {});
+
+    const ClientFamily &family() const { return m_family; }
+    // The companion's default instance, loaded when it is not (nullptr for
+    // a family without one).
+    platform::Form *companion() const;
+    // The sheet, then its companion.
+    platform::fields::Pages pages();
+
+public slots:
+    // Opens the save gate and shows the companion modal.
+    void ShowResultEntry();
+    // Stores the examination; false, with the reason shown and every entry
+    // kept, when nothing was stored (an empty ID No. included).
+    virtual bool SaveExamination();
+    void Save();
+    void SaveAndPrint();
+
+protected:
+    void onUnload() override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool gateOpen();
+
+    const ClientFamily &m_family;
+    std::function<const platform::fields::FormCodec &()> m_codec;
+};
+
+// A family's result companion: "&Ok" (cmdOk), "&Cancel" (cmdCancel) and the
+// close box only hide it, so the sheet's save reads what it holds.
+class ClientCompanion : public platform::fields::DescribedForm {
+    Q_OBJECT
+public:
+    ClientCompanion(const ClientFamily &family, const platform::fields::FormDescription &description);
+};
+
+// The read-back of a family whose windows are described: the stored result
+// of the key (cell 1 of the inquiry's results row, trimmed) is written into
+// fresh windows, the row's cells handed to the fields read from the inquiry
+// as "grid:N", then the sheet is shown modal; returns when it has closed.
+// A key without a stored result opens the windows as created. A failing
+// look-up is shown and opens nothing.
+void reopenClientResult(const ClientFamily &family, const platform::fields::FormCodec &codec,
+                        const QStringList &resultRow);
+
+}  // namespace app

@@ -1,0 +1,116 @@
+#include "client_exams/frmPEDunmor.h"
+
+#include "client_exams/Dunmor.h"
+
+namespace client_exams {
+
+using namespace platform::fields;
+using namespace platform::fields::describe;
+
+namespace {
+
+const app::ClientFamily &dunmor()
+{
+    return app::clientFamily(QStringLiteral("Dunmor"));
+}
+
+// The chart under "UPPER" and "LOWER", as Dunmor's paper has it.
+Node dentalChart()
+{
+    Node chart = teeth("picTeeth", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"},
+                       {"UpperR", "UpperL", "LowerR", "LowerL"});
+    chart.field.headings = QStringList{"UPPER", "LOWER"};
+    return chart;
+}
+
+QStringList entryOrder()
+{
+    QStringList order{"txtPosition", "txtHt",        "txtWt",      "txtChildren",   "txtSickDetails", "txtMental",
+                      "txtMentalDetails", "txtTB",   "txtTBDetails", "txtOperations", "txtPrevWork",   "txtSmallpox",
+                      "txtSuccess", "txtCTD",        "txtAppearance", "txtDevelop",  "txtTemperature", "txtSis",
+                      "txtDia",     "txtSkin",       "txtPulse",   "txtUR",         "txtCR",          "txtUL",
+                      "txtCL",      "txtBlind",      "txtFields"};
+    for (const char *jaw : {"Upper", "Lower"}) {
+        for (int i = 8; i >= 1; --i)
+            order << QStringLiteral("txt%1L%2").arg(QLatin1String(jaw)).arg(i);
+        for (int i = 1; i <= 8; ++i)
+            order << QStringLiteral("txt%1R%2").arg(QLatin1String(jaw)).arg(i);
+    }
+    order << "txtGums" << "txtGood" << "txtFair" << "txtBad" << "cmdSave" << "cmdPrint" << "cmdCancel" << "cmdNext";
+    return order;
+}
+
+}  // namespace
+
+const FormDescription &frmPEDunmor::description()
+{
+    static const FormDescription d{
+        dunmor().sheet,
+        dunmor().sheetCaption,
+        {
+            row({
+                frame("Patient's Name",
+                      {grid(1, {text("txtSname", "Last Name", "LastName", 30).locked(),
+                                text("txtFname", "First Name", "FirstName", 30).locked(),
+                                text("txtMname", "Middle Name", "MiddleName", 30).locked()})}),
+                frame("Hospital Information",
+                      {grid(2, {text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
+                                text("txtTransNo", "Transaction No.").locked(),
+                                text("txtIDNum", "ID No.", "IDNum", 15).locked(),
+                                text("txtContNo", "Control No.", "ControlNum").locked(),
+                                date("dtExamDate", "Examination Date:", "Transdate")
+                                    .readBack(ReadBack::NowWhenNull)
+                                    .startsOn(QDate(2003, 9, 16))})}),
+            }),
+            // Value 7: the family's own account code, whatever the menu left in gCompanyCode.
+            constant("CompanyCode", dunmor().companyCode),
+            frame("History",
+                  {grid(4, {text("txtPosition", "Applying for the position as", "Position", 30),
+                            text("txtHt", "Height :", "Height", 8), text("txtWt", "Weight :", "Weight", 5),
+                            text("txtChildren", "No. of Children :", "Children", 2)}),
+                   label("Have you been subject to : Tuberculosis, Nervous Breakdown, Syphilis, Kidney, Stomach or Heart "
+                         "Trouble, Diabetes, Epilepsy, Rupture, Rheumatism, Pneumonia, Asthma, or any other serious "
+                         "sickness or injury ?"),
+                   grid(1, {text("txtSickDetails", "If so, what and when ?", "SickDetails", 50)}),
+                   // The short answers have no place among the stored values.
+                   grid(4, {text("txtMental", "Any Mental Disease in Family ?", "", 10),
+                            text("txtMentalDetails", "Details", "MentalDetails", 30),
+                            text("txtTB", "Any Tuberculosis in the Family ?", "", 10),
+                            text("txtTBDetails", "Details", "TBDetails", 30),
+                            text("txtOperations", "Operations if any, date and kind", "Operations", 30),
+                            text("txtPrevWork", "Previous Occupation", "PreviousWork", 30)}),
+                   grid(3, {text("txtSmallpox", "Date of last Vaccinations :   Smallpox", "Smallpox", 10),
+                            text("txtSuccess", "Successful", "Successful", 10), text("txtCTD", "C.T.D.", "CTD", 10)})}),
+            frame("General Findings",
+                  {grid(4, {text("txtAppearance", "General Appearance", "Appearance", 50),
+                            text("txtDevelop", "Development", "Development", 10), text("txtSkin", "Skin", "Skin", 10),
+                            text("txtTemperature", "Temperature", "Temperature", 10),
+                            text("txtPulse", "Pulse Rate", "Pulse", 10),
+                            text("txtSis", "Blood Pressure :      S", "BP_Sistolic", 6),
+                            text("txtDia", "D", "BP_Diastolic", 6)})}),
+            row({
+                frame("Dental Chart",
+                      {dentalChart(),
+                       grid(4, {text("txtGood", "Missing X  False  No.  Good", "Good", 5), text("txtFair", "Fair", "Fair", 5),
+                                text("txtBad", "Cavity V     Capped O   Bad", "Bad", 5), text("txtGums", "Gums", "Gums", 5)})}),
+                frame("Visual Acuity",
+                      {boxGrid("grdVision", {"R 20/", "L 20/"}, {"Unaided", "Corrected"},
+                               {"txtUR", "txtUL", "txtCR", "txtCL"}, {"U_VisionR", "U_VisionL", "C_VisionR", "C_VisionL"})
+                           .limit(3),
+                       grid(1, {text("txtFields", "Visual Fields", "Fields", 10), text("txtBlind", "Color Blind", "Blind", 10)}),
+                       stretch()}),
+            }),
+            row({button("cmdNext", "&Result Entry"), stretch(), button("cmdSave", "&Save"),
+                 button("cmdPrint", "Save and &Print"), button("cmdCancel", "&Cancel")}),
+        },
+        {},
+        1000,
+        0,
+        entryOrder(),
+    };
+    return d;
+}
+
+frmPEDunmor::frmPEDunmor() : ClientSheet(dunmor(), description(), &dunmorCodec) {}
+
+}  // namespace client_exams
