@@ -7,6 +7,11 @@
 
 namespace client_exams {
 
+const app::ClientFamily &dunmor()
+{
+    return app::clientFamily(QStringLiteral("Dunmor"));
+}
+
 const platform::fields::FormCodec &dunmorCodec()
 {
     static const platform::fields::FormCodec codec(server::records::dunmorExamination().columnNames(),
@@ -16,7 +21,7 @@ const platform::fields::FormCodec &dunmorCodec()
 
 void ReadBackDunmor(const QStringList &resultRow)
 {
-    app::reopenClientResult(app::clientFamily(QStringLiteral("Dunmor")), dunmorCodec(), resultRow);
+    app::reopenClientResult(dunmor(), dunmorCodec(), resultRow);
 }
 
 }  // namespace client_exams

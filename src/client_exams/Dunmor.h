@@ -2,9 +2,13 @@
 
 #include <QStringList>
 
+#include "app/ClientFamily.h"
 #include "platform/fields/FormCodec.h"
 
 namespace client_exams {
+
+// The Dunmor row of the family table.
+const app::ClientFamily &dunmor();
 
 // The 105 values of VESTREL..spVes_SavePEDunmor: the sheet (page 0) and the
 // companion (page 1), in the columns of the Dunmor record.

@@ -1,16 +1,13 @@
 #include "client_exams/frmExamDunmor.h"
 
+#include "client_exams/Dunmor.h"
+
 namespace client_exams {
 
 using namespace platform::fields;
 using namespace platform::fields::describe;
 
 namespace {
-
-const app::ClientFamily &dunmor()
-{
-    return app::clientFamily(QStringLiteral("Dunmor"));
-}
 
 // A finding box: ten characters unless the paper gives it more room.
 Node findingBox(const char *name, const char *caption, const char *column, int limit = 10)

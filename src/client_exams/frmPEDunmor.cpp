@@ -9,11 +9,6 @@ using namespace platform::fields::describe;
 
 namespace {
 
-const app::ClientFamily &dunmor()
-{
-    return app::clientFamily(QStringLiteral("Dunmor"));
-}
-
 // The chart under "UPPER" and "LOWER", as Dunmor's paper has it.
 Node dentalChart()
 {

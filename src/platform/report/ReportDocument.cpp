@@ -202,14 +202,9 @@ QSizeF letterPage(bool landscape)
     return landscape ? letter.transposed() : letter;
 }
 
-struct Accumulator {
-    int count = 0;
-    QVector<double> sums;
-};
-
-class Layout {
-public:
-    Layout(const ReportTemplate &t, const Recordset &rows, const RenderContext &ctx) : t(t), rows(rows), ctx(ctx)
+// The page a layout fills: its size, its margins and the document it makes.
+struct PageGeometry {
+    PageGeometry(const ReportTemplate &t, const RenderContext &ctx)
     {
         doc.landscape = t.landscape;
         doc.title = expandText(t.title, ctx);
@@ -217,6 +212,21 @@ public:
         left = kMargin;
         right = doc.pageSize.width() - kMargin;
         bottomLimit = doc.pageSize.height() - kMargin - kFooterZone;
+    }
+    ReportDocument doc;
+    double left = 0, right = 0, bottomLimit = 0;
+};
+
+struct Accumulator {
+    int count = 0;
+    QVector<double> sums;
+};
+
+class Layout : PageGeometry {
+public:
+    Layout(const ReportTemplate &t, const Recordset &rows, const RenderContext &ctx)
+        : PageGeometry(t, ctx), t(t), rows(rows), ctx(ctx)
+    {
         double total = 0;
         for (const Column &c : t.columns)
             total += c.width;
@@ -486,7 +496,6 @@ private:
     const ReportTemplate &t;
     const Recordset &rows;
     const RenderContext &ctx;
-    ReportDocument doc;
     QVector<double> colX, colW;
     QVector<int> columnField, groupField;
     QVector<Accumulator> acc;
@@ -494,21 +503,16 @@ private:
     QStringList openKeys;
     int openLevels = 0;  // groups whose header is drawn and footer not yet
     int currentRow = -1;  // the row whose groups are being opened
-    double left = 0, right = 0, bottomLimit = 0, y = 0, bodyTop = 0;
+    double y = 0, bodyTop = 0;
 };
 
 // A [record] template: each row of the query printed as a form, its
 // sections framed one under the other, their labelled lines side by side.
-class RecordLayout {
+class RecordLayout : PageGeometry {
 public:
-    RecordLayout(const ReportTemplate &t, const Recordset &rows, const RenderContext &ctx) : t(t), rows(rows), ctx(ctx)
+    RecordLayout(const ReportTemplate &t, const Recordset &rows, const RenderContext &ctx)
+        : PageGeometry(t, ctx), t(t), rows(rows), ctx(ctx)
     {
-        doc.landscape = t.landscape;
-        doc.title = expandText(t.title, ctx);
-        doc.pageSize = letterPage(t.landscape);
-        left = kMargin;
-        right = doc.pageSize.width() - kMargin;
-        bottomLimit = doc.pageSize.height() - kMargin - kFooterZone;
     }
 
     ReportDocument run()
@@ -746,10 +750,9 @@ private:
     const ReportTemplate &t;
     const Recordset &rows;
     const RenderContext &ctx;
-    ReportDocument doc;
     QHash<QString, QString> fields;
     const RecordSection *current = nullptr;
-    double left = 0, right = 0, bottomLimit = 0, y = 0, bodyTop = 0;
+    double y = 0, bodyTop = 0;
 };
 
 }  // namespace
