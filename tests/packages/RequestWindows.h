@@ -1,36 +1,26 @@
 #pragma once
 
 // What the tests of the request and consultation windows share: a client
-// with every window registered (the package registration as a stand-in
-// until its own window is in the build), a logged-in user, and the user's
-// ways into a window.
+// with every window registered, a logged-in user, and the user's ways into
+// a window.
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
-#include <ostream>
-
 #include "ClientForms.h"
 #include "app/Globals.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Recordset.h"
+#include "packages/PackageFixture.h"
 #include "suite/CurrentUser.h"
-#include "support/StandInForms.h"
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace requesttest {
 
-// Every window registered; stand-ins only where no window of that name is built.
 inline void freshClient()
 {
     platform::Forms::instance().reset();
-    standins::registerStandIns();
     registerAllForms();
     bindFormSlots(false);
     suite::currentUser().setLoggedIn(QStringLiteral("EMP07"), QStringLiteral("CLERK, ANA"));

@@ -44,10 +44,13 @@ protected:
         w->show();
         return w;
     }
+public:
     static QListWidget *list(Form *w, int section)
     {
         return control<QListWidget>(w, controls::indexedName("lstExams", section));
     }
+
+protected:
     static QListWidget *requested(Form *w) { return control<QListWidget>(w, "lstAddExams"); }
     static QStringList texts(QListWidget *l)
     {
@@ -192,27 +195,6 @@ TEST_P(SectionRequestTest, UntickingRemovesTheRequestAndTickingAgainRequestsItOn
     EXPECT_EQ(logBookItems(), QStringList({"XR:X2", "XR:X3"}));  // in ticking order, one row each
 }
 
-TEST_P(SectionRequestTest, ThePackageRoadSendsTheRegistrationsDoctorAcrossSections)
-{
-    Form *registration = platform::Forms::instance().form("frmPERegister");
-    ASSERT_NE(registration, nullptr);
-    controls::setText(registration, "txtDoctorID", " D001 ");
-    Form *w = open("frmOtherRequest");
-    controls::setText(w, "txtControlNo", "C-26001");
-    QListWidgetItem *lab = list(w, 1)->item(0);
-    lab->setCheckState(Qt::Checked);
-    list(w, 0)->item(0)->setCheckState(Qt::Checked);
-    controls::click(w, "cmdSave");
-
-    const Recordset saved = logBook();
-    ASSERT_EQ(saved.recordCount(), 2);
-    EXPECT_EQ(saved.textAt(0, "SectionID"), "LB");
-    EXPECT_EQ(saved.textAt(1, "SectionID"), "XR");
-    EXPECT_EQ(saved.textAt(0, "DoctorID"), "D001");
-    EXPECT_EQ(saved.textAt(1, "DoctorID"), "D001");
-    EXPECT_FALSE(isOpen("frmOtherRequest"));
-}
-
 TEST_P(SectionRequestTest, AnEmptyRequestSavesNothingAndCloses)
 {
     ProcedureSpy spy;
@@ -293,5 +275,38 @@ TEST_P(SectionRequestTest, TenThousandExamsKeepTheirPositions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SectionRequestTest, testing::ValuesIn(testBackends()), backendName);
+
+// The package road: the registration's "&Other Request" fills the list, and
+// its save names the registration's examiner.
+class PackageRoadTest : public PackageTest {};
+
+TEST_F(PackageRoadTest, TheRegistrationsRequestsCarryItsExaminerAcrossSections)
+{
+    openRegister(row(), [this](packages::frmPERegister *w) {
+        EXPECT_EQ(w->txtDoctorID->text(), "D002");
+        w->txtDoctorID->setText(" D001 ");
+        script.onModal("frmOtherRequest", [](QDialog *d) {
+            auto *requests = qobject_cast<Form *>(d);
+            EXPECT_EQ(requests->windowTitle(), "Other Request");
+            EXPECT_EQ(controls::text(d, "txtHospNo"), "100001");
+            EXPECT_EQ(controls::text(d, "txtControlNo"), "C-26008");
+            EXPECT_EQ(controls::text(d, "txtSname"), "DELA CRUZ");
+            SectionRequestTest::list(requests, 1)->item(0)->setCheckState(Qt::Checked);
+            SectionRequestTest::list(requests, 0)->item(0)->setCheckState(Qt::Checked);
+            controls::click(d, "cmdSave");
+        });
+        w->cmdOther->click();
+        EXPECT_TRUE(script.done());
+    });
+    const Recordset saved = db().query("SELECT HospNum, SectionID, DoctorID, UserID FROM Vestrel.tbVestrelLogBook ORDER BY LogID");
+    ASSERT_EQ(saved.recordCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(saved.textAt(r, "HospNum"), "100001");
+        EXPECT_EQ(saved.textAt(r, "DoctorID"), "D001");
+        EXPECT_EQ(saved.textAt(r, "UserID"), "CLK");
+    }
+    EXPECT_EQ(saved.textAt(0, "SectionID"), "LB");
+    EXPECT_EQ(saved.textAt(1, "SectionID"), "XR");
+}
 
 }  // namespace

@@ -105,7 +105,7 @@ QList<Shape> shapes()
     const QList<OptionGroup> statusAndSex = {{"optStatus", 4, 0}, {"optSex", 2, 0}};
     const Shape package = {QString(),
                            {"txtSname", "txtFname", "txtMname", "txtControlNo", "txtHospNo", "txtBirth", "txtWork",
-                            "txtSSS", "txtCode", "txtCompany", "txtAdmNo", "txtDoctorID"},
+                            "txtSSS", "txtCode", "txtCompany", "txtAdmNo"},
                            statusAndSex,
                            {}};
     const Shape resultEntry = {QString(), kIdentity + QStringList{"txtCode", "txtCompany"}, {}, {"dtExamDate"}};

@@ -15,8 +15,7 @@
 // A write made by a window's own load step is recorded after its "load".
 namespace standins {
 
-// The windows: the package registration and its editing (with the doctor's
-// code txtDoctorID, which the section-exam requests read), the out-patient
+// The windows: the package registration and its editing, the out-patient
 // request and consultation, both result-entry sheets of the form slot, the
 // client forms with their companions, the country forms and the hospital
 // edition's record.
