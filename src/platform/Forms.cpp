@@ -251,8 +251,13 @@ void Form::keyPressEvent(QKeyEvent *event)
 {
     // Enter moves to the next field, as Tab would (line edits pass Enter on
     // after their own handler ran); QDialog would press the default button.
-    // Escape does nothing unless the window handles it itself.
+    // Escape presses the cancel button, if the window has one, and does
+    // nothing otherwise unless the window handles it itself.
     if (event->key() == Qt::Key_Escape) {
+        if (m_cancelButton && m_cancelButton->isEnabled()) {
+            m_cancelButton->click();
+            return;
+        }
         event->ignore();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -54,6 +55,8 @@ public:
     // Off: Enter stays in the field it was pressed in (a command button is
     // still pressed by it). On by default.
     void setEnterMovesOn(bool on) { m_enterMovesOn = on; }
+    // The window's cancel button: Escape presses it (while it is enabled).
+    void setCancelButton(QAbstractButton *button) { m_cancelButton = button; }
 
     // Leaving checks. `check` runs when the focus is about to leave `field`
     // (or a control inside it) for another control of this window that
@@ -109,6 +112,7 @@ private:
     bool m_hideOnClose = false;
     bool m_enterMovesOn = true;
     bool m_fitted = false;
+    QPointer<QAbstractButton> m_cancelButton;
 };
 
 // What a menu item or button says when its window is not part of this build.

@@ -260,6 +260,7 @@ frmDataEntry::frmDataEntry() : platform::Form(QStringLiteral("frmDataEntry"))
         return true;
     });
     setCausesValidation(cmdClose, false);
+    setCancelButton(cmdClose);
 
     connect(cmdTown, &QPushButton::clicked, this, [this] { pickTown(); });
     connect(cmdNation, &QPushButton::clicked, this, [this] { pickNationality(); });
@@ -343,13 +344,5 @@ void frmDataEntry::save()
     unload();
 }
 
-void frmDataEntry::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        unload();
-        return;
-    }
-    platform::Form::keyPressEvent(event);
-}
 
 }  // namespace search

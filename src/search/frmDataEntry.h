@@ -20,7 +20,6 @@ public:
     frmDataEntry();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

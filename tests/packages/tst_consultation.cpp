@@ -159,8 +159,12 @@ TEST_P(ConsultationTest, AHeldControlNumberIsEmptiedWithTheFocusBackUnlessCancel
     EXPECT_EQ(focusName(w), "txtContNo");
 
     box->setText("K-500");
-    ScriptedMessages none;  // Cancel leaves without the check
+    ScriptedMessages none;  // Cancel, and Escape with it, leave without the check
     QTest::mouseClick(control<QAbstractButton>(w, "cmdCancel"), Qt::LeftButton);
+    EXPECT_FALSE(isOpen("frmOutConsultation"));
+    w = open();
+    typeInto(w, "txtContNo", "K-500");
+    pressKey(w, "txtContNo", Qt::Key_Escape);
     EXPECT_FALSE(isOpen("frmOutConsultation"));
 }
 

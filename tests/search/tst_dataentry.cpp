@@ -280,6 +280,10 @@ TEST_P(DataEntryTest, ARefusedSaveIsShownAndKeepsWhatWasTyped)
     EXPECT_TRUE(open());
     EXPECT_EQ(controls::text(w, "txtSname"), "LIM");
     EXPECT_EQ(controls::text(w, "txtFname"), "ANA");
+    // Escape is the Cancel button: closed, nothing more sent.
+    key("txtFname", Qt::Key_Escape);
+    EXPECT_FALSE(open());
+    EXPECT_EQ(spy.calls().size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataEntryTest, testing::ValuesIn(testBackends()), backendName);

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -161,6 +160,7 @@ frmOutConsultation::frmOutConsultation() : platform::Form(QStringLiteral("frmOut
         return true;
     });
     setCausesValidation(cmdCancel, false);
+    setCancelButton(cmdCancel);
     connect(cmdPhysician, &QPushButton::clicked, this,
             [this] { app::pickDoctor(this, QStringLiteral("txtCode"), QStringLiteral("txtPhysician")); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
@@ -212,13 +212,5 @@ void frmOutConsultation::save()
     unload();
 }
 
-void frmOutConsultation::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        unload();
-        return;
-    }
-    platform::Form::keyPressEvent(event);
-}
 
 }  // namespace packages

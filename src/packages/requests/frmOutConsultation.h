@@ -17,7 +17,6 @@ public:
     frmOutConsultation();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // A control number someone already holds is warned about and emptied.

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -189,6 +188,8 @@ frmSectionRequest::frmSectionRequest(Road road)
     auto *cmdCancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
+    if (road == Road::OutPatient)
+        setCancelButton(cmdCancel);
 
     auto *root = new QVBoxLayout(this);
     root->addWidget(platform::fields::frame(QStringLiteral("Patient's Record"), patient));
@@ -329,13 +330,5 @@ void frmSectionRequest::save()
     unload();
 }
 
-void frmSectionRequest::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && m_road == Road::OutPatient) {
-        unload();
-        return;
-    }
-    platform::Form::keyPressEvent(event);
-}
 
 }  // namespace packages

@@ -42,7 +42,6 @@ public:
 
 protected:
     void onLoad() override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void selectSection(int index);
