@@ -61,6 +61,15 @@ bool pickCompany(QWidget *window, const QString &codeBox, const QString &nameBox
     return true;
 }
 
+bool pickCompanyByName(QWidget *window, const QString &nameBox)
+{
+    suite::CodeSearch &search = suite::codeSearch();
+    if (!search.SearchListing(controls::text(window, nameBox), suite::CodeSearch::Company))
+        return false;
+    controls::setText(window, nameBox, search.CompanyRecord.CompanyName);
+    return true;
+}
+
 void registerPickActions()
 {
     platform::fields::registerAction(QStringLiteral("pickDoctor"), [](QWidget *window, const QStringList &args) {

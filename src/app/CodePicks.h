@@ -31,6 +31,11 @@ bool showDoctorOf(QWidget *window, const QString &codeBox, const QString &nameBo
 // and the name box the company's name, both as the list gives them.
 bool pickCompany(QWidget *window, const QString &codeBox, const QString &nameBox);
 
+// Enter in a company's name box: the pick list searched with the box's
+// text; on a pick the name box gets the company's name and the code box
+// stays as it was. True on a pick.
+bool pickCompanyByName(QWidget *window, const QString &nameBox);
+
 // Registers the button actions "pickDoctor" and "pickCompany" (arguments:
 // code box, name box) for described windows.
 void registerPickActions();

@@ -14,8 +14,31 @@ QString gCompanyCode;
 QString gListingKind;
 QString gExaminerCode;
 QString gExaminerName;
+QString gResultNXray, gResultNECG, gResultNCBC, gResultNUrin, gResultNFeca, gResultNOther;
+QString gResultFXray, gResultFECG, gResultFCBC, gResultFUrin, gResultFFeca, gResultFOther;
+QString gResultRemarks;
+QString gResultRecommendation;
+QString gResultRecoMemo;
+QString gDeptHeadCode;
+QString gDeptHeadName;
 int gResultEntryOpened = 0;
 FormSlots gFormSlots;
+
+const QList<QString *> &finalResultSent()
+{
+    static const QList<QString *> texts{&gResultNXray,   &gResultNECG,    &gResultNCBC,          &gResultNUrin,
+                                        &gResultNFeca,   &gResultNOther,  &gResultFXray,         &gResultFECG,
+                                        &gResultFCBC,    &gResultFUrin,   &gResultFFeca,         &gResultFOther,
+                                        &gResultRemarks, &gResultRecommendation, &gResultRecoMemo, &gExaminerCode,
+                                        &gDeptHeadCode};
+    return texts;
+}
+
+void clearFinalResultBuffer()
+{
+    for (QString *text : finalResultSent())
+        text->clear();
+}
 
 void bindFormSlots(bool seafarer)
 {

@@ -22,6 +22,24 @@ extern QString gCompanyCode;  // client company of the company searches ("D2", "
 extern QString gListingKind;  // what frmListingSeamens lists ("Doctor", ...)
 extern QString gExaminerCode; // copied from a request row by the patient search
 extern QString gExaminerName;
+
+// The final-result buffer of the earlier general examination: filled by its
+// final-result page (frmExaminationA) or its loader, sent by the earlier
+// sheet (frmPhyExam) as values 97 to 113 with gExaminerCode and
+// gDeptHeadCode, emptied when that sheet unloads; the two display names
+// (gExaminerName, gDeptHeadName) are only ever replaced.
+extern QString gResultNXray, gResultNECG, gResultNCBC, gResultNUrin, gResultNFeca, gResultNOther;
+extern QString gResultFXray, gResultFECG, gResultFCBC, gResultFUrin, gResultFFeca, gResultFOther;
+extern QString gResultRemarks;
+extern QString gResultRecommendation;  // "F", "U", "P" or ""
+extern QString gResultRecoMemo;
+extern QString gDeptHeadCode;
+extern QString gDeptHeadName;
+// The 17 texts the earlier sheet sends, in value order (97 gResultNXray ...
+// 113 gDeptHeadCode).
+const QList<QString *> &finalResultSent();
+// Empties those 17; the display names stay.
+void clearFinalResultBuffer();
 extern int gResultEntryOpened;  // set when a client/country result companion was opened
 
 // The form slots: names of the windows of the active examination road,

@@ -1,6 +1,9 @@
 #include "app/modErrorHandling.h"
 
 #include <QHash>
+#include <exception>
+
+#include "platform/Messages.h"
 
 namespace {
 
@@ -28,4 +31,20 @@ void modErrorHandling_RaiseError(int32_t number, const QString &source)
     if (__builtin_add_overflow(number, kObjectErrorBase, &raised))
         throw VbError(kOverflowError, source, QStringLiteral("Overflow"));
     throw VbError(raised, source, text);
+}
+
+void modErrorHandling_RunRecordMember(const QString &source, const std::function<void()> &work, bool showReason)
+{
+    QString reason;
+    try {
+        work();
+        return;
+    } catch (const VbError &e) {
+        reason = e.description();
+    } catch (const std::exception &e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    if (showReason)
+        platform::msgBox(reason);
+    modErrorHandling_RaiseError(kRecordError, source);
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 // A run-time error as the record classes raise it: a number, the place it
@@ -33,3 +34,10 @@ QString modErrorHandling_ErrorText(int32_t number);
 // Raises the error numbered the object-error base plus the given number,
 // with the given source and the number's text. Never returns.
 [[noreturn]] void modErrorHandling_RaiseError(int32_t number, const QString &source);
+
+// The error a record class's members raise: runs the member's work and
+// raises any failure as the object-error base plus 9999 with `source`
+// ("clsSearchRecord:AddNew Method"); the underlying reason is shown first
+// only when `showReason` is set.
+constexpr int32_t kRecordError = 9999;
+void modErrorHandling_RunRecordMember(const QString &source, const std::function<void()> &work, bool showReason = false);

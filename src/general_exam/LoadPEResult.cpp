@@ -5,6 +5,8 @@
 #include "general_exam/frmPhysicalExaminationA.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
+#include "server/records/GeneralExamination.h"
+#include "server/results/ResultStores.h"
 #include "suite/CurrentUser.h"
 
 namespace general_exam {
@@ -31,6 +33,14 @@ void LoadPEResult(const QStringList &resultRow)
     }
     if (rs.isEmpty()) {
         platform::msgBox(QStringLiteral("There is no stored general examination result of ID No. %1.").arg(key),
+                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, QStringLiteral("Message"));
+        return;
+    }
+    if (!server::results::isRowOf(rs, server::records::generalExamination())) {
+        // Its columns share names with this sheet's and mean other things.
+        platform::msgBox(QStringLiteral("ID No. %1 was examined on the earlier general examination sheet; it does not "
+                                        "open on this one.")
+                             .arg(key),
                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation, QStringLiteral("Message"));
         return;
     }

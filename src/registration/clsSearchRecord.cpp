@@ -8,24 +8,11 @@
 
 namespace {
 
-constexpr int32_t kRecordError = 9999;
-
 // Runs a member's work; any failure leaves as the record's own error.
 template <typename Work>
 void guarded(const char *source, Work work, bool showReason = false)
 {
-    QString reason;
-    try {
-        work();
-        return;
-    } catch (const VbError &e) {
-        reason = e.description();
-    } catch (const std::exception &e) {
-        reason = QString::fromUtf8(e.what());
-    }
-    if (showReason)
-        platform::msgBox(reason);
-    modErrorHandling_RaiseError(kRecordError, QString::fromLatin1(source));
+    modErrorHandling_RunRecordMember(QString::fromLatin1(source), work, showReason);
 }
 
 // A column that must hold a value: a null one fails the load.

@@ -10,6 +10,8 @@
 #include "platform/fields/Groups.h"
 #include "seafarer/LoadPhysicalExam.h"
 #include "seafarer/PhysicalExamRecord.h"
+#include "server/records/GeneralExamination.h"
+#include "server/results/ResultStores.h"
 #include "suite/CurrentUser.h"
 
 namespace seafarer {
@@ -190,6 +192,14 @@ void LoadEarlierResult(const QString &key)
     } catch (const platform::DbError &e) {
         platform::msgBox(QStringLiteral("The result of ID No. %1 could not be opened.\n%2").arg(key, e.message()),
                          platform::MsgButtons::OK, platform::MsgIcon::Critical, QStringLiteral("Message"));
+        return;
+    }
+    if (!rs.isEmpty() && !server::results::isRowOf(rs, server::records::generalExamination())) {
+        // The earlier general sheet's columns share names with the ones read here and mean other things.
+        platform::msgBox(QStringLiteral("ID No. %1 was examined on the earlier general examination sheet; it does not "
+                                        "open here.")
+                             .arg(key),
+                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, QStringLiteral("Message"));
         return;
     }
     resetPages(pages);

@@ -301,9 +301,7 @@ void frmDataEntry::pickNationality()
 // Enter in the company's name looks the name up; the code stays as it was.
 void frmDataEntry::findCompanyByName()
 {
-    suite::CodeSearch &search = suite::codeSearch();
-    if (search.SearchListing(txtCompany->text(), suite::CodeSearch::Company))
-        txtCompany->setText(search.CompanyRecord.CompanyName);
+    app::pickCompanyByName(this, txtCompany->objectName());
 }
 
 bool frmDataEntry::eventFilter(QObject *watched, QEvent *event)

@@ -11,6 +11,7 @@ void registerVestrel();  // Vestrel: the department's requests, charges, results
 void registerRegister();  // REGISTER: seafarer examinations, medical histories and vessels
 void registerVisits();  // out-patient visits, their master records, bills and the master patient index
 void registerRequestRecords();  // Vestrel: the out-patient request records
+void registerEarlierExamination();  // Vestrel: the earlier general examination's record search
 void registerSearches();  // the searches of the search, inquiry and company windows, and the charge check
 void registerCharges();  // packages, control numbers, charge lines, requests, cancellations
 void registerStation();  // the sections' exam lists, the log book, consultations, department patients

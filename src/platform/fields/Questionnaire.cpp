@@ -184,7 +184,9 @@ void registerQuestionnaire(const DescribedQuestionnaire &(*questionnaire)())
         for (int i = 0; i < 4; ++i)
             controls::setText(history, QString::fromLatin1(kIdentityBoxes[i]),
                               controls::text(examination, QString::fromLatin1(from[i])));
+        examination->setCursor(Qt::WaitCursor);  // the examination waits while its history is open
         history->showModal();
+        examination->unsetCursor();
     });
 }
 

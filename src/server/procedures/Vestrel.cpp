@@ -10,6 +10,7 @@ void registerVestrel()
 {
     // Each result store's save procedure and VESTREL..spVes_ViewResult.
     server::results::registerResultProcedures();
+    registerEarlierExamination();
 }
 
 }  // namespace server::procedures

@@ -7,6 +7,7 @@
 #include "server/ResultSearches.h"
 #include "server/Worklist.h"
 #include "server/records/DunmorExamination.h"
+#include "server/records/EarlierExamination.h"
 #include "server/records/GeneralExamination.h"
 #include "server/records/MedicalHistories.h"
 #include "server/records/OtherCountryExamination.h"
@@ -39,6 +40,8 @@ const QList<ResultStore> &resultStores()
                                    &records::dunmorExamination()},
                                   "MedicalExaminer", "DepartmentHead"),
                       "D2", "Transdate", ""),
+            // The earlier general sheet shares the type; the view reads it when the live store has no row.
+            {QStringLiteral("0"), QStringLiteral("VESTREL..spVes_SavePEResult"), &records::earlierExamination()},
             withDoctors({QStringLiteral("6"), QStringLiteral("VesTrel..spVes_SavePEOtherCountry"),
                          &records::otherCountryExamination()},
                         "Examiner", "DeptHead"),
@@ -123,7 +126,8 @@ QVariant columnValue(const ResultStore &store, int position, const platform::Col
         return column.type == platform::ColType::Date ? QVariant(d) : QVariant(QDateTime(d, QTime(0, 0)));
     }
     default:
-        return text;
+        // An empty box is stored as an empty text, not as null: a flag read from it is then "no", not unknown.
+        return text.isNull() ? QStringLiteral("") : text;
     }
 }
 
@@ -154,7 +158,7 @@ void saveResult(Database &db, const ResultStore &store, const QVariantList &valu
 
 // The name of the doctor joined as `alias` from BUILD_FILE.tbCoDoctor, "Last,
 // First Middle" as the doctor pick writes it; an unknown code shows no name.
-static QString doctorName(const char *alias)
+QString doctorName(const char *alias)
 {
     return QStringLiteral("CASE WHEN %1.DoctorID IS NULL THEN '' ELSE TRIM(%1.LastName) || ', ' || TRIM(%1.FirstName) "
                           "|| ' ' || TRIM(COALESCE(%1.MiddleName, '')) END")
@@ -212,6 +216,33 @@ Recordset companyResults(Database &db, const ResultStore &store, const QString &
                     {hospNum.trimmed(), hospNum.trimmed()});
 }
 
+Recordset viewResultOfType(Database &db, const QString &formType, const QString &key)
+{
+    Recordset found;
+    const ResultStore *from = nullptr;
+    for (const ResultStore &s : resultStores()) {
+        if (s.formType != formType.trimmed())
+            continue;
+        found = viewResult(db, s, key);
+        from = &s;
+        if (!found.isEmpty())
+            break;
+    }
+    if (!from)
+        throw DbError(QStringLiteral("spVes_ViewResult: no result store of form type \"%1\".").arg(formType));
+    QStringList columns = found.columns();
+    columns << QString::fromLatin1(kResultStoreColumn);
+    QVector<QVector<QVariant>> rows;
+    for (int r = 0; r < found.recordCount(); ++r)
+        rows << (found.row(r) << from->record->table);
+    return Recordset(columns, rows);
+}
+
+bool isRowOf(const Recordset &rs, const records::RecordDef &record)
+{
+    return rs.text(QString::fromLatin1(kResultStoreColumn)).compare(record.table, Qt::CaseInsensitive) == 0;
+}
+
 Recordset generalResultsOfPatient(Database &db, const QString &hospNum)
 {
     // The class stands for the status: pending (6) and unfit (7); any other
@@ -253,11 +284,7 @@ void registerResultProcedures()
     }
     // (result form type, key)
     procedures.add(QStringLiteral("VESTREL..spVes_ViewResult"), [](Database &db, const QVariantList &args) {
-        const QString type = platform::argText(args, 0);
-        const ResultStore *store = storeOfType(type);
-        if (!store)
-            throw DbError(QStringLiteral("spVes_ViewResult: no result store of form type \"%1\".").arg(type));
-        return viewResult(db, *store, platform::argText(args, 1).trimmed());
+        return viewResultOfType(db, platform::argText(args, 0), platform::argText(args, 1).trimmed());
     });
     // (form type, hospital number): the patient's history on that form; none for an empty number.
     procedures.add(QStringLiteral("VESTREL..spVes_SearchMedicalHistory"), [](Database &db, const QVariantList &args) {

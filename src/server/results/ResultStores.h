@@ -52,8 +52,19 @@ const QList<ResultStore> &historyStores();
 // Refuses a wrong count, a value its column cannot hold and an empty key;
 // the key is stored trimmed; saving a key again updates its row.
 void saveResult(platform::Database &db, const ResultStore &store, const QVariantList &values);
+// The name of the doctor joined as BUILD_FILE.tbCoDoctor `alias`, "Last, First
+// Middle" as the doctor pick writes it; '' for an unknown code.
+QString doctorName(const char *alias);
 // The stored row of a key (no row when none is stored).
 platform::Recordset viewResult(platform::Database &db, const ResultStore &store, const QString &key);
+// VESTREL..spVes_ViewResult: the row of the first store of the type that
+// holds the key, stores in list order (type "0": the general sheet's, then
+// the earlier sheet's), with the column ResultStore naming the store's
+// table, so a loader refuses a row of another sheet. An unknown type is refused.
+inline constexpr const char *kResultStoreColumn = "ResultStore";
+platform::Recordset viewResultOfType(platform::Database &db, const QString &formType, const QString &key);
+// Whether the current row of such a result came from the record's store.
+bool isRowOf(const platform::Recordset &rs, const records::RecordDef &record);
 
 // Registers every store's save procedure, VESTREL..spVes_ViewResult and
 // VESTREL..spVes_SearchMedicalHistory.
