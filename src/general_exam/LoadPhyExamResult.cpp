@@ -21,11 +21,20 @@ struct BufferColumn {
 };
 
 const BufferColumn kStoredBuffer[] = {
-    {"Xray", &gResultNXray},         {"ECG", &gResultNECG},           {"CBC", &gResultNCBC},
-    {"Urinalysis", &gResultNUrin},   {"Fecalysis", &gResultNFeca},    {"OtherExam", &gResultNOther},
-    {"XrayFinding", &gResultFXray},  {"ECGFinding", &gResultFECG},    {"CBCFinding", &gResultFCBC},
-    {"UrinalysisFinding", &gResultFUrin}, {"FecalysisFinding", &gResultFFeca}, {"OtherFinding", &gResultFOther},
-    {"Findings", &gResultRemarks},   {"Recommendation", &gResultRecoMemo},
+    {"Xray", &gResultNXray},
+    {"ECG", &gResultNECG},
+    {"CBC", &gResultNCBC},
+    {"Urinalysis", &gResultNUrin},
+    {"Fecalysis", &gResultNFeca},
+    {"OtherExam", &gResultNOther},
+    {"XrayFinding", &gResultFXray},
+    {"ECGFinding", &gResultFECG},
+    {"CBCFinding", &gResultFCBC},
+    {"UrinalysisFinding", &gResultFUrin},
+    {"FecalysisFinding", &gResultFFeca},
+    {"OtherFinding", &gResultFOther},
+    {"Findings", &gResultRemarks},
+    {"Recommendation", &gResultRecoMemo},
 };
 
 void say(const QString &text, platform::MsgIcon icon)
@@ -49,7 +58,8 @@ void LoadPhyExamResult(const QStringList &resultRow)
     }
     if (!rs.isEmpty() && !server::results::isRowOf(rs, server::records::earlierExamination())) {
         // Its columns share names with this sheet's and mean other things.
-        say(QStringLiteral("ID No. %1 was examined on the general examination sheet; it opens there, not on the "
+        say(QStringLiteral("ID No. %1 was examined on the general examination "
+                           "sheet; it opens there, not on the "
                            "earlier sheet.")
                 .arg(key),
             platform::MsgIcon::Exclamation);
@@ -67,9 +77,9 @@ void LoadPhyExamResult(const QStringList &resultRow)
         gDeptHeadCode = resultRow.value(7);
         gExaminerName = resultRow.value(4);
         gDeptHeadName = resultRow.value(6);
-        frmPhyExam::codec().decode({sheet}, row,
-                                   {{QStringLiteral("grid:8"), resultRow.value(8)},
-                                    {QStringLiteral("grid:9"), resultRow.value(9)}});
+        frmPhyExam::codec().decode(
+            {sheet}, row,
+            {{QStringLiteral("grid:8"), resultRow.value(8)}, {QStringLiteral("grid:9"), resultRow.value(9)}});
     }
     sheet->showModal();
 }

@@ -26,7 +26,8 @@ auto &entry(Map &map, const QString &property, const char *kind)
 {
     const auto it = map.find(key(property));
     if (it == map.end())
-        throw std::invalid_argument("clsPhysicalExam has no " + std::string(kind) + " property " + property.toStdString());
+        throw std::invalid_argument("clsPhysicalExam has no " + std::string(kind) + " property " +
+                                    property.toStdString());
     return *it;
 }
 
@@ -118,7 +119,8 @@ void clsPhysicalExam::SearchRecord(const QString &selector)
         const platform::Recordset rs = platform::currentDatabase().call(QStringLiteral("spVesSearchPhyExam"), args);
         if (rs.eof())
             return;
-        // Read into a copy, the last property first, so a failing column leaves every property as it was.
+        // Read into a copy, the last property first, so a failing column leaves
+        // every property as it was.
         clsPhysicalExam loaded = *this;
         const QList<EarlierProperty> &properties = server::records::earlierProperties();
         for (auto it = properties.crbegin(); it != properties.crend(); ++it) {

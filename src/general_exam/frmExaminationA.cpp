@@ -23,10 +23,10 @@ struct BufferBox {
 const QList<BufferBox> &bufferBoxes()
 {
     static const QList<BufferBox> boxes{
-        {"txtNXray", &gResultNXray},     {"txtNECG", &gResultNECG},   {"txtNCBC", &gResultNCBC},
-        {"txtNUrin", &gResultNUrin},     {"txtNFeca", &gResultNFeca}, {"txtNOther", &gResultNOther},
-        {"txtFXray", &gResultFXray},     {"txtFECG", &gResultFECG},   {"txtFCBC", &gResultFCBC},
-        {"txtFUrin", &gResultFUrin},     {"txtFFeca", &gResultFFeca}, {"txtFOther", &gResultFOther},
+        {"txtNXray", &gResultNXray},     {"txtNECG", &gResultNECG},         {"txtNCBC", &gResultNCBC},
+        {"txtNUrin", &gResultNUrin},     {"txtNFeca", &gResultNFeca},       {"txtNOther", &gResultNOther},
+        {"txtFXray", &gResultFXray},     {"txtFECG", &gResultFECG},         {"txtFCBC", &gResultFCBC},
+        {"txtFUrin", &gResultFUrin},     {"txtFFeca", &gResultFFeca},       {"txtFOther", &gResultFOther},
         {"txtRemarks", &gResultRemarks}, {"txtRecoMemo", &gResultRecoMemo}, {"txtECode", &gExaminerCode},
         {"txtHCode", &gDeptHeadCode},
     };
@@ -39,7 +39,8 @@ Node doctor(const char *caption, const char *code, const char *name, const char 
 {
     return row({label(QString::fromLatin1(caption)), text(QString::fromLatin1(code), "").locked(),
                 text(QString::fromLatin1(name), "").locked(),
-                button(QString::fromLatin1(pick), "...", "pickDoctor", {QString::fromLatin1(code), QString::fromLatin1(name)})});
+                button(QString::fromLatin1(pick), "...", "pickDoctor",
+                       {QString::fromLatin1(code), QString::fromLatin1(name)})});
 }
 
 }  // namespace
@@ -53,8 +54,8 @@ const FormDescription &frmExaminationA::description()
             [] {
                 Node n = boxGrid("grdResults", {"Within Normal Limits", "Significant Findings"},
                                  {"CHEST X-RAY", "ECG", "CBC", "URINALYSIS", "FECALYSIS", "OTHERS"},
-                                 {"txtNXray", "txtFXray", "txtNECG", "txtFECG", "txtNCBC", "txtFCBC", "txtNUrin", "txtFUrin",
-                                  "txtNFeca", "txtFFeca", "txtNOther", "txtFOther"});
+                                 {"txtNXray", "txtFXray", "txtNECG", "txtFECG", "txtNCBC", "txtFCBC", "txtNUrin",
+                                  "txtFUrin", "txtNFeca", "txtFFeca", "txtNOther", "txtFOther"});
                 n.field.maxLength = 40;
                 return frame("Examination Type", {n});
             }(),
@@ -69,7 +70,7 @@ const FormDescription &frmExaminationA::description()
         },
         {},
         760,
-        0,
+        600,
     };
     return d;
 }

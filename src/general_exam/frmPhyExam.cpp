@@ -25,11 +25,13 @@ namespace {
 
 const QString kNotSaved = QStringLiteral("Data not saved.. pls check entries.");
 
-// A body region: normal "Y" (element 0, chosen at start) or "N", and its findings.
+// A body region: normal "Y" (element 0, chosen at start) or "N", and its
+// findings.
 Node region(const char *caption, const char *group, const char *column, const char *box, const char *boxColumn)
 {
     return finding(QString::fromLatin1(caption), QString::fromLatin1(group), QString::fromLatin1(column),
-                   {Item{0, QStringLiteral("Yes"), QStringLiteral("Y")}, Item{1, QStringLiteral("No"), QStringLiteral("N")}},
+                   {Item{0, QStringLiteral("Yes"), QStringLiteral("Y")},
+                    Item{1, QStringLiteral("No"), QStringLiteral("N")}},
                    QString::fromLatin1(box), QString::fromLatin1(boxColumn))
         .preset(0)
         .otherwise(QStringLiteral("N"))
@@ -44,10 +46,23 @@ Node limited(Node n, int maxLength)
 }
 
 // The buffer's columns (values 97 to 113), sent as held.
-const char *const kBufferColumns[] = {"Xray",        "ECG",        "CBC",        "Urinalysis",        "Fecalysis",
-                                      "OtherExam",   "XrayFinding", "ECGFinding", "CBCFinding",       "UrinalysisFinding",
-                                      "FecalysisFinding", "OtherFinding", "Findings", "Recommend", "Recommendation",
-                                      "Examiner",    "DeptHead"};
+const char *const kBufferColumns[] = {"Xray",
+                                      "ECG",
+                                      "CBC",
+                                      "Urinalysis",
+                                      "Fecalysis",
+                                      "OtherExam",
+                                      "XrayFinding",
+                                      "ECGFinding",
+                                      "CBCFinding",
+                                      "UrinalysisFinding",
+                                      "FecalysisFinding",
+                                      "OtherFinding",
+                                      "Findings",
+                                      "Recommend",
+                                      "Recommendation",
+                                      "Examiner",
+                                      "DeptHead"};
 
 QString bufferCodec(const char *column)
 {
@@ -60,11 +75,15 @@ void registerCodecs()
         QString *text = finalResultSent().at(i);
         registerCodec(bufferCodec(kBufferColumns[i]), {[text](QWidget *) { return QVariant(*text); }, {}});
     }
-    // Defective is "Y" whenever "Adequate" is not chosen; it follows from Adequate on a re-open.
-    registerCodec(QStringLiteral("colourDefective"), {[](QWidget *sheet) {
-                      return QVariant(controls::value(sheet, QStringLiteral("optColor_0")).toBool() ? QString()
-                                                                                                    : QStringLiteral("Y"));
-                  }, {}});
+    // Defective is "Y" whenever "Adequate" is not chosen; it follows from
+    // Adequate on a re-open.
+    registerCodec(QStringLiteral("colourDefective"),
+                  {[](QWidget *sheet) {
+                       return QVariant(controls::value(sheet, QStringLiteral("optColor_0")).toBool()
+                                           ? QString()
+                                           : QStringLiteral("Y"));
+                   },
+                   {}});
 }
 
 QList<Node> bufferNodes()
@@ -84,77 +103,89 @@ const FormDescription &frmPhyExam::description()
         "P.E. Form Entry",
         QList<Node>{
             row({
-                frame("Patient's Name", {grid(1, {text("txtSname", "Last Name ", "LastName", 30).locked(),
-                                                  text("txtFname", "First Name  ", "FirstName", 30).locked(),
-                                                  text("txtMname", "Middle Name ", "MiddleName", 30).locked()})}),
-                frame("Hospital Information",
-                      {grid(2, {text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
-                                text("txtContNo", "Control No.", "ControlNum").locked(),
-                                text("txtIDNum", "ID No.", "IDNum", 15).locked(),
-                                text("txtTransNo", "Transaction No.").locked(),
-                                date("dtExamDate", "Examination Date:", "Transdate")
-                                    .readBack(ReadBack::NowWhenNull)
-                                    .startsOn(QDate(2003, 9, 16))}),
-                       row({text("txtCompany", "Company Name").fromInquiry("grid:9"),
-                            text("txtCode", "", "AccountNum", 15).locked().fromInquiry("grid:8"),
-                            button("cmdCompany", "...", "pickCompany", {"txtCode", "txtCompany"})})}),
+                column({
+                    row({
+                        frame("Patient's Name",
+                              {grid(1, {text("txtSname", "Last Name ", "LastName", 30).locked(),
+                                        text("txtFname", "First Name  ", "FirstName", 30).locked(),
+                                        text("txtMname", "Middle Name ", "MiddleName", 30).locked()})}),
+                        frame("Hospital Information",
+                              {grid(2, {text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
+                                        text("txtContNo", "Control No.", "ControlNum").locked(),
+                                        text("txtIDNum", "ID No.", "IDNum", 15).locked(),
+                                        text("txtTransNo", "Transaction No.").locked(),
+                                        date("dtExamDate", "Examination Date:", "Transdate")
+                                            .readBack(ReadBack::NowWhenNull)
+                                            .startsOn(QDate(2003, 9, 16))}),
+                               row({text("txtCompany", "Company Name").fromInquiry("grid:9"),
+                                    text("txtCode", "", "AccountNum", 15).locked().fromInquiry("grid:8"),
+                                    button("cmdCompany", "...", "pickCompany", {"txtCode", "txtCompany"})})}),
+                    }),
+                    row({
+                        frame("VITAL SIGNS",
+                              {grid(1, {text("txtHt", "Height :", "Height", 8), text("txtWt", "Weight :", "Weight", 5),
+                                        text("txtBP", "Blood Pressure :", "BP", 6),
+                                        text("txtPulse", "Pulse :", "Pulse", 6),
+                                        text("txtResp", "Respiration :", "Respiration", 6)})}),
+                        frame("VISUAL ACUITY",
+                              {limited(boxGrid("grdVision", {"Uncorrected", "Corrected"},
+                                               {"Far Vision  OD 20/", "Far Vision  OS 20/", "Near Vision  OD J/",
+                                                "Near Vision  OS J/"},
+                                               {"txtUFarOD", "txtCFarOD", "txtUFarOS", "txtCFarOS", "txtUNearOD",
+                                                "txtCNearOD", "txtUNearOS", "txtCNearOS"},
+                                               {"UFarOD", "CFarOD", "UFarOS", "CFarOS", "UNearOD", "CNearOD", "UNearOS",
+                                                "CNearOS"}),
+                                       3)}),
+                        column({frame("Color Vision", {options("optColor", "", "Adequate",
+                                                               {Item{0, "Adequate", "Y"}, Item{1, "Defective", ""}})
+                                                           .preset(0)
+                                                           .otherwiseElement(1)  // only an exact
+                                                                                 // "Y" reads back
+                                                                                 // as "Adequate"
+                                                           .vertical(),
+                                                       custom("Defective", "colourDefective")}),
+                                frame("Hearing", {grid(1, {text("txtUHearAD", "AD 15/", "HearAD", 3),
+                                                           text("txtCHearAS", "AS 15/", "HearAS", 3)})})}),
+                    }),
+                    column({
+                        frame("DENTAL CHART", {[] {
+                                  Node n = teeth("fraTeeth", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"},
+                                                 {"UpperR", "UpperL", "LowerR", "LowerL"},
+                                                 "Legend :   Denture - d    Capped - c    "
+                                                 "Filled - f    Root Fragmented - r    "
+                                                 "Carious - v    Missing - x");
+                                  n.field.headings = {QStringLiteral("UPPER"), QStringLiteral("LOWER")};
+                                  return n;
+                              }()}),
+                    }),
+                    grid(2, {text("txtRem", "REMARKS", "Remarks", 30),
+                             text("txtOthers", "Others ( Specify )", "Others", 15).asTyped()}),
+                }),
+                frame("PHYSICAL EXAMINATION",
+                      {grid(1, {region("Skin", "optSkin", "Skin", "txtSkinFind", "SkinFinding"),
+                                region("Face", "optFace", "Face", "txtFaceFind", "FaceFinding"),
+                                region("Eyes", "optEyes", "Eyes", "txtEyesFind", "EyesFinding"),
+                                region("Ears", "optEars", "Ears", "txtEarsFind", "EarsFinding"),
+                                region("Nose", "optNose", "Nose", "txtNoseFind", "NoseFinding"),
+                                region("Mouth, Throat", "optMouth", "Mouth", "txtMouthFind", "MouthFinding"),
+                                region("Neck, L.N. Thyroid", "optNeck", "Neck", "txtNeckFind", "NeckFinding"),
+                                region("Chest-Breast-Axilla", "optChest", "Chest", "txtChestFind", "ChestFinding"),
+                                region("Lungs", "optLungs", "Lungs", "txtLungsFind", "LungsFinding"),
+                                region("Heart", "optHeart", "Heart", "txtHeartFind", "HeartFinding"),
+                                region("Abdomen", "optAbdo", "Abdomen", "txtAbdoFind", "AbdomenFinding"),
+                                region("Liver", "optLiver", "Liver", "txtLiverFind", "LiverFinding"),
+                                region("Spleen", "optSpl", "Spleen", "txtSpleenFind", "SpleenFinding"),
+                                region("Back", "optBack", "Back", "txtBackFind", "Backfinding"),
+                                region("Anus-Rectum", "optAnus", "Anus", "txtAnusFind", "AnusFinding"),
+                                region("G-U system", "optGU", "GU", "txtGUFind", "GuFinding"),
+                                region("Inguinals", "optIng", "Inguinals", "txtIngFind", "InguinalsFinding"),
+                                region("Extremities", "optExt", "Extremities", "txtExtremFind", "ExtremitiesFinding"),
+                                region("Dental ( Teeth )", "optDent", "Dental", "txtDentFind", "DentalFinding")})
+                           .headed({"", "Normal", "Findings"})}),
             }),
-            row({
-                frame("VITAL SIGNS", {grid(1, {text("txtHt", "Height :", "Height", 8), text("txtWt", "Weight :", "Weight", 5),
-                                               text("txtBP", "Blood Pressure :", "BP", 6),
-                                               text("txtPulse", "Pulse :", "Pulse", 6),
-                                               text("txtResp", "Respiration :", "Respiration", 6)})}),
-                frame("VISUAL ACUITY",
-                      {limited(boxGrid("grdVision", {"Uncorrected", "Corrected"},
-                                       {"Far Vision  OD 20/", "Far Vision  OS 20/", "Near Vision  OD J/", "Near Vision  OS J/"},
-                                       {"txtUFarOD", "txtCFarOD", "txtUFarOS", "txtCFarOS", "txtUNearOD", "txtCNearOD",
-                                        "txtUNearOS", "txtCNearOS"},
-                                       {"UFarOD", "CFarOD", "UFarOS", "CFarOS", "UNearOD", "CNearOD", "UNearOS", "CNearOS"}),
-                               3)}),
-                column({frame("Color Vision", {options("optColor", "", "Adequate",
-                                                       {Item{0, "Adequate", "Y"}, Item{1, "Defective", ""}})
-                                                   .preset(0)
-                                                   .otherwiseElement(1)  // only an exact "Y" reads back as "Adequate"
-                                                   .vertical(),
-                                               custom("Defective", "colourDefective")}),
-                        frame("Hearing", {grid(1, {text("txtUHearAD", "AD 15/", "HearAD", 3),
-                                                   text("txtCHearAS", "AS 15/", "HearAS", 3)})})}),
-            }),
-            frame("PHYSICAL EXAMINATION",
-                  {grid(2, {region("Skin", "optSkin", "Skin", "txtSkinFind", "SkinFinding"),
-                            region("Face", "optFace", "Face", "txtFaceFind", "FaceFinding"),
-                            region("Eyes", "optEyes", "Eyes", "txtEyesFind", "EyesFinding"),
-                            region("Ears", "optEars", "Ears", "txtEarsFind", "EarsFinding"),
-                            region("Nose", "optNose", "Nose", "txtNoseFind", "NoseFinding"),
-                            region("Mouth, Throat", "optMouth", "Mouth", "txtMouthFind", "MouthFinding"),
-                            region("Neck, L.N. Thyroid", "optNeck", "Neck", "txtNeckFind", "NeckFinding"),
-                            region("Chest-Breast-Axilla", "optChest", "Chest", "txtChestFind", "ChestFinding"),
-                            region("Lungs", "optLungs", "Lungs", "txtLungsFind", "LungsFinding"),
-                            region("Heart", "optHeart", "Heart", "txtHeartFind", "HeartFinding"),
-                            region("Abdomen", "optAbdo", "Abdomen", "txtAbdoFind", "AbdomenFinding"),
-                            region("Liver", "optLiver", "Liver", "txtLiverFind", "LiverFinding"),
-                            region("Spleen", "optSpl", "Spleen", "txtSpleenFind", "SpleenFinding"),
-                            region("Back", "optBack", "Back", "txtBackFind", "Backfinding"),
-                            region("Anus-Rectum", "optAnus", "Anus", "txtAnusFind", "AnusFinding"),
-                            region("G-U system", "optGU", "GU", "txtGUFind", "GuFinding"),
-                            region("Inguinals", "optIng", "Inguinals", "txtIngFind", "InguinalsFinding"),
-                            region("Extremities", "optExt", "Extremities", "txtExtremFind", "ExtremitiesFinding"),
-                            region("Dental ( Teeth )", "optDent", "Dental", "txtDentFind", "DentalFinding")})
-                       .headed({"", "Normal", "Findings"})}),
-            row({
-                frame("DENTAL CHART", {[] {
-                          Node n = teeth("fraTeeth", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"},
-                                         {"UpperR", "UpperL", "LowerR", "LowerL"},
-                                         "Legend :   Denture - d    Capped - c    Filled - f    Root Fragmented - r    "
-                                         "Carious - v    Missing - x");
-                          n.field.headings = {QStringLiteral("UPPER"), QStringLiteral("LOWER")};
-                          return n;
-                      }()}),
-                column({text("txtRem", "REMARKS", "Remarks", 30), text("txtOthers", "Others ( Specify )", "Others", 15).asTyped(),
-                        stretch()}),
-            }),
-            row({button("cmdNext", "&Result Entry"), button("cmdView", "&View Medical History", "viewMedicalHistory", {"frmMedHist"}),
-                 stretch(), button("cmdSave", "&Save"), button("cmdPrint", "Save and &Print"), button("cmdCancel", "&Cancel")}),
+            row({button("cmdNext", "&Result Entry"),
+                 button("cmdView", "&View Medical History", "viewMedicalHistory", {"frmMedHist"}), stretch(),
+                 button("cmdSave", "&Save"), button("cmdPrint", "Save and &Print"), button("cmdCancel", "&Cancel")}),
         } + bufferNodes(),
         {},
         1100,
@@ -210,7 +241,9 @@ bool frmPhyExam::isSavedPrinted(const QString &idNum)
 {
     return !suite::currentUser()
                 .SQLConnection()
-                .query(QStringLiteral("SELECT IDNum FROM Vestrel.tbVestrelPEResult WHERE IDNum = ?"), {idNum})
+                .query(QStringLiteral("SELECT IDNum FROM Vestrel.tbVestrelPEResult "
+                                      "WHERE IDNum = ?"),
+                       {idNum})
                 .isEmpty();
 }
 
@@ -242,8 +275,8 @@ void frmPhyExam::Save()
 {
     if (!SaveExamination())
         return;  // the sheet stays with its entries
-    platform::msgBox(QStringLiteral("Data successfully saved."), platform::MsgButtons::OK, platform::MsgIcon::Information,
-                     QStringLiteral("Message"));
+    platform::msgBox(QStringLiteral("Data successfully saved."), platform::MsgButtons::OK,
+                     platform::MsgIcon::Information, QStringLiteral("Message"));
     unload();
 }
 
@@ -256,7 +289,8 @@ void frmPhyExam::SaveAndPrint()
         return;
     QString database = QStringLiteral("VesTrel");
     const QString idNum = controls::text(this, QStringLiteral("txtIDNum")).trimmed();
-    if (ModFunc_PrepareReport(database, programFolder() + QStringLiteral("\\LocalForm.rpt"), {QStringLiteral("0"), idNum}))
+    if (ModFunc_PrepareReport(database, programFolder() + QStringLiteral("\\LocalForm.rpt"),
+                              {QStringLiteral("0"), idNum}))
         ModFunc_ShowReport(false, QStringLiteral("Report Generation"), false);
     unload();
 }

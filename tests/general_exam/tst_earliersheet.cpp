@@ -17,7 +17,10 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 using namespace platform;
 
@@ -61,8 +64,10 @@ protected:
     // The search window's request pick ("SearchRequest"), by control name.
     void pick(const QString &id = QStringLiteral("500002B"))
     {
-        const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtContNo", "txtHospNo", "txtIDNum", "txtCode", "txtCompany", "txtTransNo"};
-        const QString cells[] = {"O'BRIEN ", " PATRICK", "", "C-26002", "100002", id, "AR-1001", "BLUEWAVE SHIPPING", "T-9"};
+        const char *boxes[] = {"txtSname", "txtFname", "txtMname",   "txtContNo", "txtHospNo",
+                               "txtIDNum", "txtCode",  "txtCompany", "txtTransNo"};
+        const QString cells[] = {"O'BRIEN ", " PATRICK",          "",   "C-26002", "100002", id,
+                                 "AR-1001",  "BLUEWAVE SHIPPING", "T-9"};
         for (int i = 0; i < 9; ++i)
             controls::setText(sheet(), QString::fromLatin1(boxes[i]), cells[i]);
         gExaminerCode = QStringLiteral("D001");
@@ -72,8 +77,8 @@ protected:
     // A results row in the loader's layout.
     static QStringList gridRow(const QString &key, const QString &status = "UNFIT")
     {
-        return {"", key, "12/01/2026", status, "REYES, ANTONIO", "D001", "VILLANUEVA, CARMEN", "D002", "AR-1001",
-                "BLUEWAVE SHIPPING"};
+        return {"",     key,       "12/01/2026",       status, "REYES, ANTONIO", "D001", "VILLANUEVA, CARMEN",
+                "D002", "AR-1001", "BLUEWAVE SHIPPING"};
     }
 
     TestDatabase t{GetParam()};
@@ -93,9 +98,13 @@ TEST_P(EarlierSheetTest, SendsTheHundredAndFourteenValuesInTheirOrder)
     QStringList expected{"100002", "500002B", "C-26002", "O'BRIEN", "PATRICK", "", "AR-1001"};
     for (int v = 8; v <= 20; ++v)
         expected << "";
-    expected << "Y" << "" << "" << "";
+    expected << "Y"
+             << ""
+             << ""
+             << "";
     for (int region = 0; region < 19; ++region)
-        expected << "Y" << "";
+        expected << "Y"
+                 << "";
     for (int v = 63; v <= 96; ++v)
         expected << "";
     for (int v = 97; v <= 113; ++v)
@@ -112,13 +121,26 @@ TEST_P(EarlierSheetTest, SendsTheHundredAndFourteenValuesInTheirOrder)
         const char *sent;
     };
     const Entry entries[] = {
-        {"txtHt", " 170 ", 8, "170"},        {"txtResp", "18", 12, "18"},       {"txtUFarOD", "20", 13, "20"},
-        {"txtCFarOD", "25", 14, "25"},       {"txtUFarOS", "30", 15, "30"},     {"txtCNearOS", "2", 20, "2"},
-        {"optColor_1", {}, 21, ""},          {"optColor_1", {}, 22, "Y"},       {"txtUHearAD", "15", 23, "15"},
-        {"txtCHearAS", "20 ", 24, "20"},     {"optSkin_1", {}, 25, "N"},        {"txtSkinFind", " rash ", 26, "rash"},
-        {"optBack_1", {}, 51, "N"},          {"txtDentFind", "caries", 62, "caries"},
-        {"optDent_1", {}, 61, "N"},          {"txtRem", " fit ", 63, "fit"},    {"txtUpperR1", " ", 64, " "},
-        {"txtUpperL1", "x", 72, "x"},        {"txtLowerR8", "f", 87, "f"},      {"txtLowerL8", "d", 95, "d"},
+        {"txtHt", " 170 ", 8, "170"},
+        {"txtResp", "18", 12, "18"},
+        {"txtUFarOD", "20", 13, "20"},
+        {"txtCFarOD", "25", 14, "25"},
+        {"txtUFarOS", "30", 15, "30"},
+        {"txtCNearOS", "2", 20, "2"},
+        {"optColor_1", {}, 21, ""},
+        {"optColor_1", {}, 22, "Y"},
+        {"txtUHearAD", "15", 23, "15"},
+        {"txtCHearAS", "20 ", 24, "20"},
+        {"optSkin_1", {}, 25, "N"},
+        {"txtSkinFind", " rash ", 26, "rash"},
+        {"optBack_1", {}, 51, "N"},
+        {"txtDentFind", "caries", 62, "caries"},
+        {"optDent_1", {}, 61, "N"},
+        {"txtRem", " fit ", 63, "fit"},
+        {"txtUpperR1", " ", 64, " "},
+        {"txtUpperL1", "x", 72, "x"},
+        {"txtLowerR8", "f", 87, "f"},
+        {"txtLowerL8", "d", 95, "d"},
         {"txtOthers", " scar ", 96, " scar "},
     };
     for (const Entry &e : entries) {
@@ -146,13 +168,13 @@ TEST_P(EarlierSheetTest, FinalResultPageByTaskMode)
     struct Case {
         const char *mode;
         const char *recommendation;
-        int chosen;                 // element of optRecommend shown
-        bool buffer;                // the results and the department head shown
+        int chosen;   // element of optRecommend shown
+        bool buffer;  // the results and the department head shown
         bool examiner;
     };
     const Case cases[] = {
-        {"SearchResult", "U", 1, true, true},  {"SearchResult", "P", 2, true, true},
-        {"SearchResult", "", 0, true, true},   {"SearchResult", "X", 0, true, true},
+        {"SearchResult", "U", 1, true, true},   {"SearchResult", "P", 2, true, true},
+        {"SearchResult", "", 0, true, true},    {"SearchResult", "X", 0, true, true},
         {"SearchRequest", "U", 0, false, true}, {"Taiwan", "U", 0, false, false},
     };
     for (const Case &c : cases) {
@@ -180,7 +202,8 @@ TEST_P(EarlierSheetTest, ResultEntryOkStoresTheBufferAndCancelKeepsIt)
     ScriptedMessages script;
     pick();
     auto *d = sheet();
-    // "&Result Entry" opens the final-result page, never the run's seafarer companion.
+    // "&Result Entry" opens the final-result page, never the run's seafarer
+    // companion.
     script.onModal("frmExaminationA", [&](QDialog *page) {
         EXPECT_EQ(controls::text(page, "txtECode"), "D001");
         EXPECT_EQ(controls::text(page, "txtExaminer"), "REYES, ANTONIO");
@@ -298,10 +321,13 @@ TEST_P(EarlierSheetTest, LoaderFillsBufferAndSheetAndASaveSendsItBack)
     general_exam::LoadPhyExamResult(gridRow("500002B"));
     EXPECT_EQ(reloaded, first) << "the recommendation and codes from the grid, the rest from the store";
 
-    // Read-back: only an exact "Y" is "Yes" or "Adequate"; a null date shows today.
-    t.db().exec("UPDATE Vestrel.tbVestrelPEResult SET Skin = 'y', Face = NULL, Eyes = 'N', Adequate = 'y', "
-                "Transdate = NULL WHERE IDNum = ?",
-                {"500002B"});
+    // Read-back: only an exact "Y" is "Yes" or "Adequate"; a null date shows
+    // today.
+    t.db().exec(
+        "UPDATE Vestrel.tbVestrelPEResult SET Skin = 'y', Face = NULL, "
+        "Eyes = 'N', Adequate = 'y', "
+        "Transdate = NULL WHERE IDNum = ?",
+        {"500002B"});
     script.onModal("frmPhyExam", [&](QDialog *d) {
         for (const char *no : {"optSkin_1", "optFace_1", "optEyes_1", "optColor_1"})
             EXPECT_TRUE(controls::value(d, no).toBool()) << no;
@@ -318,21 +344,29 @@ TEST_P(EarlierSheetTest, EachLoaderRefusesTheOtherSheetsRow)
 {
     ScriptedMessages script;
     Database &db = t.db();
-    db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, HospNum, LastName) VALUES (?, ?, ?)",
-            {"LIVE1", "100002", "O'BRIEN"});
-    db.exec("INSERT INTO Vestrel.tbVestrelPEResult (IDNum, HospNum, LastName) VALUES (?, ?, ?)",
-            {"EARLY1", "100002", "O'BRIEN"});
+    db.exec(
+        "INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, HospNum, "
+        "LastName) VALUES (?, ?, ?)",
+        {"LIVE1", "100002", "O'BRIEN"});
+    db.exec(
+        "INSERT INTO Vestrel.tbVestrelPEResult (IDNum, HospNum, LastName) "
+        "VALUES (?, ?, ?)",
+        {"EARLY1", "100002", "O'BRIEN"});
     Recordset live = db.call("VESTREL..spVes_ViewResult", {"0", "LIVE1"});
     Recordset early = db.call("VESTREL..spVes_ViewResult", {"0", "EARLY1"});
     EXPECT_EQ(live.text("ResultStore"), "tbVestrelPhysicalExam");
     EXPECT_EQ(early.text("ResultStore"), "tbVestrelPEResult");
     EXPECT_TRUE(db.call("VESTREL..spVes_ViewResult", {"0", "NONE"}).isEmpty());
 
-    script.expect("ID No. LIVE1 was examined on the general examination sheet; it opens there, not on the earlier sheet.");
+    script.expect(
+        "ID No. LIVE1 was examined on the general examination sheet; "
+        "it opens there, not on the earlier sheet.");
     general_exam::LoadPhyExamResult(gridRow("LIVE1"));
     EXPECT_FALSE(loaded("frmPhyExam"));
     bindFormSlots(false);
-    script.expect("ID No. EARLY1 was examined on the earlier general examination sheet; it does not open on this one.");
+    script.expect(
+        "ID No. EARLY1 was examined on the earlier general examination "
+        "sheet; it does not open on this one.");
     gLoadPEResultHook({"", "EARLY1"});
     EXPECT_FALSE(loaded("frmPhysicalExaminationA"));
 

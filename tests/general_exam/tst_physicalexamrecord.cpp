@@ -15,7 +15,8 @@ namespace {
 
 const QString kSearch = QStringLiteral("spVesSearchPhyExam");
 
-// The error a search raises: its number and source (the text checked on the way).
+// The error a search raises: its number and source (the text checked on the
+// way).
 std::pair<int32_t, QString> raised(const std::function<void()> &search)
 {
     try {
@@ -39,8 +40,9 @@ Recordset rows(const QList<QVariantMap> &changes)
     for (const QVariantMap &change : changes) {
         QVector<QVariant> row;
         for (const auto &p : server::records::earlierProperties()) {
-            QVariant v = p.kind == server::records::EarlierProperty::Flag ? QVariant(1)
-                                                                           : QVariant(change.value("tag").toString() + p.name);
+            QVariant v = p.kind == server::records::EarlierProperty::Flag
+                             ? QVariant(1)
+                             : QVariant(change.value("tag").toString() + p.name);
             if (p.name == QLatin1String("Transdate"))
                 v = QStringLiteral("12/01/2026");
             row << (change.contains(p.name) ? change.value(p.name) : v);
@@ -81,7 +83,8 @@ TEST(PhysicalExamRecord, PropertiesAreTextsAndFlagsByName)
         EXPECT_EQ(r.text(name), "");
     for (const QString &name : clsPhysicalExam::flagProperties())
         EXPECT_FALSE(r.flag(name));
-    r.setText("lastname", "  O'Brien ");  // names without regard to case, values unchanged
+    r.setText("lastname",
+              "  O'Brien ");  // names without regard to case, values unchanged
     EXPECT_EQ(r.text("LastName"), "  O'Brien ");
     r.setFlag("U_CAdeq", true);
     EXPECT_TRUE(r.flag("u_cadeq"));
@@ -143,7 +146,9 @@ TEST_P(PhysicalExamSearch, FirstRowFillsEveryPropertyOrAFailureChangesNone)
     const Case cases[] = {
         {"several rows: the first", {{{"tag", "a:"}, {"Back", 0}, {"C_CDef", "0"}}, {{"tag", "b:"}}}, false},
         {"a null text", {{{"tag", "a:"}, {"Back", 0}, {"C_CDef", "0"}, {"Remarks", QVariant()}}}, false},
-        {"flags as true/false texts", {{{"tag", "a:"}, {"Back", "False"}, {"C_CDef", "false"}, {"Skin", "True"}}}, false},
+        {"flags as true/false texts",
+         {{{"tag", "a:"}, {"Back", "False"}, {"C_CDef", "false"}, {"Skin", "True"}}},
+         false},
         {"a null Transdate", {{{"tag", "a:"}, {"Transdate", QVariant()}}}, true},
         {"a null flag", {{{"tag", "a:"}, {"Skin", QVariant()}}}, true},
         {"a flag that is no truth value", {{{"tag", "a:"}, {"U_CAdeq", "Y"}}}, true},
@@ -187,8 +192,8 @@ TEST_P(PhysicalExamSearch, FindsAStoredExaminationAndSearchesAgain)
     values[25 + 26 - 1] = "N";  // Back (region 14)
     values[26 + 26 - 1] = "sprain";
     values[62] = "see ortho";
-    values[63] = "x";  // UpperR1
-    values[86] = "f";  // LowerR8
+    values[63] = "x";         // UpperR1
+    values[86] = "f";         // LowerR8
     values[107] = "giardia";  // other tests' findings
     values[109] = "U";
     values[111] = "D001";

@@ -27,30 +27,33 @@ Recordset asProperties(const Recordset &stored)
             using K = records::EarlierProperty::Kind;
             const QVariant v = p.column.isEmpty() ? QVariant() : stored.at(r, p.column);
             switch (p.kind) {
-            case K::Text:
-                out.addValue(v);
-                break;
-            case K::Flag:
-                // Exactly "Y", as the sheet sends it; SQLite would compare without case.
-                out.addValue(v.isNull() ? QVariant() : QVariant(v.toString() == QLatin1String("Y") ? 1 : 0));
-                break;
-            case K::Date: {
-                const QDate d = platform::fields::storedDate(v);
-                out.addValue(v.isNull() ? QVariant() : QVariant(d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : v.toString()));
-                break;
-            }
-            case K::ExaminerName:
-                out.addValue(stored.at(r, QStringLiteral("ExaminerName_")));
-                break;
-            case K::DeptHeadName:
-                out.addValue(stored.at(r, QStringLiteral("DeptHeadName_")));
-                break;
-            case K::CompanyName:
-                out.addValue(stored.at(r, QStringLiteral("CompanyName_")));
-                break;
-            case K::Blank:
-                out.addValue(QString());
-                break;
+                case K::Text:
+                    out.addValue(v);
+                    break;
+                case K::Flag:
+                    // Exactly "Y", as the sheet sends it; SQLite would compare without
+                    // case.
+                    out.addValue(v.isNull() ? QVariant() : QVariant(v.toString() == QLatin1String("Y") ? 1 : 0));
+                    break;
+                case K::Date: {
+                    const QDate d = platform::fields::storedDate(v);
+                    out.addValue(v.isNull()
+                                     ? QVariant()
+                                     : QVariant(d.isValid() ? d.toString(QStringLiteral("MM/dd/yyyy")) : v.toString()));
+                    break;
+                }
+                case K::ExaminerName:
+                    out.addValue(stored.at(r, QStringLiteral("ExaminerName_")));
+                    break;
+                case K::DeptHeadName:
+                    out.addValue(stored.at(r, QStringLiteral("DeptHeadName_")));
+                    break;
+                case K::CompanyName:
+                    out.addValue(stored.at(r, QStringLiteral("CompanyName_")));
+                    break;
+                case K::Blank:
+                    out.addValue(QString());
+                    break;
             }
         }
     }
@@ -70,22 +73,24 @@ Recordset searchPhyExam(Database &db, const QVariantList &args)
         if (!day.isValid())
             return asProperties(Recordset());
         condition = QStringLiteral("X.HospNum = ? AND X.Transdate >= ? AND X.Transdate < ?");
-        params = {platform::argText(args, 0).trimmed(), QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
+        params = {platform::argText(args, 0).trimmed(), QDateTime(day, QTime(0, 0)),
+                  QDateTime(day.addDays(1), QTime(0, 0))};
     } else if (selector == QLatin1String("2")) {
         condition = QStringLiteral("X.LastName = ?");
         params = {platform::argText(args, 1).trimmed()};
     } else {
         return asProperties(Recordset());
     }
-    return asProperties(db.query(
-        QStringLiteral("SELECT X.*, %1 AS ExaminerName_, %2 AS DeptHeadName_, "
-                       "(SELECT MAX(C.Company) FROM BUILD_FILE.tbCoCompany C WHERE C.AccountNum = X.AccountNum) "
-                       "AS CompanyName_ FROM %3 X "
-                       "LEFT JOIN BUILD_FILE.tbCoDoctor E ON E.DoctorID = X.Examiner "
-                       "LEFT JOIN BUILD_FILE.tbCoDoctor H ON H.DoctorID = X.DeptHead "
-                       "WHERE %4 ORDER BY X.Transdate DESC, X.IDNum")
-            .arg(results::doctorName("E"), results::doctorName("H"), records::earlierExamination().qualifiedTable(), condition),
-        params));
+    return asProperties(db.query(QStringLiteral("SELECT X.*, %1 AS ExaminerName_, %2 AS DeptHeadName_, "
+                                                "(SELECT MAX(C.Company) FROM BUILD_FILE.tbCoCompany C WHERE "
+                                                "C.AccountNum = X.AccountNum) "
+                                                "AS CompanyName_ FROM %3 X "
+                                                "LEFT JOIN BUILD_FILE.tbCoDoctor E ON E.DoctorID = X.Examiner "
+                                                "LEFT JOIN BUILD_FILE.tbCoDoctor H ON H.DoctorID = X.DeptHead "
+                                                "WHERE %4 ORDER BY X.Transdate DESC, X.IDNum")
+                                     .arg(results::doctorName("E"), results::doctorName("H"),
+                                          records::earlierExamination().qualifiedTable(), condition),
+                                 params));
 }
 
 }  // namespace
