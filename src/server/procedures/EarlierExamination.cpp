@@ -76,7 +76,7 @@ Recordset searchPhyExam(Database &db, const QVariantList &args)
         params = {platform::argText(args, 0).trimmed(), QDateTime(day, QTime(0, 0)),
                   QDateTime(day.addDays(1), QTime(0, 0))};
     } else if (selector == QLatin1String("2")) {
-        condition = QStringLiteral("X.LastName = ?");
+        condition = QStringLiteral("UPPER(X.LastName) = UPPER(?)");  // without regard to case, on both engines
         params = {platform::argText(args, 1).trimmed()};
     } else {
         return asProperties(Recordset());
