@@ -171,6 +171,8 @@ void frmHelpSearch::prepare()
         m_dataRows = rs->recordCount();
         highlightRow(1);
     }
+    if (m_dataRows == 0)
+        gridRecord->setRows(gridRecord->fixedRows());  // no blank line to land on when nothing is found
     txtSearch->setText(SearchString.toUpper());
     txtSearch->setFocus();
     m_prepared = true;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -181,6 +182,24 @@ void frmListingSeamens::applyColumnFormat(const QString &format)
         if (c > 0)
             grdList->setTextMatrix(0, c, columns.at(c).trimmed());
     }
+    // The dialog opens wide enough for every column, as far as the screen
+    // allows; on a narrower screen the columns share the width they have.
+    const int chrome = 2 * grdList->frameWidth() + grdList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int total = 0;
+    for (int c = 0; c < grdList->cols(); ++c)
+        total += grdList->colWidth(c);
+    int room = total + chrome;
+    if (const QScreen *screen = this->screen())
+        room = std::min(room, screen->availableGeometry().width() - 80);
+    if (room > grdList->minimumWidth()) {
+        grdList->setMinimumWidth(room);
+        adjustSize();
+    }
+    const int fixed = grdList->colWidth(0);
+    const int available = std::max(room, grdList->width()) - chrome - fixed;
+    if (total - fixed > available && available > 0)
+        for (int c = 1; c < grdList->cols(); ++c)
+            grdList->setColWidth(c, grdList->colWidth(c) * available / (total - fixed));
 }
 
 void frmListingSeamens::fill(const QString &sql, const QVariantList &params)
@@ -197,6 +216,8 @@ void frmListingSeamens::fill(const QString &sql, const QVariantList &params)
     m_dataRows = rs.recordCount();
     if (m_dataRows > 0)
         grdList->setRow(1);
+    else
+        grdList->setRows(grdList->fixedRows());  // no blank line to land on when nothing is found
 }
 
 void frmListingSeamens::searchChanged()

@@ -242,6 +242,7 @@ TEST_P(LookupTest, SelectWithoutARowChangesNothing)
 {
     ScriptedMessages script;
     script.onModal(QStringLiteral("frmHelpSearch"), [](QDialog *d) {
+        EXPECT_EQ(grid(d, "gridRecord")->rows(), 1) << "no blank row to land on";
         controls::click(d, QStringLiteral("cmdSelect"));
         QTest::keyClick(box(d, "txtSearch"), Qt::Key_Return);
         EXPECT_TRUE(d->isVisible()) << "nothing to take: the list stays open";
@@ -406,6 +407,32 @@ TEST_P(ListingTest, KeysMoveToTheRowsAndEnterSelects)
     gListingForm()->showModal();
     EXPECT_EQ(examiner("txtECode"), QStringLiteral("D002"));
     EXPECT_EQ(examiner("txtExaminer"), QStringLiteral("CARMEN VILLANUEVA"));
+}
+
+TEST_P(ListingTest, ColumnsFitTheDialogAndNothingFoundLeavesNoRowToSelect)
+{
+    gTaskMode = QStringLiteral("POSTENTRY");
+    gListingKind = QStringLiteral("Doctor");
+    controls::setText(gExamForm(), QStringLiteral("txtECode"), QStringLiteral("D9"));
+    ScriptedMessages script;
+    script.onModal(QStringLiteral("frmListingSeamens"), [](QDialog *d) {
+        QApplication::setActiveWindow(d);
+        platform::Grid *g = grid(d, "grdList");
+        const QRect code = g->cellRect(1, 4);
+        EXPECT_EQ(g->textMatrix(0, 4), QStringLiteral("DoctorID"));
+        EXPECT_GT(code.width(), 0);
+        EXPECT_LE(code.right(), g->width()) << "the code column is in sight without scrolling";
+
+        QTest::keyClicks(box(d, "txtSearchStr"), QStringLiteral("ZZZ"));
+        EXPECT_EQ(g->rows(), 1) << "the headings alone, no blank row";
+        QTest::keyClick(box(d, "txtSearchStr"), Qt::Key_Down);
+        QTest::keyClick(g, Qt::Key_Return);
+        controls::click(d, QStringLiteral("cmdSelect"));
+        EXPECT_TRUE(d->isVisible()) << "nothing to take: the list stays open";
+        controls::click(d, QStringLiteral("cmdCancel"));
+    });
+    gListingForm()->showModal();
+    EXPECT_EQ(examiner("txtECode"), QStringLiteral("D9"));
 }
 
 TEST_P(ListingTest, OtherTaskModesAndEveryWayOutWriteNothing)
