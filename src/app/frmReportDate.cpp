@@ -49,7 +49,7 @@ QDateEdit *ReportDateDialog::addDatePicker(const char *name)
 
 void ReportDateDialog::addButtons(QGridLayout *grid, int row)
 {
-    auto *line = new QFrame(this);
+    auto *line = m_line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);
     line->setLineWidth(2);
@@ -78,6 +78,8 @@ void ReportDateDialog::onLoad()
     const std::optional<Choice> choice = choiceFor(m_reportType);
     if (choice)
         setWindowTitle(choice->dialogCaption);
+    // The line spans the dialog: at the caption's width it keeps the title whole.
+    m_line->setMinimumWidth(captionWidth());
     applyType(choice.has_value());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Forms.h"
 
 class QDateEdit;
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -59,6 +60,7 @@ private:
     QString m_reportType;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
+    QFrame *m_line = nullptr;
 };
 
 // "Report Date Entry": one date for the daily census and the daily

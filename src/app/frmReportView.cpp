@@ -234,7 +234,7 @@ void frmReportView::saveAsPdf()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF files (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(QFileInfo(m_report->fileName()).completeBaseName() + QStringLiteral(".pdf"));
+    dialog.selectFile(m_report->suggestedFileName() + QStringLiteral(".pdf"));
     if (platform::showModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().first();

@@ -1,8 +1,11 @@
 #include "platform/Forms.h"
 
+#include <QFontMetrics>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -228,6 +231,15 @@ void Form::fitInto(const QRect &available)
         const int y = std::clamp(outer.y(), available.top(), std::max(available.top(), available.bottom() - outer.height() + 1));
         move(x, y);
     }
+}
+
+int Form::captionWidth() const
+{
+    // Window managers draw titles a little larger than the dialog's text.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    const int iconAndButtons = 110;
+    return QFontMetrics(title).horizontalAdvance(windowTitle()) + iconAndButtons;
 }
 
 void Form::closeEvent(QCloseEvent *event)

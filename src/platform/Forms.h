@@ -81,6 +81,10 @@ public:
     // moves it inside; done at the first showing on the window's screen, so
     // a window laid out for a larger screen still opens whole.
     void fitInto(const QRect &available);
+    // The width a title bar needs to show the window's caption whole, with
+    // its icon and buttons: a small fixed-size dialog keeps its layout at
+    // least this wide, so a long caption is not cut.
+    int captionWidth() const;
 
 protected:
     virtual void onLoad() {}

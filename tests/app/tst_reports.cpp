@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -338,6 +339,9 @@ TEST_F(ReportTest, ViewerPagesZoomsTreeAndSavesPdf)
     script.onModal(QStringLiteral("dlgSavePdf"), [&](QDialog *d) {
         auto *files = qobject_cast<QFileDialog *>(d);
         ASSERT_NE(files, nullptr);
+        ASSERT_FALSE(files->selectedFiles().isEmpty());
+        EXPECT_EQ(QFileInfo(files->selectedFiles().first()).fileName(),
+                  QStringLiteral("DAILY TRANSACTION REPORT 2026-12-01 to 2026-12-31.pdf"));
         files->selectFile(pdf);
         d->done(QDialog::Accepted);
     });
@@ -362,6 +366,29 @@ TEST_F(ReportTest, ViewerPagesZoomsTreeAndSavesPdf)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         EXPECT_TRUE(file.read(5) == "%PDF-");
+    }
+}
+
+// A saved report is offered a name a clerk finds again: the examinee's or
+// slip's number, or the report and its dates; never the template's file name.
+TEST_F(ReportTest, SavedPdfIsOfferedTheNumberOrTheReportAndItsDates)
+{
+    struct Case { const char *file; QStringList values; const char *offered; };
+    const Case cases[] = {
+        {"prepost_new_Page1.rpt", {"500003B", "EMP01"}, "500003B MEDICAL CERTIFICATE"},
+        {"SubPrepost.rpt", {"500003B"}, "500003B LABORATORY AND X-RAY RESULTS"},
+        {"ChargeSlip.rpt", {kHospital, kAddress, "CS-000101", "500001B", "P"}, "CS-000101 CHARGE SLIP"},
+        {"DailyOstrevanicRegistration.rpt", {"12/02/2026", "12/02/2026"}, "DAILY CENSUS REPORT (OUT-PATIENT) 2026-12-02"},
+        {"ReportCensusWalkIn.rpt", {kHospital, kAddress, "12/01/2026", "12/31/2026"},
+         "CENSUS REPORT (WALK-IN) 2026-12-01 to 2026-12-31"},
+        {"prepost_new_Page1.rpt", {"A/7:B"}, "A-7-B MEDICAL CERTIFICATE"},  // nothing a file name cannot hold
+        {"prepost_new_Page1.rpt", {}, "MEDICAL CERTIFICATE"},
+    };
+    for (const Case &c : cases) {
+        auto report = Report::open(QStringLiteral("C:\\Ostrevanic\\") + QString::fromLatin1(c.file));
+        for (int i = 0; i < c.values.size(); ++i)
+            report->addParameterValue(i, c.values.at(i));
+        EXPECT_EQ(report->suggestedFileName(), QString::fromLatin1(c.offered)) << c.file;
     }
 }
 
@@ -392,6 +419,7 @@ TEST_F(ReportTest, DateRangeDialogPrintsTheReportOfItsType)
         Shown shown;
         script.onModal(QStringLiteral("frmReportDateRange"), [&](QDialog *d) {
                   EXPECT_EQ(d->windowTitle(), QString::fromLatin1(c.caption)) << c.type;
+                  EXPECT_GE(d->width(), static_cast<Form *>(d)->captionWidth()) << c.type << ": the caption is cut";
                   EXPECT_EQ(controls::find(d, QStringLiteral("optIn"))->isVisibleTo(d), c.optionsShown) << c.type;
                   EXPECT_TRUE(controls::value(d, QStringLiteral("optOut")).toBool());
                   controls::setValue(d, QStringLiteral("dtpReportDate"), QDate(2026, 12, 1));
@@ -485,6 +513,7 @@ TEST_F(ReportTest, SingleDateDialogPrintsItsTwoReports)
         Shown shown;
         script.onModal(QStringLiteral("frmReportDate"), [&](QDialog *d) {
                   EXPECT_EQ(d->windowTitle(), QString::fromLatin1(c.caption));
+                  EXPECT_GE(d->width(), static_cast<Form *>(d)->captionWidth()) << c.type << ": the caption is cut";
                   controls::setValue(d, QStringLiteral("dtpReportDate"), QDate(2026, 12, 2));
                   // Enter in the date presses OK.
                   QTest::keyClick(controls::find(d, QStringLiteral("dtpReportDate")), Qt::Key_Return);

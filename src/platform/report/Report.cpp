@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QImage>
 #include <QStandardPaths>
 
@@ -122,6 +123,33 @@ void Report::addParameterValue(int index, const QVariant &value)
                                   .arg(fileName(), field.name, text));
     }
     m_values[index] << value;
+}
+
+QString Report::suggestedFileName() const
+{
+    // Dates in a file name sort by themselves and hold no slash.
+    auto valueOf = [this](int i) {
+        const QString shown = parameterText(i);
+        if (m_templ.parameters.at(i).isDate && !shown.isEmpty())
+            return parseParameterDate(shown).toString(QStringLiteral("yyyy-MM-dd"));
+        return shown;
+    };
+    QString name = m_templ.saveAs;
+    if (name.isEmpty()) {
+        QStringList dates;
+        for (int i = 0; i < parameterCount(); ++i)
+            if (m_templ.parameters.at(i).isDate && !valueOf(i).isEmpty() && !dates.contains(valueOf(i)))
+                dates << valueOf(i);
+        name = m_templ.title + QLatin1Char(' ') + dates.join(QStringLiteral(" to "));
+    } else {
+        for (int i = 0; i < parameterCount(); ++i)
+            name.replace(QLatin1Char('{') + m_templ.parameters.at(i).name + QLatin1Char('}'), valueOf(i), Qt::CaseInsensitive);
+    }
+    static const QRegularExpression notInAFileName(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    name = name.replace(notInAFileName, QStringLiteral("-")).simplified();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name = QFileInfo(m_templ.fileName).completeBaseName();
+    return name;
 }
 
 QString Report::parameterText(int index) const

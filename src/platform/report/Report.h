@@ -62,6 +62,10 @@ public:
     QVariantList parameterValues(int index) const { return m_values.at(index); }
     // The first current value as the report shows it ("" when none).
     QString parameterText(int index) const;
+    // The name a saved PDF is offered, without ".pdf": the template's file
+    // name with its parameters, or its title and its dates (yyyy-MM-dd), with
+    // what a file name cannot hold replaced by "-".
+    QString suggestedFileName() const;
 
     // Runs the query on the database and lays out the pages. Throws
     // ReportError (a query that fails names the template).

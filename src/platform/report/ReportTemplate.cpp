@@ -125,6 +125,8 @@ private:
             t.subtitles << value;
         else if (key == QLatin1String("empty"))
             t.emptyText = value;
+        else if (key == QLatin1String("file"))
+            t.saveAs = value;
         else if (key == QLatin1String("picture")) {
             // A bare file name: a template never reaches outside the picture folder.
             if (value.isEmpty() || value.contains(QLatin1Char('/')) || value.contains(QLatin1Char('\\'))
@@ -392,6 +394,7 @@ private:
             checkTokens(t, s, {}, QStringLiteral("a subtitle"));
         checkTokens(t, t.title, {}, QStringLiteral("the title"));
         checkTokens(t, t.emptyText, {}, QStringLiteral("the empty text"));
+        checkTokens(t, t.saveAs, {}, QStringLiteral("the file name"));
         for (const Group &g : t.groups) {
             if (g.field.isEmpty())
                 fail(QStringLiteral("a [group] has no field"));

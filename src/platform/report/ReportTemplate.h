@@ -12,7 +12,9 @@
 //   [report]        title = ..., subtitle = ... (repeatable), orientation =
 //                   portrait|landscape, empty = text shown when no row comes back,
 //                   picture = File.bmp (a file of pictureFolder(), drawn framed at
-//                   the top right of the first page; an empty frame when missing)
+//                   the top right of the first page; an empty frame when missing),
+//                   file = the name a saved PDF is offered, with {Name} tokens
+//                   (default: the title and the report's dates)
 //   [parameters]    Name = text|date         (the parameter fields, in order)
 //   [tables]        alias = Database.table   (relocated to the caller's database)
 //   [query]         bind = Name, Name+1, ... then the SQL; {alias} names a table,
@@ -119,6 +121,7 @@ struct ReportTemplate {
     bool landscape = false;
     QString emptyText = QStringLiteral("No records found.");
     QString picture;  // a file name in pictureFolder(); empty: no picture frame
+    QString saveAs;   // the offered PDF name; empty: the title and the dates
     QList<ParameterField> parameters;
     QList<TableRef> tables;
     QString sql;
