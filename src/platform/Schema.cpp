@@ -117,6 +117,10 @@ static void applyTable(Database &db, const QString &database, const TableDef &ta
         requireIdentifier(index.name);
         for (const QString &c : index.columns)
             requireIdentifier(c);
+        for (const QString &c : index.caseless)
+            if (!index.columns.contains(c, Qt::CaseInsensitive))
+                throw DbError(QStringLiteral("Index %1 has no column %2").arg(index.name, c));
+        dialect.dropIndexOfOtherForm(db, database, index);
         db.exec(dialect.createIndexSql(database, table, index));
     }
 }

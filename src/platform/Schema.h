@@ -28,6 +28,11 @@ struct IndexDef {
     QString name;
     QStringList columns;
     bool unique = false;
+    // Those of `columns` that are names searched by typed prefixes: the
+    // index holds them as SqlDialect::caselessKey compares them, so a
+    // prefix (SqlDialect::textMatch) is a range of it and a list ordered by
+    // caselessKey reads in its order, on every engine.
+    QStringList caseless = {};
 };
 
 struct TableDef {

@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 #include "platform/Database.h"
@@ -92,7 +93,32 @@ QString SqlDialect::likePattern(const QString &typed, TextMatch how)
     return pattern + QLatin1Char('%');
 }
 
-SqlDialect::Condition SqlDialect::textMatch(const QString &column, const QString &typed, TextMatch how) const
+namespace {
+
+// The typed text up to its first character outside ASCII, upper-cased, and
+// the first text after every text that begins with it: the bounds of a
+// prefix over upper-cased values in byte order. Empty when that head is.
+std::optional<std::pair<QString, QString>> asciiHeadRange(const QString &typed)
+{
+    int head = 0;
+    while (head < typed.size() && typed.at(head).unicode() < 0x80)
+        ++head;
+    if (head == 0)
+        return std::nullopt;
+    const QString low = typed.left(head).toUpper();
+    QString high = low;
+    high[high.size() - 1] = QChar(high.at(high.size() - 1).unicode() + 1);
+    return std::pair{low, high};
+}
+
+SqlDialect::Condition rangeOf(const QString &key, const std::pair<QString, QString> &bounds)
+{
+    return {QStringLiteral("%1 >= ? AND %1 < ?").arg(key), {bounds.first, bounds.second}};
+}
+
+}  // namespace
+
+SqlDialect::Condition SqlDialect::exactMatch(const QString &column, const QString &typed, TextMatch how) const
 {
     Condition c{QStringLiteral("%1 %2 ? ESCAPE '\\'").arg(column, likeOperator()), {likePattern(typed, how)}};
     const QString classes = classPattern(typed, how);
@@ -103,30 +129,34 @@ SqlDialect::Condition SqlDialect::textMatch(const QString &column, const QString
     return c;
 }
 
+SqlDialect::Condition SqlDialect::textMatch(const QString &column, const QString &typed, TextMatch how) const
+{
+    if (how == TextMatch::Prefix && !typed.isEmpty() && !likeUsesIndex())
+        return prefixMatch(caselessKey(column), column, typed);
+    return exactMatch(column, typed, how);
+}
+
 SqlDialect::Condition SqlDialect::keyPrefixMatch(const QString &keyColumn, const QString &typed) const
 {
-    Condition c;
-    int head = 0;
-    while (head < typed.size() && typed.at(head).unicode() < 0x80)
-        ++head;
-    if (head > 0) {
-        // Keys are kept upper-case, so the ASCII letters fold alike everywhere.
-        const QString low = typed.left(head).toUpper();
-        QString high = low;
-        high[high.size() - 1] = QChar(high.at(high.size() - 1).unicode() + 1);
-        c.sql = QStringLiteral("%1 >= ? AND %1 < ?").arg(keyColumn);
-        c.params << low << high;
-    }
-    if (head < typed.size()) {
-        // The engines upper-case letters outside ASCII differently (SQLite
-        // not at all), so the key may hold either case of them: the rest is
-        // matched as any typed text.
-        const Condition rest = textMatch(keyColumn, typed, TextMatch::Prefix);
+    if (typed.isEmpty())
+        return {QStringLiteral("1 = 1"), {}};
+    return prefixMatch(keyColumn, keyColumn, typed);
+}
+
+SqlDialect::Condition SqlDialect::prefixMatch(const QString &upperKey, const QString &column, const QString &typed) const
+{
+    // The range alone is exact while the text is ASCII: upper-casing folds
+    // those letters alike on every engine.
+    const auto bounds = asciiHeadRange(typed);
+    Condition c = bounds ? rangeOf(upperKey, *bounds) : Condition{};
+    if (!bounds || bounds->first.size() < typed.size()) {
+        // Letters outside ASCII are upper-cased differently by the engines
+        // (SQLite not at all), so from there on the text is matched as typed
+        // text is, case ignored through classes.
+        const Condition rest = exactMatch(column, typed, TextMatch::Prefix);
         c.sql = c.sql.isEmpty() ? rest.sql : c.sql + QStringLiteral(" AND ") + rest.sql;
         c.params << rest.params;
     }
-    if (c.sql.isEmpty())
-        c.sql = QStringLiteral("1 = 1");
     return c;
 }
 
@@ -404,6 +434,9 @@ public:
     QString nowExpr() const override { return QStringLiteral("datetime('now', 'localtime')"); }
     QString likeOperator() const override { return QStringLiteral("LIKE"); }
     QString todayExpr() const override { return QStringLiteral("date('now', 'localtime')"); }
+    // Text columns compare without case, and a NOCASE index serves LIKE.
+    QString caselessKey(const QString &column) const override { return column; }
+    bool likeUsesIndex() const override { return true; }
 
     // GLOB is exact: every letter becomes a class of its cases; * ? [ are
     // taken as themselves inside a class.
@@ -548,6 +581,14 @@ public:
     QString nowExpr() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString likeOperator() const override { return QStringLiteral("ILIKE"); }
     QString todayExpr() const override { return QStringLiteral("CURRENT_DATE"); }
+    // In the "C" collation UPPER folds ASCII letters only, as SQLite's
+    // NOCASE does, whatever the server's locale; compared byte by byte, a
+    // prefix is then one range of an index on it.
+    QString caselessKey(const QString &column) const override
+    {
+        return QStringLiteral("UPPER(%1 COLLATE \"C\")").arg(column);
+    }
+    bool likeUsesIndex() const override { return false; }
 
     // A case-sensitive regular expression, whatever the server's locale:
     // letters become classes of their cases, other ASCII signs are escaped.
@@ -581,9 +622,24 @@ public:
 
     QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const override
     {
+        QStringList columns;
+        for (const QString &c : index.columns)
+            columns << (index.caseless.contains(c, Qt::CaseInsensitive) ? QLatin1Char('(') + caselessKey(c) + QLatin1Char(')') : c);
         return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)")
             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, database, table.name,
-                 index.columns.join(QStringLiteral(", ")));
+                 columns.join(QStringLiteral(", ")));
+    }
+
+    void dropIndexOfOtherForm(Database &db, const QString &database, const IndexDef &index) const override
+    {
+        if (index.caseless.isEmpty())
+            return;
+        const QString made = db.scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = lower(?) "
+                                                      "AND indexname = lower(?)"),
+                                       {database, index.name})
+                                 .toString();
+        if (!made.isEmpty() && !made.contains(QLatin1String("upper("), Qt::CaseInsensitive))
+            db.exec(QStringLiteral("DROP INDEX %1.%2").arg(database, index.name));
     }
 
     // The body runs in a function whose search path is the trigger's own

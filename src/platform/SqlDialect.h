@@ -70,7 +70,17 @@ public:
     // range of the key's index on both engines, whatever the statement's
     // plan; from that character on, the text is matched as textMatch does.
     Condition keyPrefixMatch(const QString &keyColumn, const QString &typed) const;
+    // On PostgreSQL, whose ILIKE no index serves, a prefix is a range of
+    // caselessKey(column) for the text up to its first character outside
+    // ASCII (all of it, mostly) and the exact match for the rest. An empty
+    // text still leaves out a null column.
     Condition textMatch(const QString &column, const QString &typed, TextMatch how = TextMatch::Prefix) const;
+    // A name column as searches by typed prefix compare and sort it, case
+    // ignored, and as a caseless index (IndexDef::caseless) holds it: the
+    // column itself on SQLite, whose text compares without case of ASCII
+    // letters, and on PostgreSQL its ASCII letters upper-cased, in byte
+    // order. A list ordered by it reads its first page from that index.
+    virtual QString caselessKey(const QString &column) const = 0;
     // The LIKE pattern of textMatch (escape character '\'), for a caller
     // that builds its own statement around likeOperator().
     static QString likePattern(const QString &typed, TextMatch how = TextMatch::Prefix);
@@ -96,6 +106,10 @@ public:
     QString createTableSql(const QString &database, const TableDef &table) const;
     QString addColumnSql(const QString &database, const QString &table, const ColumnDef &column) const;
     virtual QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const = 0;
+    // Drops the index when the database holds it in another form than
+    // createIndexSql now makes (its caseless columns held as typed), so
+    // that it is made anew.
+    virtual void dropIndexOfOtherForm(Database &, const QString &, const IndexDef &) const {}
     // The statements that create (or replace) a trigger of `database`.
     virtual QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const = 0;
     // Written after a table's name in FROM: makes the engine read the table
@@ -113,6 +127,14 @@ protected:
     // pattern; empty when the typed text has no such letter.
     virtual QString classMatchOperator() const = 0;
     virtual QString classPattern(const QString &typed, TextMatch how) const = 0;
+    // The LIKE and, for letters outside ASCII, the exact class condition.
+    Condition exactMatch(const QString &column, const QString &typed, TextMatch how) const;
+    // A prefix as a range of `upperKey` (the column upper-cased in byte
+    // order) for its ASCII head, and exactMatch of `column` when the text
+    // goes on beyond it.
+    Condition prefixMatch(const QString &upperKey, const QString &column, const QString &typed) const;
+    // True when an index of the column serves a prefix LIKE of likeOperator().
+    virtual bool likeUsesIndex() const = 0;
     // Cased letters outside ASCII: the engines' LIKE does not fold them alike.
     static bool needsClass(QChar c);
     static QString caseClass(QChar c);  // the distinct cases of c, e.g. "ñÑ"

@@ -50,6 +50,14 @@ QString nameCondition(platform::Database &db, const QString &column, const QStri
     return QStringLiteral(" AND ") + c.sql;
 }
 
+QString nameOrder(platform::Database &db, const QStringList &columns)
+{
+    QStringList keys;
+    for (const QString &c : columns)
+        keys << db.dialect().caselessKey(c);
+    return keys.join(QStringLiteral(", "));
+}
+
 QString likePrefixPattern(const QString &prefix)
 {
     QString pattern;

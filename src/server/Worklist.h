@@ -55,6 +55,11 @@ WorklistStatement worklistCountStatement(platform::Database &db, const QDate &si
 QString nameCondition(platform::Database &db, const QString &column, const QString &typed, QVariantList &params,
                       platform::SqlDialect::TextMatch how = platform::SqlDialect::TextMatch::Prefix);
 
+// Name columns as an ORDER BY list in the order their typed-prefix search
+// reads them (SqlDialect::caselessKey), so a caseless index gives the first
+// page of a list by name on every engine.
+QString nameOrder(platform::Database &db, const QStringList &columns);
+
 // A code's prefix as a LIKE pattern with escape character '\': % and _
 // typed by the user match themselves, and the pattern ends in %. For codes,
 // whose letters are ASCII; names go through nameCondition.

@@ -262,7 +262,7 @@ TEST_P(DatabaseTest, TypedSearchTextMatchesAsTextIgnoringCaseOfEveryLetter)
     const platform::TableDef probe{QStringLiteral("tbMatchProbe"), {{QStringLiteral("Name"), platform::ColType::Text, 40}}, {}, {}};
     db.exec(db.dialect().createTableSql(QStringLiteral("Patient_Data"), probe));
     const QStringList stored{"PEÑA", "peña", "PENA", "50% OFF", "50X OFF", "A_B", "AXB", "BACK\\SLASH", "BACKXSLASH",
-                             "ÉCOLE", "école", "MÜLLER", "STAR*", "STARS", "ST[A]R", "DOT.COM", "DOTXCOM"};
+                             "ÉCOLE", "école", "MÜLLER", "STAR*", "STARS", "ST[A]R", "DOT.COM", "DOTXCOM", "zamora", "ZAMBO"};
     for (const QString &name : stored)
         db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMatchProbe (Name) VALUES (?)"), {name});
 
@@ -276,6 +276,9 @@ TEST_P(DatabaseTest, TypedSearchTextMatchesAsTextIgnoringCaseOfEveryLetter)
         {"peña", Match::Prefix, {"PEÑA", "peña"}},
         {"PEÑ", Match::Prefix, {"PEÑA", "peña"}},
         {"pen", Match::Prefix, {"PENA"}},
+        {"ZAM", Match::Prefix, {"zamora", "ZAMBO"}},
+        {"zamb", Match::Prefix, {"ZAMBO"}},
+        {"50x", Match::Prefix, {"50X OFF"}},
         {"50%", Match::Prefix, {"50% OFF"}},
         {"a_", Match::Prefix, {"A_B"}},
         {"back\\", Match::Prefix, {"BACK\\SLASH"}},

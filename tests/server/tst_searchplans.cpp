@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <functional>
 #include <QRegularExpression>
 
 #include "platform/Database.h"
@@ -41,16 +42,31 @@ protected:
         if (testBackends().size() < 2)
             GTEST_SKIP() << "OSTREVANIC_TEST_PG names no server";
         t = std::make_unique<TestDatabase>(platform::DbConfig::Backend::Postgres);
-        // 20,000 patients of a few common names and one rare one, 60,000 visits over a year.
-        db().exec(QStringLiteral(
-            "INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) "
-            "SELECT 'P' || i, CASE WHEN i % 1000 = 7 THEN 'QUIZON' "
-            "ELSE (ARRAY['SANTOS', 'SAN JOSE', 'REYES', 'CRUZ', 'DELA CRUZ', 'GARCIA', 'MENDOZA', 'TORRES'])[1 + i % 8] END, "
-            "(ARRAY['JUAN', 'MARIA', 'ANA', 'JOSE'])[1 + i % 4] FROM generate_series(1, 20000) AS i"));
+        // 20,000 patients of a few common names and one rare one, 60,000
+        // visits over a year; a registration and a charge line for each
+        // patient and 20,000 seafarer examinations under the same names.
+        const QString last = QStringLiteral(
+            "CASE WHEN i % 1000 = 7 THEN 'QUIZON' "
+            "ELSE (ARRAY['SANTOS', 'SAN JOSE', 'REYES', 'CRUZ', 'DELA CRUZ', 'GARCIA', 'MENDOZA', 'TORRES'])[1 + i % 8] END");
+        const QString first = QStringLiteral("(ARRAY['JUAN', 'MARIA', 'ANA', 'JOSE'])[1 + i % 4]");
+        const QString day = QStringLiteral("LOCALTIMESTAMP(0) - (i % 365) * INTERVAL '1 day'");
+        db().exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) "
+                                 "SELECT 'P' || i, %1, %2 FROM generate_series(1, 20000) AS i")
+                      .arg(last, first));
         db().exec(QStringLiteral(
             "INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate) "
             "SELECT 'V' || i, 'P' || (1 + (i * 7919) % 20000), LOCALTIMESTAMP(0) - (i % 365) * INTERVAL '1 day' "
             "FROM generate_series(1, 60000) AS i"));
+        db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, "
+                                 "RefNum, Status, TransDate) "
+                                 "SELECT 'WALKIN', 'P' || i, 'C' || i, %1, %2, 'R' || i, '', %3 FROM generate_series(1, 20000) AS i")
+                      .arg(last, first, day));
+        db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount, TransDate) "
+                                 "SELECT 'P' || i, 'WALKIN', 'R' || i, 'CBC', 100, %1 FROM generate_series(1, 20000) AS i")
+                      .arg(day));
+        db().exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (idnum, HospNum, Lastname, Firstname, TransDate) "
+                                 "SELECT 'E' || i, 'P' || i, %1, %2, %3 FROM generate_series(1, 20000) AS i")
+                      .arg(last, first, day));
         db().exec(QStringLiteral("ANALYZE"));
     }
     platform::Database &db() { return t->db(); }
@@ -99,4 +115,81 @@ TEST_F(SearchPlanTest, APrefixIsARangeOfTheNameIndex)
                                                      QStringLiteral("PREENTRY"), server::WorklistPlan::ByDate)),
                       "worklist of today");
     expectIndexesOnly(plan(server::worklistCountStatement(db(), QDate::currentDate())), "worklist count");
+}
+
+// The searches of the search, inquiry, patient index, charges and
+// cancellation windows, run as the windows call them: no large table is
+// read whole, and a rare name reads a handful of rows.
+TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
+{
+    const QStringList large{QStringLiteral("tbmaster"), QStringLiteral("tbvestrelrequest"),
+                            QStringLiteral("tbvestrelcharges"), QStringLiteral("tbphysicalexamination")};
+    // Rows read from each large table by the call: sequential scans (any
+    // counts) and rows fetched through indexes, as the server counts them
+    // within the transaction, before and after the call.
+    auto counts = [&] {
+        const platform::Recordset rs = db().query(
+            QStringLiteral("SELECT relname, seq_scan, COALESCE(idx_tup_fetch, 0) FROM pg_stat_xact_user_tables"));
+        QHash<QString, std::pair<qint64, qint64>> out;
+        for (int i = 0; i < rs.recordCount(); ++i)
+            if (large.contains(rs.at(i, 0).toString()))
+                out.insert(rs.at(i, 0).toString(), {rs.at(i, 1).toLongLong(), rs.at(i, 2).toLongLong()});
+        return out;
+    };
+    auto reads = [&](const char *procedure, const QVariantList &args) {
+        platform::Transaction tx(db());
+        auto out = counts();
+        db().call(QString::fromLatin1(procedure), args);
+        for (auto [table, after] : counts().asKeyValueRange())
+            out[table] = {after.first - out.value(table).first, after.second - out.value(table).second};
+        return out;
+    };
+    // A rare name reads a handful of rows; "SAN" at most its own range
+    // (a quarter of the rows here), never the whole table or index.
+    constexpr qint64 kRare = 100, kCommonRange = 6000;
+    struct Case {
+        const char *procedure;
+        QVariantList args;
+        qint64 mostFetched;  // from any one large table
+    };
+    const Case cases[] = {
+        {"Patient_Data..sp_AOPD_MasterPatientSearch", {"quiz", "", ""}, kRare},
+        {"Patient_Data..sp_AOPD_MasterPatientSearch", {"SAN", "MA", ""}, kCommonRange},
+        {"VESTREL..spVes_SearchPatient_New", {"0", "quiz", "-", "-", "-", "O", "0"}, kRare},
+        {"VESTREL..spVes_SearchPatient_New", {"0", "SAN", "-", "-", "-", "O", "0"}, kCommonRange},
+        {"VESTREL..spVes_SearchOutPatient", {"0", "quiz", "", "", ""}, kRare},
+        {"VESTREL..spVes_SearchRequestForResult", {"0", "quiz", "", "", "", ""}, kRare},
+        {"VESTREL..spVes_SearchRequestForResult", {"0", "SAN", "", "", "", ""}, kCommonRange},
+        {"VESTREL..spVestrel_ListofCharges", {"quiz", "0"}, kRare},
+        {"Vestrel..spVes_SearchRequestForCancellation", {"quiz"}, kRare},
+        {"Vestrel..spVes_SearchRequestCancellationPerExam", {"quiz"}, kRare},
+        {"REGISTER..spReg_SearchExaminees", {"quiz", "", ""}, kRare},
+    };
+    for (const Case &c : cases) {
+        const QString what = QStringLiteral("%1 %2").arg(QString::fromLatin1(c.procedure), c.args.at(c.args.size() > 3 ? 1 : 0).toString());
+        const auto counts = reads(c.procedure, c.args);
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            EXPECT_EQ(it->first, 0) << what.toStdString() << ": " << it.key().toStdString() << " read whole";
+            EXPECT_LE(it->second, c.mostFetched) << what.toStdString() << ": " << it.key().toStdString();
+        }
+    }
+}
+
+// A name index of an older database, holding the names as typed, serves
+// no prefix here: opening the database makes it anew.
+TEST_F(SearchPlanTest, ANameIndexHeldAsTypedIsMadeAnewOnOpening)
+{
+    auto definition = [&] {
+        return db().scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = 'patient_data' "
+                                          "AND indexname = 'ixmastername'"))
+            .toString();
+    };
+    db().exec(QStringLiteral("DROP INDEX Patient_Data.ixMasterName"));
+    db().exec(QStringLiteral("CREATE INDEX ixMasterName ON Patient_Data.tbMaster (LastName, FirstName, HospNum)"));
+    ASSERT_FALSE(definition().contains(QLatin1String("upper(")));
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbSchemaVersion SET Version = 7"));
+    t->close();
+    t->open();
+    EXPECT_TRUE(definition().contains(QLatin1String("upper(")));
+    EXPECT_EQ(db().call(QStringLiteral("Patient_Data..sp_AOPD_MasterPatientSearch"), {"quiz", "", ""}).recordCount(), 20);
 }

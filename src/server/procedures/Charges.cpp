@@ -283,15 +283,15 @@ Recordset revenueCenters(Database &db, const QVariantList &)
 // `select` is a SELECT ... FROM ... WHERE ... that both take, `exact` and
 // `name` their conditions, `order` the list's order by output column names.
 Recordset keyOrNameSearch(Database &db, const QString &select, const QString &exact, const QVariantList &exactParams,
-                          const QString &name, const QString &nameOrder, const QString &text, const QString &order)
+                          const platform::SqlDialect::Condition &name, const QString &nameOrder, const QString &order)
 {
     const QString sql = QStringLiteral("SELECT * FROM (%1 AND (%2)) A UNION SELECT * FROM (%1 AND %3 ORDER BY %4 LIMIT %5) B "
                                        "ORDER BY %6 LIMIT %5")
-                            .arg(select, exact, name, nameOrder)
+                            .arg(select, exact, name.sql, nameOrder)
                             .arg(kSearchLimit)
                             .arg(order);
     QVariantList params = exactParams;
-    params << server::likePrefixPattern(text);
+    params << name.params;
     return db.query(sql, params);
 }
 
@@ -311,8 +311,9 @@ Recordset listOfCharges(Database &db, const QVariantList &args)
     if (text.isNull())
         return db.query(select + QStringLiteral(" AND 1 = 0"));
     return keyOrNameSearch(db, select, QStringLiteral("R.HospNum = ? OR R.IDNum = ? OR R.ControlNum = ? OR R.RefNum = ?"),
-                           {text, text.toUpper(), text.toUpper(), text}, likeCondition(db, QStringLiteral("R.LastName")),
-                           QStringLiteral("R.LastName, R.FirstName, R.TransDate DESC"), text,
+                           {text, text.toUpper(), text.toUpper(), text}, db.dialect().textMatch(QStringLiteral("R.LastName"), text),
+                           server::nameOrder(db, {QStringLiteral("R.LastName"), QStringLiteral("R.FirstName")})
+                               + QStringLiteral(", R.TransDate DESC"),
                            QStringLiteral("LastName, FirstName, TransDate DESC, RefNum"));
 }
 
@@ -337,8 +338,8 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
     if (text.isNull())
         return db.query(select + QStringLiteral(" AND 1 = 0"));
     return keyOrNameSearch(db, select, QStringLiteral("R.IDNum = ? OR R.RefNum = ? OR R.HospNum = ? OR R.ControlNum = ?"),
-                           {text.toUpper(), text, text, text.toUpper()}, likeCondition(db, QStringLiteral("R.LastName")),
-                           QStringLiteral("R.TransDate DESC, R.RefNum DESC"), text, QStringLiteral("TransDate DESC, RefNum DESC"));
+                           {text.toUpper(), text, text, text.toUpper()}, db.dialect().textMatch(QStringLiteral("R.LastName"), text),
+                           QStringLiteral("R.TransDate DESC, R.RefNum DESC"), QStringLiteral("TransDate DESC, RefNum DESC"));
 }
 
 // (search text): charge lines, package and additional alike, newest first,
@@ -358,15 +359,18 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
                           + QStringLiteral("WHERE X.IDNum = ? OR X.RefNum = ? OR X.HospNum = ?");
     if (text.isNull())
         return db.query(exact + QStringLiteral(" AND 1 = 0"), {QString(), QString(), QString()});
+    const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("R.LastName"), text);
     const QString byName = columns
                            + QStringLiteral("FROM Vestrel.tbVestrelRequest R JOIN Vestrel.tbVestrelCharges X "
                                             "ON X.IDNum = R.IDNum AND X.HospNum = R.HospNum ")
-                           + joins + QStringLiteral("WHERE ") + likeCondition(db, QStringLiteral("R.LastName"));
+                           + joins + QStringLiteral("WHERE ") + name.sql;
+    QVariantList params{text.toUpper(), text, text};
+    params << name.params;
     return db.query(QStringLiteral("SELECT * FROM (%1) A UNION SELECT * FROM (%2 ORDER BY X.TransDate DESC LIMIT %3) B "
                                    "ORDER BY TransDate DESC, RefNum DESC, ItemID LIMIT %3")
                         .arg(exact, byName)
                         .arg(kSearchLimit),
-                    {text.toUpper(), text, text, server::likePrefixPattern(text)});
+                    params);
 }
 
 // (charge slip, admission number, user (ignored)): cancels the slip's

@@ -25,6 +25,7 @@ constexpr int kSearchLimit = 1000;
 
 using Match = platform::SqlDialect::TextMatch;
 using server::nameCondition;
+using server::nameOrder;
 
 // The master file's conditions of a typed last name, first name and hospital
 // number; a null text is a box the clerk left out ("-").
@@ -89,7 +90,8 @@ Recordset searchPatientNew(Database &db, const QVariantList &args)
                               "WHERE R.ControlNum = ? AND COALESCE(R.Status, '') <> 'C')");
         params << control.toUpper();
     }
-    sql += QStringLiteral(" ORDER BY M.LastName, M.FirstName, M.HospNum LIMIT %1").arg(kSearchLimit);
+    const QString byName = nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")});
+    sql += QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2").arg(byName).arg(kSearchLimit);
     const Recordset keys = db.query(sql, params);
 
     auto add = [&](const QVector<QVariant> &patient, const QString &idNum, const Registration &reg) {
@@ -113,8 +115,8 @@ Recordset searchPatientNew(Database &db, const QVariantList &args)
         const Recordset patients = db.query(
             QStringLiteral("SELECT M.HospNum, M.LastName, M.FirstName, M.MiddleName, %1 AS CivilStatus, M.Sex, M.BirthDate, "
                            "M.Occupation FROM Patient_Data.tbMaster M WHERE M.HospNum IN (%2) "
-                           "ORDER BY M.LastName, M.FirstName, M.HospNum")
-                .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")), in),
+                           "ORDER BY %3, M.HospNum")
+                .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")), in, byName),
             hospNums);
 
         // The registrations of these patients: the newest not cancelled of each admission.
@@ -205,7 +207,7 @@ Recordset searchRequests(Database &db, const QString &last, bool nameContains, c
                       "R.RefNum AS TransNum, R.IDNum, R.DoctorID, %1 AS Examiner "
                       "FROM Vestrel.tbVestrelRequest R LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
                       "LEFT JOIN BUILD_FILE.tbCoDoctor D ON D.DoctorID = R.DoctorID "
-                      "WHERE COALESCE(R.Status, '') = ''")
+                      "WHERE (R.Status IS NULL OR R.Status = '')")
                       .arg(doctorNameSql(QStringLiteral("D")));
     QVariantList params;
     if (!last.isNull()) {
@@ -228,7 +230,9 @@ Recordset searchRequests(Database &db, const QString &last, bool nameContains, c
     }
     if (params.isEmpty())
         return db.query(sql + QStringLiteral(" AND 1 = 0"));
-    sql += QStringLiteral(" ORDER BY R.LastName, R.FirstName, R.TransDate DESC LIMIT %1").arg(kSearchLimit);
+    sql += QStringLiteral(" ORDER BY %1, R.TransDate DESC LIMIT %2")
+               .arg(nameOrder(db, {QStringLiteral("R.LastName"), QStringLiteral("R.FirstName")}))
+               .arg(kSearchLimit);
     return db.query(sql, params);
 }
 
@@ -294,7 +298,9 @@ Recordset searchOutPatient(Database &db, const QVariantList &args)
     }
     if (!anything)
         sql += QStringLiteral(" AND 1 = 0");
-    sql += QStringLiteral(" ORDER BY M.LastName, M.FirstName, M.HospNum LIMIT %1").arg(kSearchLimit);
+    sql += QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2")
+               .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
+               .arg(kSearchLimit);
     return db.query(sql, params);
 }
 

@@ -277,7 +277,9 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
     if (params.isEmpty())
         return {};
     return {QLatin1String(procedures::kMasterColumns) + QStringLiteral(" WHERE 1 = 1") + where
-                + QStringLiteral(" ORDER BY M.LastName, M.FirstName, M.HospNum LIMIT %1").arg(kMasterSearchLimit),
+                + QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2")
+                      .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
+                      .arg(kMasterSearchLimit),
             params};
 }
 

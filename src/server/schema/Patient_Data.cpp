@@ -9,7 +9,8 @@ using namespace server::col;
 
 platform::DatabaseDef patientData()
 {
-    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 7, {}, {}};
+    // Version 8: the name indexes hold the names as prefix searches read them.
+    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 8, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbHospitalInfo"),
                                     {text("Company", 100), text("Address1", 200), text("MTSServerName", 50)},
@@ -35,8 +36,10 @@ platform::DatabaseDef patientData()
         // With HospNum in the name index, a search by name finds its
         // patients without reading their rows; the patient index also
         // searches by middle name alone.
-        {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum")}, false},
-         {QStringLiteral("ixMasterMiddleName"), {QStringLiteral("MiddleName"), QStringLiteral("HospNum")}, false}}};
+        {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum")}, false,
+          {QStringLiteral("LastName"), QStringLiteral("FirstName")}},
+         {QStringLiteral("ixMasterMiddleName"), {QStringLiteral("MiddleName"), QStringLiteral("HospNum")}, false,
+          {QStringLiteral("MiddleName")}}}};
 
     // A seafarer's union, company and vessel beside the master record; the
     // "POST-EMPLOYMENT" worklist reads it. Nothing in this client writes it.

@@ -10,7 +10,8 @@ using namespace server::col;
 // The REGISTER database: seafarer examinations, their medical histories and vessels.
 platform::DatabaseDef registerDb()
 {
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 3, {}, {}};
+    // Version 4: the names index holds the names as prefix searches read them.
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 4, {}, {}};
     // Seafarer examinations: the columns and their write order live with the record.
     platform::TableDef examinations = server::records::physicalExamination().tableDef();
     // Version 3: the result inquiry reads an examinee's examinations by hospital
@@ -19,7 +20,9 @@ platform::DatabaseDef registerDb()
                          << platform::IndexDef{QStringLiteral("ixPhysicalExamNames"),
                                                {QStringLiteral("Lastname"), QStringLiteral("Firstname"),
                                                 QStringLiteral("Middlename"), QStringLiteral("HospNum"),
-                                                QStringLiteral("TransDate"), QStringLiteral("idnum")}};
+                                                QStringLiteral("TransDate"), QStringLiteral("idnum")},
+                                               false,
+                                               {QStringLiteral("Lastname"), QStringLiteral("Firstname")}};
     db.tables << examinations;
     // Seafarer medical histories, one per hospital number and examination.
     db.tables << server::records::medicalHistoryTable();

@@ -9,7 +9,8 @@ using namespace server::col;
 // The Vestrel database: the department's requests, charges, package and result stores.
 platform::DatabaseDef vestrel()
 {
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 9, {}, {}};
+    // Version 10: the name indexes hold the names as prefix searches read them.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 10, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -28,7 +29,8 @@ platform::DatabaseDef vestrel()
          {QStringLiteral("ixVestrelRequestHospNum"), {QStringLiteral("HospNum")}, false},
          {QStringLiteral("ixVestrelRequestControlNum"), {QStringLiteral("ControlNum")}, false},
          {QStringLiteral("ixVestrelRequestRefNum"), {QStringLiteral("RefNum")}, false},
-         {QStringLiteral("ixVestrelRequestName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false},
+         {QStringLiteral("ixVestrelRequestName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false,
+          {QStringLiteral("LastName"), QStringLiteral("FirstName")}},
          {QStringLiteral("ixVestrelRequestAccount"), {QStringLiteral("AccountNum"), QStringLiteral("TransDate")}, false},
          // Version 6: the control number of each examination's registration, read
          // from the index alone when the result inquiry lists every examination.
@@ -80,7 +82,8 @@ platform::DatabaseDef vestrel()
          text("SSS", 15), text("NationalityID", 15), text("Spouse", 40), text("Father", 40), text("Mother", 40),
          text("UserID", 20), datetime("TransDate")},
         {QStringLiteral("PatientID")},
-        {{QStringLiteral("ixVestrelPatientName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false}}};
+        {{QStringLiteral("ixVestrelPatientName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false,
+          {QStringLiteral("LastName"), QStringLiteral("FirstName")}}}};
 
     // Out-patient request records: the patient's personal data, the visit,
     // the request and one requested item, as the request record class saves
@@ -98,7 +101,8 @@ platform::DatabaseDef vestrel()
                                         columns,
                                         {QStringLiteral("RecordID")},
                                         {{QStringLiteral("ixVesRequestRecordHospNum"), {QStringLiteral("HospNum")}, false},
-                                         {QStringLiteral("ixVesRequestRecordLastName"), {QStringLiteral("LastName")}, false}}};
+                                         {QStringLiteral("ixVesRequestRecordLastName"), {QStringLiteral("LastName")}, false,
+                                          {QStringLiteral("LastName")}}}};
     }
 
     // The examination result and medical-history stores of the Vestrel database: their columns
