@@ -44,6 +44,9 @@ frmPatientSearch::frmPatientSearch(platform::Database &db, QWidget *parent)
     m_grid->setFixedCols(1);
     m_grid->setMinimumSize(720, 320);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // Columns are fitted to the newest visits only: measuring every cell of
+    // a full page took longer than the search itself.
+    m_grid->verticalHeader()->setResizeContentsPrecision(kRowsMeasured);
     layout->addWidget(m_grid);
 
     auto *select = platform::commandButton(QStringLiteral("cmdSelect"), QStringLiteral("S&elect"));

@@ -19,6 +19,7 @@ class frmPatientSearch : public platform::Form {
     Q_OBJECT
 public:
     static constexpr int kMaxRows = 500;
+    static constexpr int kRowsMeasured = 50;  // rows the column widths are fitted to
 
     explicit frmPatientSearch(platform::Database &db, QWidget *parent = nullptr);
 
