@@ -412,8 +412,9 @@ TEST_F(ResultInquiryTest, TheEarlierSeafarerLoaderShowsPageOneModalThenListsTheG
     spy.answer(QStringLiteral("VESTREL..spVes_ViewResult"), [](const QStringList &args) {
         if (args != QStringList{"0", "R-100002"})
             return rowsOf({"IDNum"}, {});
-        return rowsOf({"LastName", "IDNum", "XrayFindings", "DateReleased"},
-                      {{"O'BRIEN", "R-100002", "N", "12/05/2026"}});
+        // The view names the store a type "0" row came from; this is the live sheet's.
+        return rowsOf({"LastName", "IDNum", "XrayFindings", "DateReleased", "ResultStore"},
+                      {{"O'BRIEN", "R-100002", "N", "12/05/2026", "tbVestrelPhysicalExam"}});
     });
     struct Seen {
         QString name, released;
