@@ -205,13 +205,10 @@ const FormCodec &frmPhyExam::codec()
 
 frmPhyExam::frmPhyExam() : DescribedForm(description())
 {
-    auto clicked = [this](const char *name, auto slot) {
-        connect(findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this, slot);
-    };
-    clicked("cmdNext", &frmPhyExam::ShowResultEntry);
-    clicked("cmdSave", &frmPhyExam::Save);
-    clicked("cmdPrint", &frmPhyExam::SaveAndPrint);
-    clicked("cmdCancel", [this] { unload(); });
+    onClicked("cmdNext", &frmPhyExam::ShowResultEntry);
+    onClicked("cmdSave", &frmPhyExam::Save);
+    onClicked("cmdPrint", &frmPhyExam::SaveAndPrint);
+    onClicked("cmdCancel", [this] { unload(); });
     auto *company = findChild<QLineEdit *>(QStringLiteral("txtCompany"));
     ModFunc_AttachKeyFilter(company, ModFunc_UpperCaseFilter());
     company->installEventFilter(this);

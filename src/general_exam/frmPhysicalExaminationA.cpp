@@ -75,12 +75,9 @@ const FormDescription &frmPhysicalExaminationA::description()
 
 frmPhysicalExaminationA::frmPhysicalExaminationA() : DescribedForm(description())
 {
-    auto clicked = [this](const char *name, auto slot) {
-        connect(findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this, slot);
-    };
-    clicked("cmdNext", &frmPhysicalExaminationA::ShowResultEntry);
-    clicked("cmdSave", &frmPhysicalExaminationA::SaveAndExit);
-    clicked("cmdCancel", [this] { unload(); });
+    onClicked("cmdNext", &frmPhysicalExaminationA::ShowResultEntry);
+    onClicked("cmdSave", &frmPhysicalExaminationA::SaveAndExit);
+    onClicked("cmdCancel", [this] { unload(); });
     // "Save and &Print" has no work of its own.
 }
 

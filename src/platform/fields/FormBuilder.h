@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <type_traits>
 
 #include "platform/Forms.h"
 #include "platform/fields/Description.h"
@@ -35,11 +37,30 @@ void applyTabOrder(QWidget *window, const QStringList &order);
 
 // A window made from its description alone; subclasses add the work of
 // their buttons.
+template <typename T>
+struct MemberOf;
+template <typename R, typename C>
+struct MemberOf<R C::*> {
+    using Class = C;
+};
+
 class DescribedForm : public Form {
     Q_OBJECT
 public:
     explicit DescribedForm(const FormDescription &description, QWidget *parent = nullptr);
     const FormDescription &description() const { return m_description; }
+
+protected:
+    // Runs `slot` when the described button `name` is clicked.
+    template <typename Slot>
+    void onClicked(const char *name, Slot slot)
+    {
+        auto *button = findChild<QPushButton *>(QString::fromLatin1(name));
+        if constexpr (std::is_member_function_pointer_v<Slot>)
+            connect(button, &QPushButton::clicked, static_cast<typename MemberOf<Slot>::Class *>(this), slot);
+        else
+            connect(button, &QPushButton::clicked, this, slot);
+    }
 
 private:
     FormDescription m_description;
