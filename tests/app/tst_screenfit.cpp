@@ -52,6 +52,9 @@ TEST(ScreenFit, EveryRegisteredWindowFitsOrScrolls)
         EXPECT_LE(smallest.height(), room.height()) << "cannot be made low enough";
         EXPECT_LE(form->width(), room.width()) << "opens wider than the screen";
         EXPECT_LE(form->height(), room.height()) << "opens higher than the screen";
+        // A picture of each window as it opens, to look at: SCREENFIT_PICTURES=<folder>.
+        if (const QString folder = qEnvironmentVariable("SCREENFIT_PICTURES"); !folder.isEmpty())
+            form->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         delete form;
     }
     Forms::instance().reset();

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/Globals.h"
+#include "app/ReportService.h"
 #include "general_exam/LoadPhyExamResult.h"
 #include "general_exam/Module.h"
 #include "general_exam/frmPhyExam.h"
@@ -285,6 +286,39 @@ TEST_P(EarlierSheetTest, SavesOnlyWhatTheSaveItselfStored)
     click(sheet(), "cmdPrint");
     EXPECT_TRUE(loaded("frmPhyExam"));
     EXPECT_EQ(controls::text(sheet(), "txtSkinFind"), "rash") << "the entries stay";
+    EXPECT_TRUE(script.done());
+}
+
+TEST_P(EarlierSheetTest, SaveAndPrintShowsTheLocalFormOfTheStoredRow)
+{
+    ScriptedMessages script;
+    pick();
+    controls::setValue(sheet(), "optSkin_1", true);
+    controls::setText(sheet(), "txtSkinFind", "rash");
+    controls::setText(sheet(), "txtUpperL8", "x");
+    gResultNXray = "clear lung fields";
+    gResultRecommendation = "U";
+    gDeptHeadCode = "D002";
+    QString caption, text;
+    script.onModal("frmReportView", [&](QDialog *d) {
+        caption = d->windowTitle();
+        ASSERT_TRUE(gReport);
+        EXPECT_EQ(gReport->fileName(), "LocalForm.rpt");
+        EXPECT_EQ(gReport->parameterText(0), "0");
+        EXPECT_EQ(gReport->parameterText(1), "500002B");
+        text = gReport->document().toText();
+        if (const QByteArray out = qgetenv("LOCALFORM_PDF"); !out.isEmpty())
+            gReport->document().exportPdf(QString::fromLocal8Bit(out));
+        d->close();
+    });
+    click(sheet(), "cmdPrint");  // no success message: the script would refuse one
+    EXPECT_EQ(caption, "Report Generation");
+    EXPECT_FALSE(loaded("frmPhyExam"));
+    EXPECT_EQ(storedRows(), 1);
+    for (const char *shown : {"Name\tO'BRIEN, PATRICK \tExamination date\t12/01/2026", "Company\tBLUEWAVE SHIPPING",
+                              "Skin\tN   rash", "UPPER\tx", "Chest X-ray, normal\tclear lung fields",
+                              "Recommendation\tUNFIT", "Color vision\tAdequate"})
+        EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();
     EXPECT_TRUE(script.done());
 }
 
