@@ -71,9 +71,15 @@ bool TextRecord::Search_Data(const QString &key)
         emptyLoaded();
         return false;
     }
-    QVariantList args = m_def.viewArgs;
-    args << key;
-    const platform::Recordset rs = suite::currentUser().SQLConnection().call(m_def.viewProcedure, args);
+    platform::Database &db = suite::currentUser().SQLConnection();
+    platform::Recordset rs;
+    if (m_def.viewProcedure.isEmpty()) {
+        rs = db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_def.viewTable, m_def.viewKey), {key});
+    } else {
+        QVariantList args = m_def.viewArgs;
+        args << key;
+        rs = db.call(m_def.viewProcedure, args);
+    }
     if (rs.recordCount() <= 0) {
         emptyLoaded();
         return false;

@@ -19,6 +19,8 @@ struct TextRecordDef {
     QString saveProcedure;       // called with the saved members as texts
     QString viewProcedure;       // called with viewArgs, then the key
     QVariantList viewArgs;       // leading arguments of the view ("6")
+    QString viewTable;           // without a view procedure: the key's row of this table ("Vestrel.tbX") ...
+    QString viewKey;             // ... by this column
     QStringList loaded;          // members a load sets from its row besides `saved` (a missing row empties them too)
     QString namesProcedure;      // called with the loaded hospital number; empty: no name lookup
     QString hospitalNumber;      // the member passed to it

@@ -130,6 +130,11 @@ Node indexOptions(const QString &base, const QString &caption, const QString &co
     return n;
 }
 
+Node optionColumns(const QString &base, const QString &caption, const QList<Item> &items)
+{
+    return options(base, caption, QString(), items);
+}
+
 Node finding(const QString &caption, const QString &base, const QString &column, const QList<Item> &items,
              const QString &box, const QString &boxColumn)
 {

@@ -111,6 +111,7 @@ struct FieldSpec {
     int boxMaxLength = 0;
     int lines = 0;         // Ticks: boxes per column (filled column by column); 0: one row
     bool vertical = false; // Options: elements one under the other
+    QList<int> optionRows; // Options: how many elements each row holds, top to bottom; empty: one row
     ReadBack readBack = ReadBack::Code;
     QString source;        // ReadBack::Inquiry: the key of the handed value ("grid:7")
     QString note;          // a label after the control
@@ -154,6 +155,7 @@ struct Node {
     Node &limit(int maxLength) { field.maxLength = maxLength; return *this; }  // every box of a box grid
     Node &flags(const QString &on, const QString &off) { field.on = on; field.off = off; return *this; }
     Node &vertical() { field.vertical = true; return *this; }
+    Node &inRows(const QList<int> &counts) { field.optionRows = counts; return *this; }
     Node &lines(int n) { field.lines = n; return *this; }
     Node &named(const QString &objectName) { name = objectName; return *this; }
     Node &printed(const PrintHints &hints) { print = hints; return *this; }
@@ -208,6 +210,11 @@ Node check(const QString &name, const QString &caption, const QString &column = 
 Node options(const QString &base, const QString &caption, const QString &column, const QList<Item> &items);
 // Elements 0..n-1 stored as their index digit; none chosen stores `otherwise`.
 Node indexOptions(const QString &base, const QString &caption, const QString &column, const QList<Item> &items);
+// An option group whose every element has a column of its own (the item's
+// `column`): `on` while it is chosen, `off` otherwise (flags "Y"/"N" unless
+// set). Loading chooses each element whose column holds `on`, in element
+// order, and leaves the others, so of several the last stays chosen.
+Node optionColumns(const QString &base, const QString &caption, const QList<Item> &items);
 // A finding row: the group's column holds its code, the box's column the findings.
 Node finding(const QString &caption, const QString &base, const QString &column, const QList<Item> &items,
              const QString &box = QString(), const QString &boxColumn = QString());

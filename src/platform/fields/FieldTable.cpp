@@ -292,6 +292,8 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
             const QList<int> listed = f.elements();
             if (whole && listed.contains(n))
                 selectElement(pageOf(pages, f), f.controls.at(0), n);
+            else if (f.fallbackElement >= 0)
+                selectElement(pageOf(pages, f), f.controls.at(0), f.fallbackElement);
             else
                 unselectElements(pageOf(pages, f), f.controls.at(0), listed);
             return;
@@ -319,10 +321,12 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
         controls::setText(w, f.controls.at(1), asText);
         return;
     }
-    case Kind::Check:
-        controls::setValue(pageOf(pages, f), f.controls.at(0),
-                           (f.reading == Field::Reading::Truth ? storedTruth(stored) : code == f.choices.at(0).code) ? 1 : 0);
+    case Kind::Check: {
+        const bool on = f.reading == Field::Reading::Truth ? storedTruth(stored) : code == f.choices.at(0).code;
+        if (on || !f.onlyChooses)
+            controls::setValue(pageOf(pages, f), f.controls.at(0), on ? 1 : 0);
         return;
+    }
     case Kind::Ticks:
         for (const Choice &c : f.choices)
             if (c.code == code) {

@@ -70,10 +70,12 @@ struct Field {
     bool nullIsNoDate = false;  // Date: a stored null/no date shows noDate(); otherwise the picker is left
     bool nullIsNow = false;     // Date: a stored null/no date shows today
     bool trimmed = true;        // Text: false stores the text as typed
+    bool onlyChooses = false;   // Check: loading `on` ticks (chooses) it, anything else leaves it as it is
     // How a stored value chooses back: by its code, as a truth value (true
     // chooses the first listed element or ticks the box, anything else the
     // second element or no tick) or as a whole number naming the element
-    // (anything else leaves no element chosen).
+    // (anything else chooses `fallbackElement`, or leaves no element chosen
+    // without one).
     enum class Reading { Code, Truth, Digit } reading = Reading::Code;
     QVariant constant;          // Fixed
     std::function<QVariant(const Pages &)> encoder;                                   // Custom

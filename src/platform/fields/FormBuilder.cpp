@@ -119,13 +119,20 @@ QWidget *optionGroupWidget(const Node &n)
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(2);
     QList<QAbstractButton *> buttons;
-    int r = 0, c = 0;
+    int r = 0, c = 0, widest = 0;
     for (const Item &item : f.items) {
         QRadioButton *b = optionButton(n.name, item.element, item.caption);
         buttons << b;
         if (item.element == f.preset)
             b->setChecked(true);
-        if (anyBeside || f.vertical) {
+        if (!f.optionRows.isEmpty()) {
+            while (r + 1 < f.optionRows.size() && c >= f.optionRows.at(r)) {
+                ++r;
+                c = 0;
+            }
+            grid->addWidget(b, r, c++, Qt::AlignLeft);
+            widest = std::max(widest, c);
+        } else if (anyBeside || f.vertical) {
             grid->addWidget(b, r, 0, Qt::AlignTop | Qt::AlignLeft);
             if (QWidget *beside = besideOf(item))
                 grid->addWidget(beside, r, 1, Qt::AlignTop);
@@ -134,7 +141,9 @@ QWidget *optionGroupWidget(const Node &n)
             grid->addWidget(b, 0, c++);
         }
     }
-    if (anyBeside || f.vertical) {
+    if (!f.optionRows.isEmpty()) {
+        grid->setColumnStretch(widest, 1);
+    } else if (anyBeside || f.vertical) {
         grid->setColumnStretch(1, 1);
         grid->setRowStretch(r, 1);  // the rows keep together at the top
     } else

@@ -82,8 +82,16 @@ void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &hande
             stored << finish(check(page, s.column, n.name, s.on, s.off), s);
         return;
     case FieldShape::Options:
-        if (!s.column.isEmpty())
+        if (!s.column.isEmpty()) {
             stored << finish(options(page, s.column, n.name, choicesOf(s), s.otherwise), s);
+            return;
+        }
+        for (const Item &item : s.items)  // a column per element
+            if (!item.column.isEmpty()) {
+                Field f = finish(check(page, item.column, controls::indexedName(n.name, item.element), s.on, s.off), s);
+                f.onlyChooses = true;
+                stored << f;
+            }
         return;
     case FieldShape::Finding:
     case FieldShape::Question:

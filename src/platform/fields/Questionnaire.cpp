@@ -1,5 +1,6 @@
 #include "platform/fields/Questionnaire.h"
 
+#include <QHash>
 #include <QPushButton>
 #include <algorithm>
 #include <stdexcept>
@@ -14,6 +15,20 @@ namespace {
 
 const QString kTitle = QStringLiteral("Message");
 const char *const kIdentityBoxes[] = {"txtHospNum", "txtSname", "txtFname", "txtMname"};
+
+QHash<QString, HistoryStore> &historyStores()
+{
+    static QHash<QString, HistoryStore> registry;
+    return registry;
+}
+
+const HistoryStore &storeOf(const Questionnaire &q)
+{
+    const auto it = historyStores().constFind(q.store);
+    if (it == historyStores().constEnd())
+        throw std::logic_error(QStringLiteral("%1: no history store named %2").arg(q.name, q.store).toStdString());
+    return *it;
+}
 
 // The columns of the description boxes beside a question's answers.
 QStringList boxColumns(const Node &node)
@@ -80,11 +95,13 @@ FormDescription questionnaireForm(const Questionnaire &q)
     d.nodes << grid(q.columns, cells).headed(q.columnHeadings);
 
     QList<Node> bottom;
-    for (int i = 0; i < 4; ++i)
-        bottom << text(QString::fromLatin1(kIdentityBoxes[i]), QString(), q.identity.value(i), 30)
-                      .locked()
+    for (int i = 0; i < 4; ++i) {
+        Node box = text(QString::fromLatin1(kIdentityBoxes[i]), QString(), q.identity.value(i), 30);
+        box.field.trimmed = q.identityTrimmed;
+        bottom << box.locked()
                       .hide()
                       .readBack(ReadBack::Never);  // the opener's names stay, whatever is stored
+    }
     bottom << stretch() << button(QStringLiteral("cmdSave"), QStringLiteral("&Save"))
            << button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     d.nodes << row(bottom);
@@ -133,15 +150,24 @@ bool QuestionnaireForm::LoadHistory()
     if (hospNum.isEmpty())
         return true;
     Recordset rs;
+    QVariantMap kept;
     try {
-        const QVariantList args = q.formType.isEmpty() ? QVariantList{hospNum} : QVariantList{q.formType, hospNum};
-        rs = currentDatabase().call(q.searchProcedure, args);
+        if (!q.store.isEmpty()) {
+            kept = storeOf(q).load(hospNum);
+        } else {
+            const QVariantList args = q.formType.isEmpty() ? QVariantList{hospNum} : QVariantList{q.formType, hospNum};
+            rs = currentDatabase().call(q.searchProcedure, args);
+        }
     } catch (const DbError &e) {
         msgBox(QStringLiteral("The medical history could not be read:\n%1\n"
                               "A save now replaces the stored history with the answers shown.")
                    .arg(e.message()),
                MsgButtons::OK, MsgIcon::Critical, kTitle);
         return false;
+    }
+    if (!kept.isEmpty()) {
+        m_questionnaire.codec().decode({this}, StoredRow::fromMap(kept));
+        return true;
     }
     if (rs.isEmpty())
         return true;
@@ -159,14 +185,21 @@ bool QuestionnaireForm::SaveHistory()
                MsgButtons::OK, MsgIcon::Exclamation, kTitle);
         return false;
     }
+    const QStringList values = m_questionnaire.codec().encodeTexts({this});
+    if (!q.store.isEmpty())
+        return storeOf(q).save(values);
     try {
-        const QStringList values = m_questionnaire.codec().encodeTexts({this});
         currentDatabase().call(q.saveProcedure, QVariantList(values.begin(), values.end()));
     } catch (const DbError &e) {
         msgBox(QStringLiteral("Data NOT saved: %1").arg(e.message()), MsgButtons::OK, MsgIcon::Critical, kTitle);
         return false;
     }
     return true;
+}
+
+void registerHistoryStore(const QString &name, HistoryStore store)
+{
+    historyStores().insert(name, std::move(store));
 }
 
 void registerQuestionnaire(const DescribedQuestionnaire &(*questionnaire)())

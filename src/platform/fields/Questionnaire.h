@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+#include <functional>
 
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/FormCodec.h"
@@ -37,11 +39,26 @@ struct Questionnaire {
     // first is the key of the history.
     QStringList identity = {QStringLiteral("HospNum"), QStringLiteral("LastName"), QStringLiteral("FirstName"),
                             QStringLiteral("MiddleName")};
+    bool identityTrimmed = true;            // false: the four boxes are saved as the opener wrote them
     QString formType;                       // the type the search is asked with
     QString searchProcedure = QStringLiteral("VESTREL..spVes_SearchMedicalHistory");  // (type, hospital number)
     QString saveProcedure;                  // takes the values of saveColumns() as text
     QString savedMessage;                   // shown after a save that stored; empty: none
+    // A history kept by a record of its family (registerHistoryStore)
+    // instead of the search and save procedures; empty: the procedures.
+    QString store;
 };
+
+// Where a questionnaire's history is kept when a record of its family keeps
+// it. Both run only with a hospital number (trimmed).
+struct HistoryStore {
+    // The stored history, column -> value; empty when there is none.
+    // Database errors reach the window, which says so.
+    std::function<QVariantMap(const QString &hospNum)> load;
+    // Stores the values of saveColumns(); false after a failure it has shown.
+    std::function<bool(const QStringList &values)> save;
+};
+void registerHistoryStore(const QString &name, HistoryStore store);
 
 namespace describe {
 // A question answered "Yes" (element 0, stored "Y") or "No" (element 1,

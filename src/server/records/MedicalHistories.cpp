@@ -6,10 +6,11 @@ namespace {
 
 // A history keyed by the hospital number: identity, answers, then descriptions.
 RecordDef history(const char *table, std::initializer_list<const char *> answers,
-                  std::initializer_list<const char *> descriptions = {})
+                  std::initializer_list<const char *> descriptions = {},
+                  std::initializer_list<const char *> identity = {"HospNum", "LastName", "FirstName", "MiddleName"})
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QString::fromLatin1(table), {QStringLiteral("HospNum")});
-    r.texts({"HospNum", "LastName", "FirstName", "MiddleName"});
+    r.texts(identity);
     r.texts(answers);
     r.texts(descriptions);
     return r.take();
@@ -46,6 +47,28 @@ const RecordDef &quayloMedicalHistory()
                 {"Nose1", "Ear", "Chronic", "Asthma", "Tubercolosis", "Lung", "HighBlood", "Heart1", "Rheumatic",
                  "Diabetes", "Endocrine", "Cancer", "Mental", "Injury", "Hernia", "Rheumatism", "Fainting", "Typhoid",
                  "Trachoma", "Ulcer", "Abdominal", "Kidney", "STD", "Genetic", "Operations", "Malaria", "Tropical"});
+    return record;
+}
+
+const RecordDef &otherCountryMedicalHistory()
+{
+    static const RecordDef record =
+        history("tbVestrelOtherMedHistory",
+                {"Nose", "Ear", "Asthma", "Tuberculosis", "Lung", "HighBlood", "Heart", "Rheumatic", "Diabetes",
+                 "Endoctrine", "Cancer", "Mental", "Hear", "Hernia", "Rheumatism", "Typhoid", "Trachoma", "Stomach",
+                 "Liver", "Kidney", "STD", "Generic", "Operations", "Tropical", "Chronic", "Fainting", "Frequent",
+                 "Dizziness", "Dengue", "Malaria", "MalariaType", "DengueFever", "VirusName", "VirusType", "Pregnant",
+                 "PrevPregnancy"});
+    return record;
+}
+
+const RecordDef &taiwanMedicalHistory()
+{
+    static const RecordDef record =
+        history("tbVestrelMedHistTaiwan",
+                {"Heart", "Hypertension", "Lung", "Asthma", "Liver", "Diabetes", "Kidney", "Epilepsy", "Malaria", "Vivax",
+                 "Ovale", "Malariae", "Falciparum", "Tuberculosis", "Dengue", "Mental", "Other"},
+                {}, {"HospNum"});
     return record;
 }
 

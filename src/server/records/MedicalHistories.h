@@ -13,5 +13,12 @@ const RecordDef &generalMedicalHistory();
 const RecordDef &braskMedicalHistory();
 // 27 answers (VESTREL..spVes_SaveMedHistQuaylo, 31 values).
 const RecordDef &quayloMedicalHistory();
+// Vestrel.tbVestrelOtherMedHistory: 33 answers, the kind of malaria and the
+// dengue virus's name and type (VesTrel..spVes_SaveMedHistOtherCountry, 40
+// values); read by the other-country history record, not by a form type.
+const RecordDef &otherCountryMedicalHistory();
+// The hospital number alone, then twelve answers with the malaria species
+// after "Malaria" and the "Others" text (VESTREL..spVes_SaveMedHistTaiwan, 18 values).
+const RecordDef &taiwanMedicalHistory();
 
 }  // namespace server::records

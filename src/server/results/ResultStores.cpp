@@ -62,6 +62,9 @@ const QList<ResultStore> &historyStores()
             history("0", "VESTREL..spVes_SaveMedHistory", records::generalMedicalHistory()),
             history("3", "VESTREL..spVes_SaveMedHistQuaylo", records::quayloMedicalHistory()),
             history("4", "VESTREL..spVes_SaveMedHistBrask", records::braskMedicalHistory()),
+            history("5", "VESTREL..spVes_SaveMedHistTaiwan", records::taiwanMedicalHistory()),
+            // Read from its table by the other-country history record: no form type finds it.
+            history("", "VesTrel..spVes_SaveMedHistOtherCountry", records::otherCountryMedicalHistory()),
         };
     }();
     return stores;
@@ -70,7 +73,7 @@ const QList<ResultStore> &historyStores()
 static const ResultStore *storeIn(const QList<ResultStore> &stores, const QString &formType)
 {
     for (const ResultStore &s : stores)
-        if (s.formType == formType.trimmed())
+        if (!s.formType.isEmpty() && s.formType == formType.trimmed())
             return &s;
     return nullptr;
 }

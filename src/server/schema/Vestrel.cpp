@@ -10,7 +10,8 @@ using namespace server::col;
 platform::DatabaseDef vestrel()
 {
     // Version 10: the name indexes hold the names as prefix searches read them.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 10, {}, {}};
+    // Version 11: the other-country and Taiwan medical histories.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 11, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
