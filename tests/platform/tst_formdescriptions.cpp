@@ -38,7 +38,10 @@ const FormDescription &fixture()
                      indexOptions("optClass", "Class", "Class", {{0, "A"}, {1, "B"}, {2, "C"}}).otherwise(""),
                      options("optWork", "Work", "Work", {{0, "Fit", "F"}, {1, "Unfit", "U"}}),
                      text("txtWhy", "Why unfit", "Why"), check("chkSmoker", "Smoker", "Smoker").flags("1", "0"),
-                     text("txtCompany", "Company").locked().fromInquiry("grid:7")}),
+                     text("txtCompany", "Company").locked().fromInquiry("grid:7"),
+                     options("optBlood", "Blood", "Blood", {{0, "A", "A"}, {1, "AB", "AB"}})
+                         .noneWhenUnknown()
+                         .clearedByDoubleClick()}),
             frame("Lungs", {text("txtLungs", "Lungs", "Lungs")}, "fraLungs"),
             ticks("chkSum", {tick(0, "Passed", "Passed"), tick(1, "Findings", "Failed")}).readBack(ReadBack::Truth),
             teeth("fraTeeth", {"txtUR", "txtUL", "txtLR", "txtLL"}, {"UR", "UL", "LR", "LL"}, "X: missing"),
@@ -56,7 +59,7 @@ const FormDescription &fixture()
 
 QStringList fixtureColumns()
 {
-    QStringList c = {"Name", "Chest", "ChestFinding", "Class", "Work", "Why", "Smoker", "Lungs", "Passed", "Failed", "Stamp"};
+    QStringList c = {"Name", "Chest", "ChestFinding", "Class", "Work", "Why", "Smoker", "Lungs", "Passed", "Failed", "Stamp", "Blood"};
     for (const char *q : {"UR", "UL", "LR", "LL"})
         for (int i = 1; i <= 8; ++i)
             c << QString::fromLatin1(q) + QString::number(i);
@@ -111,28 +114,56 @@ TEST_F(FormDescriptionsTest, ReadBackRulesChooseAsTheStoredValueSays)
 {
     struct Case {
         const char *name;
-        QVariant chest, cls, passed;
+        QVariant chest, cls, passed, blood;
         int chestElement;  // chosen element of optChest
         int classElement;  // -1: none chosen
         int passedTicked;
+        int bloodElement;  // codes compared exactly; anything else chooses none
     };
     const Case cases[] = {
-        {"text one", "1", "2", "1", 0, 2, 1},
-        {"number one", 1, 0, 1, 0, 0, 1},
-        {"boolean", true, " 7 ", true, 0, -1, 1},
-        {"zero", "0", "", "0", 1, -1, 0},
-        {"null", QVariant(), QVariant(), QVariant(), 1, -1, 0},
-        {"other text", "x", "x", "x", 1, -1, 0},
+        {"text one", "1", "2", "1", "AB", 0, 2, 1, 1},
+        {"number one", 1, 0, 1, "A", 0, 0, 1, 0},
+        {"boolean", true, " 7 ", true, " A", 0, -1, 1, -1},
+        {"zero", "0", "", "0", "", 1, -1, 0, -1},
+        {"null", QVariant(), QVariant(), QVariant(), QVariant(), 1, -1, 0, -1},
+        {"other text", "x", "x", "x", "a", 1, -1, 0, -1},
     };
     const FormCodec codec(fixtureColumns(), {&fixture()});
     for (const Case &c : cases) {
         DescribedForm w(fixture());
-        controls::click(&w, "optClass_1");  // a choice the read-back must clear when the stored class is no class
-        codec.decode({&w}, StoredRow::fromMap({{"Chest", c.chest}, {"Class", c.cls}, {"Passed", c.passed}}));
+        // Choices the read-back must clear when the stored value names none.
+        controls::click(&w, "optClass_1");
+        controls::click(&w, "optBlood_1");
+        codec.decode({&w}, StoredRow::fromMap({{"Chest", c.chest}, {"Class", c.cls}, {"Passed", c.passed},
+                                               {"Blood", c.blood}}));
         EXPECT_TRUE(controls::value(&w, controls::indexedName("optChest", c.chestElement)).toBool()) << c.name;
         EXPECT_EQ(selectedElement(&w, "optClass", {0, 1, 2}), c.classElement) << c.name;
         EXPECT_EQ(controls::value(&w, "chkSum_0").toInt(), c.passedTicked) << c.name;
+        EXPECT_EQ(selectedElement(&w, "optBlood", {0, 1}), c.bloodElement) << c.name;
     }
+}
+
+TEST_F(FormDescriptionsTest, ADoubleClickEmptiesOnlyTheGroupsDescribedSo)
+{
+    DescribedForm w(fixture());
+    w.show();
+    // A user's double-click: the first click chooses, the second comes as a double-click.
+    auto doubleClick = [&](const char *name) {
+        QWidget *b = child(&w, name);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseDClick(b, Qt::LeftButton);
+        QTest::mouseRelease(b, Qt::LeftButton);
+    };
+    const FormCodec codec(fixtureColumns(), {&fixture()});
+    controls::click(&w, "optBlood_0");
+    doubleClick("optBlood_1");
+    EXPECT_EQ(selectedElement(&w, "optBlood", {0, 1}), -1);
+    EXPECT_EQ(codec.table().encodeMap({&w}).value("Blood").toString(), "") << "an empty group sends its otherwise";
+    QTest::mouseClick(child(&w, "optBlood_1"), Qt::LeftButton);
+    EXPECT_EQ(selectedElement(&w, "optBlood", {0, 1}), 1) << "a click chooses again";
+
+    doubleClick("optWork_1");
+    EXPECT_EQ(selectedElement(&w, "optWork", {0, 1}), 1) << "a group without the rule keeps its choice";
 }
 
 TEST_F(FormDescriptionsTest, ToothChartShowsRowsInOrderAndKeepsWhatIsTyped)

@@ -101,6 +101,8 @@ struct FieldSpec {
     bool trimmed = true;
     int preset = -1;       // Options, Finding, Question: element chosen at start; Check: 1 ticked
     int fallback = -1;     // Options: element chosen for a stored code none of them has (-1: left as it is)
+    bool noneWhenUnknown = false;  // Options: a stored code none of them has leaves no element chosen
+    bool doubleClickClears = false;  // option group: a double-click on an element leaves none chosen
     QList<Item> items;     // Options, Finding, Question, Ticks
     QString otherwise;     // stored when no element is chosen
     QString on = QStringLiteral("Y"), off = QStringLiteral("N");  // Check and per-box Ticks
@@ -150,6 +152,8 @@ struct Node {
     Node &note(const QString &text) { field.note = text; return *this; }
     Node &otherwise(const QString &code) { field.otherwise = code; return *this; }
     Node &otherwiseElement(int element) { field.fallback = element; return *this; }
+    Node &noneWhenUnknown() { field.noneWhenUnknown = true; return *this; }
+    Node &clearedByDoubleClick() { field.doubleClickClears = true; return *this; }
     Node &startsOn(const QVariant &value) { field.constant = value; return *this; }
     Node &boxLimit(int maxLength) { field.boxMaxLength = maxLength; return *this; }
     Node &limit(int maxLength) { field.maxLength = maxLength; return *this; }  // every box of a box grid

@@ -303,7 +303,9 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
                 selectElement(pageOf(pages, f), f.controls.at(0), c.element);
                 return;
             }
-        if (f.fallbackElement >= 0)
+        if (f.unknownClears)
+            unselectElements(pageOf(pages, f), f.controls.at(0), f.elements());
+        else if (f.fallbackElement >= 0)
             selectElement(pageOf(pages, f), f.controls.at(0), f.fallbackElement);
         return;
     case Kind::Findings: {

@@ -63,6 +63,7 @@ struct Field {
     QList<Choice> choices;
     QString otherwise;          // stored when no listed element is selected, or the box is clear
     int fallbackElement = -1;   // Options: selected on load for an unlisted code (-1: group left as it is)
+    bool unknownClears = false; // Options: an unlisted code leaves no element selected
     int freeElement = -1;       // Findings: the element that stores the box's text
     QString freeDefault;        // Findings: stored when that box is empty
     bool trimmedCompare = false;  // load compares the stored code trimmed
@@ -84,6 +85,7 @@ struct Field {
     Field &comparedTrimmed() { trimmedCompare = true; return *this; }
     Field &saveOnly() { loaded = false; return *this; }
     Field &loadsOtherwiseAs(int element) { fallbackElement = element; return *this; }
+    Field &clearsOnUnknown() { unknownClears = true; return *this; }
     Field &asTyped() { trimmed = false; return *this; }
     Field &readAs(Reading r) { reading = r; return *this; }
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -110,6 +111,24 @@ QWidget *besideOf(const Item &item)
     return holder(layout);
 }
 
+// Clears the double-clicked element of its group: the double-click's first
+// click chose it, so the group is left with none chosen.
+class ClearOnDoubleClick : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *b = qobject_cast<QAbstractButton *>(watched);
+        if (!b || event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        b->setDown(false);  // so the release that follows clicks nothing
+        unselect(b);
+        return true;
+    }
+};
+
 QWidget *optionGroupWidget(const Node &n)
 {
     const FieldSpec &f = n.field;
@@ -150,6 +169,11 @@ QWidget *optionGroupWidget(const Node &n)
         grid->setColumnStretch(c, 1);
     QWidget *w = holder(grid);
     exclusive(w, buttons);
+    if (f.doubleClickClears) {
+        auto *clearing = new ClearOnDoubleClick(w);
+        for (QAbstractButton *b : buttons)
+            b->installEventFilter(clearing);
+    }
     return w;
 }
 

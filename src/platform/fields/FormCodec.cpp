@@ -44,6 +44,7 @@ Field finish(Field f, const FieldSpec &spec)
         f.nullIsNow = true;
     if (spec.fallback >= 0)
         f.fallbackElement = spec.fallback;
+    f.unknownClears = spec.noneWhenUnknown;
     return f;
 }
 

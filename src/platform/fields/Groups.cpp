@@ -36,7 +36,11 @@ void selectElement(QWidget *window, const QString &base, int element)
 
 void unselect(QWidget *window, const QString &name)
 {
-    QAbstractButton *b = button(window, name);
+    unselect(button(window, name));
+}
+
+void unselect(QAbstractButton *b)
+{
     if (!b || !b->isChecked())
         return;
     // An exclusive group refuses to clear its selected button; lift the

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class QAbstractButton;
 class QWidget;
 
 // Option groups, check-box groups and box locking, by control name. An
@@ -20,6 +21,7 @@ int selectedElement(QWidget *window, const QString &base, const QList<int> &elem
 void selectElement(QWidget *window, const QString &base, int element);
 // Clears one option button, even the selected one of an exclusive group.
 void unselect(QWidget *window, const QString &name);
+void unselect(QAbstractButton *button);
 void unselectElements(QWidget *window, const QString &base, const QList<int> &elements);
 
 // A locked box can be read and selected but not edited (line and multi-line boxes).
