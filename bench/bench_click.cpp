@@ -61,10 +61,17 @@ BenchDb open(const Target &t)
     return t.postgres ? BenchDb::postgres(t.location) : BenchDb::sqlite(t.location);
 }
 
-BenchDb &opened(const Target &t)
+// The connections the warm runs share, closed before the program ends (the
+// SQL drivers are gone by the time statics are destroyed).
+std::map<QString, std::unique_ptr<BenchDb>> &openedDatabases()
 {
     static std::map<QString, std::unique_ptr<BenchDb>> dbs;
-    auto &db = dbs[t.label];
+    return dbs;
+}
+
+BenchDb &opened(const Target &t)
+{
+    auto &db = openedDatabases()[t.label];
     if (!db)
         db = std::make_unique<BenchDb>(open(t));
     platform::setCurrentDatabase(&db->layer());
@@ -332,5 +339,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    platform::setCurrentDatabase(nullptr);
+    openedDatabases().clear();
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "platform/Grid.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QHeaderView>
@@ -497,6 +500,23 @@ void Grid::fillFromRecordset(const Recordset &rs)
             for (int c = 0; c < rs.fieldCount(); ++c)
                 m.texts.insert(cellKey(0, c + m.fixedCols), rs.fieldName(c));
     });
+}
+
+void Grid::fitColumnsToText(int rows)
+{
+    const QFontMetrics metrics(font());
+    const QFontMetrics headingMetrics(horizontalHeader()->font());
+    // The room a cell keeps around its text: the style's margins either side.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int last = std::min(this->rows(), fixedRows() + std::max(rows, 0));
+    for (int c = 0; c < cols(); ++c) {
+        int width = 0;
+        for (int r = 0; r < last; ++r) {
+            const QFontMetrics &m = r < fixedRows() ? headingMetrics : metrics;
+            width = std::max(width, m.horizontalAdvance(textMatrix(r, c)));
+        }
+        setColWidth(c, width + margin);
+    }
 }
 
 void Grid::clearData()

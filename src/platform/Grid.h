@@ -77,6 +77,10 @@ public:
     void fillFromRecordset(const Recordset &rs);
     // Removes the data rows, keeping the fixed ones (at least one empty data row).
     void clearData();
+    // Fits every column to the width of its texts in the fixed rows and the
+    // first `rows` data rows: the texts are measured, not laid out as cells,
+    // so a full page fits in a fraction of a millisecond.
+    void fitColumnsToText(int rows);
 
 signals:
     void rowDoubleClicked(int row);

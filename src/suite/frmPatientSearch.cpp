@@ -44,9 +44,6 @@ frmPatientSearch::frmPatientSearch(platform::Database &db, QWidget *parent)
     m_grid->setFixedCols(1);
     m_grid->setMinimumSize(720, 320);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    // Columns are fitted to the newest visits only: measuring every cell of
-    // a full page took longer than the search itself.
-    m_grid->verticalHeader()->setResizeContentsPrecision(kRowsMeasured);
     layout->addWidget(m_grid);
 
     auto *select = platform::commandButton(QStringLiteral("cmdSelect"), QStringLiteral("S&elect"));
@@ -68,6 +65,31 @@ void frmPatientSearch::onLoad()
     search();
 }
 
+namespace {
+
+// A visit as the clinic writes it, "MM/dd/yyyy hh:mm". The store's own text
+// ("yyyy-MM-dd hh:mm:ss") is rearranged as it stands: reading it as a local
+// time costs a time-zone lookup per row, more than the search itself.
+QString visitText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString s = value.toString();
+        const auto digits = [&s](int from, int count) {
+            for (int i = from; i < from + count; ++i)
+                if (!s.at(i).isDigit())
+                    return false;
+            return true;
+        };
+        if (s.size() >= 16 && digits(0, 4) && s.at(4) == u'-' && digits(5, 2) && s.at(7) == u'-' && digits(8, 2)
+            && (s.at(10) == u' ' || s.at(10) == u'T') && digits(11, 2) && s.at(13) == u':' && digits(14, 2))
+            return s.mid(5, 2) + u'/' + s.mid(8, 2) + u'/' + s.left(4) + u' ' + s.mid(11, 5);
+    }
+    const QDateTime visit = platform::toDateTime(value);
+    return visit.isValid() ? visit.toString(QStringLiteral("MM/dd/yyyy hh:mm")) : QString();
+}
+
+}  // namespace
+
 void frmPatientSearch::search()
 {
     const server::PatientCriteria criteria{m_lastName->text().trimmed(), m_firstName->text().trimmed(),
@@ -77,13 +99,12 @@ void frmPatientSearch::search()
     QVector<QVector<QVariant>> rows;
     for (int r = 0; r < found.recordCount(); ++r) {
         QVector<QVariant> row = found.row(r);
-        const QDateTime visit = platform::toDateTime(row.last());
-        row.last() = visit.isValid() ? visit.toString(QStringLiteral("MM/dd/yyyy hh:mm")) : QString();
+        row.last() = visitText(row.last());
         rows.append(row);
     }
     m_rows = platform::Recordset(found.columns(), rows);
     m_grid->fillFromRecordset(m_rows);
-    m_grid->resizeColumnsToContents();
+    m_grid->fitColumnsToText(kRowsMeasured);
     m_chosen = -1;
     if (m_rows.recordCount() > 0)
         m_grid->setRow(m_grid->fixedRows());
