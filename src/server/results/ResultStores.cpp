@@ -6,9 +6,11 @@
 #include "platform/Procedures.h"
 #include "server/ResultSearches.h"
 #include "server/Worklist.h"
+#include "server/procedures/Keys.h"
 #include "server/records/DunmorExamination.h"
 #include "server/records/EarlierExamination.h"
 #include "server/records/GeneralExamination.h"
+#include "server/records/HospitalEditionRecords.h"
 #include "server/records/MedicalHistories.h"
 #include "server/records/OtherCountryExamination.h"
 
@@ -67,6 +69,16 @@ const QList<ResultStore> &historyStores()
             history("", "VesTrel..spVes_SaveMedHistOtherCountry", records::otherCountryMedicalHistory()),
         };
     }();
+    return stores;
+}
+
+const QList<ResultStore> &recordStores()
+{
+    static const QList<ResultStore> stores = {
+        {QString(), QStringLiteral("Vestrel..spVes_SaveMedicalHistoryTVN"), &records::medicalHistoryTVN()},
+        {QString(), QStringLiteral("Vestrel..spVes_SavePhysicalExamTVN"), &records::physicalExamTVN()},
+        {QString(), QStringLiteral("Vestrel..spVes_SavePhyExamTVNOthers"), &records::phyExamOthersTVN()},
+    };
     return stores;
 }
 
@@ -246,6 +258,46 @@ bool isRowOf(const Recordset &rs, const records::RecordDef &record)
     return rs.text(QString::fromLatin1(kResultStoreColumn)).compare(record.table, Qt::CaseInsensitive) == 0;
 }
 
+// The request of each examination a patient's hospital number was registered
+// under: an open one before a cancelled one, the newest first.
+static QString requestOfExamination(const QString &where)
+{
+    return QStringLiteral("(SELECT Q.*, ROW_NUMBER() OVER (PARTITION BY Q.IDNum ORDER BY "
+                          "CASE WHEN COALESCE(Q.Status, '') = 'C' THEN 1 ELSE 0 END, Q.TransDate DESC) AS RequestRank "
+                          "FROM Vestrel.tbVestrelRequest Q WHERE %1)")
+        .arg(where);
+}
+
+Recordset masterPatientInformation(Database &db, const QString &idNum)
+{
+    const QString civil = server::procedures::departmentCivilStatusSql(QStringLiteral("M.CivilStatus"));
+    return db.query(QStringLiteral("SELECT CASE M.Sex WHEN 'M' THEN 'MALE' WHEN 'F' THEN 'FEMALE' ELSE '' END AS \"Sex\", "
+                                   "M.Age AS \"Age\", "
+                                   "CASE %1 WHEN '' THEN '' WHEN '1' THEN 'SINGLE' ELSE 'MARRIED' END AS \"CivilStatus\", "
+                                   "M.TelNum AS \"TelNumber\", M.Occupation AS \"Occupation\", "
+                                   "COALESCE(R.Employer, M.Employer) AS \"Employer\" "
+                                   "FROM %2 R JOIN Patient_Data.tbMaster M ON M.HospNum = R.HospNum "
+                                   "WHERE R.RequestRank = 1")
+                        .arg(civil, requestOfExamination(QStringLiteral("Q.IDNum = ? AND ? <> ''"))),
+                    {idNum.trimmed(), idNum.trimmed()});
+}
+
+Recordset hospitalRecordsOfPatient(Database &db, const QString &hospNum)
+{
+    return db.query(QStringLiteral("SELECT A.IDNum AS \"IDNum\", A.ExamDate AS \"Examination date\", '' AS \"Status\", "
+                                   "COALESCE(A.MedicalExamineer, '') AS \"Medical Examiner\", '' AS \"Examiner\", "
+                                   "R.AccountNum AS \"AccountNum\", C.Company AS \"Company\", R.HospNum AS \"HospNum\", "
+                                   "R.LastName AS \"LastName\", R.FirstName AS \"FirstName\", "
+                                   "R.MiddleName AS \"MiddleName\", R.ControlNum AS \"ControlNum\", "
+                                   "R.RefNum AS \"TransNum\" "
+                                   "FROM %1 A JOIN %2 R ON R.IDNum = A.IDNum AND R.RequestRank = 1 "
+                                   "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
+                                   "ORDER BY R.TransDate, A.IDNum")
+                        .arg(records::phyExamOthersTVN().qualifiedTable(),
+                             requestOfExamination(QStringLiteral("Q.HospNum = ? AND ? <> ''"))),
+                    {hospNum.trimmed(), hospNum.trimmed()});
+}
+
 Recordset generalResultsOfPatient(Database &db, const QString &hospNum)
 {
     // The class stands for the status: pending (6) and unfit (7); any other
@@ -273,7 +325,7 @@ void registerResultProcedures()
 {
     auto &procedures = platform::Procedures::instance();
     QList<const ResultStore *> stores;
-    for (const QList<ResultStore> *list : {&resultStores(), &historyStores()})
+    for (const QList<ResultStore> *list : {&resultStores(), &historyStores(), &recordStores()})
         for (const ResultStore &store : *list)
             stores << &store;
     for (const ResultStore *s : stores) {
@@ -302,6 +354,9 @@ void registerResultProcedures()
     procedures.add(QStringLiteral("Vestrel..spVes_SearchPatientsInfo"), [](Database &db, const QVariantList &args) {
         return patientNames(db, platform::argText(args, 0));
     });
+    // (ID number): the patient's particulars of the hospital-edition record.
+    procedures.add(QStringLiteral("Vestrel..spVes_LoadMasterPatientInformation"),
+                   [](Database &db, const QVariantList &args) { return masterPatientInformation(db, platform::argText(args, 0)); });
     // The client stores, for the company result inquiry.
     for (const ResultStore &store : resultStores()) {
         if (store.companyCode.isEmpty())
@@ -315,6 +370,9 @@ void registerResultProcedures()
     // The result inquiry lists a patient's general results again after a re-open.
     server::registerSearchResultSelector(QStringLiteral("4"), [](Database &db, const QVariantList &args) {
         return generalResultsOfPatient(db, platform::argText(args, 3));
+    });
+    server::registerSearchResultSelector(QStringLiteral("9"), [](Database &db, const QVariantList &args) {
+        return hospitalRecordsOfPatient(db, platform::argText(args, 3));
     });
 }
 

@@ -47,6 +47,10 @@ const ResultStore *storeOfType(const QString &formType);
 // dispatches on the form type.
 const QList<ResultStore> &historyStores();
 
+// The stores of records that read their own table by ID number (the
+// hospital edition's three): saved as any store, viewed by no type.
+const QList<ResultStore> &recordStores();
+
 // A save: the store's values in order and text form (dates "MM/dd/yyyy",
 // truth values "1"/"0", an empty text null in a number or date column).
 // Refuses a wrong count, a value its column cannot hold and an empty key;
@@ -82,6 +86,17 @@ platform::Recordset patientNames(platform::Database &db, const QString &hospNum)
 // (name), DeptHead (code); names "Last, First Middle".
 platform::Recordset companyExaminees(platform::Database &db, const ResultStore &store, const QString &lastName);
 platform::Recordset companyResults(platform::Database &db, const ResultStore &store, const QString &hospNum);
+
+// Vestrel..spVes_LoadMasterPatientInformation(ID number): Sex ("MALE",
+// "FEMALE"), Age, CivilStatus ("SINGLE", "MARRIED"), TelNumber, Occupation
+// of the master record of the examination's request, and the request's
+// Employer (the master record's while the request has none); no row for an
+// unknown or empty number.
+platform::Recordset masterPatientInformation(platform::Database &db, const QString &idNum);
+// Selector '9' of VESTREL..spVes_SearchResult: the patient's stored
+// hospital-edition records, oldest first, in the inquiry's result columns
+// with the request's transaction number (charge slip) in column 13.
+platform::Recordset hospitalRecordsOfPatient(platform::Database &db, const QString &hospNum);
 
 // Selector '4' of VESTREL..spVes_SearchResult: the patient's stored general
 // examinations, oldest first, in the inquiry's result columns.

@@ -1,6 +1,7 @@
 #include "server/Schema.h"
 #include "server/schema/Columns.h"
 #include "server/results/ResultStores.h"
+#include "server/Server.h"
 
 namespace server::schemas {
 
@@ -11,7 +12,8 @@ platform::DatabaseDef vestrel()
 {
     // Version 10: the name indexes hold the names as prefix searches read them.
     // Version 11: the other-country and Taiwan medical histories.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 11, {}, {}};
+    // Version 12: the hospital edition's item lists and its record's three stores.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 12, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -106,10 +108,28 @@ platform::DatabaseDef vestrel()
                                           {QStringLiteral("LastName")}}}};
     }
 
+    // The item lists of the hospital edition's record, one row of its grids
+    // per item in SequenceNum order: the questionnaire's conditions, the
+    // physical-examination findings with each one's default finding, and the
+    // X-ray, ECG and laboratory examinations.
+    const QStringList itemLists = {QStringLiteral("tbFileMedHistory"), QStringLiteral("tbFileFindings"),
+                                   QStringLiteral("tbFileOthers")};
+    for (const QString &list : itemLists) {
+        QList<platform::ColumnDef> columns{integer("SequenceNum"), text("Description", 100)};
+        if (list == QLatin1String("tbFileFindings"))
+            columns << text("Results", 50);
+        db.tables << platform::TableDef{list, columns, {QStringLiteral("SequenceNum")}, {}};
+    }
+    // The lists are reference rows: an older file gets them too.
+    db.migrations << platform::Migration{12, [itemLists](platform::Database &d) {
+        for (const QString &list : itemLists)
+            server::loadSeedTable(d, QStringLiteral("Vestrel"), list);
+    }};
+
     // The examination result and medical-history stores of the Vestrel database: their columns
     // live with their records (server/records), their list in results/.
     for (const server::results::ResultStore &store :
-         server::results::resultStores() + server::results::historyStores())
+         server::results::resultStores() + server::results::historyStores() + server::results::recordStores())
         if (store.record->database.compare(db.name, Qt::CaseInsensitive) == 0)
             db.tables << store.record->tableDef();
 
