@@ -1,14 +1,41 @@
 #include "client_exams/Module.h"
 
 #include "app/CodePicks.h"
+#include "app/Globals.h"
+#include "client_exams/Brask.h"
 #include "client_exams/Dunmor.h"
+#include "client_exams/frmExamBrask.h"
 #include "client_exams/frmExamDunmor.h"
 #include "client_exams/frmMedHistBrask.h"
 #include "client_exams/frmMedHistQuaylo.h"
+#include "client_exams/frmPEBrask.h"
 #include "client_exams/frmPEDunmor.h"
 #include "platform/Forms.h"
 
 namespace client_exams {
+
+namespace {
+
+// The company result inquiry's double-click: the family whose inquiry mode
+// gTaskMode holds re-opens the chosen result; any other mode opens nothing.
+void reopenByTaskMode(const QStringList &resultRow)
+{
+    struct Branch {
+        const char *mode;
+        void (*readBack)(const QStringList &);
+    };
+    static const Branch branches[] = {
+        {"Dunmor", &ReadBackDunmor},
+        {"Brask", &ReadBackBrask},
+    };
+    for (const Branch &b : branches)
+        if (gTaskMode == QLatin1String(b.mode)) {
+            b.readBack(resultRow);
+            return;
+        }
+}
+
+}  // namespace
 
 void registerForms()
 {
@@ -19,6 +46,11 @@ void registerForms()
     forms.registerForm(QStringLiteral("frmExamDunmor"), [] { return new frmExamDunmor; });
     platform::fields::registerDescribedRecord(
         {QStringLiteral("Dunmor examination"), {&frmPEDunmor::description(), &frmExamDunmor::description()}, &dunmorCodec});
+    forms.registerForm(QStringLiteral("frmPEBrask"), [] { return new frmPEBrask; });
+    forms.registerForm(QStringLiteral("frmExamBrask"), [] { return new frmExamBrask; });
+    platform::fields::registerDescribedRecord(
+        {QStringLiteral("Brask examination"), {&frmPEBrask::description(), &frmExamBrask::description()}, &braskCodec});
+    gReopenClientResultHook = &reopenByTaskMode;
     // The examiner and department-head "...".
     app::registerPickActions();
 }

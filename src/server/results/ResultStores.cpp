@@ -7,6 +7,7 @@
 #include "server/ResultSearches.h"
 #include "server/Worklist.h"
 #include "server/procedures/Keys.h"
+#include "server/records/BraskExamination.h"
 #include "server/records/DunmorExamination.h"
 #include "server/records/EarlierExamination.h"
 #include "server/records/GeneralExamination.h"
@@ -44,6 +45,10 @@ const QList<ResultStore> &resultStores()
                       "D2", "Transdate", ""),
             // The earlier general sheet shares the type; the view reads it when the live store has no row.
             {QStringLiteral("0"), QStringLiteral("VESTREL..spVes_SavePEResult"), &records::earlierExamination()},
+            ofCompany(withDoctors({QStringLiteral("4"), QStringLiteral("VESTREL..spVes_SavePEBrask"),
+                                   &records::braskExamination()},
+                                  "MedicalExaminer", "DepartmentHead"),
+                      "B19", "Transdate", "Remarks"),
             withDoctors({QStringLiteral("6"), QStringLiteral("VesTrel..spVes_SavePEOtherCountry"),
                          &records::otherCountryExamination()},
                         "Examiner", "DeptHead"),

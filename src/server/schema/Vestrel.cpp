@@ -13,7 +13,8 @@ platform::DatabaseDef vestrel()
     // Version 10: the name indexes hold the names as prefix searches read them.
     // Version 11: the other-country and Taiwan medical histories.
     // Version 12: the hospital edition's item lists and its record's three stores.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 12, {}, {}};
+    // Version 13: the Brask examination store.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 13, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by

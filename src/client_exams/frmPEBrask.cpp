@@ -1,0 +1,135 @@
+#include "client_exams/frmPEBrask.h"
+
+#include "client_exams/Brask.h"
+
+namespace client_exams {
+
+using namespace platform::fields;
+using namespace platform::fields::describe;
+
+namespace {
+
+const QList<Item> kYesNo{{0, "Yes", "Y"}, {1, "No", "N"}};
+
+// A yes/no answer: "Y" for "Yes", anything else reads back as "No".
+Node answer(const char *caption, const char *group, const char *column, int preset)
+{
+    return question(QString::fromLatin1(caption), QString::fromLatin1(group), QString::fromLatin1(column), kYesNo)
+        .preset(preset)
+        .otherwise("N")
+        .otherwiseElement(1);
+}
+
+// A body region: normal or not, and what was found.
+Node region(const char *caption, const char *group, const char *column, const char *box, const char *boxColumn)
+{
+    return finding(QString::fromLatin1(caption), QString::fromLatin1(group), QString::fromLatin1(column), kYesNo,
+                   QString::fromLatin1(box), QString::fromLatin1(boxColumn))
+        .preset(0)
+        .otherwise("N")
+        .otherwiseElement(1)
+        .boxLimit(60);
+}
+
+// The two Rh boxes write one column: "Rh+" when its box is ticked, whatever the other holds.
+Node rhFactor()
+{
+    Node rh = ticks("chkRh", {{0, "Rh+", "Rh+"}, {1, "Rh-", "Rh-"}});
+    rh.caption = "Rh :";
+    rh.field.column = "RH";
+    return rh;
+}
+
+}  // namespace
+
+const FormDescription &frmPEBrask::description()
+{
+    static const FormDescription d{
+        brask().sheet,
+        brask().sheetCaption,
+        {
+            row({
+                frame("Patient's Name",
+                      {grid(3, {text("txtSname", "Last Name", "LastName", 30).locked(),
+                                text("txtFname", "First Name", "FirstName", 30).locked(),
+                                text("txtMname", "Middle Name", "MiddleName", 30).locked()})}),
+                frame("Hospital Information",
+                      {grid(3, {text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
+                                text("txtIDNum", "ID No.", "IDNum", 15).locked(),
+                                text("txtContNo", "Control No.", "ControlNum").locked(),
+                                text("txtTransNo", "Transaction No.").locked(),
+                                date("dtExamDate", "Examination Date:", "Transdate")
+                                    .readBack(ReadBack::NowWhenNull)
+                                    .startsOn(QDate(2003, 9, 16))})}),
+            }),
+            // Value 7: the family's own account code, whatever the menu left in gCompanyCode.
+            constant("CompanyCode", brask().companyCode),
+            row({
+                column({
+                    frame("History",
+                          {grid(1, {text("txtPosition", "Position", "Position", 30),
+                                    answer("Do you feel now as you did last year ?", "optYear", "LastYear", 0),
+                                    answer("Do you smoke cigarettes ?", "optSmoke", "Smoke", 1),
+                                    text("txtPerDay", "If Yes, How many cigarettes per day ( average )", "CigarPerDay", 2),
+                                    text("txtYears", "How long have you been smoking ?", "SmokeYear", 2).note("years"),
+                                    answer("Do you drink alcohol ?", "optDrink", "Drink", 1),
+                                    text("txtMedicine", "Medicine Currently Taking", "Medicine", 30),
+                                    text("txtSports", "Sports", "Sports", 30), text("txtLMP", "LMP ( women )", "LMP", 30)})}),
+                    frame("Hearing and Visual Acuity",
+                          {boxGrid("grdAcuity", {"Right", "Left"},
+                                   {"Hearing Acuity :", "Far Vision :   Uncorrected", "Corrected",
+                                    "Near Vision :   Uncorrected", "Corrected"},
+                                   {"txtHearR", "txtHearL", "txtUFarR", "txtUFarL", "txtCFarR", "txtCFarL", "txtUNearR",
+                                    "txtUNearL", "txtCNearR", "txtCNearL"},
+                                   {"HearR", "HearL", "U_FarR", "U_FarL", "C_FarR", "C_FarL", "U_NearR", "U_NearL", "C_NearR",
+                                    "C_NearL"})
+                               .limit(6),
+                           grid(1, {options("optColor", "Color Vision :", "Vision", {{0, "Normal", "N"}, {1, "Abnormal", "A"}})
+                                        .preset(0)
+                                        .otherwise("A")
+                                        .otherwiseElement(1),
+                                    options("optBT", "Blood Groups :", "BT",
+                                            {{0, "A", "A"}, {1, "B", "B"}, {2, "AB", "AB"}, {3, "O", "O"}})
+                                        .noneWhenUnknown()
+                                        .clearedByDoubleClick(),
+                                    rhFactor()})}),
+                    stretch(),
+                }),
+                column({frame("Physical Examination",
+                      {grid(1, {region("Eyes and Pupils", "optEyes", "Eyes", "txtEyeFind", "EyesFinding"),
+                                region("Ears, Nose, Throat", "optEars", "Ears", "txtEarFind", "EarsFinding"),
+                                region("Teeth and Mouth", "optTeeth", "Teeth", "txtTeethFind", "TeethFinding"),
+                                region("Lungs", "optLungs", "Lungs", "txtLungFind", "LungsFinding"),
+                                region("Cardiovascular System", "optCardio", "Cardio", "txtCardioFind", "CardioFinding"),
+                                region("Abdo-Viscera", "optAbdo", "Abdo", "txtAbdoFind", "AbdoFinding"),
+                                region("Hernial Orifices", "optHernial", "Hernial", "txtHernialFind", "HernialFinding"),
+                                region("Anus and Rectum", "optAnus", "Anus", "txtAnusFind", "AnusFinding"),
+                                region("Genito-Urinary", "optGenito", "Genito", "txtGenitoFind", "GenitoFinding"),
+                                region("Extremities", "optExtrem", "Extremities", "txtExtremFind", "ExtremFinding"),
+                                region("Musculo-skeletal", "optMusculo", "Musculo", "txtMusculoFind", "MusculoFinding"),
+                                region("Skin and Varicose Veins", "optSkin", "Skin", "txtSkinFind", "SkinFinding"),
+                                region("C.N.S.", "optCNS", "CNS", "txtCNSFind", "CNSFinding"),
+                                region("Breasts", "optBreast", "Breasts", "txtBreastFind", "BreastsFinding"),
+                                region("Others", "optOthers", "Others", "txtOthersFind", "OthersFinding")})
+                           .headed({"", "Normal", "Findings"})}),
+                        frame("Vital Statistics",
+                              {grid(3, {text("txtHt", "Height :", "Height", 8), text("txtWt", "Weight :", "Weight", 5),
+                                        text("txtBP", "Blood Pressure :", "BP", 7),
+                                        text("txtResp", "Respiration :", "Respiration", 6),
+                                        text("txtPulse", "Pulse Rate min. :", "Pulse", 6)})}),
+                        stretch()}),
+            }),
+            row({button("cmdView", "&View Medical History", "viewMedicalHistory", {brask().questionnaire}),
+                 button("cmdNext", "&Result Entry"), stretch(), button("cmdSave", "&Save"),
+                 button("cmdPrint", "Save and &Print"), button("cmdCancel", "&Cancel")}),
+        },
+        {},
+        1240,
+        0,
+    };
+    return d;
+}
+
+frmPEBrask::frmPEBrask() : ClientSheet(brask(), description(), &braskCodec) {}
+
+}  // namespace client_exams
