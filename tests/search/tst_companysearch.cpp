@@ -165,10 +165,10 @@ TEST_F(CompanySearchTest, AnEmptyListOpensNothingAndClosingEmptiesTheCompanyCode
 
 TEST_F(CompanySearchTest, ResultSearchListsPreviousResultsAgainAfterEachReopening)
 {
-    gReopenClientResultHook = &recordReopening;
     for (const char *menuItem : {"mnuDunmorResult", "mnuSBHResult", "mnuQuayloResult", "mnuBraskResult", "mnuOtherResult"}) {
         SCOPED_TRACE(menuItem);
         freshClient(QString());
+        gReopenClientResultHook = &recordReopening;  // in place of the client families' own
         reopened.clear();
         spy.answer(kResults, [](const QStringList &args) {
             return args.value(0) == QLatin1String("0") ? patientsWithResults() : resultsOf(args.value(3));
