@@ -52,6 +52,28 @@ const ClientFamily &clientFamily(const QString &name)
     throw std::logic_error("No examination family named " + name.toStdString());
 }
 
+platform::fields::Node familyIdentity(const ClientFamily &family, int nameColumns, int hospitalColumns)
+{
+    using namespace platform::fields;
+    using namespace platform::fields::describe;
+    return column({
+        row({
+            frame("Patient's Name", {grid(nameColumns, {text("txtSname", "Last Name", "LastName", 30).locked(),
+                                                        text("txtFname", "First Name", "FirstName", 30).locked(),
+                                                        text("txtMname", "Middle Name", "MiddleName", 30).locked()})}),
+            frame("Hospital Information",
+                  {grid(hospitalColumns, {text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
+                                          text("txtTransNo", "Transaction No.").locked(),
+                                          text("txtIDNum", "ID No.", "IDNum", 15).locked(),
+                                          text("txtContNo", "Control No.", "ControlNum").locked(),
+                                          date("dtExamDate", "Examination Date:", "Transdate")
+                                              .readBack(ReadBack::NowWhenNull)
+                                              .startsOn(QDate(2003, 9, 16))})}),
+        }),
+        constant("CompanyCode", family.companyCode),
+    });
+}
+
 namespace {
 
 void onClick(QWidget *window, const char *button, std::function<void()> work)

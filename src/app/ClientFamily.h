@@ -43,6 +43,13 @@ const QList<ClientFamily> &clientFamilies();
 // for a name no row has (a family's windows name their own row).
 const ClientFamily &clientFamily(const QString &name);
 
+// The examinee's identity at the head of a family's sheet: the names, the
+// hospital information with the examination date (16 September 2003 until an
+// opener sets it; a stored row without a date reads back as today), and
+// value 7, the family's own account code whatever the menu left in
+// gCompanyCode. `nameColumns` and `hospitalColumns`: boxes to a row.
+platform::fields::Node familyIdentity(const ClientFamily &family, int nameColumns, int hospitalColumns);
+
 // An examination sheet of a family: "&Result Entry" (cmdNext), "&Save"
 // (cmdSave), "Save and &Print" (cmdPrint) and "&Cancel" (cmdCancel), as far
 // as the description has them ("&View Medical History" is the described

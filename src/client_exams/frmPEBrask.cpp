@@ -48,22 +48,7 @@ const FormDescription &frmPEBrask::description()
         brask().sheet,
         brask().sheetCaption,
         {
-            row({
-                frame("Patient's Name",
-                      {grid(3, {text("txtSname", "Last Name", "LastName", 30).locked(),
-                                text("txtFname", "First Name", "FirstName", 30).locked(),
-                                text("txtMname", "Middle Name", "MiddleName", 30).locked()})}),
-                frame("Hospital Information",
-                      {grid(3, {text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
-                                text("txtIDNum", "ID No.", "IDNum", 15).locked(),
-                                text("txtContNo", "Control No.", "ControlNum").locked(),
-                                text("txtTransNo", "Transaction No.").locked(),
-                                date("dtExamDate", "Examination Date:", "Transdate")
-                                    .readBack(ReadBack::NowWhenNull)
-                                    .startsOn(QDate(2003, 9, 16))})}),
-            }),
-            // Value 7: the family's own account code, whatever the menu left in gCompanyCode.
-            constant("CompanyCode", brask().companyCode),
+            app::familyIdentity(brask(), 3, 3),
             row({
                 column({
                     frame("History",

@@ -43,22 +43,7 @@ const FormDescription &frmPEDunmor::description()
         dunmor().sheet,
         dunmor().sheetCaption,
         {
-            row({
-                frame("Patient's Name",
-                      {grid(1, {text("txtSname", "Last Name", "LastName", 30).locked(),
-                                text("txtFname", "First Name", "FirstName", 30).locked(),
-                                text("txtMname", "Middle Name", "MiddleName", 30).locked()})}),
-                frame("Hospital Information",
-                      {grid(2, {text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
-                                text("txtTransNo", "Transaction No.").locked(),
-                                text("txtIDNum", "ID No.", "IDNum", 15).locked(),
-                                text("txtContNo", "Control No.", "ControlNum").locked(),
-                                date("dtExamDate", "Examination Date:", "Transdate")
-                                    .readBack(ReadBack::NowWhenNull)
-                                    .startsOn(QDate(2003, 9, 16))})}),
-            }),
-            // Value 7: the family's own account code, whatever the menu left in gCompanyCode.
-            constant("CompanyCode", dunmor().companyCode),
+            app::familyIdentity(dunmor(), 1, 2),
             frame("History",
                   {grid(4, {text("txtPosition", "Applying for the position as", "Position", 30),
                             text("txtHt", "Height :", "Height", 8), text("txtWt", "Weight :", "Weight", 5),

@@ -10,6 +10,7 @@
 #include "app/Globals.h"
 #include "app/ReportService.h"
 #include "client_exams/Brask.h"
+#include "client_exams/FamilyFixture.h"
 #include "client_exams/Module.h"
 #include "client_exams/frmExamBrask.h"
 #include "platform/Controls.h"
@@ -22,26 +23,18 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace platform;
 using namespace platform::fields;
 
 namespace {
 
-const QString kSaved = QStringLiteral("Data successfully saved.");
-const QString kGate = QStringLiteral("You must enter or view first result entry option to save complete data.");
+using namespace family_tests;
+
 const QString kSheet = QStringLiteral("frmPEBrask");
 const QString kCompanion = QStringLiteral("frmExamBrask");
 const QString kKey = QStringLiteral("500002B");
 
 // Every text box and the value it travels as.
-struct Place {
-    const char *control;
-    int position;
-    bool companion = false;
-};
 const QList<Place> &textPlaces()
 {
     static const QList<Place> places = [] {
@@ -86,60 +79,13 @@ void doubleClick(QWidget *window, const QString &option)
     QTest::mouseRelease(b, Qt::LeftButton);
 }
 
-class BraskTest : public testing::TestWithParam<DbConfig::Backend> {
+class BraskTest : public FamilyTest {
 protected:
-    void SetUp() override
-    {
-        Forms::instance().reset();
-        suite::registerForms();
-        app::registerForms();
-        client_exams::registerForms();
-        suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
-        gTaskMode = QStringLiteral("Brask");
-        gCompanyCode = QStringLiteral("B19");
-        gResultEntryOpened = 0;
-    }
-    void TearDown() override
-    {
-        Forms::instance().reset();
-        suite::currentUser().clear();
-        gResultEntryOpened = 0;
-    }
+    BraskTest() : FamilyTest("Brask") {}
 
-    Database &db() { return t.db(); }
-    Form *sheet() { return Forms::instance().form(kSheet); }
-    Form *companion() { return Forms::instance().form(kCompanion); }
-    bool loaded(const QString &name) { return Forms::instance().existing(name) != nullptr; }
-
-    // The company entry list's writes for O'Brien's request row.
-    void open()
-    {
-        const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtContNo", "txtHospNo", "txtTransNo", "txtIDNum"};
-        const QString values[] = {"O'BRIEN", "PATRICK", "", "C-26002", "100002", "T-9", kKey};
-        for (int i = 0; i < 7; ++i)
-            controls::setText(sheet(), QString::fromLatin1(boxes[i]), values[i]);
-        controls::setValue(sheet(), "dtExamDate", QDateTime::currentDateTime());
-        controls::setText(companion(), "txtECode", "D001");
-        controls::setText(companion(), "txtExaminer", "REYES, ANTONIO LIM");
-    }
     QStringList values() { return client_exams::braskCodec().encodeTexts({sheet(), companion()}); }
     int storedRows() { return db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPEBrask").toInt(); }
     Recordset stored() { return db().call("VESTREL..spVes_ViewResult", {"4", kKey}); }
-    // The company result inquiry's results row: 1 key, 3 remarks, 4-7 examiner and department head.
-    static QStringList gridRow(const QString &key = kKey)
-    {
-        return {"", key, "03/05/2024", "", "VILLANUEVA, CARMEN ORTIZ", "D002", "HALVORSEN, ERIK ", "D003"};
-    }
-    // "&Result Entry", with the user's work on the companion.
-    void resultEntry(ScriptedMessages &script, std::function<void(QDialog *)> work = {})
-    {
-        script.onModal(kCompanion, [work](QDialog *d) {
-            if (work)
-                work(d);
-            controls::click(d, "cmdOk");
-        });
-        controls::click(sheet(), "cmdNext");
-    }
     // The company result inquiry's double-click on a previous result.
     void reopen(ScriptedMessages &script, std::function<void(QDialog *)> work, const QString &key = kKey)
     {
@@ -151,8 +97,6 @@ protected:
         ASSERT_TRUE(gReopenClientResultHook);
         gReopenClientResultHook(gridRow(key));
     }
-
-    TestDatabase t{GetParam()};
 };
 
 TEST_P(BraskTest, TheNinetyNineValuesOfAnUntouchedAndATypedExamination)
@@ -379,7 +323,7 @@ TEST_P(BraskTest, RoundTripThroughTheCompanyInquiry)
     }, "500099B");
     // Another family's mode opens nothing here.
     gTaskMode = "BRASK";
-    gReopenClientResultHook(gridRow());
+    gReopenClientResultHook(gridRow(kKey));
     EXPECT_FALSE(loaded(kSheet));
     EXPECT_TRUE(script.done());
 }

@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "app/ReportService.h"
 #include "client_exams/Dunmor.h"
+#include "client_exams/FamilyFixture.h"
 #include "client_exams/Module.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
@@ -19,32 +20,17 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace platform;
 using namespace platform::fields;
 
 namespace {
 
-const QString kSaved = QStringLiteral("Data successfully saved.");
-const QString kGate = QStringLiteral("You must enter or view first result entry option to save complete data.");
+using namespace family_tests;
+
 const QString kSheet = QStringLiteral("frmPEDunmor");
 const QString kCompanion = QStringLiteral("frmExamDunmor");
 
-// A request row of the company entry list, as it fills the windows.
-struct Request {
-    QString last, first, middle, control, hosp, trans, id, examinerCode, examiner;
-};
-const Request kOBrien{"O'BRIEN", "PATRICK", "", "C-26002", "100002", "T-9", "500002B", "D001", "REYES, ANTONIO LIM"};
-const Request kSantos{"SANTOS", "MARIA", "CRUZ", "C-26003", "100003", "T-10", "500003B", "D001", "REYES, ANTONIO LIM"};
-
 // Every text box and the value it travels as.
-struct Place {
-    const char *control;
-    int position;
-    bool companion = false;
-};
 QList<Place> textPlaces()
 {
     QList<Place> p = {{"txtHospNo", 1},        {"txtIDNum", 2},        {"txtContNo", 3},       {"txtSname", 4},
@@ -75,64 +61,13 @@ QList<Place> textPlaces()
     return p;
 }
 
-class DunmorTest : public testing::TestWithParam<DbConfig::Backend> {
+class DunmorTest : public FamilyTest {
 protected:
-    void SetUp() override
-    {
-        Forms::instance().reset();
-        suite::registerForms();
-        app::registerForms();
-        client_exams::registerForms();
-        suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
-        gTaskMode = QStringLiteral("Dunmor");
-        gCompanyCode = QStringLiteral("D2");
-        gResultEntryOpened = 0;
-    }
-    void TearDown() override
-    {
-        Forms::instance().reset();
-        suite::currentUser().clear();
-        gResultEntryOpened = 0;
-    }
+    DunmorTest() : FamilyTest("Dunmor") {}
 
-    Database &db() { return t.db(); }
-    Form *sheet() { return Forms::instance().form(kSheet); }
-    Form *companion() { return Forms::instance().form(kCompanion); }
-    bool loaded(const QString &name) { return Forms::instance().existing(name) != nullptr; }
-
-    // The company entry list's writes for a chosen request row.
-    void open(const Request &r = kOBrien)
-    {
-        const QString values[] = {r.last, r.first, r.middle, r.control, r.hosp, r.trans, r.id};
-        const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtContNo", "txtHospNo", "txtTransNo", "txtIDNum"};
-        for (int i = 0; i < 7; ++i)
-            controls::setText(sheet(), QString::fromLatin1(boxes[i]), values[i]);
-        controls::setValue(sheet(), "dtExamDate", QDateTime::currentDateTime());
-        controls::setText(companion(), "txtECode", r.examinerCode);
-        controls::setText(companion(), "txtExaminer", r.examiner);
-    }
     QStringList values() { return client_exams::dunmorCodec().encodeTexts({sheet(), companion()}); }
     int storedRows() { return db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPEDunmor").toInt(); }
     Recordset stored(const QString &id) { return db().call("VESTREL..spVes_ViewResult", {"1", id}); }
-    // The company result inquiry's results row: 1 key, 4-7 examiner and department head.
-    static QStringList gridRow(const QString &key, const QString &examiner = "VILLANUEVA, CARMEN ORTIZ",
-                               const QString &examinerCode = "D002", const QString &head = "HALVORSEN, ERIK ",
-                               const QString &headCode = "D003")
-    {
-        return {"", key, "03/05/2024", "", examiner, examinerCode, head, headCode};
-    }
-    // "&Result Entry", with the user's work on the companion.
-    void resultEntry(ScriptedMessages &script, std::function<void(QDialog *)> work = {})
-    {
-        script.onModal(kCompanion, [work](QDialog *d) {
-            if (work)
-                work(d);
-            controls::click(d, "cmdOk");
-        });
-        controls::click(sheet(), "cmdNext");
-    }
-
-    TestDatabase t{GetParam()};
 };
 
 TEST_P(DunmorTest, SaveWaitsForTheResultEntryAndCarriesTheCompanionsEntries)
