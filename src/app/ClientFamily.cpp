@@ -1,5 +1,6 @@
 #include "app/ClientFamily.h"
 
+#include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <stdexcept>
@@ -39,6 +40,10 @@ const QList<ClientFamily> &clientFamilies()
         f << ClientFamily{"Brask", "frmPEBrask", "Annual Medical Examination ( Brask Group of Companies )", "frmExamBrask",
                           "Medical and Laboratory Examinations ( Brask Group of Companies )", "frmMedHistBrask", "4",
                           "Brask", "Brask", "B19", "VESTREL..spVes_SavePEBrask", {report("BraskForm.rpt")}};
+        f << ClientFamily{"OtherCountry", "frmPEOtherCountry", "Annual Medical Examination ( Other Country )",
+                          "frmExamOtherCountry", "Result Entry  ( Other Countries )", "frmMedHistOtherCountry", "6",
+                          "OtherCountry", "OtherCountry", "OTHE", "VesTrel..spVes_SavePEOtherCountry",
+                          {report("OtherCountries.rpt")}};
         return f;
     }();
     return families;
@@ -137,14 +142,20 @@ bool ClientSheet::gateOpen()
     return false;
 }
 
+bool ClientSheet::hasIdNumber()
+{
+    if (!controls::text(this, QStringLiteral("txtIDNum")).trimmed().isEmpty())
+        return true;
+    say(QStringLiteral("There is no ID No.: open the examinee's request first. Nothing was saved."),
+        platform::MsgIcon::Exclamation);
+    return false;
+}
+
 bool ClientSheet::SaveExamination()
 {
-    // The ID No. keys the stored result: without it the row could never be found again.
-    if (controls::text(this, QStringLiteral("txtIDNum")).trimmed().isEmpty()) {
-        say(QStringLiteral("There is no ID No.: open the examinee's request first. Nothing was saved."),
-            platform::MsgIcon::Exclamation);
+    // The ID No. keys the stored result.
+    if (!hasIdNumber())
         return false;
-    }
     try {
         const QStringList values = m_codec().encodeTexts(pages());
         suite::currentUser().SQLConnection().call(m_family.saveProcedure, QVariantList(values.begin(), values.end()));
@@ -240,6 +251,24 @@ void reopenClientResult(const ClientFamily &family, const platform::fields::Form
         codec.decode(pages, platform::fields::StoredRow::fromRecordset(rs), handed);
     }
     sheet->showModal();
+}
+
+namespace {
+QHash<QString, ReopenResult> &reopens()
+{
+    static QHash<QString, ReopenResult> registry;
+    return registry;
+}
+}  // namespace
+
+void registerReopen(const QString &family, ReopenResult reopen)
+{
+    reopens().insert(clientFamily(family).name, reopen);
+}
+
+ReopenResult reopenOf(const QString &family)
+{
+    return reopens().value(clientFamily(family).name);
 }
 
 }  // namespace app

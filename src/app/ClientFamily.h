@@ -83,6 +83,8 @@ public slots:
 protected:
     void onUnload() override;
     void keyPressEvent(QKeyEvent *event) override;
+    // False, after saying so, while "ID No." is empty: such a row could never be found again.
+    bool hasIdNumber();
 
 private:
     bool gateOpen();
@@ -107,5 +109,12 @@ public:
 // look-up is shown and opens nothing.
 void reopenClientResult(const ClientFamily &family, const platform::fields::FormCodec &codec,
                         const QStringList &resultRow);
+
+// The re-open road of each family, registered by the subsystem that owns
+// its windows (the company result inquiry's double-click on a results row
+// calls it with the row's texts); nullptr for a family without one yet.
+using ReopenResult = void (*)(const QStringList &resultRow);
+void registerReopen(const QString &family, ReopenResult reopen);
+ReopenResult reopenOf(const QString &family);
 
 }  // namespace app

@@ -1,12 +1,26 @@
 #include "overseas_exams/Module.h"
 
+#include "app/CodePicks.h"
+#include "overseas_exams/OtherCountry.h"
+#include "overseas_exams/frmExamOtherCountry.h"
+#include "overseas_exams/frmPEOtherCountry.h"
 #include "overseas_exams/frmMedHistOtherCountry.h"
 #include "overseas_exams/frmMedHistTaiwan.h"
+#include "platform/Forms.h"
 
 namespace overseas_exams {
 
 void registerForms()
 {
+    auto &forms = platform::Forms::instance();
+    forms.registerForm(QStringLiteral("frmPEOtherCountry"), [] { return new frmPEOtherCountry; });
+    forms.registerForm(QStringLiteral("frmExamOtherCountry"), [] { return new frmExamOtherCountry; });
+    platform::fields::registerDescribedRecord({QStringLiteral("Other-country examination"),
+                                               {&frmPEOtherCountry::description(), &frmExamOtherCountry::description()},
+                                               &otherCountryCodec});
+    app::registerReopen(QStringLiteral("OtherCountry"), &ReopenOtherCountry);
+    // The examiner and department-head "...".
+    app::registerPickActions();
     registerMedHistOtherCountry();
     platform::fields::registerQuestionnaire(&medHistTaiwanQuestionnaire);
 }

@@ -223,7 +223,7 @@ void fillEverything(const Pages &pages, const FormCodec &codec)
         case Kind::Options:
         case Kind::Findings:
             if (!f.choices.isEmpty())
-                selectElement(page, f.controls.at(0), f.choices.last().element);
+                selectNamed(page, f.elementName(f.choices.last().element));
             break;
         case Kind::Check:
             controls::setValue(page, f.controls.at(0), 1);
@@ -263,9 +263,30 @@ TEST_F(FormDescriptionsTest, EveryDescribedFormIsSound)
                 EXPECT_FALSE(names.contains(name)) << "control named twice: " << name.toStdString();
                 names.insert(name);
             }
-            // One exclusive group per option base name, codes unique in it.
+            // One exclusive group per option base name, codes unique in it;
+            // buttons named apart (pairs of two base names) by their node.
+            QSet<QString> namedApart;
+            QSet<QButtonGroup *> pairGroups;
+            for (const Node *n : allNodes(d->nodes)) {
+                QButtonGroup *shared = nullptr;
+                for (const Item &item : n->field.items) {
+                    if (item.control.isEmpty())
+                        continue;
+                    namedApart.insert(item.control);
+                    auto *b = w->findChild<QRadioButton *>(item.control);
+                    ASSERT_NE(b, nullptr) << item.control.toStdString();
+                    if (!shared) {
+                        shared = b->group();
+                        EXPECT_FALSE(pairGroups.contains(shared)) << "two groups share " << item.control.toStdString();
+                        pairGroups.insert(shared);
+                    }
+                    EXPECT_EQ(b->group(), shared) << n->name.toStdString() << " split at " << item.control.toStdString();
+                }
+            }
             QHash<QString, QButtonGroup *> groupOf;
             for (QRadioButton *b : w->findChildren<QRadioButton *>()) {
+                if (namedApart.contains(b->objectName()))
+                    continue;
                 const QString base = b->objectName().section('_', 0, -2);
                 QButtonGroup *g = b->group();
                 EXPECT_NE(g, nullptr) << b->objectName().toStdString();

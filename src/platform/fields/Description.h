@@ -86,11 +86,15 @@ struct Item {
     int element = 0;
     QString caption;
     QString code;          // Options: stored for it; Ticks: the code of a one-column set
-    QString column;        // Ticks: the box's own column (stores on/off)
+    // Ticks: the box's own column (stores on/off); optionColumns: the
+    // element's own column (its code, or `on`, while chosen).
+    QString column;
     QString print;         // caption on paper when it differs
     QList<Node> beside;    // controls that go with it, placed after it
+    QString control;       // the button's own name where it is not base_N (pairs named apart)
 
     Item &with(const QList<Node> &nodes) { beside = nodes; return *this; }
+    Item &as(const QString &name) { control = name; return *this; }
 };
 
 struct FieldSpec {
@@ -99,12 +103,13 @@ struct FieldSpec {
     int maxLength = 0;
     bool locked = false;
     bool trimmed = true;
-    int preset = -1;       // Options, Finding, Question: element chosen at start; Check: 1 ticked
+    int preset = -1;       // Options, Finding, Question: element chosen at start; Check: 1 ticked; Ticks: 1 all ticked
     int fallback = -1;     // Options: element chosen for a stored code none of them has (-1: left as it is)
     bool noneWhenUnknown = false;  // Options: a stored code none of them has leaves no element chosen
     bool doubleClickClears = false;  // option group: a double-click on an element leaves none chosen
     QList<Item> items;     // Options, Finding, Question, Ticks
     QString otherwise;     // stored when no element is chosen
+    bool noneKeeps = false;  // Options: no element chosen gives no value, so a record keeps what it held
     QString on = QStringLiteral("Y"), off = QStringLiteral("N");  // Check and per-box Ticks
     QString box;           // Finding, Question: the remarks box
     QString boxColumn;     // its column; empty: the group's `freeElement` stores the box's text in `column`
@@ -112,6 +117,7 @@ struct FieldSpec {
     QString freeDefault;
     int boxMaxLength = 0;
     int lines = 0;         // Ticks: boxes per column (filled column by column); 0: one row
+                           // (headings: over the set's grid columns, a tick and its box each one)
     bool vertical = false; // Options: elements one under the other
     QList<int> optionRows; // Options: how many elements each row holds, top to bottom; empty: one row
     ReadBack readBack = ReadBack::Code;
@@ -154,6 +160,7 @@ struct Node {
     Node &otherwiseElement(int element) { field.fallback = element; return *this; }
     Node &noneWhenUnknown() { field.noneWhenUnknown = true; return *this; }
     Node &clearedByDoubleClick() { field.doubleClickClears = true; return *this; }
+    Node &keptWhenNone() { field.noneKeeps = true; return *this; }
     Node &startsOn(const QVariant &value) { field.constant = value; return *this; }
     Node &boxLimit(int maxLength) { field.boxMaxLength = maxLength; return *this; }
     Node &limit(int maxLength) { field.maxLength = maxLength; return *this; }  // every box of a box grid
@@ -215,9 +222,10 @@ Node options(const QString &base, const QString &caption, const QString &column,
 // Elements 0..n-1 stored as their index digit; none chosen stores `otherwise`.
 Node indexOptions(const QString &base, const QString &caption, const QString &column, const QList<Item> &items);
 // An option group whose every element has a column of its own (the item's
-// `column`): `on` while it is chosen, `off` otherwise (flags "Y"/"N" unless
-// set). Loading chooses each element whose column holds `on`, in element
-// order, and leaves the others, so of several the last stays chosen.
+// `column`): `on` (or the item's own code) while it is chosen, `off`
+// otherwise (flags "Y"/"N" unless set). Loading chooses each element whose
+// column holds it, in element order, and leaves the others, so of several
+// the last stays chosen; with noneWhenUnknown() it takes the others' choice off.
 Node optionColumns(const QString &base, const QString &caption, const QList<Item> &items);
 // A finding row: the group's column holds its code, the box's column the findings.
 Node finding(const QString &caption, const QString &base, const QString &column, const QList<Item> &items,

@@ -37,6 +37,12 @@ QList<int> Field::elements() const
     return out;
 }
 
+QString Field::elementName(int element) const
+{
+    const auto it = elementNames.constFind(element);
+    return it != elementNames.constEnd() ? *it : controls::indexedName(controls.value(0), element);
+}
+
 QStringList Field::controlNames() const
 {
     switch (kind) {
@@ -44,13 +50,13 @@ QStringList Field::controlNames() const
     case Kind::Ticks: {
         QStringList out;
         for (int e : elements())
-            out << controls::indexedName(controls.value(0), e);
+            out << elementName(e);
         return out;
     }
     case Kind::Findings: {
         QStringList out;
         for (int e : elements())
-            out << controls::indexedName(controls.value(0), e);
+            out << elementName(e);
         out << controls.value(1);
         return out;
     }
@@ -210,6 +216,15 @@ static QString codeOf(const Field &f, int element)
 
 static QVariant encodeValue(const Pages &pages, const Field &f, const QDateTime &now);
 
+// The element of the field's group chosen among `elements`, or -1.
+static int chosenElement(QWidget *window, const Field &f, const QList<int> &elements)
+{
+    for (int e : elements)
+        if (isSelected(window, f.elementName(e)))
+            return e;
+    return -1;
+}
+
 // An empty text is stored as the empty text, never as null: readers of the
 // row (reports, the hospital's own queries) tell "not answered" by ''.
 QVariant encodeField(const Pages &pages, const Field &f, const QDateTime &now)
@@ -231,11 +246,14 @@ static QVariant encodeValue(const Pages &pages, const Field &f, const QDateTime 
         QList<int> listed;
         for (const Choice &c : f.choices)
             listed << c.element;
-        return codeOf(f, selectedElement(pageOf(pages, f), f.controls.at(0), listed));
+        const int chosen = chosenElement(pageOf(pages, f), f, listed);
+        if (chosen < 0 && f.noneIsNull)
+            return QVariant();
+        return codeOf(f, chosen);
     }
     case Kind::Findings: {
         QWidget *w = pageOf(pages, f);
-        const int selected = selectedElement(w, f.controls.at(0), f.elements());
+        const int selected = chosenElement(w, f, f.elements());
         if (selected >= 0 && selected == f.freeElement) {
             const QString found = controls::text(w, f.controls.at(1)).trimmed();
             return found.isEmpty() ? f.freeDefault : found;
@@ -247,7 +265,7 @@ static QVariant encodeValue(const Pages &pages, const Field &f, const QDateTime 
     case Kind::Ticks: {
         QWidget *w = pageOf(pages, f);
         for (const Choice &c : f.choices)
-            if (controls::value(w, controls::indexedName(f.controls.at(0), c.element)).toInt() == 1)
+            if (controls::value(w, f.elementName(c.element)).toInt() == 1)
                 return c.code;
         return f.otherwise;
     }
@@ -280,46 +298,50 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
     case Kind::Text:
         controls::setText(pageOf(pages, f), f.controls.at(0), asText);
         return;
-    case Kind::Options:
+    case Kind::Options: {
+        QWidget *w = pageOf(pages, f);
+        auto noneChosen = [&] {
+            for (int e : f.elements())
+                unselect(w, f.elementName(e));
+        };
         if (f.reading == Field::Reading::Truth && f.choices.size() >= 2) {
-            selectElement(pageOf(pages, f), f.controls.at(0),
-                          f.choices.at(storedTruth(stored) ? 0 : 1).element);
+            selectNamed(w, f.elementName(f.choices.at(storedTruth(stored) ? 0 : 1).element));
             return;
         }
         if (f.reading == Field::Reading::Digit) {
             bool whole = false;
             const int n = asText.trimmed().toInt(&whole);
-            const QList<int> listed = f.elements();
-            if (whole && listed.contains(n))
-                selectElement(pageOf(pages, f), f.controls.at(0), n);
+            if (whole && f.elements().contains(n))
+                selectNamed(w, f.elementName(n));
             else if (f.fallbackElement >= 0)
-                selectElement(pageOf(pages, f), f.controls.at(0), f.fallbackElement);
+                selectNamed(w, f.elementName(f.fallbackElement));
             else
-                unselectElements(pageOf(pages, f), f.controls.at(0), listed);
+                noneChosen();
             return;
         }
         for (const Choice &c : f.choices)
             if (c.code == code) {
-                selectElement(pageOf(pages, f), f.controls.at(0), c.element);
+                selectNamed(w, f.elementName(c.element));
                 return;
             }
         if (f.unknownClears)
-            unselectElements(pageOf(pages, f), f.controls.at(0), f.elements());
+            noneChosen();
         else if (f.fallbackElement >= 0)
-            selectElement(pageOf(pages, f), f.controls.at(0), f.fallbackElement);
+            selectNamed(w, f.elementName(f.fallbackElement));
         return;
+    }
     case Kind::Findings: {
         if (code.isEmpty())
             return;
         QWidget *w = pageOf(pages, f);
         for (const Choice &c : f.choices)
             if (c.code == code) {
-                selectElement(w, f.controls.at(0), c.element);
+                selectNamed(w, f.elementName(c.element));
                 return;
             }
         // Any other text is what was found: the free element first, since
         // selecting it unlocks the box.
-        selectElement(w, f.controls.at(0), f.freeElement);
+        selectNamed(w, f.elementName(f.freeElement));
         controls::setText(w, f.controls.at(1), asText);
         return;
     }
@@ -327,12 +349,14 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
         const bool on = f.reading == Field::Reading::Truth ? storedTruth(stored) : code == f.choices.at(0).code;
         if (on || !f.onlyChooses)
             controls::setValue(pageOf(pages, f), f.controls.at(0), on ? 1 : 0);
+        else if (f.unknownClears)
+            unselect(pageOf(pages, f), f.controls.at(0));  // an element of a group with a column each
         return;
     }
     case Kind::Ticks:
         for (const Choice &c : f.choices)
             if (c.code == code) {
-                controls::setValue(pageOf(pages, f), controls::indexedName(f.controls.at(0), c.element), 1);
+                controls::setValue(pageOf(pages, f), f.elementName(c.element), 1);
                 return;
             }
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,9 @@ struct Field {
     bool nullIsNow = false;     // Date: a stored null/no date shows today
     bool trimmed = true;        // Text: false stores the text as typed
     bool onlyChooses = false;   // Check: loading `on` ticks (chooses) it, anything else leaves it as it is
+    bool noneIsNull = false;    // Options: no element chosen encodes as null (nothing to store)
+    // Options, Findings: buttons named apart from base_N, by element.
+    QHash<int, QString> elementNames;
     // How a stored value chooses back: by its code, as a truth value (true
     // chooses the first listed element or ticks the box, anything else the
     // second element or no tick) or as a whole number naming the element
@@ -90,6 +94,8 @@ struct Field {
     Field &readAs(Reading r) { reading = r; return *this; }
 
     QList<int> elements() const;
+    // The control name of an element of the field's group.
+    QString elementName(int element) const;
     // Every control name the field reads or writes (indexed names expanded).
     QStringList controlNames() const;
 };

@@ -141,6 +141,8 @@ QWidget *optionGroupWidget(const Node &n)
     int r = 0, c = 0, widest = 0;
     for (const Item &item : f.items) {
         QRadioButton *b = optionButton(n.name, item.element, item.caption);
+        if (!item.control.isEmpty())
+            b->setObjectName(item.control);
         buttons << b;
         if (item.element == f.preset)
             b->setChecked(true);
@@ -183,20 +185,35 @@ QWidget *tickSetWidget(const Node &n)
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(2);
     const int perColumn = f.lines > 0 ? f.lines : 1;
+    // A set whose every tick has its box lines the boxes up in grid columns of their own.
+    bool boxed = !f.items.isEmpty();
+    for (const Item &item : f.items)
+        boxed = boxed && !item.beside.isEmpty();
+    const int span = boxed ? 2 : 1;
+    const int top = f.headings.isEmpty() ? 0 : 1;
+    for (int c = 0; c < f.headings.size(); ++c)
+        grid->addWidget(captionLabel(f.headings.at(c), true), 0, c);
     for (int i = 0; i < f.items.size(); ++i) {
         const Item &item = f.items.at(i);
         QCheckBox *box = checkBox(controls::indexedName(n.name, item.element), item.caption);
+        box->setChecked(f.preset == 1);
+        const int r = top + (f.lines > 0 ? i % perColumn : 0);
+        const int c = (f.lines > 0 ? i / perColumn : i) * span;
+        QWidget *beside = besideOf(item);
+        if (boxed) {
+            grid->addWidget(box, r, c);
+            grid->addWidget(beside, r, c + 1);
+            grid->setColumnStretch(c + 1, 1);
+            continue;
+        }
         QWidget *cell = box;
-        if (QWidget *beside = besideOf(item)) {
+        if (beside) {
             auto *layout = new QHBoxLayout;
             layout->addWidget(box);
             layout->addWidget(beside, 1);
             cell = holder(layout);
         }
-        if (f.lines > 0)
-            grid->addWidget(cell, i % perColumn, i / perColumn);
-        else
-            grid->addWidget(cell, 0, i);
+        grid->addWidget(cell, r, c);
     }
     return holder(grid);
 }

@@ -45,6 +45,12 @@ Field finish(Field f, const FieldSpec &spec)
     if (spec.fallback >= 0)
         f.fallbackElement = spec.fallback;
     f.unknownClears = spec.noneWhenUnknown;
+    if (f.kind == Kind::Options || f.kind == Kind::Findings) {
+        f.noneIsNull = spec.noneKeeps;
+        for (const Item &item : spec.items)
+            if (!item.control.isEmpty())
+                f.elementNames.insert(item.element, item.control);
+    }
     return f;
 }
 
@@ -87,9 +93,10 @@ void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &hande
             stored << finish(options(page, s.column, n.name, choicesOf(s), s.otherwise), s);
             return;
         }
-        for (const Item &item : s.items)  // a column per element
+        for (const Item &item : s.items)  // a column per element: its own code, or `on`
             if (!item.column.isEmpty()) {
-                Field f = finish(check(page, item.column, controls::indexedName(n.name, item.element), s.on, s.off), s);
+                const QString button = item.control.isEmpty() ? controls::indexedName(n.name, item.element) : item.control;
+                Field f = finish(check(page, item.column, button, item.code.isEmpty() ? s.on : item.code, s.off), s);
                 f.onlyChooses = true;
                 stored << f;
             }

@@ -20,18 +20,29 @@ static QAbstractButton *button(QWidget *window, const QString &name)
     return qobject_cast<QAbstractButton *>(controls::require(window, name));
 }
 
+bool isSelected(QWidget *window, const QString &name)
+{
+    QAbstractButton *b = button(window, name);
+    return b && b->isChecked();
+}
+
+void selectNamed(QWidget *window, const QString &name)
+{
+    if (QAbstractButton *b = button(window, name))
+        b->setChecked(true);
+}
+
 int selectedElement(QWidget *window, const QString &base, const QList<int> &elements)
 {
     for (int e : elements)
-        if (QAbstractButton *b = button(window, controls::indexedName(base, e)); b && b->isChecked())
+        if (isSelected(window, controls::indexedName(base, e)))
             return e;
     return -1;
 }
 
 void selectElement(QWidget *window, const QString &base, int element)
 {
-    if (QAbstractButton *b = button(window, controls::indexedName(base, element)))
-        b->setChecked(true);
+    selectNamed(window, controls::indexedName(base, element));
 }
 
 void unselect(QWidget *window, const QString &name)

@@ -19,6 +19,9 @@ QDate noDate();
 int selectedElement(QWidget *window, const QString &base, const QList<int> &elements);
 // Selects one element as a user's click would (its reactions run).
 void selectElement(QWidget *window, const QString &base, int element);
+// The same for one button by its name.
+bool isSelected(QWidget *window, const QString &name);
+void selectNamed(QWidget *window, const QString &name);
 // Clears one option button, even the selected one of an exclusive group.
 void unselect(QWidget *window, const QString &name);
 void unselect(QAbstractButton *button);

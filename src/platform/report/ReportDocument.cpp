@@ -634,6 +634,8 @@ private:
     void section(const RecordSection &s)
     {
         current = &s;
+        if (s.newPage && y > bodyTop)
+            newPage();
         ensure(kSectionRow + kBodyRow + 25, false);
         sectionTitle(false);
         QList<const RecordItem *> cells;  // lines and signatures waiting for their row

@@ -178,6 +178,11 @@ private:
             labelled(RecordItem::Signature);
         else if (key == QLatin1String("note"))
             s.items << RecordItem{RecordItem::Note, QString(), value, {}};
+        else if (key == QLatin1String("page")) {
+            if (value != QLatin1String("new"))
+                fail(QStringLiteral("page is new"));
+            s.newPage = true;
+        }
         else if (key == QLatin1String("teeth")) {
             const int bar = value.indexOf(QLatin1Char('|'));
             RecordItem item{RecordItem::Teeth, bar < 0 ? QString() : value.mid(bar + 1).trimmed(), QString(), {}};

@@ -111,6 +111,7 @@ struct RecordSection {
     QString title;
     int columns = 1;
     int labelShare = 40;  // percent of a cell
+    bool newPage = false;  // "page = new": the section starts a page (the back of a two-page paper)
     QList<RecordItem> items;
 };
 

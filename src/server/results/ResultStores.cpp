@@ -49,9 +49,10 @@ const QList<ResultStore> &resultStores()
                                    &records::braskExamination()},
                                   "MedicalExaminer", "DepartmentHead"),
                       "B19", "Transdate", "Remarks"),
-            withDoctors({QStringLiteral("6"), QStringLiteral("VesTrel..spVes_SavePEOtherCountry"),
-                         &records::otherCountryExamination()},
-                        "Examiner", "DeptHead"),
+            ofCompany(withDoctors({QStringLiteral("6"), QStringLiteral("VesTrel..spVes_SavePEOtherCountry"),
+                                   &records::otherCountryExamination()},
+                                  "Examiner", "DeptHead"),
+                      "OTHE", "ResultDate", "Remarks"),
         };
     }();
     return stores;
@@ -207,16 +208,20 @@ Recordset patientNames(Database &db, const QString &hospNum)
 
 Recordset companyExaminees(Database &db, const ResultStore &store, const QString &lastName)
 {
+    // A store that keeps no names (the other-country one) lists them from the master file.
+    const bool ownNames = store.record->column(QStringLiteral("LastName")) != nullptr;
+    const QString names = ownNames ? QStringLiteral("A") : QStringLiteral("M");
+    const QString join = ownNames ? QString() : QStringLiteral(" JOIN Patient_Data.tbMaster M ON M.HospNum = A.HospNum");
     QVariantList params;
     const QString typed = lastName.trimmed();
     const QString condition = typed.isEmpty() || typed == QLatin1String("-")
                                   ? QString()
-                                  : server::nameCondition(db, QStringLiteral("A.LastName"), typed, params);
-    return db.query(QStringLiteral("SELECT A.LastName, A.FirstName, A.MiddleName, MAX(A.ControlNum) AS ControlNum, A.HospNum "
-                                   "FROM %1 A WHERE A.HospNum IS NOT NULL%2 "
-                                   "GROUP BY A.LastName, A.FirstName, A.MiddleName, A.HospNum "
-                                   "ORDER BY A.LastName, A.FirstName, A.HospNum LIMIT 1000")
-                        .arg(store.record->qualifiedTable(), condition),
+                                  : server::nameCondition(db, names + QStringLiteral(".LastName"), typed, params);
+    return db.query(QStringLiteral("SELECT %1.LastName, %1.FirstName, %1.MiddleName, MAX(A.ControlNum) AS ControlNum, A.HospNum "
+                                   "FROM %2 A%3 WHERE A.HospNum IS NOT NULL%4 "
+                                   "GROUP BY %1.LastName, %1.FirstName, %1.MiddleName, A.HospNum "
+                                   "ORDER BY %1.LastName, %1.FirstName, A.HospNum LIMIT 1000")
+                        .arg(names, store.record->qualifiedTable(), join, condition),
                     params);
 }
 

@@ -1,0 +1,50 @@
+#include "overseas_exams/OtherCountry.h"
+
+#include "overseas_exams/clsOtherCountry.h"
+#include "overseas_exams/frmExamOtherCountry.h"
+#include "overseas_exams/frmPEOtherCountry.h"
+#include "platform/Forms.h"
+
+namespace overseas_exams {
+
+const app::ClientFamily &otherCountry()
+{
+    return app::clientFamily(QStringLiteral("OtherCountry"));
+}
+
+const QStringList &carriedMembers()
+{
+    static const QStringList members{"AccountNum", "Employer", "Telephone", "CivilStatus", "Age", "PassportNum",
+                                     "VisualAcuity"};
+    return members;
+}
+
+const platform::fields::FormCodec &otherCountryCodec()
+{
+    static const platform::fields::FormCodec codec = [] {
+        QStringList members;
+        for (const QStringList *list : {&clsOtherCountry().saved, &clsOtherCountry().unsent})
+            for (const QString &member : *list)
+                if (!carriedMembers().contains(member))
+                    members << member;
+        return platform::fields::FormCodec(members,
+                                           {&frmPEOtherCountry::description(), &frmExamOtherCountry::description()});
+    }();
+    return codec;
+}
+
+void ReopenOtherCountry(const QStringList &resultRow)
+{
+    auto &forms = platform::Forms::instance();
+    // Fresh windows: a loaded one would neither run its opening nor forget another examinee.
+    for (const QString &name : {otherCountry().sheet, otherCountry().companion})
+        if (platform::Form *stale = forms.existing(name))
+            stale->unload();
+    platform::Form *sheet = forms.form(otherCountry().sheet);
+    if (!sheet)
+        return;
+    sheet->setProperty("AdmissionNumber", resultRow.value(1).trimmed());
+    sheet->showModal();
+}
+
+}  // namespace overseas_exams

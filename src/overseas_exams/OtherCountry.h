@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+#include "app/ClientFamily.h"
+#include "platform/fields/FormCodec.h"
+
+namespace overseas_exams {
+
+// The other-country row of the family table.
+const app::ClientFamily &otherCountry();
+
+// The members of gOtherCountry that have no control on either window: they
+// go from the load to the save through the record alone.
+const QStringList &carriedMembers();
+
+// The members of gOtherCountry entered on the sheet (page 0) and the
+// companion (page 1): every member but the carried ones, in member order.
+const platform::fields::FormCodec &otherCountryCodec();
+
+// Re-opens a stored other-country examination from the company result
+// inquiry: the key (cell 1 of the results row, trimmed) becomes the sheet's
+// AdmissionNumber of fresh windows, whose opening loads it; shows the sheet
+// modal and returns when it has closed.
+void ReopenOtherCountry(const QStringList &resultRow);
+
+}  // namespace overseas_exams
