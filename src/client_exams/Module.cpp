@@ -1,5 +1,6 @@
 #include "client_exams/Module.h"
 
+#include "app/ClientFamily.h"
 #include "app/CodePicks.h"
 #include "app/Globals.h"
 #include "client_exams/Brask.h"
@@ -33,6 +34,13 @@ void reopenByTaskMode(const QStringList &resultRow)
             b.readBack(resultRow);
             return;
         }
+    // Families of other subsystems register their re-opening with the family table.
+    for (const app::ClientFamily &family : app::clientFamilies())
+        if (gTaskMode == family.inquiryMode)
+            if (app::ReopenResult reopen = app::reopenOf(family.name)) {
+                reopen(resultRow);
+                return;
+            }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/ClientFamily.h"
 #include "app/Globals.h"
 #include "app/ReportService.h"
+#include "client_exams/Module.h"
 #include "overseas_exams/Module.h"
 #include "overseas_exams/OtherCountry.h"
 #include "overseas_exams/clsOtherCountry.h"
@@ -56,6 +57,7 @@ protected:
         Forms::instance().reset();
         suite::registerForms();
         app::registerForms();
+        client_exams::registerForms();  // the company result inquiry's re-opening by task mode
         overseas_exams::registerForms();
         suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
         gTaskMode = QStringLiteral("OtherCountry");
@@ -85,11 +87,13 @@ protected:
         controls::setText(companion(), "txtECode", r.examinerCode);
         controls::setText(companion(), "txtExaminer", r.examiner);
     }
-    // The company result inquiry's re-open of a stored key; `work` plays the user on the sheet.
+    // The company result inquiry's re-open of a stored key (its results row
+    // handed as texts); `work` plays the user on the sheet.
     void reopen(ScriptedMessages &script, const QString &key, std::function<void(QDialog *)> work)
     {
         script.onModal(kSheet, std::move(work));
-        app::reopenOf("OtherCountry")({"", key, "03/05/2026", ""});
+        ASSERT_TRUE(gReopenClientResultHook);
+        gReopenClientResultHook({"", key, "03/05/2026", ""});
     }
     // "&Result Entry", with the user's work on the companion, left by "&Ok".
     void resultEntry(ScriptedMessages &script, std::function<void(QDialog *)> work = {})
@@ -407,6 +411,22 @@ TEST_P(OtherCountryTest, AnErrorWhileOpeningIsShownAndLeavesTheOpeningState)
         controls::click(d, "cmdCancel");
     });
     EXPECT_EQ(gOtherCountry().get("AccountNum"), "") << "half a load is not kept";
+}
+
+TEST_P(OtherCountryTest, ViewMedicalHistoryHandsTheExamineeToTheHistoryWindow)
+{
+    ScriptedMessages script;
+    open({" O'BRIEN ", "PATRICK", "", "C-26002", "100002 ", "T-9", "500002B", "D001", "REYES, ANTONIO LIM"});
+    QStringList handed;
+    script.onModal("frmMedHistOtherCountry", [&](QDialog *d) {
+        for (const char *box : {"txtHospNum", "txtSname", "txtFname", "txtMname"})
+            handed << controls::text(d, box);
+        controls::click(d, "cmdCancel");
+    });
+    controls::click(sheet(), "cmdView");
+    EXPECT_EQ(handed, QStringList({"100002 ", " O'BRIEN ", "PATRICK", ""})) << "as the boxes stand";
+    EXPECT_TRUE(loaded(kSheet));
+    EXPECT_EQ(storedRows(), 0);
 }
 
 TEST_P(OtherCountryTest, TheCompanyInquiryListsStoredExaminationsUnderItsCode)
