@@ -4,106 +4,47 @@
 #include <QTest>
 #include <functional>
 
-#include "app/App.h"
-#include "app/ClientFamily.h"
-#include "app/Globals.h"
 #include "app/ReportService.h"
-#include "client_exams/Module.h"
+#include "client_exams/FamilyFixture.h"
 #include "overseas_exams/Module.h"
 #include "overseas_exams/OtherCountry.h"
 #include "overseas_exams/clsOtherCountry.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Grid.h"
 #include "platform/Procedures.h"
 #include "platform/fields/FieldTable.h"
-#include "suite/CurrentUser.h"
-#include "suite/Suite.h"
 #include "support/ProcedureSpy.h"
-#include "support/ScriptedMessages.h"
-#include "support/TestDatabase.h"
-
-// Readable values in failure messages.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace platform;
+using namespace family_tests;
 using overseas_exams::clsOtherCountry;
 using overseas_exams::gOtherCountry;
 
 namespace {
 
-const QString kSaved = QStringLiteral("Data successfully saved.");
-const QString kGate = QStringLiteral("You must enter or view first result entry option to save complete data.");
-const QString kSheet = QStringLiteral("frmPEOtherCountry");
-const QString kCompanion = QStringLiteral("frmExamOtherCountry");
 const QString kSave = QStringLiteral("VesTrel..spVes_SavePEOtherCountry");
-
-// A request row of the company entry list, as it fills the windows.
-struct Request {
-    QString last, first, middle, control, hosp, trans, id, examinerCode, examiner;
-};
-const Request kOBrien{"O'BRIEN", "PATRICK", "", "C-26002", "100002", "T-9", "500002B", "D001", "REYES, ANTONIO LIM"};
-const Request kSantos{"SANTOS", "MARIA", "REYES", "C-26003", "100003", "T-10", "500003B", "D001", "REYES, ANTONIO LIM"};
 
 int member(const char *name)
 {
     return int(clsOtherCountry().saved.indexOf(QString::fromLatin1(name)));
 }
 
-class OtherCountryTest : public testing::TestWithParam<DbConfig::Backend> {
+class OtherCountryTest : public FamilyTest {
 protected:
+    OtherCountryTest() : FamilyTest("OtherCountry") {}
     void SetUp() override
     {
-        Forms::instance().reset();
-        suite::registerForms();
-        app::registerForms();
-        client_exams::registerForms();  // the company result inquiry's re-opening by task mode
+        FamilyTest::SetUp();
         overseas_exams::registerForms();
-        suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
-        gTaskMode = QStringLiteral("OtherCountry");
-        gCompanyCode = QStringLiteral("Other");
-        gResultEntryOpened = 0;
         gOtherCountry().Search_Data(QString());  // the record lives for the run: each test starts it empty
     }
-    void TearDown() override
-    {
-        Forms::instance().reset();
-        suite::currentUser().clear();
-        gResultEntryOpened = 0;
-    }
 
-    Database &db() { return t.db(); }
-    Form *sheet() { return Forms::instance().form(kSheet); }
-    Form *companion() { return Forms::instance().form(kCompanion); }
-    bool loaded(const QString &name) { return Forms::instance().existing(name) != nullptr; }
-
-    // The company entry list's writes for a chosen request row: no key, no date.
-    void open(const Request &r = kOBrien)
-    {
-        const QString values[] = {r.last, r.first, r.middle, r.control, r.hosp, r.trans, r.id};
-        const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtContNo", "txtHospNo", "txtTransNo", "txtIDNum"};
-        for (int i = 0; i < 7; ++i)
-            controls::setText(sheet(), QString::fromLatin1(boxes[i]), values[i]);
-        controls::setText(companion(), "txtECode", r.examinerCode);
-        controls::setText(companion(), "txtExaminer", r.examiner);
-    }
     // The company result inquiry's re-open of a stored key (its results row
-    // handed as texts); `work` plays the user on the sheet.
+    // handed as texts, through the client families' re-opening by task
+    // mode); `work` plays the user on the sheet.
     void reopen(ScriptedMessages &script, const QString &key, std::function<void(QDialog *)> work)
     {
-        script.onModal(kSheet, std::move(work));
+        script.onModal(family().sheet, std::move(work));
         ASSERT_TRUE(gReopenClientResultHook);
         gReopenClientResultHook({"", key, "03/05/2026", ""});
-    }
-    // "&Result Entry", with the user's work on the companion, left by "&Ok".
-    void resultEntry(ScriptedMessages &script, std::function<void(QDialog *)> work = {})
-    {
-        script.onModal(kCompanion, [work](QDialog *d) {
-            if (work)
-                work(d);
-            controls::click(d, "cmdOk");
-        });
-        controls::click(sheet(), "cmdNext");
     }
     void save(ScriptedMessages &script)
     {
@@ -134,7 +75,6 @@ protected:
         ASSERT_TRUE(r.Save_Data());
     }
 
-    TestDatabase t{GetParam()};
 };
 
 TEST_P(OtherCountryTest, AnUntouchedNewExaminationSavesTheOpeningState)
@@ -161,18 +101,18 @@ TEST_P(OtherCountryTest, AnUntouchedNewExaminationSavesTheOpeningState)
         controls::click(sheet(), button);
     }
     EXPECT_TRUE(spy.calls().isEmpty());
-    ASSERT_TRUE(loaded(kSheet));
+    ASSERT_TRUE(loaded(family().sheet));
 
     // The companion's "&Cancel" only hides it: what was typed goes out with the save.
-    script.onModal(kCompanion, [](QDialog *d) {
+    script.onModal(family().companion, [](QDialog *d) {
         controls::setText(d, "txtBloodType", "O+");
         controls::click(d, "cmdCancel");
     });
     controls::click(sheet(), "cmdNext");
     EXPECT_EQ(gResultEntryOpened, 1);
     save(script);
-    EXPECT_FALSE(loaded(kSheet));
-    EXPECT_FALSE(loaded(kCompanion));
+    EXPECT_FALSE(loaded(family().sheet));
+    EXPECT_FALSE(loaded(family().companion));
     EXPECT_EQ(gResultEntryOpened, 0);
 
     QStringList expected(133, QString());
@@ -301,6 +241,7 @@ TEST_P(OtherCountryTest, AReopenedExaminationShowsTheStoredRowAndKeepsWhatHasNoC
     // A key without a stored row opens the windows in their opening state.
     reopen(script, "OC-404", [&](QDialog *d) {
         EXPECT_EQ(controls::text(d, "txtSname"), "");
+        EXPECT_EQ(d->findChild<QDateEdit *>("dtExamDate")->date(), QDate::currentDate()) << "the opening's date";
         EXPECT_TRUE(controls::value(d, "optColor_0").toBool());
         controls::click(d, "cmdCancel");
     });
@@ -315,8 +256,8 @@ TEST_P(OtherCountryTest, ANewExaminationAfterAnInquiryCarriesNothingOfTheEarlier
         EXPECT_EQ(controls::text(companion(), "txtRemarks"), "santos");
         controls::click(d, "cmdCancel");
     });
-    EXPECT_FALSE(loaded(kSheet));
-    EXPECT_FALSE(loaded(kCompanion));
+    EXPECT_FALSE(loaded(family().sheet));
+    EXPECT_FALSE(loaded(family().companion));
 
     open(kOBrien);
     EXPECT_EQ(sheet()->property("AdmissionNumber").toString(), "");
@@ -367,7 +308,7 @@ TEST_P(OtherCountryTest, AFailingSaveKeepsEveryEntryAndReportsNothingSaved)
         for (const char *button : {"cmdSave", "cmdPrint"}) {
             script.expect(f.shown, "Message", MsgResult::OK);
             controls::click(sheet(), button);  // no success message, no report
-            ASSERT_TRUE(loaded(kSheet)) << button;
+            ASSERT_TRUE(loaded(family().sheet)) << button;
             EXPECT_EQ(controls::text(companion(), "txtRemarks"), "kept");
             EXPECT_EQ(controls::text(sheet(), "txtHt"), "170");
         }
@@ -382,7 +323,7 @@ TEST_P(OtherCountryTest, AFailingSaveKeepsEveryEntryAndReportsNothingSaved)
     EXPECT_EQ(storedRows(), 0);
 
     // A cancelled doctor pick changes nothing.
-    script.onModal(kCompanion, [](QDialog *d) {
+    script.onModal(family().companion, [](QDialog *d) {
         controls::click(d, "cmdExaminer");
         EXPECT_EQ(controls::text(d, "txtECode"), "D001");
         EXPECT_EQ(controls::text(d, "txtExaminer"), "REYES, ANTONIO LIM");
@@ -390,7 +331,7 @@ TEST_P(OtherCountryTest, AFailingSaveKeepsEveryEntryAndReportsNothingSaved)
     });
     script.onModal("frmCodeSearch", [](QDialog *d) { controls::click(d, "cmdCancel"); });
     controls::click(sheet(), "cmdNext");
-    EXPECT_TRUE(loaded(kCompanion));
+    EXPECT_TRUE(loaded(family().companion));
     EXPECT_EQ(controls::text(companion(), "txtRemarks"), "kept");
 }
 
@@ -425,7 +366,7 @@ TEST_P(OtherCountryTest, ViewMedicalHistoryHandsTheExamineeToTheHistoryWindow)
     });
     controls::click(sheet(), "cmdView");
     EXPECT_EQ(handed, QStringList({"100002 ", " O'BRIEN ", "PATRICK", ""})) << "as the boxes stand";
-    EXPECT_TRUE(loaded(kSheet));
+    EXPECT_TRUE(loaded(family().sheet));
     EXPECT_EQ(storedRows(), 0);
 }
 
@@ -469,7 +410,7 @@ TEST_P(OtherCountryTest, SaveAndPrintShowsTheOtherCountriesFormOfTheStoredRow)
         EXPECT_EQ(gReport->fileName(), "OtherCountries.rpt");
         EXPECT_EQ(gReport->parameterText(0), "6");
         EXPECT_EQ(gReport->parameterText(1), "500002B");
-        EXPECT_TRUE(loaded(kSheet)) << "the sheet waits for the viewer";
+        EXPECT_TRUE(loaded(family().sheet)) << "the sheet waits for the viewer";
         text = gReport->document().toText();
         if (const QByteArray out = qgetenv("OTHERCOUNTRY_PDF"); !out.isEmpty())
             gReport->document().exportPdf(QString::fromLocal8Bit(out));
@@ -477,7 +418,7 @@ TEST_P(OtherCountryTest, SaveAndPrintShowsTheOtherCountriesFormOfTheStoredRow)
     });
     controls::click(sheet(), "cmdPrint");
     EXPECT_EQ(caption, "Report Generation");
-    EXPECT_FALSE(loaded(kSheet));
+    EXPECT_FALSE(loaded(family().sheet));
     EXPECT_EQ(storedRows(), 1);
     for (const char *shown : {"O'BRIEN, PATRICK", "03/05/2026", "170", "Dental\tNot normal\tFindings\tcaries", "UPPER\tx", "O'Neil's remark",
                               "Serological HIV test\tPositive", "Adequately Adjusted Personality", "REYES, ANTONIO LIM",
