@@ -84,19 +84,19 @@ QStringList yesNoGroups(QWidget *w)
     return out;
 }
 
-// An examination sheet's identity boxes and its "&View Medical History".
-const fields::FormDescription &sheetFor(const QString &history)
+// The examination window whose "&View Medical History" opens the history.
+QString examinationOf(const QString &history)
+{
+    return history == kOther ? QStringLiteral("frmPEOtherCountry") : QStringLiteral("frmSheetTaiwan");
+}
+const fields::FormDescription &taiwanSheet()
 {
     using namespace fields::describe;
-    static const fields::FormDescription other{
-        "frmSheetOther", "Sheet",
-        {text("txtHospNo", "Hospital No."), text("txtSname", "Last"), text("txtFname", "First"),
-         text("txtMname", "Middle"), button("cmdView", "&View Medical History", "viewMedicalHistory", {kOther})}};
     static const fields::FormDescription taiwan{
         "frmSheetTaiwan", "Sheet",
         {text("txtHospNo", "Hospital No."), text("txtSname", "Last"), text("txtFname", "First"),
          text("txtMname", "Middle"), button("cmdView", "&View Medical History", "viewMedicalHistory", {kTaiwan})}};
-    return history == kOther ? other : taiwan;
+    return taiwan;
 }
 
 class OverseasHistoriesTest : public testing::TestWithParam<DbConfig::Backend> {
@@ -107,6 +107,7 @@ protected:
         suite::registerForms();
         app::registerForms();
         overseas_exams::registerForms();
+        Forms::instance().registerForm("frmSheetTaiwan", [] { return new fields::DescribedForm(taiwanSheet()); });
         suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
     }
     void TearDown() override
@@ -117,16 +118,17 @@ protected:
 
     Database &db() { return t.db(); }
 
-    // As the examination window does: its boxes as they stand, then its button.
+    // The examinee written into the examination window as its opener does,
+    // then its "&View Medical History".
     void open(ScriptedMessages &script, const QString &window, const Patient &p, ScriptedMessages::Action user)
     {
-        fields::DescribedForm examination(sheetFor(window));
-        controls::setText(&examination, "txtHospNo", p.hosp);
-        controls::setText(&examination, "txtSname", p.last);
-        controls::setText(&examination, "txtFname", p.first);
-        controls::setText(&examination, "txtMname", p.middle);
+        Form *examination = Forms::instance().form(examinationOf(window));
+        controls::setText(examination, "txtHospNo", p.hosp);
+        controls::setText(examination, "txtSname", p.last);
+        controls::setText(examination, "txtFname", p.first);
+        controls::setText(examination, "txtMname", p.middle);
         script.onModal(window, std::move(user));
-        controls::click(&examination, "cmdView");
+        controls::click(examination, "cmdView");
         EXPECT_TRUE(script.done());
     }
     Recordset stored(const QString &window, const QString &hosp = "100002")
