@@ -44,6 +44,9 @@ const QList<ClientFamily> &clientFamilies()
                           "frmExamOtherCountry", "Result Entry  ( Other Countries )", "frmMedHistOtherCountry", "6",
                           "OtherCountry", "OtherCountry", "OTHE", "VesTrel..spVes_SavePEOtherCountry",
                           {report("OtherCountries.rpt")}};
+        f.last().dateColumn = "ResultDate";
+        f.last().companyColumn = false;  // "OTHE" only lists the store in the company inquiry
+        f.last().textsAsTyped = true;
         return f;
     }();
     return families;
@@ -61,22 +64,26 @@ platform::fields::Node familyIdentity(const ClientFamily &family, int nameColumn
 {
     using namespace platform::fields;
     using namespace platform::fields::describe;
-    return column({
+    auto box = [&](const char *name, const char *caption, const char *column, int limit = 0) {
+        Node n = text(QString::fromLatin1(name), QString::fromLatin1(caption), QString::fromLatin1(column), limit).locked();
+        return family.textsAsTyped ? n.asTyped() : n;
+    };
+    QList<Node> nodes{
         row({
-            frame("Patient's Name", {grid(nameColumns, {text("txtSname", "Last Name", "LastName", 30).locked(),
-                                                        text("txtFname", "First Name", "FirstName", 30).locked(),
-                                                        text("txtMname", "Middle Name", "MiddleName", 30).locked()})}),
+            frame("Patient's Name", {grid(nameColumns, {box("txtSname", "Last Name", "LastName", 30),
+                                                        box("txtFname", "First Name", "FirstName", 30),
+                                                        box("txtMname", "Middle Name", "MiddleName", 30)})}),
             frame("Hospital Information",
-                  {grid(hospitalColumns, {text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
-                                          text("txtTransNo", "Transaction No.").locked(),
-                                          text("txtIDNum", "ID No.", "IDNum", 15).locked(),
-                                          text("txtContNo", "Control No.", "ControlNum").locked(),
-                                          date("dtExamDate", "Examination Date:", "Transdate")
+                  {grid(hospitalColumns, {box("txtHospNo", "Hospital No.", "HospNum", 15), box("txtTransNo", "Transaction No.", ""),
+                                          box("txtIDNum", "ID No.", "IDNum", 15), box("txtContNo", "Control No.", "ControlNum"),
+                                          date("dtExamDate", "Examination Date:", family.dateColumn)
                                               .readBack(ReadBack::NowWhenNull)
                                               .startsOn(QDate(2003, 9, 16))})}),
         }),
-        constant("CompanyCode", family.companyCode),
-    });
+    };
+    if (family.companyColumn)
+        nodes << constant("CompanyCode", family.companyCode);
+    return column(nodes);
 }
 
 namespace {

@@ -12,6 +12,11 @@ const app::ClientFamily &otherCountry()
     return app::clientFamily(QStringLiteral("OtherCountry"));
 }
 
+platform::fields::Node typedBox(const QString &name, const QString &caption, const QString &column, int limit)
+{
+    return platform::fields::describe::text(name, caption, column, limit).asTyped();
+}
+
 const QStringList &carriedMembers()
 {
     static const QStringList members{"AccountNum", "Employer", "Telephone", "CivilStatus", "Age", "PassportNum",

@@ -10,6 +10,9 @@ namespace overseas_exams {
 // The other-country row of the family table.
 const app::ClientFamily &otherCountry();
 
+// A text box of this family's windows: every text travels as typed.
+platform::fields::Node typedBox(const QString &name, const QString &caption, const QString &column, int limit = 0);
+
 // The members of gOtherCountry that have no control on either window: they
 // go from the load to the save through the record alone.
 const QStringList &carriedMembers();

@@ -9,11 +9,6 @@ using namespace platform::fields::describe;
 
 namespace {
 
-Node box(const QString &name, const QString &caption, const QString &column, int limit = 0)
-{
-    return text(name, caption, column, limit).asTyped();
-}
-
 // Test i of the laboratory block: "Negative" (optNegative(i), chosen at
 // start) stores "0", "Positive" (optPositive(i)) "1"; only a stored "1"
 // reads back as "Positive".
@@ -33,13 +28,13 @@ Node testResult(const QString &caption, int i, const QString &column, const QStr
 Item normalRow(int i, const char *caption, const char *column, const char *findingsColumn)
 {
     return tick(i, QString::fromLatin1(caption), QString::fromLatin1(column))
-        .with({box(QStringLiteral("txtXrayFind_%1").arg(i), QString(), QString::fromLatin1(findingsColumn), 30)});
+        .with({typedBox(QStringLiteral("txtXrayFind_%1").arg(i), QString(), QString::fromLatin1(findingsColumn), 30)});
 }
 
 Node doctorRow(const char *caption, const char *codeBox, const char *code, const char *nameBox, const char *name,
                const char *pick)
 {
-    return row({label(QString::fromLatin1(caption)), box(codeBox, "", code).locked(), box(nameBox, "", name).locked(),
+    return row({label(QString::fromLatin1(caption)), typedBox(codeBox, "", code).locked(), typedBox(nameBox, "", name).locked(),
                 button(pick, "...", "pickDoctor", {codeBox, nameBox})});
 }
 
@@ -64,25 +59,25 @@ const FormDescription &frmExamOtherCountry::description()
                        .lines(4)
                        .headed({"Normal", "Significant Findings"})
                        .preset(1),
-                   grid(1, {box("txtBloodType", "Blood Type:", "BloodType", 3)})}),
+                   grid(1, {typedBox("txtBloodType", "Blood Type:", "BloodType", 3)})}),
             frame("",
                   {grid(1, {testResult("E. Fecalysis", 0, "Fecalysis", "txtFecaFindings", "FecalysisFindings"),
                             testResult("F. Serological HIV Test:", 1, "HIV"),
-                            box("txtHIVFinding1", "a. Screening", "HIVFindings1"),
-                            box("txtHIVFinding2", "b. Confirmatory", "HIVFindings2"),
+                            typedBox("txtHIVFinding1", "a. Screening", "HIVFindings1"),
+                            typedBox("txtHIVFinding2", "b. Confirmatory", "HIVFindings2"),
                             testResult("G. Serological Test for Syphilis", 2, "Syphilis"),
-                            box("txtSyphilisFinding", "Specify Type of Test", "SyphilisFindings"),
+                            typedBox("txtSyphilisFinding", "Specify Type of Test", "SyphilisFindings"),
                             testResult("H. Hepatitis B Surface Antigen", 3, "Hepatitis"),
-                            box("txtAntigen", "Specify Type of Test", "HepatitisFindings"),
+                            typedBox("txtAntigen", "Specify Type of Test", "HepatitisFindings"),
                             testResult("I. Blood Film, Malaria", 4, "Malaria"),
                             // None chosen at start; a save with none chosen keeps the stored answer.
                             options("optPsycho", "J. Phychological Test", "PsychologicalTest",
                                     {{0, "Adequately Adjusted Personality", "A"}, {1, "For Further Evaluation", "E"},
                                      {2, "NA", "N"}})
                                 .keptWhenNone(),
-                            box("txtOtherExams", "K. Other Exams", "OtherExams"),
-                            box("txtRemarks", "Remarks", "Remarks"),
-                            box("txtRecommendations", "Recommendations", "Recommendations")})}),
+                            typedBox("txtOtherExams", "K. Other Exams", "OtherExams"),
+                            typedBox("txtRemarks", "Remarks", "Remarks"),
+                            typedBox("txtRecommendations", "Recommendations", "Recommendations")})}),
             frame("", {doctorRow("Medical Examiner", "txtECode", "Examiner", "txtExaminer", "ExaminerName", "cmdExaminer"),
                        doctorRow("Department Head", "txtHCode", "DeptHead", "txtDeptHead", "DeptHeadName", "cmdDeptHead")}),
             row({stretch(), button("cmdOk", "&Ok"), button("cmdCancel", "&Cancel")}),

@@ -15,12 +15,6 @@ using namespace platform::fields::describe;
 
 namespace {
 
-// Every text of this family travels as typed.
-Node box(const QString &name, const QString &caption, const QString &column, int limit = 0)
-{
-    return text(name, caption, column, limit).asTyped();
-}
-
 // The 23 body regions: a "Normal" tick and a findings box each, 14 rows in
 // the first column and 9 in the second.
 Node physicalExamination()
@@ -36,7 +30,7 @@ Node physicalExamination()
     QList<Item> rows;
     for (int i = 0; i < 23; ++i)
         rows << tick(i, QString::fromLatin1(regions[i]), QStringLiteral("PE%1").arg(i + 1))
-                    .with({box(QStringLiteral("txtPEFindings_%1").arg(i), QString(), QStringLiteral("PEFindings%1").arg(i + 1), 30)});
+                    .with({typedBox(QStringLiteral("txtPEFindings_%1").arg(i), QString(), QStringLiteral("PEFindings%1").arg(i + 1), 30)});
     return ticks("chkPE", rows).lines(14).headed({"Normal (checked -- >)", "Findings", "Normal", "Findings"}).preset(1);
 }
 
@@ -59,19 +53,11 @@ const FormDescription &frmPEOtherCountry::description()
         otherCountry().sheetCaption,
         {
             row({
-                frame("Patient's Name", {grid(1, {box("txtSname", "Last Name ", "LastName", 30).locked(),
-                                                  box("txtFname", "First Name  ", "FirstName", 30).locked(),
-                                                  box("txtMname", "Middle Name ", "MiddleName", 30).locked()})}),
-                frame("Hospital Information",
-                      {grid(2, {box("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
-                                text("txtTransNo", "Transaction No.").locked(),
-                                box("txtIDNum", "ID No.", "IDNum", 15).locked(),
-                                box("txtContNo", "Control No.", "ControlNum").locked(),
-                                date("dtExamDate", "Examination Date:", "ResultDate")})}),
-                frame("", {grid(2, {box("txtHt", "Height :", "Height", 8), box("txtWt", "Weight :", "Weight", 5),
-                                    box("txtBP", "Blood Pressure :", "BP", 6), box("txtPulse", "Pulse :", "Pulse", 6),
-                                    box("txtResp", "Respiration :", "Respiration", 6),
-                                    box("txtBuilt", "Body Built :", "BodyBuilt", 6)})}),
+                app::familyIdentity(otherCountry(), 1, 2),
+                frame("", {grid(2, {typedBox("txtHt", "Height :", "Height", 8), typedBox("txtWt", "Weight :", "Weight", 5),
+                                    typedBox("txtBP", "Blood Pressure :", "BP", 6), typedBox("txtPulse", "Pulse :", "Pulse", 6),
+                                    typedBox("txtResp", "Respiration :", "Respiration", 6),
+                                    typedBox("txtBuilt", "Body Built :", "BodyBuilt", 6)})}),
             }),
             row({
                 frame("Physical Examination", {physicalExamination(), stretch()}),
@@ -84,8 +70,8 @@ const FormDescription &frmPEOtherCountry::description()
                                     .flags("", "")
                                     .preset(0)
                                     .noneWhenUnknown()}),
-                         frame("Hearing", {grid(2, {box("txtUHearAD", "AD 15/", "Hearing1", 3),
-                                                    box("txtCHearAS", "AS 15/", "Hearing2", 3)})})}),
+                         frame("Hearing", {grid(2, {typedBox("txtUHearAD", "AD 15/", "Hearing1", 3),
+                                                    typedBox("txtCHearAS", "AS 15/", "Hearing2", 3)})})}),
                     frame("Dental Chart",
                           {row({teeth("picTeeth", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"},
                                       {"UpperR", "UpperL", "LowerR", "LowerL"})
