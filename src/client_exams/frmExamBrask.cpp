@@ -83,6 +83,7 @@ const FormDescription &frmExamBrask::description()
                  button("cmdDeptHead", "...", "pickDoctor", {"txtHCode", "txtDeptHead"})}),
             row({label("REMARKS : "), column({memo("txtRemarks", "", "Remarks")}).named("picRemarks"),
                  button("cmdExpand", "-->")}),
+            stretch(),
             row({stretch(), button("cmdOk", "&Ok"), button("cmdCancel", "&Cancel")}),
         },
         {},
