@@ -20,15 +20,57 @@ Node answer(const char *caption, const char *group, const char *column, int pres
         .otherwiseElement(1);
 }
 
-// A body region: normal or not, and what was found.
-Node region(const char *caption, const char *group, const char *column, const char *box, const char *boxColumn)
+// The fifteen body regions: caption, group, its column, findings box, its column.
+struct Region {
+    const char *caption, *group, *column, *box, *boxColumn;
+};
+const Region kRegions[] = {
+    {"Eyes and Pupils", "optEyes", "Eyes", "txtEyeFind", "EyesFinding"},
+    {"Ears, Nose, Throat", "optEars", "Ears", "txtEarFind", "EarsFinding"},
+    {"Teeth and Mouth", "optTeeth", "Teeth", "txtTeethFind", "TeethFinding"},
+    {"Lungs", "optLungs", "Lungs", "txtLungFind", "LungsFinding"},
+    {"Cardiovascular System", "optCardio", "Cardio", "txtCardioFind", "CardioFinding"},
+    {"Abdo-Viscera", "optAbdo", "Abdo", "txtAbdoFind", "AbdoFinding"},
+    {"Hernial Orifices", "optHernial", "Hernial", "txtHernialFind", "HernialFinding"},
+    {"Anus and Rectum", "optAnus", "Anus", "txtAnusFind", "AnusFinding"},
+    {"Genito-Urinary", "optGenito", "Genito", "txtGenitoFind", "GenitoFinding"},
+    {"Extremities", "optExtrem", "Extremities", "txtExtremFind", "ExtremFinding"},
+    {"Musculo-skeletal", "optMusculo", "Musculo", "txtMusculoFind", "MusculoFinding"},
+    {"Skin and Varicose Veins", "optSkin", "Skin", "txtSkinFind", "SkinFinding"},
+    {"C.N.S.", "optCNS", "CNS", "txtCNSFind", "CNSFinding"},
+    {"Breasts", "optBreast", "Breasts", "txtBreastFind", "BreastsFinding"},
+    {"Others", "optOthers", "Others", "txtOthersFind", "OthersFinding"},
+};
+
+// Each region: normal or not, and what was found.
+QList<Node> regions()
 {
-    return finding(QString::fromLatin1(caption), QString::fromLatin1(group), QString::fromLatin1(column), kYesNo,
-                   QString::fromLatin1(box), QString::fromLatin1(boxColumn))
-        .preset(0)
-        .otherwise("N")
-        .otherwiseElement(1)
-        .boxLimit(60);
+    QList<Node> rows;
+    for (const Region &r : kRegions)
+        rows << finding(QString::fromLatin1(r.caption), QString::fromLatin1(r.group), QString::fromLatin1(r.column), kYesNo,
+                        QString::fromLatin1(r.box), QString::fromLatin1(r.boxColumn))
+                    .preset(0)
+                    .otherwise("N")
+                    .otherwiseElement(1)
+                    .boxLimit(60);
+    return rows;
+}
+
+const QStringList kAcuityBoxes{"txtHearR", "txtHearL",  "txtUFarR",  "txtUFarL",  "txtCFarR",
+                               "txtCFarL", "txtUNearR", "txtUNearL", "txtCNearR", "txtCNearL"};
+
+// The entry order follows the paper: history, the regions, vital
+// statistics, hearing and vision, colour vision, blood group and Rh.
+QStringList entryOrder()
+{
+    QStringList order{"txtPosition", "optYear_0", "optYear_1", "optSmoke_0", "optSmoke_1", "txtPerDay", "txtYears",
+                      "optDrink_0",  "optDrink_1", "txtMedicine", "txtSports", "txtLMP"};
+    for (const Region &r : kRegions)
+        order << QStringLiteral("%1_0").arg(QLatin1String(r.group)) << QStringLiteral("%1_1").arg(QLatin1String(r.group))
+              << QString::fromLatin1(r.box);
+    order << "txtHt" << "txtWt" << "txtBP" << "txtResp" << "txtPulse" << kAcuityBoxes;
+    order << "optColor_0" << "optColor_1" << "optBT_0" << "optBT_1" << "optBT_2" << "optBT_3" << "chkRh_0" << "chkRh_1";
+    return order;
 }
 
 // The two Rh boxes write one column: "Rh+" when its box is ticked, whatever the other holds.
@@ -64,8 +106,7 @@ const FormDescription &frmPEBrask::description()
                           {boxGrid("grdAcuity", {"Right", "Left"},
                                    {"Hearing Acuity :", "Far Vision :   Uncorrected", "Corrected",
                                     "Near Vision :   Uncorrected", "Corrected"},
-                                   {"txtHearR", "txtHearL", "txtUFarR", "txtUFarL", "txtCFarR", "txtCFarL", "txtUNearR",
-                                    "txtUNearL", "txtCNearR", "txtCNearL"},
+                                   kAcuityBoxes,
                                    {"HearR", "HearL", "U_FarR", "U_FarL", "C_FarR", "C_FarL", "U_NearR", "U_NearL", "C_NearR",
                                     "C_NearL"})
                                .limit(6),
@@ -80,23 +121,7 @@ const FormDescription &frmPEBrask::description()
                                     rhFactor()})}),
                     stretch(),
                 }),
-                column({frame("Physical Examination",
-                      {grid(1, {region("Eyes and Pupils", "optEyes", "Eyes", "txtEyeFind", "EyesFinding"),
-                                region("Ears, Nose, Throat", "optEars", "Ears", "txtEarFind", "EarsFinding"),
-                                region("Teeth and Mouth", "optTeeth", "Teeth", "txtTeethFind", "TeethFinding"),
-                                region("Lungs", "optLungs", "Lungs", "txtLungFind", "LungsFinding"),
-                                region("Cardiovascular System", "optCardio", "Cardio", "txtCardioFind", "CardioFinding"),
-                                region("Abdo-Viscera", "optAbdo", "Abdo", "txtAbdoFind", "AbdoFinding"),
-                                region("Hernial Orifices", "optHernial", "Hernial", "txtHernialFind", "HernialFinding"),
-                                region("Anus and Rectum", "optAnus", "Anus", "txtAnusFind", "AnusFinding"),
-                                region("Genito-Urinary", "optGenito", "Genito", "txtGenitoFind", "GenitoFinding"),
-                                region("Extremities", "optExtrem", "Extremities", "txtExtremFind", "ExtremFinding"),
-                                region("Musculo-skeletal", "optMusculo", "Musculo", "txtMusculoFind", "MusculoFinding"),
-                                region("Skin and Varicose Veins", "optSkin", "Skin", "txtSkinFind", "SkinFinding"),
-                                region("C.N.S.", "optCNS", "CNS", "txtCNSFind", "CNSFinding"),
-                                region("Breasts", "optBreast", "Breasts", "txtBreastFind", "BreastsFinding"),
-                                region("Others", "optOthers", "Others", "txtOthersFind", "OthersFinding")})
-                           .headed({"", "Normal", "Findings"})}),
+                column({frame("Physical Examination", {grid(1, regions()).headed({"", "Normal", "Findings"})}),
                         frame("Vital Statistics",
                               {grid(3, {text("txtHt", "Height :", "Height", 8), text("txtWt", "Weight :", "Weight", 5),
                                         text("txtBP", "Blood Pressure :", "BP", 7),
@@ -111,6 +136,7 @@ const FormDescription &frmPEBrask::description()
         {},
         1240,
         0,
+        entryOrder(),
     };
     return d;
 }

@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 #include <QTest>
 
 #include "app/App.h"
@@ -349,6 +350,22 @@ TEST_P(BraskTest, AFailingSaveKeepsBothWindowsAndPrintsNothing)
     }
     EXPECT_EQ(spy.calls().size(), 2);
     EXPECT_EQ(spy.calls().at(0).args.size(), 99);
+}
+
+TEST_P(BraskTest, TabFollowsThePapersOrder)
+{
+    open();
+    sheet()->show();
+    QApplication::setActiveWindow(sheet());
+    // From the history to the regions, from the regions to the vital signs, on to hearing and vision.
+    const char *steps[][2] = {{"txtLMP", "optEyes_0"}, {"txtEyeFind", "optEars_0"}, {"txtOthersFind", "txtHt"},
+                              {"txtPulse", "txtHearR"}, {"txtCNearL", "optColor_0"}};
+    for (const auto &step : steps) {
+        QWidget *from = controls::require(sheet(), step[0]);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Tab);
+        EXPECT_EQ(sheet()->focusWidget()->objectName(), step[1]) << step[0];
+    }
 }
 
 TEST_P(BraskTest, ViewMedicalHistoryOpensTheBraskQuestionnaireOnTheExaminee)
