@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLineEdit>
 #include <functional>
 
 #include "app/App.h"
@@ -11,8 +12,10 @@
 #include "client_exams/Module.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
+#include "platform/fields/Groups.h"
 #include "suite/CurrentUser.h"
 #include "suite/Suite.h"
+#include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
@@ -96,6 +99,67 @@ protected:
             platform::controls::click(d, "cmdOk");
         });
         platform::controls::click(sheet(), "cmdNext");
+    }
+
+    // Types into every box of `places` a user may type into ("O'V1", "O'V2",
+    // ... cut to the box's limit).
+    void typeEverywhere(const QList<Place> &places)
+    {
+        int n = 0;
+        for (const Place &p : places) {
+            platform::Form *w = p.companion ? companion() : sheet();
+            QWidget *box = platform::controls::require(w, QString::fromLatin1(p.control));
+            if (platform::fields::isLocked(box))
+                continue;
+            const auto *line = qobject_cast<QLineEdit *>(box);
+            const int limit = line ? line->maxLength() : 100;
+            platform::controls::setText(w, QString::fromLatin1(p.control), QStringLiteral("O'V%1").arg(++n).left(limit));
+        }
+    }
+
+    // A re-opened sheet as the company result inquiry shows it: the doctors
+    // of the grid row (gridRow's defaults) on the companion, which stays
+    // hidden and keeps the save shut until "&Result Entry" (where `check`
+    // looks at it); then a corrected position is saved.
+    void correctReopened(ScriptedMessages &script, QDialog *reopened, std::function<void(QDialog *)> check)
+    {
+        namespace controls = platform::controls;
+        EXPECT_EQ(controls::text(companion(), "txtExaminer"), "VILLANUEVA, CARMEN ORTIZ");
+        EXPECT_EQ(controls::text(companion(), "txtDeptHead"), "HALVORSEN, ERIK ") << "the grid's text, unchanged";
+        EXPECT_FALSE(companion()->isVisible()) << "the companion waits for \"&Result Entry\"";
+        script.expect(kGate);
+        controls::click(reopened, "cmdSave");
+        resultEntry(script, check);
+        controls::setText(reopened, "txtPosition", "O'Brien's trade");
+        script.expect(kSaved);
+        controls::click(reopened, "cmdSave");
+    }
+
+    // "&Save", then "Save and &Print", while the server refuses the family's
+    // save: each says why, nothing prints, and both windows stay with the
+    // names and what was typed into `companionBox`. Gives each call's values.
+    QList<QStringList> refusedSaves(ScriptedMessages &script, const char *companionBox)
+    {
+        namespace controls = platform::controls;
+        ProcedureSpy spy;
+        spy.answer(m_family.saveProcedure, [](const QStringList &) -> platform::Recordset {
+            throw platform::DbError(QStringLiteral("the server went away"));
+        });
+        resultEntry(script, [companionBox](QDialog *d) { controls::setText(d, companionBox, "clear"); });
+        for (const char *button : {"cmdSave", "cmdPrint"}) {
+            script.expect("Data NOT saved: the server went away");
+            controls::click(sheet(), button);
+            if (!loaded(m_family.sheet) || !loaded(m_family.companion)) {
+                ADD_FAILURE() << button << " closed the windows";
+                break;
+            }
+            EXPECT_EQ(controls::text(companion(), companionBox), "clear") << button;
+            EXPECT_EQ(controls::text(sheet(), "txtSname"), "O'BRIEN") << button;
+        }
+        QList<QStringList> sent;
+        for (const ProcedureSpy::Call &call : spy.calls())
+            sent << call.args;
+        return sent;
     }
 
     TestDatabase t{GetParam()};

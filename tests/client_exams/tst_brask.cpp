@@ -257,16 +257,7 @@ TEST_P(BraskTest, RoundTripThroughTheCompanyInquiry)
 {
     ScriptedMessages script;
     open();
-    int n = 0;
-    for (const Place &p : textPlaces()) {
-        Form *w = p.companion ? companion() : sheet();
-        QWidget *box = controls::require(w, QString::fromLatin1(p.control));
-        if (isLocked(box))
-            continue;
-        const auto *line = qobject_cast<QLineEdit *>(box);
-        const int limit = line ? line->maxLength() : 100;
-        controls::setText(w, QString::fromLatin1(p.control), QStringLiteral("O'V%1").arg(++n).left(limit));
-    }
+    typeEverywhere(textPlaces());
     controls::click(sheet(), "optYear_1");
     controls::click(sheet(), "optSmoke_0");
     controls::click(sheet(), "optGenito_1");
@@ -293,15 +284,7 @@ TEST_P(BraskTest, RoundTripThroughTheCompanyInquiry)
         reopened = values();
         EXPECT_EQ(controls::text(d, "txtSname"), "O'BRIEN");
         EXPECT_EQ(controls::text(d, "txtTransNo"), "");
-        EXPECT_EQ(controls::text(companion(), "txtExaminer"), "VILLANUEVA, CARMEN ORTIZ");
-        EXPECT_EQ(controls::text(companion(), "txtDeptHead"), "HALVORSEN, ERIK ") << "the grid's text, unchanged";
-        EXPECT_FALSE(companion()->isVisible()) << "the companion waits for \"&Result Entry\"";
-        script.expect(kGate);
-        controls::click(d, "cmdSave");
-        resultEntry(script, [](QDialog *c) { EXPECT_TRUE(controls::value(c, "optReco_2").toBool()); });
-        controls::setText(d, "txtPosition", "O'Brien's trade");
-        script.expect(kSaved);
-        controls::click(d, "cmdSave");
+        correctReopened(script, d, [](QDialog *c) { EXPECT_TRUE(controls::value(c, "optReco_2").toBool()); });
     });
     QStringList expected = saved;
     expected[95] = "D002";
@@ -332,24 +315,13 @@ TEST_P(BraskTest, RoundTripThroughTheCompanyInquiry)
 TEST_P(BraskTest, AFailingSaveKeepsBothWindowsAndPrintsNothing)
 {
     ScriptedMessages script;
-    ProcedureSpy spy;
-    spy.answer("VESTREL..spVes_SavePEBrask", [](const QStringList &) -> Recordset {
-        throw DbError(QStringLiteral("the server went away"));
-    });
     open();
     script.expect(kGate);
     controls::click(sheet(), "cmdPrint");
-    resultEntry(script, [](QDialog *d) { controls::setText(d, "txtChest", "clear"); });
-    for (const char *button : {"cmdSave", "cmdPrint"}) {
-        script.expect("Data NOT saved: the server went away");
-        controls::click(sheet(), button);
-        ASSERT_TRUE(loaded(kSheet)) << button;
-        ASSERT_TRUE(loaded(kCompanion)) << button;
-        EXPECT_EQ(controls::text(companion(), "txtChest"), "clear");
-        EXPECT_EQ(controls::text(sheet(), "txtSname"), "O'BRIEN");
-    }
-    EXPECT_EQ(spy.calls().size(), 2);
-    EXPECT_EQ(spy.calls().at(0).args.size(), 99);
+    const QList<QStringList> sent = refusedSaves(script, "txtChest");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0).size(), 99);
+    EXPECT_EQ(storedRows(), 0);
 }
 
 TEST_P(BraskTest, TabFollowsThePapersOrder)

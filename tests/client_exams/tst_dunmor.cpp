@@ -165,15 +165,7 @@ TEST_P(DunmorTest, RoundTripThroughTheInquiry)
 {
     ScriptedMessages script;
     open();
-    int n = 0;
-    for (const Place &p : textPlaces()) {
-        Form *w = p.companion ? companion() : sheet();
-        QWidget *box = controls::require(w, QString::fromLatin1(p.control));
-        if (isLocked(box))
-            continue;
-        const int limit = qobject_cast<QLineEdit *>(box)->maxLength();
-        controls::setText(w, QString::fromLatin1(p.control), QStringLiteral("O'V%1").arg(++n).left(limit));
-    }
+    typeEverywhere(textPlaces());
     controls::setText(sheet(), "txtUpperL8", " ");
     controls::setText(sheet(), "txtMental", "YES");
     controls::setValue(sheet(), "dtExamDate", QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
@@ -192,15 +184,7 @@ TEST_P(DunmorTest, RoundTripThroughTheInquiry)
         EXPECT_EQ(controls::text(d, "txtUpperL8"), " ");
         EXPECT_EQ(controls::text(d, "txtTransNo"), "");
         EXPECT_EQ(controls::text(d, "txtMental"), "");
-        EXPECT_EQ(controls::text(companion(), "txtExaminer"), "VILLANUEVA, CARMEN ORTIZ");
-        EXPECT_EQ(controls::text(companion(), "txtDeptHead"), "HALVORSEN, ERIK ") << "the grid's text, unchanged";
-        EXPECT_FALSE(companion()->isVisible()) << "the companion waits for \"&Result Entry\"";
-        script.expect(kGate);
-        controls::click(d, "cmdSave");
-        resultEntry(script, [](QDialog *c) { EXPECT_TRUE(controls::value(c, "optRating_3").toBool()); });
-        controls::setText(d, "txtPosition", "O'Brien's trade");
-        script.expect(kSaved);
-        controls::click(d, "cmdSave");
+        correctReopened(script, d, [](QDialog *c) { EXPECT_TRUE(controls::value(c, "optRating_3").toBool()); });
     });
     client_exams::ReadBackDunmor(gridRow(" 500002B "));
     QStringList expected = saved;
@@ -238,27 +222,14 @@ TEST_P(DunmorTest, RoundTripThroughTheInquiry)
 TEST_P(DunmorTest, AFailingSaveKeepsBothWindowsAndPrintsNothing)
 {
     ScriptedMessages script;
-    ProcedureSpy spy;
-    spy.answer("VESTREL..spVes_SavePEDunmor", [](const QStringList &) -> Recordset {
-        throw DbError(QStringLiteral("the server went away"));
-    });
     open();
-    resultEntry(script, [](QDialog *d) { controls::setText(d, "txtEars", "clear"); });
-    for (const char *button : {"cmdSave", "cmdPrint"}) {
-        script.expect("Data NOT saved: the server went away");
-        controls::click(sheet(), button);
-        ASSERT_TRUE(loaded(kSheet)) << button;
-        ASSERT_TRUE(loaded(kCompanion)) << button;
-        EXPECT_EQ(controls::text(companion(), "txtEars"), "clear");
-        EXPECT_EQ(controls::text(sheet(), "txtSname"), "O'BRIEN");
-    }
-    EXPECT_EQ(spy.calls().size(), 2);
+    EXPECT_EQ(refusedSaves(script, "txtEars").size(), 2);
 
     // An empty ID No. is refused before anything is sent.
     controls::setText(sheet(), "txtIDNum", " ");
     script.expect("There is no ID No.: open the examinee's request first. Nothing was saved.");
     controls::click(sheet(), "cmdSave");
-    EXPECT_EQ(spy.calls().size(), 2);
+    EXPECT_EQ(storedRows(), 0);
     EXPECT_TRUE(loaded(kSheet));
 }
 
