@@ -73,12 +73,11 @@ const FormDescription &frmPEOtherCountry::description()
                          frame("Hearing", {grid(2, {typedBox("txtUHearAD", "AD 15/", "Hearing1", 3),
                                                     typedBox("txtCHearAS", "AS 15/", "Hearing2", 3)})})}),
                     frame("Dental Chart",
-                          {row({teeth("picTeeth", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"},
-                                      {"UpperR", "UpperL", "LowerR", "LowerL"})
-                                    .headed({"UPPER", "LOWER"}),
-                                column({label("Legend :"), label("Denture - d"), label("Capped - c"), label("Filled - f"),
-                                        label("Root Fragmented - r"), label("Carious - v"), label("Missing - x"),
-                                        stretch()})})}),
+                          {teeth("picTeeth", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"},
+                                 {"UpperR", "UpperL", "LowerR", "LowerL"},
+                                 "Legend :   Denture - d    Capped - c    Filled - f    Root Fragmented - r    "
+                                 "Carious - v    Missing - x")
+                               .headed({"UPPER", "LOWER"})}),
                     stretch(),
                 }),
             }),
