@@ -47,6 +47,13 @@ const QList<ClientFamily> &clientFamilies()
         f.last().dateColumn = "ResultDate";
         f.last().companyColumn = false;  // "OTHE" only lists the store in the company inquiry
         f.last().textsAsTyped = true;
+        // A country's form: no company code among its values.
+        f << ClientFamily{"Taiwan", "frmPETaiwan", "Pre-Employment ( Taiwan Form )", "frmExamTaiwan",
+                          "Result Entry ( Taiwan Form )", "frmMedHistTaiwan", "5", "Taiwan", "TaiwanResult", "",
+                          "VESTREL..spVes_SavePETaiwan", {report("TaiwanForm_New.rpt")}};
+        f.last().dateColumn = "ExamDate";
+        f.last().companyColumn = false;
+        f.last().startsToday = true;
         return f;
     }();
     return families;
@@ -68,6 +75,7 @@ platform::fields::Node familyIdentity(const ClientFamily &family, int nameColumn
         Node n = text(QString::fromLatin1(name), QString::fromLatin1(caption), QString::fromLatin1(column), limit).locked();
         return family.textsAsTyped ? n.asTyped() : n;
     };
+    Node examDate = date("dtExamDate", "Examination Date:", family.dateColumn).readBack(ReadBack::NowWhenNull);
     QList<Node> nodes{
         row({
             frame("Patient's Name", {grid(nameColumns, {box("txtSname", "Last Name", "LastName", 30),
@@ -76,9 +84,7 @@ platform::fields::Node familyIdentity(const ClientFamily &family, int nameColumn
             frame("Hospital Information",
                   {grid(hospitalColumns, {box("txtHospNo", "Hospital No.", "HospNum", 15), box("txtTransNo", "Transaction No.", ""),
                                           box("txtIDNum", "ID No.", "IDNum", 15), box("txtContNo", "Control No.", "ControlNum"),
-                                          date("dtExamDate", "Examination Date:", family.dateColumn)
-                                              .readBack(ReadBack::NowWhenNull)
-                                              .startsOn(QDate(2003, 9, 16))})}),
+                                          family.startsToday ? examDate.startsToday() : examDate.startsOn(QDate(2003, 9, 16))})}),
         }),
     };
     if (family.companyColumn)

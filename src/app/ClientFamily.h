@@ -39,6 +39,7 @@ struct ClientFamily {
     QString dateColumn = QStringLiteral("Transdate");  // the examination date's stored column
     bool companyColumn = true;   // value 7 is CompanyCode; false: the record keeps no company
     bool textsAsTyped = false;   // the identity's texts travel untrimmed
+    bool startsToday = false;    // a new examination's date is today (else the forms' 16 September 2003)
 };
 
 const QList<ClientFamily> &clientFamilies();
@@ -47,8 +48,9 @@ const QList<ClientFamily> &clientFamilies();
 const ClientFamily &clientFamily(const QString &name);
 
 // The examinee's identity at the head of a family's sheet: the names, the
-// hospital information with the examination date (16 September 2003 until an
-// opener sets it; a stored row without a date reads back as today), and
+// hospital information with the examination date (16 September 2003, or
+// today for a family that starts there, until an opener sets it; a stored
+// row without a date reads back as today), and
 // value 7, the family's own account code whatever the menu left in
 // gCompanyCode. `nameColumns` and `hospitalColumns`: boxes to a row.
 platform::fields::Node familyIdentity(const ClientFamily &family, int nameColumns, int hospitalColumns);

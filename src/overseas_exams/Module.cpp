@@ -1,11 +1,15 @@
 #include "overseas_exams/Module.h"
 
 #include "app/CodePicks.h"
+#include "app/Globals.h"
 #include "overseas_exams/OtherCountry.h"
 #include "overseas_exams/frmExamOtherCountry.h"
 #include "overseas_exams/frmPEOtherCountry.h"
 #include "overseas_exams/frmMedHistOtherCountry.h"
 #include "overseas_exams/frmMedHistTaiwan.h"
+#include "overseas_exams/Taiwan.h"
+#include "overseas_exams/frmExamTaiwan.h"
+#include "overseas_exams/frmPETaiwan.h"
 #include "platform/Forms.h"
 
 namespace overseas_exams {
@@ -23,6 +27,12 @@ void registerForms()
     app::registerPickActions();
     registerMedHistOtherCountry();
     platform::fields::registerQuestionnaire(&medHistTaiwanQuestionnaire);
+    forms.registerForm(QStringLiteral("frmPETaiwan"), [] { return new frmPETaiwan; });
+    forms.registerForm(QStringLiteral("frmExamTaiwan"), [] { return new frmExamTaiwan; });
+    platform::fields::registerDescribedRecord(
+        {QStringLiteral("Taiwan examination"), {&frmPETaiwan::description(), &frmExamTaiwan::description()}, &taiwanCodec});
+    // The result inquiry re-opens a stored Taiwan result through this.
+    gLoadTaiwanResultHook = &LoadTaiwanResult;
 }
 
 }  // namespace overseas_exams

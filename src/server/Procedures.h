@@ -12,6 +12,7 @@ void registerRegister();  // REGISTER: seafarer examinations, medical histories 
 void registerVisits();  // out-patient visits, their master records, bills and the master patient index
 void registerRequestRecords();  // Vestrel: the out-patient request records
 void registerEarlierExamination();  // Vestrel: the earlier general examination's record search
+void registerTaiwanExamination();  // Vestrel: the Taiwan examination's look-up and its results of a patient
 void registerSearches();  // the searches of the search, inquiry and company windows, and the charge check
 void registerCharges();  // packages, control numbers, charge lines, requests, cancellations
 void registerStation();  // the sections' exam lists, the log book, consultations, department patients

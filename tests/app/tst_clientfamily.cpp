@@ -130,6 +130,7 @@ TEST_F(ClientFamilyTest, TheTableNamesEveryFamilysWindowsAndCodes)
         {"Selbrook", "frmPESelbrook", "", "", "2", "S9", "VESTREL..spVes_SavePESelbrook", false},
         {"Quaylo", "frmPEQuaylo", "frmExamQuaylo", "frmMedHistQuaylo", "3", "QUAY", "VESTREL..spVes_SavePEQuaylo", true},
         {"Brask", "frmPEBrask", "frmExamBrask", "frmMedHistBrask", "4", "B19", "VESTREL..spVes_SavePEBrask", true},
+        {"Taiwan", "frmPETaiwan", "frmExamTaiwan", "frmMedHistTaiwan", "5", "", "VESTREL..spVes_SavePETaiwan", true},
     };
     for (const Row &r : rows) {
         const app::ClientFamily &f = app::clientFamily(QString::fromLatin1(r.sheet));
@@ -141,7 +142,7 @@ TEST_F(ClientFamilyTest, TheTableNamesEveryFamilysWindowsAndCodes)
         EXPECT_EQ(f.saveProcedure, r.procedure) << r.family;
         EXPECT_EQ(f.gated, r.gated) << r.family;
     }
-    EXPECT_THROW(app::clientFamily("Taiwan"), std::logic_error);
+    EXPECT_THROW(app::clientFamily("Tolmaven"), std::logic_error);
 }
 
 TEST_F(ClientFamilyTest, SelbrookSavesAtOnceWithoutTheGate)

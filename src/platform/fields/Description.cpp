@@ -82,6 +82,11 @@ Node stretch()
     return container(NodeType::Stretch, QString(), {});
 }
 
+Node cells(const QString &caption, const Node &control, const Node &box)
+{
+    return container(NodeType::Row, caption, {control, box});
+}
+
 Node button(const QString &name, const QString &caption, const QString &action, const QStringList &args)
 {
     Node n = container(NodeType::Button, caption, {}, name);
@@ -153,6 +158,26 @@ Node flag(const QString &caption, const QString &base, const QString &column, co
     n.field.preset = 0;
     n.field.otherwise = QStringLiteral("0");
     n.field.readBack = ReadBack::Truth;
+    return n;
+}
+
+Node prefixed(const QString &base, const QString &caption, const QString &column, const QList<Item> &items,
+              int element, const QString &prefix, const QString &box)
+{
+    Node n = options(base, caption, column, items);
+    n.field.freeElement = element;
+    n.field.freePrefix = prefix;
+    n.field.box = box;
+    return n;
+}
+
+Node valuePair(const QString &base, const QString &caption, const QList<Item> &items, const QStringList &boxes,
+               const QStringList &columns)
+{
+    Node n = options(base, caption, QString(), items);
+    n.field.shape = FieldShape::ValuePair;
+    n.field.boxes = boxes;
+    n.field.columns = columns;
     return n;
 }
 

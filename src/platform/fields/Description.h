@@ -18,7 +18,7 @@ enum class NodeType {
     Tabs,     // a tab panel; its children are Tab nodes
     Tab,      // one page of a tab panel
     Grid,     // its children in `columns` columns; a field takes its caption's cell and its control's
-    Row,      // its children side by side
+    Row,      // its children side by side (in a grid, with a caption: see describe::cells)
     Column,   // its children one under the other
     Label,    // a caption alone
     Field,    // a data control (see FieldShape)
@@ -41,6 +41,8 @@ enum class FieldShape {
     Constant,  // a stored constant, no control
     SaveTime,  // the time of the save, no control
     Custom,    // a named codec (registerCodec)
+    ValuePair, // option group of two with a value box each, each box its own column: the chosen
+               // element's box is stored, the other column empty (positive and negative values)
 };
 
 // How a stored value is written back into its control.
@@ -115,11 +117,19 @@ struct FieldSpec {
     QString boxColumn;     // its column; empty: the group's `freeElement` stores the box's text in `column`
     int freeElement = -1;
     QString freeDefault;
+    // Options: the free element stores this prefix followed by the trimmed
+    // text of `box` ("OTHERS-" and the method typed); read back, a value
+    // beginning with the prefix's stem (the prefix less its last character)
+    // chooses the free element and fills the box with what follows the prefix.
+    QString freePrefix;
+    bool codesTrimmed = false;  // read back: codes compared with the stored value trimmed
+    bool today = false;         // Date: shows the day the window opens
     int boxMaxLength = 0;
     int lines = 0;         // Ticks: boxes per column (filled column by column); 0: one row
                            // (headings: over the set's grid columns, a tick and its box each one)
     bool vertical = false; // Options: elements one under the other
     QList<int> optionRows; // Options: how many elements each row holds, top to bottom; empty: one row
+    bool inLine = false;   // Options: elements side by side, each followed by its `beside` nodes
     ReadBack readBack = ReadBack::Code;
     QString source;        // ReadBack::Inquiry: the key of the handed value ("grid:7")
     QString note;          // a label after the control
@@ -162,11 +172,14 @@ struct Node {
     Node &clearedByDoubleClick() { field.doubleClickClears = true; return *this; }
     Node &keptWhenNone() { field.noneKeeps = true; return *this; }
     Node &startsOn(const QVariant &value) { field.constant = value; return *this; }
+    Node &startsToday() { field.today = true; return *this; }
+    Node &codesTrimmed() { field.codesTrimmed = true; return *this; }
     Node &boxLimit(int maxLength) { field.boxMaxLength = maxLength; return *this; }
     Node &limit(int maxLength) { field.maxLength = maxLength; return *this; }  // every box of a box grid
     Node &flags(const QString &on, const QString &off) { field.on = on; field.off = off; return *this; }
     Node &vertical() { field.vertical = true; return *this; }
     Node &inRows(const QList<int> &counts) { field.optionRows = counts; return *this; }
+    Node &inLine() { field.inLine = true; return *this; }
     Node &lines(int n) { field.lines = n; return *this; }
     Node &named(const QString &objectName) { name = objectName; return *this; }
     Node &printed(const PrintHints &hints) { print = hints; return *this; }
@@ -210,6 +223,10 @@ Node heading(const QString &text);
 // A window's title line: large, bold and centred.
 Node title(const QString &text);
 Node stretch();
+// One line of a grid: its caption in the caption cell, `control` in the
+// control cell and `box` (a remarks box) in the box cell; a stretch leaves
+// a cell empty. Only a grid lays it out so.
+Node cells(const QString &caption, const Node &control, const Node &box);
 Node button(const QString &name, const QString &caption, const QString &action = QString(),
             const QStringList &args = {});
 
@@ -237,6 +254,18 @@ Node flag(const QString &caption, const QString &base, const QString &column, co
           const QString &other, const QString &box = QString(), const QString &boxColumn = QString());
 Node question(const QString &caption, const QString &base, const QString &column, const QList<Item> &items,
               const QString &box = QString(), const QString &boxColumn = QString());
+// An option group whose element `element` stores `prefix` followed by the
+// trimmed text of `box` (a box the description places, usually beside that
+// element); the other elements store their codes.
+Node prefixed(const QString &base, const QString &caption, const QString &column, const QList<Item> &items,
+              int element, const QString &prefix, const QString &box);
+// Two options (items 0 and 1), each with its value box (`boxes`, placed by
+// the items' `beside`) stored in its own column (`columns`): the box of the
+// chosen option goes out, the other column empty. Read back, both boxes are
+// written; the first option is chosen when its box holds more than blanks,
+// else the second.
+Node valuePair(const QString &base, const QString &caption, const QList<Item> &items, const QStringList &boxes,
+               const QStringList &columns);
 // A tick of a tick set with its own column.
 Item tick(int element, const QString &caption, const QString &column);
 // Check boxes base_N; each item's `column` stores on/off (flags "1"/"0" unless set otherwise).

@@ -53,7 +53,8 @@ QStringList Field::controlNames() const
             out << elementName(e);
         return out;
     }
-    case Kind::Findings: {
+    case Kind::Findings:
+    case Kind::ValuePair: {
         QStringList out;
         for (int e : elements())
             out << elementName(e);
@@ -127,6 +128,15 @@ Field dateWhenTicked(int page, const QString &column, const QString &picker, con
 {
     Field f = make(Kind::Date, page, column, {picker, guard});
     f.nullIsNoDate = true;
+    return f;
+}
+
+Field valuePair(int page, const QString &column, const QString &group, const QString &box, int element, int other,
+                int lead)
+{
+    Field f = make(Kind::ValuePair, page, column, {group, box});
+    f.choices = {{element, QString()}, {other, QString()}};
+    f.freeElement = lead;
     return f;
 }
 
@@ -256,9 +266,20 @@ static QVariant encodeValue(const Pages &pages, const Field &f, const QDateTime 
         const int selected = chosenElement(w, f, f.elements());
         if (selected >= 0 && selected == f.freeElement) {
             const QString found = controls::text(w, f.controls.at(1)).trimmed();
+            if (!f.freePrefix.isEmpty())
+                return f.freePrefix + found;
             return found.isEmpty() ? f.freeDefault : found;
         }
         return codeOf(f, selected);
+    }
+    case Kind::ValuePair: {
+        QWidget *w = pageOf(pages, f);
+        const int own = f.choices.at(0).element;
+        const bool leadChosen = selectedElement(w, f.controls.at(0), f.elements()) == f.freeElement;
+        if (leadChosen != (own == f.freeElement))
+            return QStringLiteral("");
+        const QString typed = controls::text(w, f.controls.at(1));
+        return f.trimmed ? typed.trimmed() : typed;
     }
     case Kind::Check:
         return controls::value(pageOf(pages, f), f.controls.at(0)).toInt() == 1 ? f.choices.at(0).code : f.otherwise;
@@ -284,6 +305,25 @@ static QVariant encodeValue(const Pages &pages, const Field &f, const QDateTime 
         return f.encoder ? f.encoder(pages) : QVariant();
     }
     return {};
+}
+
+// A findings group whose free element stores a prefix and its box: the
+// prefix is looked for in the value as stored, the codes as `code` has it.
+static void decodePrefixed(QWidget *w, const Field &f, const QString &asText, const QString &code)
+{
+    const QString stem = f.freePrefix.chopped(1);
+    if (asText.startsWith(stem)) {
+        selectElement(w, f.controls.at(0), f.freeElement);
+        controls::setText(w, f.controls.at(1), asText.mid(f.freePrefix.size()).trimmed());
+        return;
+    }
+    for (const Choice &c : f.choices)
+        if (c.element != f.freeElement && c.code == code) {
+            selectElement(w, f.controls.at(0), c.element);
+            return;
+        }
+    if (f.fallbackElement >= 0)
+        selectElement(w, f.controls.at(0), f.fallbackElement);
 }
 
 void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
@@ -331,6 +371,10 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
         return;
     }
     case Kind::Findings: {
+        if (!f.freePrefix.isEmpty()) {
+            decodePrefixed(pageOf(pages, f), f, asText, code);
+            return;
+        }
         if (code.isEmpty())
             return;
         QWidget *w = pageOf(pages, f);
@@ -368,6 +412,14 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
             controls::setValue(pageOf(pages, f), f.controls.at(0), QDate::currentDate());
         else if (f.nullIsNoDate)
             controls::setValue(pageOf(pages, f), f.controls.at(0), noDate());
+        return;
+    }
+    case Kind::ValuePair: {
+        QWidget *w = pageOf(pages, f);
+        controls::setText(w, f.controls.at(1), asText);
+        const int own = f.choices.at(0).element;
+        if (own == f.freeElement)
+            selectElement(w, f.controls.at(0), asText.trimmed().isEmpty() ? f.choices.at(1).element : own);
         return;
     }
     case Kind::Custom:

@@ -45,6 +45,8 @@ enum class Kind {
     Fixed,     // a constant, no control
     Stamp,     // the time of the save
     Custom,    // the form's own encoder and decoder
+    ValuePair, // one box of a two-option group with a value box each: the box while its option
+               // is chosen (see valuePair)
 };
 
 // An element of a group and the code stored for it.
@@ -67,6 +69,11 @@ struct Field {
     bool unknownClears = false; // Options: an unlisted code leaves no element selected
     int freeElement = -1;       // Findings: the element that stores the box's text
     QString freeDefault;        // Findings: stored when that box is empty
+    // Findings: the free element stores this prefix and the box's text; read
+    // back, only a value beginning with the prefix's stem chooses it (its
+    // box gets what follows the prefix, trimmed), and a value no code
+    // matches chooses the fallback element or nothing.
+    QString freePrefix;
     bool trimmedCompare = false;  // load compares the stored code trimmed
     bool loaded = true;         // false: saved, never loaded back
     bool nullIsNoDate = false;  // Date: a stored null/no date shows noDate(); otherwise the picker is left
@@ -115,6 +122,13 @@ Field ticks(int page, const QString &column, const QString &base, const QList<Ch
 Field date(int page, const QString &column, const QString &picker);
 // The date while `guard` is ticked, else null; a stored null or no date loads as noDate().
 Field dateWhenTicked(int page, const QString &column, const QString &picker, const QString &guard);
+// The value box `box` of element `element` of a two-option group whose
+// positive element is `lead`: stored while `element` is chosen (the
+// negative box while the positive one is not), else empty. Read back, the
+// box is written; the positive box's field then chooses `lead` when it
+// holds more than blanks, else the other element.
+Field valuePair(int page, const QString &column, const QString &group, const QString &box, int element, int other,
+                int lead);
 Field fixed(const QString &column, const QVariant &value);
 Field stamp(const QString &column);
 Field custom(int page, const QString &column, std::function<QVariant(const Pages &)> encoder,

@@ -146,7 +146,11 @@ QWidget *optionGroupWidget(const Node &n)
         buttons << b;
         if (item.element == f.preset)
             b->setChecked(true);
-        if (!f.optionRows.isEmpty()) {
+        if (f.inLine) {
+            grid->addWidget(b, 0, c++);
+            if (QWidget *beside = besideOf(item))
+                grid->addWidget(beside, 0, c++);
+        } else if (!f.optionRows.isEmpty()) {
             while (r + 1 < f.optionRows.size() && c >= f.optionRows.at(r)) {
                 ++r;
                 c = 0;
@@ -162,7 +166,9 @@ QWidget *optionGroupWidget(const Node &n)
             grid->addWidget(b, 0, c++);
         }
     }
-    if (!f.optionRows.isEmpty()) {
+    if (f.inLine) {
+        grid->setColumnStretch(c, 1);
+    } else if (!f.optionRows.isEmpty()) {
         grid->setColumnStretch(widest, 1);
     } else if (anyBeside || f.vertical) {
         grid->setColumnStretch(1, 1);
@@ -276,13 +282,17 @@ QWidget *control(const Node &n)
     case FieldShape::Memo:
         return withNote(memoBox(n.name, f.maxLength, f.locked), n);
     case FieldShape::Date:
-        return withNote(datePicker(n.name, f.constant.toDate().isValid() ? f.constant.toDate() : noDate()), n);
+        return withNote(datePicker(n.name, f.today                       ? QDate::currentDate()
+                                           : f.constant.toDate().isValid() ? f.constant.toDate()
+                                                                           : noDate()),
+                        n);
     case FieldShape::Check: {
         QCheckBox *box = checkBox(n.name, n.caption);
         box->setChecked(f.preset == 1);
         return withNote(box, n);
     }
     case FieldShape::Options:
+    case FieldShape::ValuePair:
         return withNote(optionGroupWidget(n), n);
     case FieldShape::Finding:
     case FieldShape::Question: {
@@ -350,6 +360,15 @@ QWidget *gridWidget(const Node &n)
         ++index;
         if (child.type == NodeType::Stretch)
             continue;
+        if (child.type == NodeType::Row && !child.caption.isEmpty() && child.children.size() == 2) {
+            QLabel *caption = captionLabel(child.caption);
+            grid->addWidget(caption, r, c);
+            for (int k = 0; k < 2; ++k)
+                if (QWidget *w = widgetOf(child.children.at(k)))
+                    grid->addWidget(w, r, c + 1 + k);
+            hideIf(caption, child);
+            continue;
+        }
         if (isField(child, FieldShape::Finding) || isField(child, FieldShape::Question)) {
             QLabel *caption = captionLabel(child.caption);
             grid->addWidget(caption, r, c);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/Controls.h"
+#include "platform/fields/Groups.h"
 
 namespace platform::fields {
 
@@ -51,6 +52,8 @@ Field finish(Field f, const FieldSpec &spec)
             if (!item.control.isEmpty())
                 f.elementNames.insert(item.element, item.control);
     }
+    if (spec.codesTrimmed)
+        f.trimmedCompare = true;
     return f;
 }
 
@@ -89,6 +92,13 @@ void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &hande
             stored << finish(check(page, s.column, n.name, s.on, s.off), s);
         return;
     case FieldShape::Options:
+        if (!s.column.isEmpty() && !s.freePrefix.isEmpty()) {
+            Field f = findings(page, s.column, n.name, s.box, choicesOf(s), s.freeElement, QString());
+            f.freePrefix = s.freePrefix;
+            f.otherwise = s.otherwise;
+            stored << finish(f, s);
+            return;
+        }
         if (!s.column.isEmpty()) {
             stored << finish(options(page, s.column, n.name, choicesOf(s), s.otherwise), s);
             return;
@@ -101,6 +111,17 @@ void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &hande
                 stored << f;
             }
         return;
+    case FieldShape::ValuePair: {
+        const int lead = s.items.value(0).element, other = s.items.value(1).element;
+        for (int i = 0; i < 2; ++i)
+            if (!s.columns.value(i).isEmpty()) {
+                Field f = valuePair(page, s.columns.at(i), n.name, s.boxes.value(i), i == 0 ? lead : other,
+                                    i == 0 ? other : lead, lead);
+                f.trimmed = s.trimmed;
+                stored << finish(f, s);
+            }
+        return;
+    }
     case FieldShape::Finding:
     case FieldShape::Question:
         if (s.column.isEmpty())
@@ -199,6 +220,27 @@ QList<Field> storedFields(const Node &node, int page)
     QList<Field> stored, handed;
     collect({node}, page, stored, handed);
     return stored;
+}
+
+QStringList emptyChosenValues(const FormDescription &description, QWidget *window)
+{
+    QStringList out;
+    for (const Node *n : allNodes(description.nodes)) {
+        if (n->type != NodeType::Field || n->field.shape != FieldShape::ValuePair || n->field.items.isEmpty())
+            continue;
+        const int first = n->field.items.first().element;
+        QList<int> elements;
+        for (const Item &item : n->field.items)
+            elements << item.element;
+        if (selectedElement(window, n->name, elements) == first
+            && controls::text(window, n->field.boxes.value(0)).trimmed().isEmpty()) {
+            QString caption = n->caption.trimmed();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption = caption.chopped(1).trimmed();
+            out << caption;
+        }
+    }
+    return out;
 }
 
 FormCodec::FormCodec(const QStringList &columns, const QList<const FormDescription *> &pages)

@@ -31,6 +31,11 @@ QList<Field> handedFields(const FormDescription &description, int page);
 // The same for one node (a chart on a hand-built page).
 QList<Field> storedFields(const Node &node, int page);
 
+// The captions (less a trailing " :") of the value pairs of `window` whose
+// first option is chosen while its box holds only blanks: stored so, the
+// choice would read back as the second option.
+QStringList emptyChosenValues(const FormDescription &description, QWidget *window);
+
 class FormCodec {
 public:
     FormCodec() = default;

@@ -34,6 +34,7 @@
 //                                                the 32-tooth chart: the column
 //                                                prefixes of the quadrants, 1-8 added
 //                     signature = Caption | text a name over a rule, captioned
+//                     page = new                 the section starts a new page
 //                   A text names the row's fields as {Field}, {Field:date},
 //                   {Field|A=Class A|B=Class B}, besides the tokens below.
 //

@@ -11,6 +11,7 @@ void registerVestrel()
     // Each result store's save procedure and VESTREL..spVes_ViewResult.
     server::results::registerResultProcedures();
     registerEarlierExamination();
+    registerTaiwanExamination();
 }
 
 }  // namespace server::procedures

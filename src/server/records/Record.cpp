@@ -23,7 +23,8 @@ platform::TableDef RecordDef::tableDef() const
     platform::TableDef t;
     t.name = table;
     for (const RecordColumn &c : columns)
-        t.columns << c.def;
+        if (c.kept)
+            t.columns << c.def;
     t.primaryKey = primaryKey;
     return t;
 }
@@ -44,6 +45,13 @@ void RecordBuilder::texts(std::initializer_list<const char *> names)
 {
     for (const char *name : names)
         add({QString::fromLatin1(name), platform::ColType::Text});
+}
+
+void RecordBuilder::placeholder(const char *name)
+{
+    RecordColumn c{{QString::fromLatin1(name), platform::ColType::Text}, ++m_position, false};
+    c.kept = false;
+    m_record.columns << c;
 }
 
 void RecordBuilder::unnumbered(const platform::ColumnDef &def)

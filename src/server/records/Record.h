@@ -15,6 +15,7 @@ struct RecordColumn {
     platform::ColumnDef def;
     int position = 0;          // number in the write order; 0 for a column written outside it
     bool keyOnInsert = false;  // written only when the row is created
+    bool kept = true;          // false: a place in the write order that is always empty and has no column
 };
 
 struct RecordDef {
@@ -24,6 +25,7 @@ struct RecordDef {
     QStringList primaryKey;
 
     QString qualifiedTable() const { return database + QLatin1Char('.') + table; }
+    // Every place of the write order, the unkept ones included.
     QStringList columnNames() const;
     const RecordColumn *column(const QString &name) const;  // without regard to case
     platform::TableDef tableDef() const;
@@ -38,6 +40,8 @@ public:
     void add(const platform::ColumnDef &def, bool keyOnInsert = false);
     // Text columns, in order.
     void texts(std::initializer_list<const char *> names);
+    // The next place in the write order, always empty and never stored.
+    void placeholder(const char *name);
     // A column written outside the numbered order (a time stamp).
     void unnumbered(const platform::ColumnDef &def);
     RecordDef take() { return std::move(m_record); }

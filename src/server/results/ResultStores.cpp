@@ -14,6 +14,7 @@
 #include "server/records/HospitalEditionRecords.h"
 #include "server/records/MedicalHistories.h"
 #include "server/records/OtherCountryExamination.h"
+#include "server/records/TaiwanExamination.h"
 
 namespace server::results {
 
@@ -53,6 +54,11 @@ const QList<ResultStore> &resultStores()
                                    &records::otherCountryExamination()},
                                   "Examiner", "DeptHead"),
                       "OTHE", "ResultDate", "Remarks"),
+            // No company lists it: the result inquiry lists a patient's Taiwan results (selector '8').
+            ofCompany(withDoctors({QStringLiteral("5"), QStringLiteral("VESTREL..spVes_SavePETaiwan"),
+                                   &records::taiwanExamination()},
+                                  "Examiner", "DeptHead"),
+                      "", "ExamDate", "Remarks"),
         };
     }();
     return stores;
@@ -167,6 +173,15 @@ void saveResult(Database &db, const ResultStore &store, const QVariantList &valu
     for (int i = 0; i < columns.size(); ++i) {
         const platform::ColumnDef &c = columns.at(i)->def;
         const QString text = platform::toText(values.at(i));
+        if (!columns.at(i)->kept) {
+            // A place of the call that carries nothing: a value there would be lost.
+            if (!text.isEmpty())
+                throw DbError(QStringLiteral("%1: value %2 must be empty: \"%3\"; nothing was saved.")
+                                  .arg(procedureName(store))
+                                  .arg(columns.at(i)->position)
+                                  .arg(text));
+            continue;
+        }
         const bool isKey = c.name.compare(store.key, Qt::CaseInsensitive) == 0;
         if (isKey && text.trimmed().isEmpty())
             throw DbError(QStringLiteral("%1: %2; nothing was saved.").arg(procedureName(store), store.keyMissing));

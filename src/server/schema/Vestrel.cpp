@@ -14,7 +14,8 @@ platform::DatabaseDef vestrel()
     // Version 11: the other-country and Taiwan medical histories.
     // Version 12: the hospital edition's item lists and its record's three stores.
     // Version 13: the Brask examination store.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 13, {}, {}};
+    // Version 14: the Taiwan examination's store.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 14, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
