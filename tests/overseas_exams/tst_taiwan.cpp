@@ -3,38 +3,25 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
-#include "app/App.h"
-#include "app/ClientFamily.h"
-#include "app/Globals.h"
 #include "app/ReportService.h"
+#include "client_exams/FamilyFixture.h"
 #include "overseas_exams/Module.h"
 #include "overseas_exams/Taiwan.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
 #include "platform/fields/Groups.h"
-#include "suite/CurrentUser.h"
-#include "suite/Suite.h"
 #include "support/ProcedureSpy.h"
-#include "support/ScriptedMessages.h"
-#include "support/TestDatabase.h"
-
-// Readable values in failure messages.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace platform;
+using namespace family_tests;
 using namespace platform::fields;
 
 namespace {
 
-const QString kSaved = QStringLiteral("Data successfully saved.");
-const QString kGate = QStringLiteral("You must enter or view first result entry option to save complete data.");
 const QString kSheet = QStringLiteral("frmPETaiwan");
 const QString kLab = QStringLiteral("frmExamTaiwan");
 const QString kSave = QStringLiteral("VESTREL..spVes_SavePETaiwan");
 
 Form *sheet() { return Forms::instance().form(kSheet); }
 Form *lab() { return Forms::instance().form(kLab); }
-bool loaded(const QString &name) { return Forms::instance().existing(name) != nullptr; }
 bool chosen(QWidget *w, const QString &option) { return controls::value(w, option).toBool(); }
 QStringList values() { return overseas_exams::taiwanCodec().encodeTexts({sheet(), lab()}); }
 int place(const QString &column)
@@ -155,56 +142,38 @@ TEST(TaiwanLabels, EachCodeItsWordAndNothingForTheRest)
         EXPECT_EQ(overseas_exams::civilStatusWord(code), word) << code;
 }
 
-// A request row of the patient search, as the "Taiwan" road writes it.
-struct Request {
-    QString last, first, middle, control, hosp, trans, id;
-};
-const Request kOBrien{"O'BRIEN", "PATRICK", "", "C-26002", "100002", "T-9", "500002T"};
+// The request of the patient search, as the "Taiwan" road writes it: the
+// identity only, nothing on the laboratory page, no date.
+const Request kRequest{"O'BRIEN", "PATRICK", "", "C-26002", "100002", "T-9", "500002T", "", ""};
 
-class TaiwanTest : public testing::TestWithParam<DbConfig::Backend> {
+class TaiwanTest : public FamilyTest {
 protected:
+    TaiwanTest() : FamilyTest("Taiwan") {}
     void SetUp() override
     {
-        registerWindows();
-        suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
-        gTaskMode = QStringLiteral("Taiwan");
-        gResultEntryOpened = 0;
-    }
-    void TearDown() override
-    {
-        Forms::instance().reset();
-        suite::currentUser().clear();
-        gResultEntryOpened = 0;
+        FamilyTest::SetUp();
+        overseas_exams::registerForms();
     }
 
-    Database &db() { return t.db(); }
     int storedRows() { return db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPETaiwan").toInt(); }
     Recordset stored(const QString &id) { return db().call("VESTREL..spVes_ViewResult", {"5", id}); }
 
-    void open(const Request &r = kOBrien)
+    void open(const Request &r = kRequest)
     {
         const QString texts[] = {r.last, r.first, r.middle, r.control, r.hosp, r.id, r.trans};
         const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtContNo", "txtHospNo", "txtIDNum", "txtTransNo"};
         for (int i = 0; i < 7; ++i)
             controls::setText(sheet(), QString::fromLatin1(boxes[i]), texts[i]);
     }
-    // "&Result Entry", with the user's work on the laboratory page, closed by `close`.
-    void resultEntry(ScriptedMessages &script, std::function<void(QDialog *)> work = {}, const char *close = "cmdOk")
+    // "&Result Entry", closed through the laboratory page's close box.
+    void resultEntryClosed(ScriptedMessages &script, std::function<void(QDialog *)> work)
     {
-        script.onModal(kLab, [work, close](QDialog *d) {
-            if (work)
-                work(d);
-            controls::click(d, QString::fromLatin1(close));
+        script.onModal(kLab, [work](QDialog *d) {
+            work(d);
+            d->close();
         });
         controls::click(sheet(), "cmdNext");
     }
-    // The results row of the inquiry: 1 key, 4-7 examiner and department head.
-    static QStringList gridRow(const QString &key)
-    {
-        return {"", key, "03/05/2024", "", "VILLANUEVA, CARMEN ORTIZ", "D002", "HALVORSEN, ERIK ", "D003"};
-    }
-
-    TestDatabase t{GetParam()};
 };
 
 TEST_P(TaiwanTest, TheGateThenAnUntouchedSaveStoresTheOpeningValues)
@@ -221,11 +190,7 @@ TEST_P(TaiwanTest, TheGateThenAnUntouchedSaveStoresTheOpeningValues)
     ASSERT_TRUE(loaded(kSheet));
 
     // The laboratory page's close box only hides it, as its "&Cancel" does.
-    script.onModal(kLab, [](QDialog *d) {
-        controls::setText(d, "txtRemarks", "fasting");
-        d->close();
-    });
-    controls::click(sheet(), "cmdNext");
+    resultEntryClosed(script, [](QDialog *d) { controls::setText(d, "txtRemarks", "fasting"); });
     EXPECT_EQ(controls::text(lab(), "txtRemarks"), "fasting");
     controls::setText(lab(), "txtRemarks", "");
     script.expect(kSaved, "Message", MsgResult::OK);
@@ -430,7 +395,7 @@ TEST_P(TaiwanTest, AStoredExaminationReopensFromTheInquiryAndSavesUnchanged)
 TEST_P(TaiwanTest, SaveAndPrintShowsTheTaiwanFormFromTheStoredRow)
 {
     ScriptedMessages script;
-    open({"O'BRIEN", "PATRICK", "", "C-26002", "100002", "T-9", " 500002T "});
+    open({"O'BRIEN", "PATRICK", "", "C-26002", "100002", "T-9", " 500002T ", "", ""});
     controls::setText(sheet(), "txtPassportNum", "P1234567");
     controls::setText(sheet(), "txtHT", "172");
     controls::click(sheet(), "optHeart_1");
