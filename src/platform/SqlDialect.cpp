@@ -402,9 +402,9 @@ public:
             run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(name), {fileOf(config, name)});
             makePrivateFile(fileOf(config, name), false);
             run(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(name));
-            // A bounded page cache per file (32 MiB): searches on a large
+            // A bounded page cache per file (16 MiB): searches on a large
             // master file stay in memory without memory growing with it.
-            run(QStringLiteral("PRAGMA %1.cache_size = -32768").arg(name));
+            run(QStringLiteral("PRAGMA %1.cache_size = -16384").arg(name));
         }
     }
 
