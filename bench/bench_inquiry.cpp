@@ -13,11 +13,13 @@
 #include "platform/Grid.h"
 #include "platform/Settings.h"
 
-// The result inquiry on the clinic-sized store: "&Search" with every box
-// empty lists each stored seafarer examination (200,000 in the generated
-// set) with its registration's control number; a name lists a few. Through
-// the window (the handler, to the filled grid) and through the procedure
-// alone, on SQLite and, when a server is named, PostgreSQL.
+// The search windows on the clinic-sized store, each through the window
+// (its search handler, to the filled grid) and through its procedure alone,
+// on SQLite and, when a server is named, PostgreSQL. The result inquiry's
+// "&Search" with every box empty lists each stored seafarer examination
+// (200,000 in the generated set) with its registration's control number; a
+// name lists a few. The patient, request and out-patient searches of
+// frmSearcher list what a typed last name starts with.
 
 namespace {
 
@@ -43,36 +45,65 @@ BenchDb &opened(const Target &t)
     return *db;
 }
 
-int patientRows(platform::Form *inquiry)
+// One search as the clerk runs it: the window opened in its task mode, the
+// last name typed, the search button clicked; the same search as the
+// window's procedure call.
+struct Search {
+    const char *name;
+    const char *form;
+    const char *taskMode;
+    const char *lastName;
+    const char *procedure;
+    QVariantList (*args)(const QString &lastName);
+};
+
+const Search kSearches[] = {
+    {"inquiry_every_examination", "frmSearchResultSeamens", "SearchResult", "", "REGISTER..spReg_SearchExaminees",
+     [](const QString &n) { return QVariantList{n, QString(), QString()}; }},
+    {"inquiry_DELA", "frmSearchResultSeamens", "SearchResult", "DELA", "REGISTER..spReg_SearchExaminees",
+     [](const QString &n) { return QVariantList{n, QString(), QString()}; }},
+    {"patients_DELA", "frmSearcher", "SearchPatient", "DELA", "VESTREL..spVes_SearchPatient_New",
+     [](const QString &n) { return QVariantList{"0", n, QString(), QString(), QString(), "O", "0"}; }},
+    {"patients_none", "frmSearcher", "SearchPatient", "XQZ", "VESTREL..spVes_SearchPatient_New",
+     [](const QString &n) { return QVariantList{"0", n, QString(), QString(), QString(), "O", "0"}; }},
+    {"requests_DELA", "frmSearcher", "SearchRequest", "DELA", "VESTREL..spVes_SearchRequestForResult",
+     [](const QString &n) { return QVariantList{"0", n, QString(), QString(), QString(), QString()}; }},
+    {"requests_none", "frmSearcher", "SearchRequest", "XQZ", "VESTREL..spVes_SearchRequestForResult",
+     [](const QString &n) { return QVariantList{"0", n, QString(), QString(), QString(), QString()}; }},
+    {"outpatients_DELA", "frmSearcher", "SearchOutPatient", "DELA", "VESTREL..spVes_SearchOutPatient",
+     [](const QString &n) { return QVariantList{"0", n, QString(), QString(), QString()}; }},
+    {"outpatients_none", "frmSearcher", "SearchOutPatient", "XQZ", "VESTREL..spVes_SearchOutPatient",
+     [](const QString &n) { return QVariantList{"0", n, QString(), QString(), QString()}; }},
+};
+
+int patientRows(platform::Form *window)
 {
-    auto *g = inquiry->findChild<platform::Grid *>(QStringLiteral("grdPatient"));
+    auto *g = window->findChild<platform::Grid *>(QStringLiteral("grdPatient"));
     return g->rows() - g->fixedRows();
 }
 
-void BM_InquirySearch(benchmark::State &state, Target t, const char *lastName)
+void BM_Window(benchmark::State &state, Target t, const Search *search)
 {
     opened(t);
     platform::Forms::instance().unloadAll();
-    gTaskMode = QStringLiteral("SearchResult");
-    platform::Form *inquiry = platform::Forms::instance().form(QStringLiteral("frmSearchResultSeamens"));
-    platform::controls::setText(inquiry, QStringLiteral("txtLastname"), QString::fromLatin1(lastName));
+    gTaskMode = QString::fromLatin1(search->taskMode);
+    platform::Form *window = platform::Forms::instance().form(QString::fromLatin1(search->form));
+    platform::controls::setText(window, QStringLiteral("txtLastname"), QString::fromLatin1(search->lastName));
     int rows = 0;
     for (auto _ : state) {
-        platform::controls::click(inquiry, QStringLiteral("cmdSearch"));
-        rows = patientRows(inquiry);
+        platform::controls::click(window, QStringLiteral("cmdSearch"));
+        rows = patientRows(window);
     }
     state.counters["rows"] = rows;
 }
 
-void BM_InquiryProcedure(benchmark::State &state, Target t, const char *lastName)
+void BM_Procedure(benchmark::State &state, Target t, const Search *search)
 {
     BenchDb &db = opened(t);
+    const QVariantList args = search->args(QString::fromLatin1(search->lastName));
     int rows = 0;
     for (auto _ : state)
-        rows = db.layer()
-                   .call(QStringLiteral("REGISTER..spReg_SearchExaminees"),
-                         {QString::fromLatin1(lastName), QString(), QString()})
-                   .recordCount();
+        rows = db.layer().call(QString::fromLatin1(search->procedure), args).recordCount();
     state.counters["rows"] = rows;
 }
 
@@ -96,10 +127,10 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const Target &t : targets)
-        for (const char *name : {"", "DELA"}) {
-            const std::string kase = t.label + "/" + (*name ? name : "every_examination");
-            benchmark::RegisterBenchmark(("Window/" + kase).c_str(), BM_InquirySearch, t, name)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Procedure/" + kase).c_str(), BM_InquiryProcedure, t, name)
+        for (const Search &search : kSearches) {
+            const std::string kase = t.label + "/" + search.name;
+            benchmark::RegisterBenchmark(("Window/" + kase).c_str(), BM_Window, t, &search)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("Procedure/" + kase).c_str(), BM_Procedure, t, &search)
                 ->Unit(benchmark::kMillisecond);
         }
     benchmark::Initialize(&argc, argv);

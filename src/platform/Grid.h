@@ -79,8 +79,10 @@ public:
     void clearData();
     // Fits every column to the width of its texts in the fixed rows and the
     // first `rows` data rows: the texts are measured, not laid out as cells,
-    // so a full page fits in a fraction of a millisecond.
-    void fitColumnsToText(int rows);
+    // so a full page fits in a millisecond or two. (Qt's own
+    // resizeColumnsToContents lays out every cell: most of a second for a
+    // thousand rows.)
+    void fitColumnsToText(int rows = 100);
 
 signals:
     void rowDoubleClicked(int row);

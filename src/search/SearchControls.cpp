@@ -121,7 +121,7 @@ void resetToHeading(platform::Grid *grid, const QString &format, int rows)
 void bindRows(platform::Grid *grid, const platform::Recordset &rows)
 {
     grid->fillFromRecordset(rows);
-    grid->resizeColumnsToContents();
+    grid->fitColumnsToText();
     grid->setRow(grid->fixedRows());
 }
 

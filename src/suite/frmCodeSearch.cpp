@@ -56,7 +56,7 @@ void frmCodeSearch::refill()
     m_grid->fillFromRecordset(m_rows);
     for (int c = 0; c < m_headers.size(); ++c)
         m_grid->setTextMatrix(0, c + m_grid->fixedCols(), m_headers.at(c));
-    m_grid->resizeColumnsToContents();
+    m_grid->fitColumnsToText();
     m_chosen = -1;
     if (m_rows.recordCount() > 0)
         m_grid->setRow(m_grid->fixedRows());
