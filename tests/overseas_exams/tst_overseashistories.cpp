@@ -87,16 +87,7 @@ QStringList yesNoGroups(QWidget *w)
 // The examination window whose "&View Medical History" opens the history.
 QString examinationOf(const QString &history)
 {
-    return history == kOther ? QStringLiteral("frmPEOtherCountry") : QStringLiteral("frmSheetTaiwan");
-}
-const fields::FormDescription &taiwanSheet()
-{
-    using namespace fields::describe;
-    static const fields::FormDescription taiwan{
-        "frmSheetTaiwan", "Sheet",
-        {text("txtHospNo", "Hospital No."), text("txtSname", "Last"), text("txtFname", "First"),
-         text("txtMname", "Middle"), button("cmdView", "&View Medical History", "viewMedicalHistory", {kTaiwan})}};
-    return taiwan;
+    return history == kOther ? QStringLiteral("frmPEOtherCountry") : QStringLiteral("frmPETaiwan");
 }
 
 class OverseasHistoriesTest : public testing::TestWithParam<DbConfig::Backend> {
@@ -107,7 +98,6 @@ protected:
         suite::registerForms();
         app::registerForms();
         overseas_exams::registerForms();
-        Forms::instance().registerForm("frmSheetTaiwan", [] { return new fields::DescribedForm(taiwanSheet()); });
         suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
     }
     void TearDown() override
