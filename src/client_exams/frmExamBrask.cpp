@@ -20,7 +20,7 @@ constexpr int kExpandedPanel = 1400, kExpandedBox = 1385;
 Node test(const char *caption, const char *group, const char *column, const char *box, const char *boxColumn)
 {
     return finding(QString::fromLatin1(caption), QString::fromLatin1(group), QString::fromLatin1(column),
-                   {{0, "Yes", "Y"}, {1, "No", "N"}}, QString::fromLatin1(box), QString::fromLatin1(boxColumn))
+                   yesNoItems(), QString::fromLatin1(box), QString::fromLatin1(boxColumn))
         .preset(0)
         .noneWhenUnknown()
         .clearedByDoubleClick()

@@ -9,12 +9,10 @@ using namespace platform::fields::describe;
 
 namespace {
 
-const QList<Item> kYesNo{{0, "Yes", "Y"}, {1, "No", "N"}};
-
 // A yes/no answer: "Y" for "Yes", anything else reads back as "No".
 Node answer(const char *caption, const char *group, const char *column, int preset)
 {
-    return question(QString::fromLatin1(caption), QString::fromLatin1(group), QString::fromLatin1(column), kYesNo)
+    return question(QString::fromLatin1(caption), QString::fromLatin1(group), QString::fromLatin1(column), yesNoItems())
         .preset(preset)
         .otherwise("N")
         .otherwiseElement(1);
@@ -47,12 +45,8 @@ QList<Node> regions()
 {
     QList<Node> rows;
     for (const Region &r : kRegions)
-        rows << finding(QString::fromLatin1(r.caption), QString::fromLatin1(r.group), QString::fromLatin1(r.column), kYesNo,
-                        QString::fromLatin1(r.box), QString::fromLatin1(r.boxColumn))
-                    .preset(0)
-                    .otherwise("N")
-                    .otherwiseElement(1)
-                    .boxLimit(60);
+        rows << yesNoFinding(QString::fromLatin1(r.caption), QString::fromLatin1(r.group), QString::fromLatin1(r.column),
+                             QString::fromLatin1(r.box), QString::fromLatin1(r.boxColumn), 60);
     return rows;
 }
 

@@ -25,18 +25,11 @@ namespace {
 
 const QString kNotSaved = QStringLiteral("Data not saved.. pls check entries.");
 
-// A body region: normal "Y" (element 0, chosen at start) or "N", and its
-// findings.
+// A body region: normal or not, and 15 characters of findings.
 Node region(const char *caption, const char *group, const char *column, const char *box, const char *boxColumn)
 {
-    return finding(QString::fromLatin1(caption), QString::fromLatin1(group), QString::fromLatin1(column),
-                   {Item{0, QStringLiteral("Yes"), QStringLiteral("Y")},
-                    Item{1, QStringLiteral("No"), QStringLiteral("N")}},
-                   QString::fromLatin1(box), QString::fromLatin1(boxColumn))
-        .preset(0)
-        .otherwise(QStringLiteral("N"))
-        .otherwiseElement(1)  // only an exact "Y" reads back as "Yes"
-        .boxLimit(15);
+    return yesNoFinding(QString::fromLatin1(caption), QString::fromLatin1(group), QString::fromLatin1(column),
+                        QString::fromLatin1(box), QString::fromLatin1(boxColumn), 15);
 }
 
 Node limited(Node n, int maxLength)

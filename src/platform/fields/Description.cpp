@@ -150,6 +150,23 @@ Node finding(const QString &caption, const QString &base, const QString &column,
     return n;
 }
 
+const QList<Item> &yesNoItems()
+{
+    static const QList<Item> items{Item{0, QStringLiteral("Yes"), QStringLiteral("Y")},
+                                   Item{1, QStringLiteral("No"), QStringLiteral("N")}};
+    return items;
+}
+
+Node yesNoFinding(const QString &caption, const QString &base, const QString &column, const QString &box,
+                  const QString &boxColumn, int boxLimit)
+{
+    return finding(caption, base, column, yesNoItems(), box, boxColumn)
+        .preset(0)
+        .otherwise(QStringLiteral("N"))
+        .otherwiseElement(1)
+        .boxLimit(boxLimit);
+}
+
 Node flag(const QString &caption, const QString &base, const QString &column, const QString &normal,
           const QString &other, const QString &box, const QString &boxColumn)
 {

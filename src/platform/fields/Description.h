@@ -247,6 +247,13 @@ Node optionColumns(const QString &base, const QString &caption, const QList<Item
 // A finding row: the group's column holds its code, the box's column the findings.
 Node finding(const QString &caption, const QString &base, const QString &column, const QList<Item> &items,
              const QString &box = QString(), const QString &boxColumn = QString());
+// "Yes" (element 0, stored "Y") and "No" (element 1, "N").
+const QList<Item> &yesNoItems();
+// A body region's finding row: "Yes" chosen at start, "N" sent for
+// anything but "Yes", and only an exact "Y" read back as "Yes"; its
+// findings box holds `boxLimit` characters.
+Node yesNoFinding(const QString &caption, const QString &base, const QString &column, const QString &box,
+                  const QString &boxColumn, int boxLimit);
 // A "1"/"0" flag row: element 0 (`normal`, chosen at start) stores "1",
 // anything else "0"; read back as a truth value. An optional findings box
 // with its own column.
