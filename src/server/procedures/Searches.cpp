@@ -371,6 +371,38 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
                     {account, account});
 }
 
+// Selector '2' (last name, first name, hospital number, control number in
+// the second to fifth places, each trimmed, "" or "-" not given): the
+// examinees of the department's requests that are not cancelled, one row a
+// patient and control number, by name: LastName, FirstName, MiddleName,
+// ControlNum, HospNum. Nothing given lists nothing.
+Recordset requestExaminees(Database &db, const QVariantList &args)
+{
+    const QString last = givenText(args, 1), first = givenText(args, 2), hosp = givenText(args, 3),
+                  control = givenText(args, 4);
+    QString sql = QStringLiteral("SELECT R.LastName, R.FirstName, R.MiddleName, R.ControlNum, R.HospNum "
+                                 "FROM Vestrel.tbVestrelRequest R WHERE COALESCE(R.Status, '') <> 'C'");
+    QVariantList params;
+    if (last.isNull() && first.isNull() && hosp.isNull() && control.isNull())
+        sql += QStringLiteral(" AND 1 = 0");
+    if (!last.isNull())
+        sql += nameCondition(db, QStringLiteral("R.LastName"), last, params);
+    if (!first.isNull())
+        sql += nameCondition(db, QStringLiteral("R.FirstName"), first, params);
+    if (!hosp.isNull()) {
+        sql += QStringLiteral(" AND R.HospNum = ?");
+        params << hosp;
+    }
+    if (!control.isNull()) {
+        sql += QStringLiteral(" AND R.ControlNum = ?");
+        params << control;
+    }
+    sql += QStringLiteral(" GROUP BY R.LastName, R.FirstName, R.MiddleName, R.ControlNum, R.HospNum "
+                          "ORDER BY R.LastName, R.FirstName, R.HospNum, R.ControlNum LIMIT %1")
+               .arg(kSearchLimit);
+    return db.query(sql, params);
+}
+
 // The inquiry window's seafarer search (last name, first name, hospital
 // number; each used as typed, a blank at the end included; "" not given):
 // every stored seafarer examination that matches, with the control number of
@@ -433,6 +465,7 @@ void registerSearches()
     p.add(QStringLiteral("VESTREL..spVes_SearchCompanyResult"), searchCompanyResult);
     p.add(QStringLiteral("REGISTER..spReg_SearchExaminees"), searchSeafarerExaminees);
     p.add(QStringLiteral("REGISTER..spReg_PreviousResults"), seafarerPreviousResults);
+    server::registerSearchResultSelector(QStringLiteral("2"), requestExaminees);
     server::registerSearchResultSelector(QStringLiteral("3"), seafarerExamineesOfCompany);
 }
 
