@@ -27,18 +27,19 @@ using Match = platform::SqlDialect::TextMatch;
 using server::nameCondition;
 using server::nameOrder;
 
-// The master file's conditions of a typed last name, first name and hospital
-// number; a null text is a box the clerk left out ("-").
+// The conditions of a typed last name, first name and hospital number on the
+// table `alias` (the master file's M unless told); a null text is a box the
+// clerk left out ("-").
 QString patientConditions(Database &db, const QString &last, const QString &first, const QString &hosp,
-                          QVariantList &params)
+                          QVariantList &params, const QString &alias = QStringLiteral("M"))
 {
     QString sql;
     if (!last.isNull())
-        sql += nameCondition(db, QStringLiteral("M.LastName"), last, params);
+        sql += nameCondition(db, alias + QStringLiteral(".LastName"), last, params);
     if (!first.isNull())
-        sql += nameCondition(db, QStringLiteral("M.FirstName"), first, params);
+        sql += nameCondition(db, alias + QStringLiteral(".FirstName"), first, params);
     if (!hosp.isNull()) {
-        sql += QStringLiteral(" AND M.HospNum = ?");
+        sql += QStringLiteral(" AND %1.HospNum = ?").arg(alias);
         params << hosp;
     }
     return sql;
@@ -385,14 +386,7 @@ Recordset requestExaminees(Database &db, const QVariantList &args)
     QVariantList params;
     if (last.isNull() && first.isNull() && hosp.isNull() && control.isNull())
         sql += QStringLiteral(" AND 1 = 0");
-    if (!last.isNull())
-        sql += nameCondition(db, QStringLiteral("R.LastName"), last, params);
-    if (!first.isNull())
-        sql += nameCondition(db, QStringLiteral("R.FirstName"), first, params);
-    if (!hosp.isNull()) {
-        sql += QStringLiteral(" AND R.HospNum = ?");
-        params << hosp;
-    }
+    sql += patientConditions(db, last, first, hosp, params, QStringLiteral("R"));
     if (!control.isNull()) {
         sql += QStringLiteral(" AND R.ControlNum = ?");
         params << control;
