@@ -215,6 +215,12 @@ TEST_P(TaiwanTest, TheGateThenAnUntouchedSaveStoresTheOpeningValues)
     ASSERT_EQ(row.recordCount(), 1);
     EXPECT_EQ(row.text("Tuberculosis"), "A-");
     EXPECT_FALSE(row.columns().contains("Unused9", Qt::CaseInsensitive)) << "the empty places are not kept";
+    // A value in an empty place would be lost: the call is refused whole.
+    QStringList misplaced = expected;
+    misplaced[8] = "X";
+    misplaced[3] = "CHANGED";
+    EXPECT_THROW(db().call(kSave, QVariantList(misplaced.begin(), misplaced.end())), DbError);
+    EXPECT_EQ(stored("500002T").text("LastName"), "O'BRIEN");
 }
 
 TEST_P(TaiwanTest, RefusedSavesKeepBothWindowsAndSendNothing)
