@@ -1,8 +1,5 @@
 #include "app/ModFunc.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <cmath>
@@ -10,6 +7,7 @@
 #include "app/Globals.h"
 #include "app/modErrorHandling.h"
 #include "platform/Database.h"
+#include "platform/KeyFilter.h"
 #include "platform/Messages.h"
 #include "suite/CurrentUser.h"
 
@@ -32,13 +30,7 @@ platform::Database &connection()
 
 int ModFunc_UpperCaseKey(int keyCode)
 {
-    if (keyCode < 0 || keyCode > 0xFFFF)
-        return keyCode;
-    const int upper = QChar(char16_t(keyCode)).toUpper().unicode();
-    // A key of the single-byte range stays in it (ÿ and µ have no capital there).
-    if (keyCode <= 0xFF && upper > 0xFF)
-        return keyCode;
-    return upper;
+    return platform::upperCaseKey(keyCode);
 }
 
 void ModFunc_NameKeyFilter(int &keyCode)
@@ -109,48 +101,9 @@ bool ModFunc_ValidateLastName(QString &name, bool blankAnswer)
            == MsgResult::Yes;
 }
 
-namespace {
-
-// Runs every typed character of a text box through a key filter.
-class KeyFilterHook : public QObject {
-public:
-    KeyFilterHook(QWidget *box, KeyFilter filter) : QObject(box), m_filter(std::move(filter)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (text.size() != 1 || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
-            return false;
-        const int code = text.at(0).unicode();
-        const int kept = m_filter(code);
-        if (kept == code)
-            return false;
-        if (kept != 0) {
-            // The changed character goes in as if it had been typed.
-            QKeyEvent changed(QEvent::KeyPress, key->key(), key->modifiers(), QString(QChar(char16_t(kept))),
-                              key->isAutoRepeat(), ushort(key->count()));
-            watched->removeEventFilter(this);
-            QCoreApplication::sendEvent(watched, &changed);
-            watched->installEventFilter(this);
-        }
-        return true;
-    }
-
-private:
-    KeyFilter m_filter;
-};
-
-}  // namespace
-
 void ModFunc_AttachKeyFilter(QWidget *box, KeyFilter filter)
 {
-    if (!box || !filter)
-        return;
-    box->installEventFilter(new KeyFilterHook(box, std::move(filter)));
+    platform::attachKeyFilter(box, std::move(filter));
 }
 
 KeyFilter ModFunc_UpperCaseFilter()

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <functional>
 
+#include "platform/KeyFilter.h"
+
 class QWidget;
 
 // The shared procedures that every entry window calls: key filters, name,
@@ -46,7 +48,7 @@ bool ModFunc_ValidateLastName(QString &name, bool blankAnswer);
 // `filter` (the character code in, the code to insert out; 0 drops the
 // key). Keys without text (arrows, function keys) and shortcuts with Ctrl
 // pass untouched. The filter lives as long as the box.
-using KeyFilter = std::function<int(int)>;
+using KeyFilter = platform::KeyFilter;
 void ModFunc_AttachKeyFilter(QWidget *box, KeyFilter filter);
 // Ready-made filters for ModFunc_AttachKeyFilter.
 KeyFilter ModFunc_UpperCaseFilter();

@@ -201,6 +201,61 @@ TEST_F(FormDescriptionsTest, ToothChartShowsRowsInOrderAndKeepsWhatIsTyped)
     EXPECT_NE(w.findChild<QWidget *>("fraTeeth"), nullptr);
 }
 
+// Boxes typed in capitals, and a finding group that is not stored: a click
+// empties its box, and a read-back chooses it from whether the box holds text.
+const FormDescription &typingFixture()
+{
+    static const FormDescription d{
+        "frmTyping",
+        "Typing",
+        {
+            grid(1, {text("txtMarks", "Marks", "Mark", 30).capitals(), memo("txtRemarks", "Remarks", "Remarks").capitals(),
+                     text("txtPlain", "Plain", "Plain"),
+                     options("optFind", "X-ray", "", {{0, "Normal"}, {1, "Findings"}}).preset(0).followsBox("txtFind", 0, 1),
+                     text("txtFind", "Finding", "Finding", 30)}),
+        },
+        {{Reaction::EmptyOnClick, "optFind", {0, 1}, {"txtFind"}}},
+    };
+    return d;
+}
+
+TEST_F(FormDescriptionsTest, CapitalsClickEmptiesAndAGroupThatFollowsItsBox)
+{
+    DescribedForm w(typingFixture());
+    w.show();
+    QTest::keyClicks(child(&w, "txtMarks"), "scar 2cm");
+    QTest::keyClicks(child(&w, "txtRemarks"), "fit 2");
+    QTest::keyClicks(child(&w, "txtPlain"), "as typed");
+    EXPECT_EQ(controls::text(&w, "txtMarks"), "SCAR 2CM");
+    EXPECT_EQ(controls::text(&w, "txtRemarks"), "FIT 2") << "a multi-line box too";
+    EXPECT_EQ(controls::text(&w, "txtPlain"), "as typed");
+
+    for (const char *option : {"optFind_1", "optFind_1", "optFind_0"}) {
+        controls::setText(&w, "txtFind", "hilar mass");
+        controls::click(&w, option);
+        EXPECT_EQ(controls::text(&w, "txtFind"), "") << option << ": the chosen one clicked again empties too";
+    }
+
+    const FormCodec codec({"Mark", "Remarks", "Plain", "Finding"}, {&typingFixture()});
+    struct Case {
+        const char *name;
+        QVariant stored;
+        int element;
+        QString shown;
+    };
+    const Case cases[] = {{"text", "hilar mass", 1, "hilar mass"},
+                          {"blanks", "   ", 0, "   "},
+                          {"empty", "", 0, ""},
+                          {"null", QVariant(), 0, ""}};
+    for (const Case &c : cases) {
+        DescribedForm back(typingFixture());
+        controls::click(&back, "optFind_1");
+        codec.decode({&back}, StoredRow::fromMap({{"Finding", c.stored}}));
+        EXPECT_EQ(selectedElement(&back, "optFind", {0, 1}), c.element) << c.name;
+        EXPECT_EQ(controls::text(&back, "txtFind"), c.shown) << c.name << ": the stored text survives the choice";
+    }
+}
+
 // What a user's full entry would be: every box typed, every group on an
 // element other than its opening one, every box ticked.
 void fillEverything(const Pages &pages, const FormCodec &codec)

@@ -54,6 +54,8 @@ enum class ReadBack {
     Inquiry,     // the value handed to the read-back under `source` (an inquiry grid's cell); a
                  // field with a column is saved too, never read back from it
     Never,       // saved, not read back
+    FromBox,     // an option group not stored: after the stored row, the box `source` left
+                 // blank chooses element `blankElement`, any other text `filledElement`
 };
 
 // A typed reaction, wired once on the change signals, so that a read-back
@@ -64,6 +66,8 @@ struct Reaction {
         EnableWhile,     // targets (frames, controls) enabled while ..., else disabled
         ExclusiveTicks,  // ticking a box of the tick set `source` (elements) clears the others
         Preset,          // choosing an element of `elements` chooses element `value` of the group targets[0]
+        EmptyOnClick,    // a click on an element of `elements` (the chosen one too), or its choice by
+                         // code, empties the target boxes
     };
     Kind kind = UnlockWhile;
     QString source;        // the option group's (or tick set's) base name, or a check box
@@ -105,6 +109,7 @@ struct FieldSpec {
     int maxLength = 0;
     bool locked = false;
     bool trimmed = true;
+    bool capitals = false; // Text, Memo: typed letters become capitals
     int preset = -1;       // Options, Finding, Question: element chosen at start; Check: 1 ticked; Ticks: 1 all ticked
     int fallback = -1;     // Options: element chosen for a stored code none of them has (-1: left as it is)
     bool noneWhenUnknown = false;  // Options: a stored code none of them has leaves no element chosen
@@ -131,7 +136,8 @@ struct FieldSpec {
     QList<int> optionRows; // Options: how many elements each row holds, top to bottom; empty: one row
     bool inLine = false;   // Options: elements side by side, each followed by its `beside` nodes
     ReadBack readBack = ReadBack::Code;
-    QString source;        // ReadBack::Inquiry: the key of the handed value ("grid:7")
+    QString source;        // ReadBack::Inquiry: the key of the handed value ("grid:7"); FromBox: the box
+    int blankElement = -1, filledElement = -1;  // ReadBack::FromBox
     QString note;          // a label after the control
     QVariant constant;     // Constant; Date: the date shown at start (none: noDate())
     QString codec;         // Custom
@@ -165,6 +171,16 @@ struct Node {
     Node &preset(int element) { field.preset = element; return *this; }
     Node &readBack(ReadBack r) { field.readBack = r; return *this; }
     Node &fromInquiry(const QString &key) { field.readBack = ReadBack::Inquiry; field.source = key; return *this; }
+    Node &capitals() { field.capitals = true; return *this; }
+    // An option group without a column, read back from whether `box` holds text.
+    Node &followsBox(const QString &box, int blankElement, int filledElement)
+    {
+        field.readBack = ReadBack::FromBox;
+        field.source = box;
+        field.blankElement = blankElement;
+        field.filledElement = filledElement;
+        return *this;
+    }
     Node &note(const QString &text) { field.note = text; return *this; }
     Node &otherwise(const QString &code) { field.otherwise = code; return *this; }
     Node &otherwiseElement(int element) { field.fallback = element; return *this; }

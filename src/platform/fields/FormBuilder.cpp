@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Controls.h"
+#include "platform/KeyFilter.h"
 #include "platform/fields/Builder.h"
 #include "platform/fields/Groups.h"
 
@@ -89,6 +90,13 @@ void empty(QWidget *box)
 
 // A field's control alone (without its outer caption).
 QWidget *control(const Node &n);
+
+QWidget *typedInCapitals(QWidget *box, const FieldSpec &f)
+{
+    if (f.capitals)
+        attachKeyFilter(box, upperCaseKey);
+    return box;
+}
 
 QWidget *withNote(QWidget *w, const Node &n)
 {
@@ -278,9 +286,9 @@ QWidget *control(const Node &n)
     const FieldSpec &f = n.field;
     switch (f.shape) {
     case FieldShape::Text:
-        return withNote(textBox(n.name, f.maxLength, f.locked), n);
+        return withNote(typedInCapitals(textBox(n.name, f.maxLength, f.locked), f), n);
     case FieldShape::Memo:
-        return withNote(memoBox(n.name, f.maxLength, f.locked), n);
+        return withNote(typedInCapitals(memoBox(n.name, f.maxLength, f.locked), f), n);
     case FieldShape::Date:
         return withNote(datePicker(n.name, f.today                       ? QDate::currentDate()
                                            : f.constant.toDate().isValid() ? f.constant.toDate()
@@ -559,6 +567,7 @@ void apply(QWidget *window, const Reaction &r)
                 b->setChecked(true);
         return;
     case Reaction::ExclusiveTicks:
+    case Reaction::EmptyOnClick:
         return;
     }
 }
@@ -621,6 +630,22 @@ void wireReactions(QWidget *window, const QList<Reaction> &reactions)
                         if (other != e)
                             if (auto *b = qobject_cast<QCheckBox *>(named(window, controls::indexedName(r.source, other))))
                                 b->setChecked(false);
+                });
+            }
+            continue;
+        }
+        if (r.kind == Reaction::EmptyOnClick) {
+            auto emptyTargets = [window, r] {
+                for (const QString &target : r.targets)
+                    empty(named(window, target));
+            };
+            for (int e : r.elements) {
+                auto *b = qobject_cast<QAbstractButton *>(named(window, controls::indexedName(r.source, e)));
+                QObject::connect(b, &QAbstractButton::clicked, window, emptyTargets);
+                // A choice made by code (a read-back) is no click, but clicks all the same.
+                QObject::connect(b, &QAbstractButton::toggled, window, [emptyTargets](bool on) {
+                    if (on)
+                        emptyTargets();
                 });
             }
             continue;

@@ -64,11 +64,30 @@ Field textField(int page, const QString &column, const QString &box, bool trimme
     return f;
 }
 
+// An option group chosen by whether a box holds text, once the row is written.
+Field followingBox(const Node &n, int page)
+{
+    const QString base = n.name, box = n.field.source;
+    const int blank = n.field.blankElement, filled = n.field.filledElement;
+    return custom(page, QString(), {}, [=](const Pages &pages, const QVariant &, const StoredRow &) {
+        QWidget *w = pages.value(page);
+        const QString held = controls::text(w, box);
+        selectElement(w, base, held.trimmed().isEmpty() ? blank : filled);
+        // The choice may empty the box (a click's reaction); it keeps the stored text.
+        if (controls::text(w, box) != held)
+            controls::setText(w, box, held);
+    });
+}
+
 // The fields of one node (not of its children).
-void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &handed)
+void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &handed, QList<Field> &derived)
 {
     if (n.type != NodeType::Field)
         return;
+    if (n.field.readBack == ReadBack::FromBox) {
+        derived << followingBox(n, page);
+        return;
+    }
     FieldSpec spec = n.field;
     if (spec.readBack == ReadBack::Inquiry) {
         handed << textField(page, spec.source, n.name, spec.trimmed);
@@ -182,10 +201,12 @@ void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &hande
     }
 }
 
-void collect(const QList<Node> &nodes, int page, QList<Field> &stored, QList<Field> &handed)
+void collect(const QList<Node> &nodes, int page, QList<Field> &stored, QList<Field> &handed,
+             QList<Field> *derived = nullptr)
 {
+    QList<Field> unused;
     for (const Node *n : allNodes(nodes))
-        fieldsOf(*n, page, stored, handed);
+        fieldsOf(*n, page, stored, handed, derived ? *derived : unused);
 }
 
 }  // namespace
@@ -247,7 +268,7 @@ FormCodec::FormCodec(const QStringList &columns, const QList<const FormDescripti
 {
     QList<Field> stored;
     for (int page = 0; page < pages.size(); ++page) {
-        collect(pages.at(page)->nodes, page, stored, m_handed);
+        collect(pages.at(page)->nodes, page, stored, m_handed, &m_derived);
     }
     m_table = FieldTable::inColumnOrder(columns, stored);
 }
@@ -260,6 +281,8 @@ QStringList FormCodec::encodeTexts(const Pages &pages, const QDateTime &now) con
 void FormCodec::decode(const Pages &pages, const StoredRow &row, const QVariantMap &handed) const
 {
     m_table.decode(pages, row);
+    for (const Field &f : m_derived)
+        f.decoder(pages, QVariant(), row);
     const StoredRow given = StoredRow::fromMap(handed);
     for (const Field &f : m_handed)
         decodeField(pages, f, given);

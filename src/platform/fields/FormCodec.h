@@ -50,12 +50,14 @@ public:
     // The values in column order, in the text form of a save's arguments.
     QStringList encodeTexts(const Pages &pages, const QDateTime &now = QDateTime::currentDateTime()) const;
     // Writes a stored row back as a user's typing would, page by page in
-    // column order, then the handed values (keys as in fromInquiry).
+    // column order, then the groups that follow a box (followsBox), then
+    // the handed values (keys as in fromInquiry).
     void decode(const Pages &pages, const StoredRow &row, const QVariantMap &handed = {}) const;
 
 private:
     FieldTable m_table;
     QList<Field> m_handed;
+    QList<Field> m_derived;
 };
 
 // A stored record entered on described windows: its windows in page order
