@@ -11,6 +11,8 @@
 #include "client_exams/frmMedHistQuaylo.h"
 #include "client_exams/frmPEBrask.h"
 #include "client_exams/frmPEDunmor.h"
+#include "client_exams/frmPESelbrook.h"
+#include "client_exams/Selbrook.h"
 #include "platform/Forms.h"
 
 namespace client_exams {
@@ -27,6 +29,7 @@ void reopenByTaskMode(const QStringList &resultRow)
     };
     static const Branch branches[] = {
         {"Dunmor", &ReadBackDunmor},
+        {"SBH", &ReadBackSelbrook},
         {"Brask", &ReadBackBrask},
     };
     for (const Branch &b : branches)
@@ -58,6 +61,9 @@ void registerForms()
     forms.registerForm(QStringLiteral("frmExamBrask"), [] { return new frmExamBrask; });
     platform::fields::registerDescribedRecord(
         {QStringLiteral("Brask examination"), {&frmPEBrask::description(), &frmExamBrask::description()}, &braskCodec});
+    forms.registerForm(QStringLiteral("frmPESelbrook"), [] { return new frmPESelbrook; });
+    platform::fields::registerDescribedRecord({QStringLiteral("Selbrook examination"), {&frmPESelbrook::description()},
+                                               &selbrookCodec});
     gReopenClientResultHook = &reopenByTaskMode;
     // The examiner and department-head "...".
     app::registerPickActions();

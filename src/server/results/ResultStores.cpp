@@ -14,6 +14,7 @@
 #include "server/records/HospitalEditionRecords.h"
 #include "server/records/MedicalHistories.h"
 #include "server/records/OtherCountryExamination.h"
+#include "server/records/SelbrookExamination.h"
 #include "server/records/TaiwanExamination.h"
 
 namespace server::results {
@@ -44,6 +45,11 @@ const QList<ResultStore> &resultStores()
                                    &records::dunmorExamination()},
                                   "MedicalExaminer", "DepartmentHead"),
                       "D2", "Transdate", ""),
+            // The inquiry grid's remarks are the only road back into the Selbrook window.
+            ofCompany(withDoctors({QStringLiteral("2"), QStringLiteral("VESTREL..spVes_SavePESelbrook"),
+                                   &records::selbrookExamination()},
+                                  "MedicalExaminer", "DepartmentHead"),
+                      "S9", "Transdate", "Remarks"),
             // The earlier general sheet shares the type; the view reads it when the live store has no row.
             {QStringLiteral("0"), QStringLiteral("VESTREL..spVes_SavePEResult"), &records::earlierExamination()},
             ofCompany(withDoctors({QStringLiteral("4"), QStringLiteral("VESTREL..spVes_SavePEBrask"),

@@ -15,7 +15,8 @@ platform::DatabaseDef vestrel()
     // Version 12: the hospital edition's item lists and its record's three stores.
     // Version 13: the Brask examination store.
     // Version 14: the Taiwan examination's store.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 14, {}, {}};
+    // Version 15: the Selbrook examination store.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 15, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by

@@ -1,0 +1,184 @@
+#include "client_exams/frmPESelbrook.h"
+
+#include "client_exams/Selbrook.h"
+
+namespace client_exams {
+
+using namespace platform::fields;
+using namespace platform::fields::describe;
+
+namespace {
+
+// A row under "Normal" and "Findings": "Yes" (normal, chosen at start)
+// stores "Y", "No" stores "N"; only an exact "Y" reads back as "Yes". The
+// findings text is kept whatever the answer.
+Node normalRow(const char *caption, const char *base, const char *column, const char *box, const char *boxColumn,
+               int boxLimit = 30)
+{
+    return finding(QString::fromLatin1(caption), QString::fromLatin1(base), QString::fromLatin1(column),
+                   {{0, "Yes", "Y"}, {1, "No", "N"}}, QString::fromLatin1(box), QString::fromLatin1(boxColumn))
+        .preset(0)
+        .otherwise("N")
+        .otherwiseElement(1)
+        .boxLimit(boxLimit);
+}
+
+// The option group of a row, then its findings box.
+QStringList rowOrder(const char *base, const char *box)
+{
+    return {QStringLiteral("%1_0").arg(QLatin1String(base)), QStringLiteral("%1_1").arg(QLatin1String(base)),
+            QString::fromLatin1(box)};
+}
+
+QStringList entryOrder()
+{
+    QStringList order{"txtMarks",  "txtDiseases", "txtBP",     "txtPulse",  "txtResp",   "txtHt",      "txtWt",
+                      "txtUFarOD", "txtUFarOS",   "txtUNearOD", "txtUNearOS", "txtCFarOD", "txtCFarOS", "txtCNearOD",
+                      "txtCNearOS", "optColor_0", "optColor_1", "txtUHearAD", "txtCHearAS"};
+    order << rowOrder("optDent", "txtDentFind");
+    for (const char *jaw : {"Upper", "Lower"}) {
+        for (int i = 8; i >= 1; --i)
+            order << QStringLiteral("txt%1L%2").arg(QLatin1String(jaw)).arg(i);
+        for (int i = 1; i <= 8; ++i)
+            order << QStringLiteral("txt%1R%2").arg(QLatin1String(jaw)).arg(i);
+    }
+    order << rowOrder("optUrine", "txtUrine") << rowOrder("optAlbumin", "txtAlbumin") << rowOrder("optSugar", "txtSugar")
+          << rowOrder("optFeca", "txtFeca");
+    order << "txtXrayNo" << "optXray_0" << "optXray_1" << "optXrayFind_0" << "optXrayFind_1" << "txtXrayFind";
+    order << rowOrder("optSkin", "txtSkin") << rowOrder("optHead", "txtHead") << rowOrder("optNeck", "txtNeck")
+          << rowOrder("optChest", "txtChest") << rowOrder("optAbdomen", "txtAbdomen")
+          << rowOrder("optGenital", "txtGenitals") << rowOrder("optExtrem", "txtExtremities")
+          << rowOrder("optReflex", "txtReflex") << rowOrder("optOther", "txtOthers");
+    order << "txtRemarks" << "txtExaminer" << "txtDeptHead" << "cmdExaminer" << "cmdDeptHead" << "cmdSave" << "cmdPrint"
+          << "cmdCancel";
+    return order;
+}
+
+// A doctor on the window: the name shown, the code hidden, both filled by
+// the pick, the entry list or the inquiry's grid (cells name, code).
+Node doctor(const char *caption, const char *nameBox, const char *codeBox, const char *column, const char *pick,
+            int nameCell)
+{
+    const QString name = QString::fromLatin1(nameBox), code = QString::fromLatin1(codeBox);
+    return row({label(QString::fromLatin1(caption)),
+                text(name, "").locked().fromInquiry(QStringLiteral("grid:%1").arg(nameCell)),
+                button(QString::fromLatin1(pick), "...", "pickDoctor", {code, name}),
+                text(code, "", QString::fromLatin1(column)).locked().hide().fromInquiry(
+                    QStringLiteral("grid:%1").arg(nameCell + 1))});
+}
+
+}  // namespace
+
+const FormDescription &frmPESelbrook::description()
+{
+    const QStringList normalFindings{"", "Normal", "Findings"};
+    static const FormDescription d{
+        selbrook().sheet,
+        selbrook().sheetCaption,
+        {
+            row({
+                frame("Patient's Name",
+                      {grid(1, {text("txtSname", "Last Name", "LastName", 30).locked(),
+                                text("txtFname", "First Name", "FirstName", 30).locked(),
+                                text("txtMname", "Middle Name", "MiddleName", 30).locked()})}),
+                frame("Hospital Information",
+                      {grid(2, {text("txtTransNo", "Transaction No.").locked(),
+                                text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
+                                text("txtIDNum", "ID No.", "IDNum", 15).locked(),
+                                text("txtContNo", "Control No.", "ControlNum").locked(),
+                                date("dtExamDate", "Examination Date:", "Transdate")
+                                    .readBack(ReadBack::NowWhenNull)
+                                    .startsOn(QDate(2003, 9, 16))})}),
+            }),
+            // Value 7: the family's own account code on both roads.
+            constant("CompanyCode", selbrook().companyCode),
+            row({
+                column({
+                    // Captions over the boxes: the column is narrow and the answers long.
+                    frame("History", {label("Identifying Marks"), text("txtMarks", "", "Mark", 30).capitals(),
+                                      label("Previous Diseases and Operations"),
+                                      text("txtDiseases", "", "Diseases").capitals()}),
+                    frame("Vital Signs",
+                          {grid(2, {text("txtHt", "Height :", "Height", 8), text("txtWt", "Weight :", "Weight", 5),
+                                    text("txtBP", "Blood Pressure :", "BP", 6), text("txtPulse", "Pulse :", "Pulse", 6),
+                                    text("txtResp", "Respiration :", "Respiration", 6)})}),
+                    frame("Visual Acuity",
+                          {boxGrid("grdVision", {"Uncorrected", "Corrected"},
+                                   {"Far Vision  OD 20/", "Far Vision  OS 20/", "Near Vision  OD J/", "Near Vision  OS J/"},
+                                   {"txtUFarOD", "txtCFarOD", "txtUFarOS", "txtCFarOS", "txtUNearOD", "txtCNearOD",
+                                    "txtUNearOS", "txtCNearOS"},
+                                   {"U_FarOD", "C_FarOD", "U_FarOS", "C_FarOS", "U_NearOD", "C_NearOD", "U_NearOS",
+                                    "C_NearOS"})
+                               .limit(3)}),
+                    row({frame("Color Vision",
+                               {options("optColor", "", "ColorVision", {{0, "Adequate", "A"}, {1, "Defective", "D"}})
+                                    .preset(0)
+                                    .otherwise("D")
+                                    .otherwiseElement(1)
+                                    .vertical()}),
+                         frame("Hearing", {grid(1, {text("txtUHearAD", "AD 15/", "HearAD", 3),
+                                                    text("txtCHearAS", "AS 15/", "HearAS", 3)})})}),
+                    stretch(),
+                }),
+                column({
+                    frame("Physical Examination",
+                          {grid(1, {normalRow("Skin", "optSkin", "Skin", "txtSkin", "SkinFinding"),
+                                    normalRow("Head", "optHead", "Head", "txtHead", "HeadFinding"),
+                                    normalRow("Neck", "optNeck", "Neck", "txtNeck", "NeckFinding"),
+                                    normalRow("Chest", "optChest", "Chest", "txtChest", "ChestFinding"),
+                                    normalRow("Abdomen", "optAbdomen", "Abdomen", "txtAbdomen", "AbdomenFinding"),
+                                    normalRow("Genitals and Perineum", "optGenital", "Genitals", "txtGenitals",
+                                              "GenitalsFinding"),
+                                    normalRow("Extremities", "optExtrem", "Extremities", "txtExtremities", "ExtremFinding"),
+                                    normalRow("Reflexes", "optReflex", "Reflexes", "txtReflex", "ReflexesFinding"),
+                                    normalRow("OTHERS : ( Specify )", "optOther", "Others", "txtOthers", "OthersFinding"),
+                                    normalRow("Dental ( Teeth )", "optDent", "Dental", "txtDentFind", "DentalFinding", 15)})
+                               .headed(normalFindings)}),
+                    frame("Dental Chart",
+                          {teeth("picTeeth", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"},
+                                 {"UpperR", "UpperL", "LowerR", "LowerL"},
+                                 "Denture - d    Capped - c    Filled - f    Root Fragmented - r    Carious - v    "
+                                 "Missing - x")
+                               .headed({"UPPER", "LOWER"})}),
+                    stretch(),
+                }),
+                column({
+                    frame("X-RAY AND LABORATORY EXAMINATION REPORT :",
+                          {grid(1, {normalRow("Urinalysis", "optUrine", "Urinalysis", "txtUrine", "UrineFinding"),
+                                    normalRow("Albumin", "optAlbumin", "Albumin", "txtAlbumin", "AlbuminFinding"),
+                                    normalRow("Sugar", "optSugar", "Sugar", "txtSugar", "SugarFinding"),
+                                    normalRow("Fecalysis", "optFeca", "Fecalysis", "txtFeca", "FecaFinding")})
+                               .headed(normalFindings),
+                           grid(1, {text("txtXrayNo", "X-Ray Number", "XrayNum", 30),
+                                    options("optXray", "View", "Xray", {{0, "PA", "P"}, {1, "LORDOTIC VIEW", "L"}})
+                                        .preset(0)
+                                        .otherwise("L")
+                                        .otherwiseElement(1),
+                                    // Not stored: the finding text tells which applies.
+                                    options("optXrayFind", "Result", "",
+                                            {{0, "Essentially Normal Chest"}, {1, "Significant Findings"}})
+                                        .preset(0)
+                                        .vertical()
+                                        .followsBox("txtXrayFind", 0, 1),
+                                    text("txtXrayFind", "Findings", "XrayFinding", 30)})}),
+                    frame("PROGRESS NOTES AND REMARKS :",
+                          {// Sent as typed, line breaks and all; the inquiry's grid brings them back.
+                           memo("txtRemarks", "", "Remarks").asTyped().capitals().fromInquiry("grid:3")}),
+                    frame("", {doctor("Medical Examiner", "txtExaminer", "txtECode", "MedicalExaminer", "cmdExaminer", 4),
+                               doctor("Department Head", "txtDeptHead", "txtHCode", "DepartmentHead", "cmdDeptHead", 6)}),
+                    row({stretch(), button("cmdSave", "&Save"), button("cmdPrint", "Save and &Print"),
+                         button("cmdCancel", "&Cancel")}),
+                }),
+            }),
+        },
+        {{Reaction::EmptyOnClick, "optXrayFind", {0, 1}, {"txtXrayFind"}}},
+        0,
+        0,
+        entryOrder(),
+    };
+    return d;
+}
+
+frmPESelbrook::frmPESelbrook() : ClientSheet(selbrook(), description(), &selbrookCodec) {}
+
+}  // namespace client_exams
