@@ -76,22 +76,7 @@ const FormDescription &frmPESelbrook::description()
         selbrook().sheet,
         selbrook().sheetCaption,
         {
-            row({
-                frame("Patient's Name",
-                      {grid(1, {text("txtSname", "Last Name", "LastName", 30).locked(),
-                                text("txtFname", "First Name", "FirstName", 30).locked(),
-                                text("txtMname", "Middle Name", "MiddleName", 30).locked()})}),
-                frame("Hospital Information",
-                      {grid(2, {text("txtTransNo", "Transaction No.").locked(),
-                                text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
-                                text("txtIDNum", "ID No.", "IDNum", 15).locked(),
-                                text("txtContNo", "Control No.", "ControlNum").locked(),
-                                date("dtExamDate", "Examination Date:", "Transdate")
-                                    .readBack(ReadBack::NowWhenNull)
-                                    .startsOn(QDate(2003, 9, 16))})}),
-            }),
-            // Value 7: the family's own account code on both roads.
-            constant("CompanyCode", selbrook().companyCode),
+            app::familyIdentity(selbrook(), 1, 2),
             row({
                 column({
                     // Captions over the boxes: the column is narrow and the answers long.

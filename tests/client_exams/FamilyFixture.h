@@ -69,6 +69,8 @@ protected:
     const app::ClientFamily &family() const { return m_family; }
     platform::Form *sheet() { return platform::Forms::instance().form(m_family.sheet); }
     platform::Form *companion() { return platform::Forms::instance().form(m_family.companion); }
+    // Where the examiner goes: the companion, or the sheet of a family without one.
+    platform::Form *examinerWindow() { return m_family.companion.isEmpty() ? sheet() : companion(); }
     static bool loaded(const QString &name) { return platform::Forms::instance().existing(name) != nullptr; }
 
     // The company entry list's writes for a chosen request row.
@@ -80,8 +82,8 @@ protected:
         for (int i = 0; i < 7; ++i)
             controls::setText(sheet(), QString::fromLatin1(boxes[i]), values[i]);
         controls::setValue(sheet(), "dtExamDate", QDateTime::currentDateTime());
-        controls::setText(companion(), "txtECode", r.examinerCode);
-        controls::setText(companion(), "txtExaminer", r.examiner);
+        controls::setText(examinerWindow(), "txtECode", r.examinerCode);
+        controls::setText(examinerWindow(), "txtExaminer", r.examiner);
     }
     // The company result inquiry's results row: 1 key, 4-7 examiner and department head.
     static QStringList gridRow(const QString &key, const QString &examiner = "VILLANUEVA, CARMEN ORTIZ",

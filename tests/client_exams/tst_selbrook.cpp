@@ -1,41 +1,26 @@
-#include <gtest/gtest.h>
-
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "app/ClientFamily.h"
+#include "FamilyFixture.h"
 #include "app/Dispatch.h"
-#include "app/Globals.h"
 #include "app/ReportService.h"
 #include "client_exams/Selbrook.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/Grid.h"
 #include "platform/fields/Groups.h"
-#include "search/SearchWindows.h"
-#include "suite/CurrentUser.h"
+#include "search/Module.h"
 #include "support/ProcedureSpy.h"
-#include "support/ScriptedMessages.h"
-#include "support/TestDatabase.h"
 
 using namespace platform;
 using namespace platform::fields;
+using namespace family_tests;
 
 namespace {
 
-const QString kSaved = QStringLiteral("Data successfully saved.");
 const QString kSheet = QStringLiteral("frmPESelbrook");
 
-// A request row of the company entry list (columns 1 to 11).
-const QStringList kOBrien = {"O'BRIEN", "PATRICK", "", "C-26002", "100002", "", "", "T-9", "500002B", "D001",
-                             "REYES, ANTONIO LIM"};
-
 // Every text box and the value it travels as (counted from 1).
-struct Place {
-    QString control;
-    int position;
-};
 QList<Place> textPlaces()
 {
     QList<Place> p = {{"txtHospNo", 1},      {"txtIDNum", 2},       {"txtContNo", 3},    {"txtSname", 4},
@@ -49,10 +34,13 @@ QList<Place> textPlaces()
                       {"txtOthers", 77},     {"txtUrine", 79},      {"txtAlbumin", 81},  {"txtSugar", 83},
                       {"txtFeca", 85},       {"txtXrayNo", 86},     {"txtXrayFind", 88}, {"txtRemarks", 89},
                       {"txtECode", 90},      {"txtHCode", 91}};
-    int position = 28;
-    for (const char *q : {"UpperR", "UpperL", "LowerR", "LowerL"})
-        for (int i = 1; i <= 8; ++i)
-            p << Place{QStringLiteral("txt%1%2").arg(QLatin1String(q)).arg(i), position++};
+    static QList<QByteArray> teeth;  // the names must outlive the table
+    if (teeth.isEmpty())
+        for (const char *q : {"UpperR", "UpperL", "LowerR", "LowerL"})
+            for (int i = 1; i <= 8; ++i)
+                teeth << QByteArray("txt") + q + QByteArray::number(i);
+    for (int i = 0; i < teeth.size(); ++i)
+        p << Place{teeth.at(i).constData(), 28 + i};
     return p;
 }
 
@@ -67,50 +55,28 @@ const Group kGroups[] = {{"optColor", 23, "D"},   {"optDent", 26, "N"},    {"opt
                          {"optExtrem", 72, "N"},  {"optReflex", 74, "N"},  {"optOther", 76, "N"},   {"optUrine", 78, "N"},
                          {"optAlbumin", 80, "N"}, {"optSugar", 82, "N"},   {"optFeca", 84, "N"},    {"optXray", 87, "L"}};
 
-class SelbrookTest : public testing::TestWithParam<DbConfig::Backend> {
+class SelbrookTest : public FamilyTest {
 protected:
-    void SetUp() override
-    {
-        searchtest::freshClient(QStringLiteral("SBH"), QString(), false);
-        suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
-    }
-    void TearDown() override
-    {
-        Forms::instance().reset();
-        suite::currentUser().clear();
-        gCompanyCode.clear();
-    }
+    SelbrookTest() : FamilyTest("Selbrook") {}
 
-    Database &db() { return t.db(); }
-    Form *sheet() { return Forms::instance().form(kSheet); }
-    bool loaded() { return Forms::instance().existing(kSheet) != nullptr; }
-
-    // The company entry list's writes for a chosen request row.
-    void open(const QStringList &r = kOBrien)
-    {
-        const int cells[] = {1, 2, 3, 4, 5, 8, 9};
-        const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtContNo", "txtHospNo", "txtTransNo", "txtIDNum"};
-        for (int i = 0; i < 7; ++i)
-            controls::setText(sheet(), QString::fromLatin1(boxes[i]), r.at(cells[i] - 1));
-        controls::setText(sheet(), "txtECode", r.at(9));
-        controls::setText(sheet(), "txtExaminer", r.at(10));
-        controls::setValue(sheet(), "dtExamDate", QDateTime::currentDateTime());
-    }
+    bool loaded() { return FamilyTest::loaded(kSheet); }
     QStringList values() { return client_exams::selbrookCodec().encodeTexts({sheet()}); }
     int storedRows() { return db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPESelbrook").toInt(); }
     Recordset stored(const QString &id) { return db().call("VESTREL..spVes_ViewResult", {"2", id}); }
-    // The company result inquiry's results row: 1 key, 3 remarks, 4-7 the doctors.
-    static QStringList gridRow(const QString &key, const QString &remarks = QString())
+    // The inquiry's results row, with the remarks in cell 3.
+    static QStringList withRemarks(const QString &key, const QString &remarks)
     {
-        return {"", key, "03/05/2024", remarks, "VILLANUEVA, CARMEN ORTIZ", "D002", "HALVORSEN, ERIK ", "D003"};
+        QStringList row = gridRow(key);
+        row[3] = remarks;
+        return row;
     }
 
-    TestDatabase t{GetParam()};
     ScriptedMessages script;
 };
 
 TEST_P(SelbrookTest, TheNinetyTwoValuesInTheirOrder)
 {
+    gCompanyCode.clear();  // as the entry menu leaves it
     open();
     controls::setValue(sheet(), "dtExamDate", QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
     QStringList expected(92, QString());
@@ -134,7 +100,7 @@ TEST_P(SelbrookTest, TheNinetyTwoValuesInTheirOrder)
         const QString held = controls::text(sheet(), p.control);
         const bool asTyped = (p.position >= 28 && p.position <= 59) || p.position == 89;
         expected[p.position - 1] = asTyped ? held : held.trimmed();
-        ASSERT_EQ(values(), expected) << p.control.toStdString();
+        ASSERT_EQ(values(), expected) << p.control;
     }
     controls::setText(sheet(), "txtRemarks", "  FIT TO WORK\nREVIEW IN 6 MONTHS\n");
     expected[88] = "  FIT TO WORK\nREVIEW IN 6 MONTHS\n";
@@ -271,7 +237,7 @@ TEST_P(SelbrookTest, ReadBackRules)
             }
             controls::click(d, "cmdCancel");
         });
-        client_exams::ReadBackSelbrook(gridRow(" 500002B ", c.remarks));
+        client_exams::ReadBackSelbrook(withRemarks(" 500002B ", c.remarks));
         EXPECT_TRUE(shown);
     }
 }
@@ -281,8 +247,15 @@ TEST_P(SelbrookTest, ReadBackRules)
 // with its remarks and doctors, and a correction is saved over it.
 TEST_P(SelbrookTest, RoundTripFromTheMenus)
 {
+    search::registerForms();
+    auto grid = [](QWidget *window, const char *name) { return window->findChild<Grid *>(QString::fromLatin1(name)); };
+    // The entry list's request row of O'Brien (columns 1 to 11).
     ProcedureSpy spy;
-    spy.answer("VESTREL..spVes_SearchRequest", searchtest::requestRows({kOBrien}));
+    spy.answer("VESTREL..spVes_SearchRequest",
+               Recordset({"LastName", "FirstName", "MiddleName", "ControlNum", "HospNum", "AccountNum", "Company",
+                          "TransNum", "IDNum", "Examiner", "ExaminerName"},
+                         {{kOBrien.last, kOBrien.first, kOBrien.middle, kOBrien.control, kOBrien.hosp, "", "",
+                           kOBrien.trans, kOBrien.id, kOBrien.examinerCode, kOBrien.examiner}}));
     const QString remarks = "  FIT TO WORK\nFOLLOW-UP: BP";
     script.onModal(kSheet, [&](QDialog *d) {
         EXPECT_EQ(d->windowTitle(), "Annual Medical Examination ( Selbrook )");
@@ -306,7 +279,7 @@ TEST_P(SelbrookTest, RoundTripFromTheMenus)
         controls::click(d, "cmdSave");
     });
     Form *entry = app::dispatch::runTaskItem(*app::dispatch::taskItem("mnuSBH"));
-    auto *requests = searchtest::grid(entry, "grdPatient");
+    Grid *requests = grid(entry, "grdPatient");
     requests->setRow(1);
     QTest::keyClick(requests, Qt::Key_Return);
     ASSERT_TRUE(script.done());
@@ -320,10 +293,11 @@ TEST_P(SelbrookTest, RoundTripFromTheMenus)
 
     // The inquiry: the examinee, then the results, then the re-open.
     Form *inquiry = app::dispatch::runTaskItem(*app::dispatch::taskItem("mnuSBHResult"));
-    searchtest::typeInto(inquiry, "txtLastname", "o'b");
-    searchtest::pressEnter(inquiry, "txtLastname");
-    auto *patients = searchtest::grid(inquiry, "grdPatient");
-    auto *results = searchtest::grid(inquiry, "grdResults");
+    QWidget *lastName = controls::find(inquiry, "txtLastname");
+    QTest::keyClicks(lastName, "o'b");
+    QTest::keyClick(lastName, Qt::Key_Return);
+    Grid *patients = grid(inquiry, "grdPatient");
+    Grid *results = grid(inquiry, "grdResults");
     patients->setRow(1);
     emit patients->rowDoubleClicked(1);
     ASSERT_EQ(results->textMatrix(1, 1), "500002B");
