@@ -9,20 +9,6 @@ using namespace platform::fields::describe;
 
 namespace {
 
-// A row under "Normal" and "Findings": "Yes" (normal, chosen at start)
-// stores "Y", "No" stores "N"; only an exact "Y" reads back as "Yes". The
-// findings text is kept whatever the answer.
-Node normalRow(const char *caption, const char *base, const char *column, const char *box, const char *boxColumn,
-               int boxLimit = 30)
-{
-    return finding(QString::fromLatin1(caption), QString::fromLatin1(base), QString::fromLatin1(column),
-                   {{0, "Yes", "Y"}, {1, "No", "N"}}, QString::fromLatin1(box), QString::fromLatin1(boxColumn))
-        .preset(0)
-        .otherwise("N")
-        .otherwiseElement(1)
-        .boxLimit(boxLimit);
-}
-
 // The option group of a row, then its findings box.
 QStringList rowOrder(const char *base, const char *box)
 {
@@ -107,17 +93,17 @@ const FormDescription &frmPESelbrook::description()
                 }),
                 column({
                     frame("Physical Examination",
-                          {grid(1, {normalRow("Skin", "optSkin", "Skin", "txtSkin", "SkinFinding"),
-                                    normalRow("Head", "optHead", "Head", "txtHead", "HeadFinding"),
-                                    normalRow("Neck", "optNeck", "Neck", "txtNeck", "NeckFinding"),
-                                    normalRow("Chest", "optChest", "Chest", "txtChest", "ChestFinding"),
-                                    normalRow("Abdomen", "optAbdomen", "Abdomen", "txtAbdomen", "AbdomenFinding"),
-                                    normalRow("Genitals and Perineum", "optGenital", "Genitals", "txtGenitals",
-                                              "GenitalsFinding"),
-                                    normalRow("Extremities", "optExtrem", "Extremities", "txtExtremities", "ExtremFinding"),
-                                    normalRow("Reflexes", "optReflex", "Reflexes", "txtReflex", "ReflexesFinding"),
-                                    normalRow("OTHERS : ( Specify )", "optOther", "Others", "txtOthers", "OthersFinding"),
-                                    normalRow("Dental ( Teeth )", "optDent", "Dental", "txtDentFind", "DentalFinding", 15)})
+                          {grid(1, {yesNoFinding("Skin", "optSkin", "Skin", "txtSkin", "SkinFinding", 30),
+                                    yesNoFinding("Head", "optHead", "Head", "txtHead", "HeadFinding", 30),
+                                    yesNoFinding("Neck", "optNeck", "Neck", "txtNeck", "NeckFinding", 30),
+                                    yesNoFinding("Chest", "optChest", "Chest", "txtChest", "ChestFinding", 30),
+                                    yesNoFinding("Abdomen", "optAbdomen", "Abdomen", "txtAbdomen", "AbdomenFinding", 30),
+                                    yesNoFinding("Genitals and Perineum", "optGenital", "Genitals", "txtGenitals",
+                                              "GenitalsFinding", 30),
+                                    yesNoFinding("Extremities", "optExtrem", "Extremities", "txtExtremities", "ExtremFinding", 30),
+                                    yesNoFinding("Reflexes", "optReflex", "Reflexes", "txtReflex", "ReflexesFinding", 30),
+                                    yesNoFinding("OTHERS : ( Specify )", "optOther", "Others", "txtOthers", "OthersFinding", 30),
+                                    yesNoFinding("Dental ( Teeth )", "optDent", "Dental", "txtDentFind", "DentalFinding", 15)})
                                .headed(normalFindings)}),
                     frame("Dental Chart",
                           {teeth("picTeeth", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"},
@@ -129,10 +115,10 @@ const FormDescription &frmPESelbrook::description()
                 }),
                 column({
                     frame("X-RAY AND LABORATORY EXAMINATION REPORT :",
-                          {grid(1, {normalRow("Urinalysis", "optUrine", "Urinalysis", "txtUrine", "UrineFinding"),
-                                    normalRow("Albumin", "optAlbumin", "Albumin", "txtAlbumin", "AlbuminFinding"),
-                                    normalRow("Sugar", "optSugar", "Sugar", "txtSugar", "SugarFinding"),
-                                    normalRow("Fecalysis", "optFeca", "Fecalysis", "txtFeca", "FecaFinding")})
+                          {grid(1, {yesNoFinding("Urinalysis", "optUrine", "Urinalysis", "txtUrine", "UrineFinding", 30),
+                                    yesNoFinding("Albumin", "optAlbumin", "Albumin", "txtAlbumin", "AlbuminFinding", 30),
+                                    yesNoFinding("Sugar", "optSugar", "Sugar", "txtSugar", "SugarFinding", 30),
+                                    yesNoFinding("Fecalysis", "optFeca", "Fecalysis", "txtFeca", "FecaFinding", 30)})
                                .headed(normalFindings),
                            grid(1, {text("txtXrayNo", "X-Ray Number", "XrayNum", 30),
                                     options("optXray", "View", "Xray", {{0, "PA", "P"}, {1, "LORDOTIC VIEW", "L"}})

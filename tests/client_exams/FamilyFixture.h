@@ -43,6 +43,21 @@ struct Place {
     bool companion = false;
 };
 
+// The 32 tooth boxes in the order a save sends them (UpperR1 ... UpperR8,
+// UpperL1 ..., LowerR1 ..., LowerL1 ... LowerL8), from place `first` on.
+inline QList<Place> toothPlaces(int first)
+{
+    static QList<QByteArray> teeth;  // the names must outlive the places
+    if (teeth.isEmpty())
+        for (const char *q : {"UpperR", "UpperL", "LowerR", "LowerL"})
+            for (int i = 1; i <= 8; ++i)
+                teeth << QByteArray("txt") + q + QByteArray::number(i);
+    QList<Place> places;
+    for (int i = 0; i < teeth.size(); ++i)
+        places << Place{teeth.at(i).constData(), first + i};
+    return places;
+}
+
 class FamilyTest : public testing::TestWithParam<platform::DbConfig::Backend> {
 protected:
     explicit FamilyTest(const char *family) : m_family(app::clientFamily(QString::fromLatin1(family))) {}

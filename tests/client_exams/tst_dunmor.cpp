@@ -42,13 +42,7 @@ QList<Place> textPlaces()
                       {"txtUL", 26},           {"txtCR", 27},          {"txtCL", 28},          {"txtBlind", 29},
                       {"txtFields", 30},       {"txtGood", 63},        {"txtFair", 64},        {"txtBad", 65},
                       {"txtGums", 66},         {"txtHt", 103},         {"txtWt", 104}};
-    static QList<QByteArray> teeth;  // the names must outlive the table
-    if (teeth.isEmpty())
-        for (const char *q : {"UpperR", "UpperL", "LowerR", "LowerL"})
-            for (int i = 1; i <= 8; ++i)
-                teeth << QByteArray("txt") + q + QByteArray::number(i);
-    for (int i = 0; i < teeth.size(); ++i)
-        p << Place{teeth.at(i).constData(), 31 + i};
+    p << toothPlaces(31);
     const char *companion[] = {"txtEars",       "txtHR",       "txtHL",     "txtHanded",   "txtEyes",      "txtNose",
                                "txtTonsils",    "txtNeck",     "txtHeart",  "txtLungs",    "txtInspiration", "txtExpiration",
                                "txtAbdomen",    "txtGentalia", "txtVenereal", "txtHernia", "txtInguinal",  "txtVeins",

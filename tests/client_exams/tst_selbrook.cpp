@@ -34,13 +34,7 @@ QList<Place> textPlaces()
                       {"txtOthers", 77},     {"txtUrine", 79},      {"txtAlbumin", 81},  {"txtSugar", 83},
                       {"txtFeca", 85},       {"txtXrayNo", 86},     {"txtXrayFind", 88}, {"txtRemarks", 89},
                       {"txtECode", 90},      {"txtHCode", 91}};
-    static QList<QByteArray> teeth;  // the names must outlive the table
-    if (teeth.isEmpty())
-        for (const char *q : {"UpperR", "UpperL", "LowerR", "LowerL"})
-            for (int i = 1; i <= 8; ++i)
-                teeth << QByteArray("txt") + q + QByteArray::number(i);
-    for (int i = 0; i < teeth.size(); ++i)
-        p << Place{teeth.at(i).constData(), 28 + i};
+    p << toothPlaces(28);
     return p;
 }
 
