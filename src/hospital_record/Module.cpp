@@ -1,9 +1,18 @@
 #include "hospital_record/Module.h"
 
+#include "app/CodePicks.h"
+#include "hospital_record/frmPETolmaven.h"
+#include "platform/Forms.h"
+
 namespace hospital_record {
 
 void registerForms()
 {
+    platform::Forms::instance().registerForm(QStringLiteral("frmPETolmaven"), [] { return new frmPETolmaven; });
+    platform::fields::registerDescribedRecord(
+        {QStringLiteral("Hospital-edition record"), {&frmPETolmaven::description()}, &frmPETolmaven::codec});
+    // The examiner's "...".
+    app::registerPickActions();
 }
 
 }  // namespace hospital_record

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include "platform/Controls.h"
@@ -47,6 +48,29 @@ QScrollArea *scrolling(QWidget *content)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     return area;
+}
+
+namespace {
+
+class TypingLimit : public QValidator {
+public:
+    TypingLimit(QLineEdit *box, int maxLength) : QValidator(box), m_box(box), m_max(maxLength) {}
+    State validate(QString &input, int &) const override
+    {
+        return input.size() <= m_max || input.size() < m_box->text().size() ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit *m_box;
+    int m_max;
+};
+
+}  // namespace
+
+void limitTyping(QLineEdit *box, int maxLength)
+{
+    box->setMaxLength(32767);
+    box->setValidator(new TypingLimit(box, maxLength));
 }
 
 QLineEdit *textBox(const QString &name, int maxLength, bool locked)

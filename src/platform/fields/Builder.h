@@ -40,6 +40,10 @@ private:
 // A frameless scroll area around a page that may not fit.
 QScrollArea *scrolling(QWidget *content);
 QLineEdit *textBox(const QString &name, int maxLength = 0, bool locked = false);
+// Limits what is typed into the box to maxLength characters, while a longer
+// text written by code stays whole (a box's own limit would cut it): typing
+// may shorten such a text, never lengthen it past the limit.
+void limitTyping(QLineEdit *box, int maxLength);
 MemoBox *memoBox(const QString &name, int maxLength = 0, bool locked = false);
 QCheckBox *checkBox(const QString &name, const QString &caption);
 QDateEdit *datePicker(const QString &name, const QDate &initial = noDate());

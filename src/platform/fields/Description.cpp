@@ -258,6 +258,19 @@ Node saveTime(const QString &column)
     return field(FieldShape::SaveTime, QString(), QString(), column);
 }
 
+Node itemGrid(const QString &name, const QString &itemTable, const QStringList &headings, int descriptionColumn,
+              int answerColumn, const QStringList &answerColumns)
+{
+    Node n = field(FieldShape::ItemGrid, name, QString(), QString());
+    n.field.itemTable = itemTable;
+    n.field.headings = headings;
+    n.field.descriptionColumn = descriptionColumn;
+    n.field.answerColumn = answerColumn;
+    n.field.columns = answerColumns;
+    n.field.trimmed = false;  // an answer is stored as the grid holds it
+    return n;
+}
+
 Node custom(const QString &column, const QString &codec)
 {
     Node n = field(FieldShape::Custom, QString(), QString(), column);
@@ -277,7 +290,8 @@ QList<Tooth> teethShown(const Node &chart)
     auto quadrant = [&](int q, bool descending) {
         for (int i = 1; i <= 8; ++i) {
             const int n = descending ? 9 - i : i;
-            out << Tooth{boxes.value(q) + QString::number(n), columns.value(q) + QString::number(n)};
+            const int stored = descending && chart.field.leftNumberedAsShown ? i : n;
+            out << Tooth{boxes.value(q) + QString::number(n), columns.value(q) + QString::number(stored)};
         }
     };
     quadrant(1, true);   // UL8 .. UL1

@@ -43,6 +43,7 @@ enum class FieldShape {
     Custom,    // a named codec (registerCodec)
     ValuePair, // option group of two with a value box each, each box its own column: the chosen
                // element's box is stored, the other column empty (positive and negative values)
+    ItemGrid,  // a grid whose rows are the items of a database list; row n's answer is stored in columns[n-1]
 };
 
 // How a stored value is written back into its control.
@@ -56,6 +57,7 @@ enum class ReadBack {
     Never,       // saved, not read back
     FromBox,     // an option group not stored: after the stored row, the box `source` left
                  // blank chooses element `blankElement`, any other text `filledElement`
+    DateOrKeep,  // a date other than noDate() is shown; anything else leaves the picker's date
 };
 
 // A typed reaction, wired once on the change signals, so that a read-back
@@ -68,12 +70,15 @@ struct Reaction {
         Preset,          // choosing an element of `elements` chooses element `value` of the group targets[0]
         EmptyOnClick,    // a click on an element of `elements` (the chosen one too), or its choice by
                          // code, empties the target boxes
+        UnlockOnFocusWhileAnswer,  // each time a target gets the focus it is unlocked while the answer of
+                                   // row `value` of the item grid `source` is `text`, else locked (text kept)
     };
     Kind kind = UnlockWhile;
     QString source;        // the option group's (or tick set's) base name, or a check box
     QList<int> elements;   // of the source; a check box's element 1 is "ticked"
     QStringList targets;
     int value = 0;
+    QString text;
 };
 
 // How a node appears on paper (for the form printer).
@@ -146,6 +151,19 @@ struct FieldSpec {
     // Teeth: `boxes` are the control-name prefixes of the quadrants UR, UL,
     // LR, LL; `columns` the column prefixes; `note` the legend.
     QStringList headings, rows, boxes, columns;
+    bool typingLimit = false;   // maxLength limits typing only: a longer text written by code stays whole
+    QStringList alsoColumns;    // Text: further columns that store the same value (saved only)
+    bool leftNumberedAsShown = false;  // Teeth: a left half's columns counted from its outer end (UL8 is UL column 1)
+    // ItemGrid: its rows are the items of `itemTable` (SequenceNum, Description,
+    // and the default answer in `itemDefault`) in SequenceNum order, one empty
+    // row after the last; there is a row for every stored answer even when
+    // the list is shorter. `headings` are the three column headings.
+    QString itemTable;
+    QString itemDefault;
+    int descriptionColumn = 2;
+    int answerColumn = 1;
+    bool yesNoAnswers = false;  // Y, N, Delete and a double-click answer; else the cell editor `box`
+    QString editorTab;          // the control Tab in the cell editor moves to; empty: Tab does nothing
 };
 
 struct Node {
@@ -192,6 +210,21 @@ struct Node {
     Node &codesTrimmed() { field.codesTrimmed = true; return *this; }
     Node &boxLimit(int maxLength) { field.boxMaxLength = maxLength; return *this; }
     Node &limit(int maxLength) { field.maxLength = maxLength; return *this; }  // every box of a box grid
+    // The box's limit holds for typing; a longer stored text is shown and saved whole.
+    Node &limitsTypingOnly() { field.typingLimit = true; return *this; }
+    Node &alsoStoredIn(const QStringList &columns) { field.alsoColumns = columns; return *this; }
+    Node &leftHalvesFromOuterEnd() { field.leftNumberedAsShown = true; return *this; }
+    // ItemGrid: answered by Y, N, Delete and a double-click in the answer column.
+    Node &answeredYesNo() { field.yesNoAnswers = true; return *this; }
+    // ItemGrid: answered in a cell editor `box` over the answer cell (typing limited to maxLength).
+    Node &cellEditor(const QString &box, int maxLength, const QString &tabTo = QString())
+    {
+        field.box = box;
+        field.boxMaxLength = maxLength;
+        field.editorTab = tabTo;
+        return *this;
+    }
+    Node &itemDefaults(const QString &itemColumn) { field.itemDefault = itemColumn; return *this; }
     Node &flags(const QString &on, const QString &off) { field.on = on; field.off = off; return *this; }
     Node &vertical() { field.vertical = true; return *this; }
     Node &inRows(const QList<int> &counts) { field.optionRows = counts; return *this; }
@@ -300,6 +333,11 @@ Node teeth(const QString &name, const QStringList &quadrantBoxes, const QStringL
 Node constant(const QString &column, const QVariant &value);
 Node saveTime(const QString &column);
 Node custom(const QString &column, const QString &codec);
+// A grid of the items of a database list (SequenceNum order): `headings` of
+// its three columns, the description column and the answer column, and the
+// columns that store the answers of rows 1, 2, ...
+Node itemGrid(const QString &name, const QString &itemTable, const QStringList &headings, int descriptionColumn,
+              int answerColumn, const QStringList &answerColumns);
 
 }  // namespace describe
 

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "platform/Controls.h"
+#include "platform/Grid.h"
+#include "platform/fields/ItemGrid.h"
 #include "platform/Recordset.h"
 #include "platform/fields/Groups.h"
 
@@ -140,6 +142,15 @@ Field valuePair(int page, const QString &column, const QString &group, const QSt
     return f;
 }
 
+Field cell(int page, const QString &column, const QString &grid, int row, int col)
+{
+    Field f = make(Kind::Cell, page, column, {grid});
+    f.row = row;
+    f.cellColumn = col;
+    f.trimmed = false;
+    return f;
+}
+
 Field fixed(const QString &column, const QVariant &value)
 {
     Field f = make(Kind::Fixed, 0, column, {});
@@ -235,6 +246,15 @@ static int chosenElement(QWidget *window, const Field &f, const QList<int> &elem
     return -1;
 }
 
+static Grid *gridOf(const Pages &pages, const Field &f)
+{
+    QWidget *w = controls::require(pageOf(pages, f), f.controls.at(0));
+    auto *grid = qobject_cast<Grid *>(w);
+    if (!grid)
+        throw ControlError(pageOf(pages, f)->objectName(), f.controls.at(0));
+    return grid;
+}
+
 // An empty text is stored as the empty text, never as null: readers of the
 // row (reports, the hospital's own queries) tell "not answered" by ''.
 QVariant encodeField(const Pages &pages, const Field &f, const QDateTime &now)
@@ -303,6 +323,13 @@ static QVariant encodeValue(const Pages &pages, const Field &f, const QDateTime 
         return now;
     case Kind::Custom:
         return f.encoder ? f.encoder(pages) : QVariant();
+    case Kind::Cell: {
+        Grid *grid = gridOf(pages, f);
+        // What is being typed over a cell belongs to it.
+        if (auto *items = qobject_cast<ItemGrid *>(grid))
+            items->commitEdit();
+        return grid->textMatrix(f.row, f.cellColumn);
+    }
     }
     return {};
 }
@@ -406,6 +433,8 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
         return;
     case Kind::Date: {
         const QDate d = storedDate(stored);
+        if (f.noDateKeeps && (!d.isValid() || d == noDate()))
+            return;
         if (d.isValid())
             controls::setValue(pageOf(pages, f), f.controls.at(0), d);
         else if (f.nullIsNow)
@@ -426,6 +455,13 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
         if (f.decoder)
             f.decoder(pages, stored, row);
         return;
+    case Kind::Cell: {
+        Grid *grid = gridOf(pages, f);
+        if (grid->rows() <= f.row)
+            grid->setRows(f.row + 1);
+        grid->setTextMatrix(f.row, f.cellColumn, asText);
+        return;
+    }
     case Kind::Fixed:
     case Kind::Stamp:
         return;

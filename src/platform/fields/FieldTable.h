@@ -47,6 +47,7 @@ enum class Kind {
     Custom,    // the form's own encoder and decoder
     ValuePair, // one box of a two-option group with a value box each: the box while its option
                // is chosen (see valuePair)
+    Cell,      // one cell of a grid (row, cellColumn), as the grid holds it
 };
 
 // An element of a group and the code stored for it.
@@ -78,6 +79,8 @@ struct Field {
     bool loaded = true;         // false: saved, never loaded back
     bool nullIsNoDate = false;  // Date: a stored null/no date shows noDate(); otherwise the picker is left
     bool nullIsNow = false;     // Date: a stored null/no date shows today
+    bool noDateKeeps = false;   // Date: a stored noDate() leaves the picker as it is, like any text that is no date
+    int row = 0, cellColumn = 0;  // Cell
     bool trimmed = true;        // Text: false stores the text as typed
     bool onlyChooses = false;   // Check: loading `on` ticks (chooses) it, anything else leaves it as it is
     bool noneIsNull = false;    // Options: no element chosen encodes as null (nothing to store)
@@ -129,6 +132,8 @@ Field dateWhenTicked(int page, const QString &column, const QString &picker, con
 // holds more than blanks, else the other element.
 Field valuePair(int page, const QString &column, const QString &group, const QString &box, int element, int other,
                 int lead);
+// A grid's cell (row and column in grid coordinates, headings included).
+Field cell(int page, const QString &column, const QString &grid, int row, int col);
 Field fixed(const QString &column, const QVariant &value);
 Field stamp(const QString &column);
 Field custom(int page, const QString &column, std::function<QVariant(const Pages &)> encoder,

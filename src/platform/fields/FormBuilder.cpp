@@ -22,6 +22,7 @@
 #include "platform/KeyFilter.h"
 #include "platform/fields/Builder.h"
 #include "platform/fields/Groups.h"
+#include "platform/fields/ItemGrid.h"
 
 namespace platform::fields {
 
@@ -285,8 +286,14 @@ QWidget *control(const Node &n)
 {
     const FieldSpec &f = n.field;
     switch (f.shape) {
-    case FieldShape::Text:
-        return withNote(typedInCapitals(textBox(n.name, f.maxLength, f.locked), f), n);
+    case FieldShape::Text: {
+        QLineEdit *box = textBox(n.name, f.typingLimit ? 0 : f.maxLength, f.locked);
+        if (f.typingLimit && f.maxLength > 0)
+            limitTyping(box, f.maxLength);
+        return withNote(typedInCapitals(box, f), n);
+    }
+    case FieldShape::ItemGrid:
+        return new ItemGrid(n);
     case FieldShape::Memo:
         return withNote(typedInCapitals(memoBox(n.name, f.maxLength, f.locked), f), n);
     case FieldShape::Date:
@@ -568,9 +575,30 @@ void apply(QWidget *window, const Reaction &r)
         return;
     case Reaction::ExclusiveTicks:
     case Reaction::EmptyOnClick:
+    case Reaction::UnlockOnFocusWhileAnswer:
         return;
     }
 }
+
+// Decides a box's lock each time it gets the focus, from an answer of an item grid.
+class LockOnFocus : public QObject {
+public:
+    LockOnFocus(QWidget *window, const Reaction &r) : QObject(window), m_window(window), m_reaction(r) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            auto *grid = qobject_cast<ItemGrid *>(named(m_window, m_reaction.source));
+            const bool open = grid->textMatrix(m_reaction.value, grid->answerColumn()) == m_reaction.text;
+            setLocked(static_cast<QWidget *>(watched), !open);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    Reaction m_reaction;
+};
 
 }  // namespace
 
@@ -648,6 +676,12 @@ void wireReactions(QWidget *window, const QList<Reaction> &reactions)
                         emptyTargets();
                 });
             }
+            continue;
+        }
+        if (r.kind == Reaction::UnlockOnFocusWhileAnswer) {
+            auto *filter = new LockOnFocus(window, r);
+            for (const QString &target : r.targets)
+                named(window, target)->installEventFilter(filter);
             continue;
         }
         for (QAbstractButton *b : sourceButtons(window, r))

@@ -43,6 +43,8 @@ Field finish(Field f, const FieldSpec &spec)
         f.loaded = false;
     if (spec.readBack == ReadBack::NowWhenNull)
         f.nullIsNow = true;
+    if (spec.readBack == ReadBack::DateOrKeep)
+        f.noDateKeeps = true;
     if (spec.fallback >= 0)
         f.fallbackElement = spec.fallback;
     f.unknownClears = spec.noneWhenUnknown;
@@ -101,6 +103,12 @@ void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &hande
     case FieldShape::Memo:
         if (!s.column.isEmpty())
             stored << finish(textField(page, s.column, n.name, s.trimmed), s);
+        for (const QString &also : s.alsoColumns)
+            stored << textField(page, also, n.name, s.trimmed).saveOnly();
+        return;
+    case FieldShape::ItemGrid:
+        for (int i = 0; i < s.columns.size(); ++i)
+            stored << finish(cell(page, s.columns.at(i), n.name, i + 1, s.answerColumn), s);
         return;
     case FieldShape::Date:
         if (!s.column.isEmpty())
