@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <optional>
 
 #include "app/App.h"
 #include "app/ReportService.h"
@@ -241,6 +242,192 @@ TEST_P(TolmavenTest, FindingsAreTypedInTheCellEditorAndKeptWhenItMoves)
     controls::click(window(), "cmdSave");
     EXPECT_EQ(t.db().scalar("SELECT ResultA FROM Vestrel.tbVestrelPhyExamOthers").toString(), "no active lung lesion");
     EXPECT_EQ(t.db().scalar("SELECT Result2 FROM Vestrel.tbVestrelPhyExamTVN").toString(), "red");
+}
+
+
+// Every box and cell of the three tabs as a user fills them: texts with an
+// apostrophe and blanks, the findings and answers, a date.
+void fillEverything(Form *w)
+{
+    const fields::FormCodec &codec = hospital_record::frmPETolmaven::codec();
+    int n = 0;
+    for (const fields::Field &f : codec.table().fields()) {
+        ++n;
+        if (f.kind == fields::Kind::Cell) {
+            qobject_cast<Grid *>(controls::require(w, f.controls.at(0)))->setTextMatrix(f.row, f.cellColumn, QStringLiteral("c'%1 ").arg(n));
+        } else if (f.kind == fields::Kind::Text && f.loaded) {
+            QWidget *box = controls::require(w, f.controls.at(0));
+            const int limit = qobject_cast<QLineEdit *>(box) ? qobject_cast<QLineEdit *>(box)->maxLength() : 100;
+            controls::setText(w, f.controls.at(0), QStringLiteral(" O'%1 ").arg(n).left(limit));
+        }
+    }
+    controls::setValue(w, "dtExamDate", QDate(2026, 3, 5));
+}
+
+TEST_P(TolmavenTest, EveryFieldReopensAsSavedAndTheParticularsAreStored)
+{
+    // A workstation whose short date reads day first.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    t.db().exec("UPDATE Patient_Data.tbMaster SET TelNum = '0917-555-0102 local 4455' WHERE HospNum = '100002'");
+    open(" 500002B ");
+    EXPECT_EQ(controls::text(window(), "txtTelNum"), "0917-555-0102 local 4455") << "a longer stored text is shown whole";
+    fillEverything(window());
+    controls::setText(window(), "txtUpperL8", "x");  // the leftmost upper tooth
+    controls::setText(window(), "txtLowerR1", "v");
+    controls::setText(window(), "txtOccupation", "");
+    QTest::keyClicks(controls::require(window(), "txtOccupation"), " WELDER'S MATE AND RIGGER");
+    EXPECT_EQ(controls::text(window(), "txtOccupation"), " WELDER'S MATE ") << "typing stops at 15 characters";
+    controls::setText(window(), "txtEmployer", "  O'NEIL MARINE ");
+    const QStringList saved = values();
+
+    ScriptedMessages script;
+    script.expect(kSaved, "Message", MsgResult::OK);
+    controls::click(window(), "cmdSave");
+    EXPECT_TRUE(script.done());
+    ASSERT_NE(Forms::instance().existing(kWindow), nullptr) << "the window stays open";
+    for (const char *table : {"tbVestrelMedicalTVN", "tbVestrelPhyExamTVN", "tbVestrelPhyExamOthers"})
+        EXPECT_EQ(rows(table), 1) << table;
+    const Recordset exam = t.db().query("SELECT * FROM Vestrel.tbVestrelPhyExamTVN");
+    EXPECT_EQ(exam.text("IDNum"), "500002B");
+    EXPECT_EQ(exam.text("DentalUpL1"), "x") << "the chart in screen order";
+    EXPECT_EQ(exam.text("DentalLowR1"), "v");
+    EXPECT_EQ(t.db().scalar("SELECT ExamDate FROM Vestrel.tbVestrelPhyExamOthers").toString(), "03/05/2026");
+    const Recordset master = t.db().query("SELECT TelNum, Occupation FROM Patient_Data.tbMaster WHERE HospNum = '100002'");
+    EXPECT_EQ(master.text("TelNum"), "0917-555-0102 local 4455") << "written back whole";
+    EXPECT_EQ(master.text("Occupation"), "WELDER'S MATE");
+    EXPECT_EQ(t.db().scalar("SELECT Employer FROM Vestrel.tbVestrelRequest WHERE IDNum = '500002B' AND HospNum = '100002' "
+                            "AND RefNum = 'CS-000102'").toString(), "O'NEIL MARINE");
+    EXPECT_EQ(t.db().scalar("SELECT Employer FROM Vestrel.tbVestrelRequest WHERE IDNum = 'WALKIN' AND HospNum = '100003'")
+                  .toString(), "DUNMOR INDUSTRIES") << "another patient's request is left alone";
+
+    window()->unload();
+    open("500002B");
+    EXPECT_EQ(values(), saved);
+    EXPECT_EQ(controls::value(window(), "dtExamDate").toDate(), QDate(2026, 3, 5));
+    EXPECT_EQ(controls::text(window(), "txtUpperL8"), "x");
+    EXPECT_EQ(controls::text(window(), "txtEmployer"), "O'NEIL MARINE");
+    EXPECT_EQ(controls::require(window(), "txtFindings")->toolTip(), controls::text(window(), "txtFindings"));
+
+    // A stored date that is none, or the empty 01/01/1900, leaves today.
+    for (const char *date : {"01/01/1900", "", "31/12/2026", "not a date"}) {
+        t.db().exec("UPDATE Vestrel.tbVestrelPhyExamOthers SET ExamDate = ?", {QString::fromLatin1(date)});
+        window()->unload();
+        open("500002B");
+        EXPECT_EQ(controls::value(window(), "dtExamDate").toDate(), QDate::currentDate()) << date;
+        EXPECT_EQ(controls::text(window(), "txtIIIREmarks"), saved.at(32 + 71 + 14)) << "the rest is loaded";
+    }
+}
+
+TEST_P(TolmavenTest, AFailedWriteStoresNothingAndSaysWhy)
+{
+    // A refusal the database gives for an update, as its message reads.
+    auto refusal = [this](const char *table, const char *row) {
+        t.db().exec(QStringLiteral("CREATE TRIGGER %1.trRefused BEFORE UPDATE ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                        .arg(QString::fromLatin1(table).section('.', 0, 0), QString::fromLatin1(table).section('.', 1)));
+        try {
+            Transaction tx(t.db());
+            t.db().exec(QStringLiteral("UPDATE %1 SET %2").arg(QString::fromLatin1(table), QString::fromLatin1(row)));
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    struct Case {
+        const char *what;
+        QString procedure;      // taken away; empty: a trigger refuses the update
+        const char *table = nullptr;
+        const char *set = nullptr;
+    };
+    const Case cases[] = {
+        {"the medical history", "Vestrel..spVes_SaveMedicalHistoryTVN"},
+        {"the physical examination", "Vestrel..spVes_SavePhysicalExamTVN"},
+        {"the other findings", "Vestrel..spVes_SavePhyExamTVNOthers"},
+        {"the master record", QString(), "Patient_Data.tbMaster", "TelNum = TelNum"},
+        {"the request", QString(), "Vestrel.tbVestrelRequest", "Employer = Employer"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        fillEverything(window());
+        QString reason;
+        std::optional<Procedures::Entry> taken;
+        if (!c.procedure.isEmpty()) {
+            taken = *Procedures::instance().find(c.procedure);
+            Procedures::instance().remove(c.procedure);
+            reason = "Could not find stored procedure '" + c.procedure + "'.";
+        } else {
+            reason = refusal(c.table, c.set);
+            ASSERT_FALSE(reason.isEmpty());
+        }
+        ScriptedMessages script;
+        script.expect("error : " + reason, "Message", MsgResult::OK);
+        controls::click(window(), "cmdSave");
+        EXPECT_TRUE(script.done());
+        for (const char *table : {"tbVestrelMedicalTVN", "tbVestrelPhyExamTVN", "tbVestrelPhyExamOthers"})
+            EXPECT_EQ(rows(table), 0) << table;
+        EXPECT_EQ(t.db().scalar("SELECT TelNum FROM Patient_Data.tbMaster WHERE HospNum = '100002'").toString(), "0917-555-0102");
+
+        // Mended, the same entries save.
+        if (taken)
+            Procedures::instance().add(c.procedure, taken->body,
+                                       taken->writes ? Procedures::Access::Writes : Procedures::Access::Reads);
+        else
+            t.db().exec(QStringLiteral("DROP TRIGGER %1.trRefused").arg(QString::fromLatin1(c.table).section('.', 0, 0)));
+        script.expect(kSaved, "Message", MsgResult::OK);
+        controls::click(window(), "cmdSave");
+        EXPECT_EQ(rows("tbVestrelPhyExamTVN"), 1);
+        t.db().exec("DELETE FROM Vestrel.tbVestrelMedicalTVN");
+        t.db().exec("DELETE FROM Vestrel.tbVestrelPhyExamTVN");
+        t.db().exec("DELETE FROM Vestrel.tbVestrelPhyExamOthers");
+        t.db().exec("UPDATE Patient_Data.tbMaster SET TelNum = '0917-555-0102' WHERE HospNum = '100002'");
+        window()->unload();
+    }
+
+    // Without an ID No. nothing is asked of the database.
+    open("  ");
+    ScriptedMessages script;
+    script.expect("There is no ID No.: open the examinee's request first. Nothing was saved.", "Message", MsgResult::OK);
+    controls::click(window(), "cmdSavePrint");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(rows("tbVestrelPhyExamTVN"), 0);
+}
+
+TEST_P(TolmavenTest, SavePrintShowsTheRecordWithEachItemBesideItsAnswer)
+{
+    open(" 500002B ");
+    showTab(0);
+    ItemGrid *details = grid("grdDetails");
+    details->setRow(1);
+    details->setFocus();
+    press(details, Qt::Key_Y);
+    showTab(2);
+    clickCell("grdExams", 1, 2);
+    QTest::keyClicks(editor("txtEntry2"), "no active lung lesion");
+    controls::setText(window(), "txtUpperL8", "x");
+    controls::setText(window(), "txtExaminer", "REYES, ANTONIO LIM");
+    controls::setValue(window(), "dtExamDate", QDate(2026, 12, 2));
+
+    ScriptedMessages script;
+    script.expect(kSaved, "Message", MsgResult::OK);
+    QString caption, text;
+    script.onModal("frmReportView", [&](QDialog *d) {
+        caption = d->windowTitle();
+        ASSERT_TRUE(gReport);
+        EXPECT_EQ(gReport->fileName(), "PhysicalExamTVN.rpt");
+        EXPECT_EQ(gReport->parameterText(0), "500002B");
+        text = gReport->document().toText();
+        if (const QByteArray out = qgetenv("TOLMAVEN_PDF"); !out.isEmpty())
+            gReport->document().exportPdf(QString::fromLocal8Bit(out));
+        d->close();
+    });
+    controls::click(window(), "cmdSavePrint");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(caption, "Report Generation");
+    EXPECT_NE(Forms::instance().existing(kWindow), nullptr) << "the window stays open";
+    for (const char *shown : {"Name\tO'BRIEN, PATRICK \tExamination date\t12/02/2026", "Head or neck injury\tY",
+                              "Lungs\tClear breath sounds", "Lymph Nodes\tNot enlarged",
+                              "Chest X-Ray (PA view)\tno active lung lesion", "UPPER\tx", "REYES, ANTONIO LIM"})
+        EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TolmavenTest, testing::Values(DbConfig::Backend::Sqlite), backendName);
