@@ -109,20 +109,20 @@ FormDescription build()
                   typed("txtBP", "B.P :", "exam.BP", 10), typed("txtPulse", "Pulse :", "exam.Pulse", 10),
                   typed("txtResp", "Respiration :", "exam.Respiration", 10),
                   typed("txtBodyBuilt", "Body Built:", "exam.BodyBuilt", 20)}),
-         row({column({frame("Visual Acuity", {row({acuity("Far Vision", "txtFar", "FarVision"),
-                                                           acuity("Near Vision", "txtNear", "NearVision")})}),
-                      grid(2, {typed("txtColorVision", "Color Vision", "exam.ColorVision", 15),
-                               typed("txtSpeechClarity", "Clarity of Speech", "exam.SpeechClarity", 15),
-                               typed("txtHearingAD", "Hearing  A.D.:", "exam.HearingAD", 10),
-                               typed("txtHearingAS", "A.S.:", "exam.HearingAS", 10)}),
-                      frame("Dental", {teeth, typed("txtDentalFindings", "Dental Findings", "exam.DentalFindings", 50)}),
-                      stretch()}),
+         row({column({row({frame("Visual Acuity", {row({acuity("Far Vision", "txtFar", "FarVision"),
+                                                                acuity("Near Vision", "txtNear", "NearVision")})}),
+                           grid(1, {typed("txtColorVision", "Color Vision", "exam.ColorVision", 15),
+                                    typed("txtHearingAD", "Hearing  A.D.:", "exam.HearingAD", 10),
+                                    typed("txtHearingAS", "A.S.:", "exam.HearingAS", 10),
+                                    typed("txtSpeechClarity", "Clarity of Speech", "exam.SpeechClarity", 15)})}),
+                      teeth, stretch()}),
               column({label("Click column to edit findings"),
                       itemGrid("grdFindings", "Vestrel.tbFileFindings", {"", "Description", "Normal"}, 1, 2,
                                prefixed("exam.", numbered("Result", 18)))
                           .cellEditor("txtEntry", 20, "txtFindings")
                           .itemDefaults("Results"),
-                      typed("txtFindings", "Findings", "exam.Findings", 80)})})});
+                      typed("txtFindings", "Findings", "exam.Findings", 80),
+                      typed("txtDentalFindings", "Dental Findings", "exam.DentalFindings", 50)})})});
 
     const Node others = tab(
         "III. X-Ray, ECG and Laboratory",

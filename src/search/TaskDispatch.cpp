@@ -177,6 +177,27 @@ const Route *searcherRoute(const QString &mode)
     return nullptr;
 }
 
+const Route *inquiryRoute(const QString &mode)
+{
+    static const QList<Route> routes = [] {
+        auto fromResult = [](Write w) {
+            w.part = 1;
+            return w;
+        };
+        Write hospital = text("txtHospNo", 5);
+        hospital.put = Put::Trimmed;
+        QList<Route> r;
+        r << Route{QStringLiteral("SearchResultTVN"), QStringLiteral("frmPETolmaven"),
+                   {text("txtSname", 1), text("txtFname", 2), text("txtMname", 3), text("txtContNo", 4), hospital,
+                    fromResult(text("txtIDNum", 1)), fromResult(text("txtTransNo", 13))}};
+        return r;
+    }();
+    for (const Route &route : routes)
+        if (route.mode == mode)
+            return &route;
+    return nullptr;
+}
+
 const Route *companyRoute(const QString &mode)
 {
     static const QList<Route> routes = [] {
@@ -201,6 +222,11 @@ const Route *companyRoute(const QString &mode)
 
 bool runRoute(const Route &route, const QStringList &row)
 {
+    return runRoute(route, QList<QStringList>{row});
+}
+
+bool runRoute(const Route &route, const QList<QStringList> &rows)
+{
     auto &forms = platform::Forms::instance();
     const QString target = route.window.isEmpty() ? gFormSlots.resultEntryForm : route.window;
     QSet<QString> windows{target};
@@ -216,10 +242,14 @@ bool runRoute(const Route &route, const QStringList &row)
         if (w.companyPlanOnly && !companyPlan)
             continue;
         platform::Form *window = forms.form(w.window.isEmpty() ? target : w.window);
+        const QStringList row = rows.value(w.part);
         const QString value = cell(row, w.column);
         switch (w.put) {
         case Put::Text:
             platform::controls::setText(window, w.control, value);
+            break;
+        case Put::Trimmed:
+            platform::controls::setText(window, w.control, value.trimmed());
             break;
         case Put::Option: {
             const int element = w.codes.indexOf(value);

@@ -13,6 +13,7 @@ namespace search {
 
 enum class Put {
     Text,       // the column's text, untrimmed
+    Trimmed,    // the column's text, trimmed
     Option,     // the element of an option group whose code the column holds
     BirthDate,  // the column as a date "MM/dd/yyyy" (text that is no date as it is)
     Now,        // the workstation's date and time, into a date picker
@@ -24,6 +25,7 @@ struct Write {
     Put put = Put::Text;
     QString control;         // control or option group; empty for a module value
     int column = 0;          // grid column of the row
+    int part = 0;            // which of the chosen rows (an inquiry hands the patient's, then the result's)
     QString window;          // empty: the route's own window (else a companion)
     QStringList codes;       // Option: the codes of elements 0, 1, ...
     QString *global = nullptr;
@@ -56,6 +58,13 @@ const Route *companyRoute(const QString &mode);
 // touching nothing, when a window of the route is not registered. A missing
 // control or a failing load raises (platform::ControlError, ...).
 bool runRoute(const Route &route, const QStringList &row);
+// The same over several chosen rows, each write reading rows[part].
+bool runRoute(const Route &route, const QList<QStringList> &rows);
+
+// The result inquiry's route for a mode that opens a record from the
+// patient's row (part 0) and the result's row (part 1); nullptr for the
+// modes its own loaders serve.
+const Route *inquiryRoute(const QString &mode);
 
 // Whether the server holds a charge for the admission: shows "Package ...
 // was already charged to this patient." when it does. The hospital number

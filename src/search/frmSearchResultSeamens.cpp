@@ -14,6 +14,7 @@
 #include "platform/Widgets.h"
 #include "seafarer/LoadEarlierResult.h"
 #include "search/SearchControls.h"
+#include "search/TaskDispatch.h"
 #include "suite/CurrentUser.h"
 
 namespace search {
@@ -316,19 +317,9 @@ void frmSearchResultSeamens::LoadTaiwanResult()
 
 void frmSearchResultSeamens::openHospitalEditionRecord(const QStringList &result)
 {
-    platform::Form *record = platform::Forms::instance().formOrSayNotAvailable(QStringLiteral("frmPETolmaven"));
-    if (!record)
-        return;
-    const QStringList patient = rowTexts(m_patients, m_patients->row());
-    namespace controls = platform::controls;
-    controls::setText(record, QStringLiteral("txtSname"), patient.value(1));
-    controls::setText(record, QStringLiteral("txtFname"), patient.value(2));
-    controls::setText(record, QStringLiteral("txtMname"), patient.value(3));
-    controls::setText(record, QStringLiteral("txtContNo"), patient.value(4));
-    controls::setText(record, QStringLiteral("txtHospNo"), patient.value(5).trimmed());
-    controls::setText(record, QStringLiteral("txtIDNum"), result.value(1));
-    controls::setText(record, QStringLiteral("txtTransNo"), result.value(13));
-    record->showModal();
+    const Route *route = inquiryRoute(QStringLiteral("SearchResultTVN"));
+    if (!runRoute(*route, {rowTexts(m_patients, m_patients->row()), result}))
+        platform::Forms::instance().formOrSayNotAvailable(route->window);
 }
 
 void frmSearchResultSeamens::LoadSeafarerResult()

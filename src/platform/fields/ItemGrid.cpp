@@ -79,6 +79,12 @@ void ItemGrid::fillItems(Database &db)
         if (!m_spec.itemDefault.isEmpty())
             setTextMatrix(kHeadings + i, m_spec.answerColumn, items.textAt(i, m_spec.itemDefault));
     }
+    // Every description is read whole.
+    const QFontMetrics metrics(font());
+    int widest = colWidth(m_spec.descriptionColumn);
+    for (int i = 0; i < items.recordCount(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(items.textAt(i, QStringLiteral("Description"))) + 12);
+    setColWidth(m_spec.descriptionColumn, widest);
 }
 
 void ItemGrid::keyPressEvent(QKeyEvent *event)
