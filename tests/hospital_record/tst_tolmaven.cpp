@@ -13,13 +13,17 @@
 #include "app/ReportService.h"
 #include "hospital_record/Module.h"
 #include "hospital_record/frmPETolmaven.h"
+#include "app/Globals.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Procedures.h"
 #include "platform/fields/Groups.h"
 #include "platform/fields/ItemGrid.h"
 #include "suite/CurrentUser.h"
+#include "search/Module.h"
+#include "server/results/ResultStores.h"
 #include "suite/Suite.h"
+#include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
@@ -41,6 +45,7 @@ protected:
         suite::registerForms();
         app::registerForms();
         hospital_record::registerForms();
+        search::registerForms();
         suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
     }
     void TearDown() override
@@ -428,6 +433,62 @@ TEST_P(TolmavenTest, SavePrintShowsTheRecordWithEachItemBesideItsAnswer)
                               "Lungs\tClear breath sounds", "Lymph Nodes\tNot enlarged",
                               "Chest X-Ray (PA view)\tno active lung lesion", "UPPER\tx", "REYES, ANTONIO LIM"})
         EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();
+}
+
+// The inquiry's road back to a stored record: its results list (selector 9)
+// names it, and a double-click opens the record with what was saved.
+TEST_P(TolmavenTest, TheInquiryListsAStoredRecordAndReopensIt)
+{
+    open();
+    controls::setText(window(), "txtHt", "171 cm");
+    controls::setText(window(), "txtExaminer", "REYES, ANTONIO LIM");
+    controls::setValue(window(), "dtExamDate", QDate(2026, 12, 2));
+    {
+        ScriptedMessages script;
+        script.expect(kSaved, "Message", MsgResult::OK);
+        controls::click(window(), "cmdSave");
+    }
+    controls::click(window(), "cmdExit");
+    ASSERT_EQ(Forms::instance().existing(kWindow), nullptr);
+
+    // The patient list of this mode is another search's; it is answered here with O'Brien's row.
+    gTaskMode = QStringLiteral("SearchResultTVN");
+    ProcedureSpy spy;
+    spy.answer("VESTREL..spVes_SearchResult", [this](const QStringList &args) {
+        if (args.value(0) == "9")
+            return server::results::hospitalRecordsOfPatient(t.db(), args.value(3));
+        return Recordset({"LastName", "FirstName", "MiddleName", "ControlNum", "HospNum"},
+                         {{"O'BRIEN", "PATRICK", "", "C-26002", " 100002 "}});
+    });
+    Form *inquiry = Forms::instance().form("frmSearchResultSeamens");
+    inquiry->showModeless();
+    QTest::keyClicks(controls::require(inquiry, "txtLastname"), "O'BRIEN");
+    QTest::keyClick(controls::require(inquiry, "txtLastname"), Qt::Key_Return);
+    auto *patients = inquiry->findChild<Grid *>("grdPatient");
+    auto *results = inquiry->findChild<Grid *>("grdResults");
+    QTest::mouseClick(patients->viewport(), Qt::LeftButton, {},
+                      patients->viewport()->mapFrom(patients, patients->cellRect(1, 1).center()));
+    ASSERT_EQ(results->textMatrix(1, 1), "500002B");
+    EXPECT_EQ(results->textMatrix(1, 2), "12/02/2026");
+    EXPECT_EQ(results->textMatrix(1, 4), "REYES, ANTONIO LIM");
+
+    ScriptedMessages script;
+    QString height, hospNum, transNum, sex;
+    script.onModal(kWindow, [&](QDialog *d) {
+        height = controls::text(d, "txtHt");
+        hospNum = controls::text(d, "txtHospNo");
+        transNum = controls::text(d, "txtTransNo");
+        sex = controls::text(d, "txtSex");
+        controls::click(d, "cmdExit");
+    });
+    results->setRow(1);
+    emit results->rowDoubleClicked(1);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(height, "171 cm");
+    EXPECT_EQ(hospNum, "100002") << "the patient row's number, trimmed";
+    EXPECT_EQ(transNum, "CS-000102") << "the request's transaction number";
+    EXPECT_EQ(sex, "MALE");
+    inquiry->unload();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TolmavenTest, testing::Values(DbConfig::Backend::Sqlite), backendName);
