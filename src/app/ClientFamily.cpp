@@ -33,10 +33,14 @@ const QList<ClientFamily> &clientFamilies()
                               "SBH", "SBH", "S9", "VESTREL..spVes_SavePESelbrook", {report("SBHForm.rpt")}};
         selbrook.gated = false;
         f << selbrook;
-        f << ClientFamily{"Quaylo", "frmPEQuaylo", "Annual Medical Examination ( Quaylo Company )", "frmExamQuaylo",
-                          "Result Entry  ( Quaylo Company )", "frmMedHistQuaylo", "3", "Quaylo", "QuayloResult", "QUAY",
-                          "VESTREL..spVes_SavePEQuaylo",
-                          {report("QuayloForm.rpt"), {"QuayloFormBackPart.rpt", "Report Generation Back Part"}}};
+        ClientFamily quaylo{"Quaylo", "frmPEQuaylo", "Annual Medical Examination ( Quaylo Company )", "frmExamQuaylo",
+                            "Result Entry  ( Quaylo Company )", "frmMedHistQuaylo", "3", "Quaylo", "QuayloResult", "QUAY",
+                            "VESTREL..spVes_SavePEQuaylo",
+                            {report("QuayloForm.rpt"), {"QuayloFormBackPart.rpt", "Report Generation Back Part"}}};
+        quaylo.inquiryModeCaseless = true;
+        quaylo.loadsItself = true;
+        quaylo.startsToday = true;  // the company entry list sets no date
+        f << quaylo;
         f << ClientFamily{"Brask", "frmPEBrask", "Annual Medical Examination ( Brask Group of Companies )", "frmExamBrask",
                           "Medical and Laboratory Examinations ( Brask Group of Companies )", "frmMedHistBrask", "4",
                           "Brask", "Brask", "B19", "VESTREL..spVes_SavePEBrask", {report("BraskForm.rpt")}};
@@ -47,6 +51,7 @@ const QList<ClientFamily> &clientFamilies()
         f.last().dateColumn = "ResultDate";
         f.last().companyColumn = false;  // "OTHE" only lists the store in the company inquiry
         f.last().textsAsTyped = true;
+        f.last().loadsItself = true;
         // A country's form: no company code among its values.
         f << ClientFamily{"Taiwan", "frmPETaiwan", "Pre-Employment ( Taiwan Form )", "frmExamTaiwan",
                           "Result Entry ( Taiwan Form )", "frmMedHistTaiwan", "5", "Taiwan", "TaiwanResult", "",
@@ -98,6 +103,15 @@ void onClick(QWidget *window, const char *button, std::function<void()> work)
 {
     if (auto *b = window->findChild<QPushButton *>(QString::fromLatin1(button)))
         QObject::connect(b, &QPushButton::clicked, window, std::move(work));
+}
+
+// Fresh windows: one left loaded would carry another examinee's entries.
+void unloadFamilyWindows(const ClientFamily &family)
+{
+    for (const QString &name : {family.sheet, family.companion})
+        if (!name.isEmpty())
+            if (Form *stale = Forms::instance().existing(name))
+                stale->unload();
 }
 
 void say(const QString &text, platform::MsgIcon icon)
@@ -234,23 +248,56 @@ ClientCompanion::ClientCompanion(const ClientFamily &family, const platform::fie
     onClick(this, "cmdCancel", [this] { hideForm(); });
 }
 
+namespace describe {
+
+using namespace platform::fields::describe;
+using platform::fields::Node;
+
+Node dentalChart(const QString &legend)
+{
+    Node chart = teeth("picTeeth", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"},
+                       {"UpperR", "UpperL", "LowerR", "LowerL"}, legend);
+    chart.field.headings = QStringList{"UPPER", "LOWER"};
+    return chart;
+}
+
+Node doctorRow(const QString &caption, Node code, Node name, const QString &button)
+{
+    const QStringList boxes{code.name, name.name};
+    return row({label(caption), code.locked(), name.locked(),
+                platform::fields::describe::button(button, "...", "pickDoctor", boxes)});
+}
+
+}  // namespace describe
+
+std::optional<platform::Recordset> storedResult(const ClientFamily &family, const QString &key)
+{
+    try {
+        return suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_ViewResult"),
+                                                         {family.resultFormType, key.trimmed()});
+    } catch (const platform::DbError &e) {
+        say(QStringLiteral("The result of ID No. %1 could not be opened.\n%2").arg(key.trimmed(), e.message()),
+            platform::MsgIcon::Critical);
+        return std::nullopt;
+    }
+}
+
+QVariantMap rowValues(const platform::Recordset &rs)
+{
+    QVariantMap out;
+    for (const QString &column : rs.columns())
+        out.insert(column, rs.value(column));
+    return out;
+}
+
 void reopenClientResult(const ClientFamily &family, const platform::fields::FormCodec &codec, const QStringList &resultRow)
 {
     const QString key = resultRow.value(1).trimmed();
-    platform::Recordset rs;
-    try {
-        rs = suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_ViewResult"),
-                                                       {family.resultFormType, key});
-    } catch (const platform::DbError &e) {
-        say(QStringLiteral("The result of ID No. %1 could not be opened.\n%2").arg(key, e.message()),
-            platform::MsgIcon::Critical);
+    const std::optional<platform::Recordset> found = storedResult(family, key);
+    if (!found)
         return;
-    }
-    // Fresh windows: one left loaded would carry another examinee's entries.
-    for (const QString &name : {family.sheet, family.companion})
-        if (!name.isEmpty())
-            if (Form *stale = Forms::instance().existing(name))
-                stale->unload();
+    const platform::Recordset &rs = *found;
+    unloadFamilyWindows(family);
     Form *sheet = Forms::instance().form(family.sheet);
     if (!sheet)
         return;
@@ -282,6 +329,33 @@ void registerReopen(const QString &family, ReopenResult reopen)
 ReopenResult reopenOf(const QString &family)
 {
     return reopens().value(clientFamily(family).name);
+}
+
+void reopenStoredResult(const QStringList &resultRow)
+{
+    if (resultRow.value(1).trimmed().isEmpty())
+        return;  // a row without a key names no stored result
+    for (const ClientFamily &family : clientFamilies()) {
+        const bool mine = family.inquiryModeCaseless ? gTaskMode.toUpper() == family.inquiryMode.toUpper()
+                                                     : gTaskMode == family.inquiryMode;
+        if (!mine)
+            continue;
+        if (family.loadsItself)
+            reopenByAdmissionNumber(family, resultRow);
+        else if (ReopenResult reopen = reopenOf(family.name))
+            reopen(resultRow);
+        return;
+    }
+}
+
+void reopenByAdmissionNumber(const ClientFamily &family, const QStringList &resultRow)
+{
+    if (!Forms::instance().isRegistered(family.sheet))
+        return;
+    unloadFamilyWindows(family);
+    Form *sheet = Forms::instance().form(family.sheet);
+    sheet->setProperty("AdmissionNumber", resultRow.value(1).trimmed());
+    sheet->showModal();
 }
 
 }  // namespace app

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <functional>
 
+#include <optional>
+
+#include "platform/Recordset.h"
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/FormCodec.h"
 
@@ -40,6 +43,10 @@ struct ClientFamily {
     bool companyColumn = true;   // value 7 is CompanyCode; false: the record keeps no company
     bool textsAsTyped = false;   // the identity's texts travel untrimmed
     bool startsToday = false;    // a new examination's date is today (else the forms' 16 September 2003)
+    bool inquiryModeCaseless = false;  // the re-open compares gTaskMode with inquiryMode upper-cased
+    // The re-open hands the key to the sheet's AdmissionNumber and the sheet
+    // loads the result itself; otherwise the family's read-back fills it.
+    bool loadsItself = false;
 };
 
 const QList<ClientFamily> &clientFamilies();
@@ -106,6 +113,24 @@ public:
     ClientCompanion(const ClientFamily &family, const platform::fields::FormDescription &description);
 };
 
+// Parts of the families' descriptions that every paper form has alike.
+namespace describe {
+// The 32-tooth chart under "UPPER" and "LOWER": boxes txtUpperR1 ...
+// txtLowerL8 in the columns UpperR1 ... LowerL8.
+platform::fields::Node dentalChart(const QString &legend = QString());
+// "Medical Examiner" or "Department Head": the locked code and name boxes
+// and the "..." that picks a doctor into them.
+platform::fields::Node doctorRow(const QString &caption, platform::fields::Node code, platform::fields::Node name,
+                                 const QString &button);
+}  // namespace describe
+
+// The stored result of `key` (trimmed) in the family's store
+// (VESTREL..spVes_ViewResult); nothing, after saying why, when the look-up
+// fails. An empty recordset when none is stored.
+std::optional<platform::Recordset> storedResult(const ClientFamily &family, const QString &key);
+// Every column of the current row, for values a read-back hands on by name.
+QVariantMap rowValues(const platform::Recordset &rs);
+
 // The read-back of a family whose windows are described: the stored result
 // of the key (cell 1 of the inquiry's results row, trimmed) is written into
 // fresh windows, the row's cells handed to the fields read from the inquiry
@@ -118,8 +143,17 @@ void reopenClientResult(const ClientFamily &family, const platform::fields::Form
 // The re-open road of each family, registered by the subsystem that owns
 // its windows (the company result inquiry's double-click on a results row
 // calls it with the row's texts); nullptr for a family without one yet.
+// A family that loadsItself needs none.
 using ReopenResult = void (*)(const QStringList &resultRow);
 void registerReopen(const QString &family, ReopenResult reopen);
 ReopenResult reopenOf(const QString &family);
+// The company result inquiry's re-open (gReopenClientResultHook): the
+// family whose inquiry mode gTaskMode holds, the first in table order,
+// re-opens the row's result and returns when its sheet has closed; a mode
+// of no family, or a family whose windows this build lacks, opens nothing.
+void reopenStoredResult(const QStringList &resultRow);
+// A sheet that loads its result itself: a fresh sheet gets the trimmed key
+// in its AdmissionNumber before it loads, and is shown modal.
+void reopenByAdmissionNumber(const ClientFamily &family, const QStringList &resultRow);
 
 }  // namespace app

@@ -13,40 +13,12 @@
 #include "client_exams/frmPEDunmor.h"
 #include "client_exams/frmPESelbrook.h"
 #include "client_exams/Selbrook.h"
+#include "client_exams/Quaylo.h"
+#include "client_exams/frmExamQuaylo.h"
+#include "client_exams/frmPEQuaylo.h"
 #include "platform/Forms.h"
 
 namespace client_exams {
-
-namespace {
-
-// The company result inquiry's double-click: the family whose inquiry mode
-// gTaskMode holds re-opens the chosen result; any other mode opens nothing.
-void reopenByTaskMode(const QStringList &resultRow)
-{
-    struct Branch {
-        const char *mode;
-        void (*readBack)(const QStringList &);
-    };
-    static const Branch branches[] = {
-        {"Dunmor", &ReadBackDunmor},
-        {"SBH", &ReadBackSelbrook},
-        {"Brask", &ReadBackBrask},
-    };
-    for (const Branch &b : branches)
-        if (gTaskMode == QLatin1String(b.mode)) {
-            b.readBack(resultRow);
-            return;
-        }
-    // Families of other subsystems register their re-opening with the family table.
-    for (const app::ClientFamily &family : app::clientFamilies())
-        if (gTaskMode == family.inquiryMode)
-            if (app::ReopenResult reopen = app::reopenOf(family.name)) {
-                reopen(resultRow);
-                return;
-            }
-}
-
-}  // namespace
 
 void registerForms()
 {
@@ -64,7 +36,15 @@ void registerForms()
     forms.registerForm(QStringLiteral("frmPESelbrook"), [] { return new frmPESelbrook; });
     platform::fields::registerDescribedRecord({QStringLiteral("Selbrook examination"), {&frmPESelbrook::description()},
                                                &selbrookCodec});
-    gReopenClientResultHook = &reopenByTaskMode;
+    forms.registerForm(QStringLiteral("frmPEQuaylo"), [] { return new frmPEQuaylo; });
+    forms.registerForm(QStringLiteral("frmExamQuaylo"), [] { return new frmExamQuaylo; });
+    platform::fields::registerDescribedRecord(
+        {QStringLiteral("Quaylo examination"), {&frmPEQuaylo::description(), &frmExamQuaylo::description()}, &quayloCodec});
+    // The company result inquiry re-opens a stored result in its family's windows.
+    app::registerReopen(QStringLiteral("Dunmor"), &ReadBackDunmor);
+    app::registerReopen(QStringLiteral("Selbrook"), &ReadBackSelbrook);
+    app::registerReopen(QStringLiteral("Brask"), &ReadBackBrask);
+    gReopenClientResultHook = &app::reopenStoredResult;
     // The examiner and department-head "...".
     app::registerPickActions();
 }

@@ -60,12 +60,12 @@ const FormDescription &frmExamDunmor::description()
                            {{0, "A", "A"}, {1, "B", "B"}, {2, "C", "C"}, {3, "D", "D"}})
                        .preset(0)
                        .otherwise(""),
-                   row({label("Medical Examiner"), text("txtECode", "", "MedicalExaminer").locked().fromInquiry("grid:5"),
-                        text("txtExaminer", "").locked().fromInquiry("grid:4"),
-                        button("cmdExaminer", "...", "pickDoctor", {"txtECode", "txtExaminer"})}),
-                   row({label("Department Head"), text("txtHCode", "", "DepartmentHead").locked().fromInquiry("grid:7"),
-                        text("txtDeptHead", "").locked().fromInquiry("grid:6"),
-                        button("cmdDeptHead", "...", "pickDoctor", {"txtHCode", "txtDeptHead"})})}),
+                   app::describe::doctorRow("Medical Examiner",
+                                            text("txtECode", "", "MedicalExaminer").fromInquiry("grid:5"),
+                                            text("txtExaminer", "").fromInquiry("grid:4"), "cmdExaminer"),
+                   app::describe::doctorRow("Department Head",
+                                            text("txtHCode", "", "DepartmentHead").fromInquiry("grid:7"),
+                                            text("txtDeptHead", "").fromInquiry("grid:6"), "cmdDeptHead")}),
             row({stretch(), button("cmdOk", "&Ok"), button("cmdCancel", "&Cancel")}),
         },
         {},

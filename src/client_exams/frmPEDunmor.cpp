@@ -9,15 +9,6 @@ using namespace platform::fields::describe;
 
 namespace {
 
-// The chart under "UPPER" and "LOWER", as Dunmor's paper has it.
-Node dentalChart()
-{
-    Node chart = teeth("picTeeth", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"},
-                       {"UpperR", "UpperL", "LowerR", "LowerL"});
-    chart.field.headings = QStringList{"UPPER", "LOWER"};
-    return chart;
-}
-
 QStringList entryOrder()
 {
     QStringList order{"txtPosition", "txtHt",        "txtWt",      "txtChildren",   "txtSickDetails", "txtMental",
@@ -70,7 +61,7 @@ const FormDescription &frmPEDunmor::description()
                             text("txtDia", "D", "BP_Diastolic", 6)})}),
             row({
                 frame("Dental Chart",
-                      {dentalChart(),
+                      {app::describe::dentalChart(),
                        grid(4, {text("txtGood", "Missing X  False  No.  Good", "Good", 5), text("txtFair", "Fair", "Fair", 5),
                                 text("txtBad", "Cavity V     Capped O   Bad", "Bad", 5), text("txtGums", "Gums", "Gums", 5)})}),
                 frame("Visual Acuity",

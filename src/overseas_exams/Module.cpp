@@ -22,7 +22,6 @@ void registerForms()
     platform::fields::registerDescribedRecord({QStringLiteral("Other-country examination"),
                                                {&frmPEOtherCountry::description(), &frmExamOtherCountry::description()},
                                                &otherCountryCodec});
-    app::registerReopen(QStringLiteral("OtherCountry"), &ReopenOtherCountry);
     // The examiner and department-head "...".
     app::registerPickActions();
     registerMedHistOtherCountry();

@@ -38,18 +38,4 @@ const platform::fields::FormCodec &otherCountryCodec()
     return codec;
 }
 
-void ReopenOtherCountry(const QStringList &resultRow)
-{
-    auto &forms = platform::Forms::instance();
-    // Fresh windows: a loaded one would neither run its opening nor forget another examinee.
-    for (const QString &name : {otherCountry().sheet, otherCountry().companion})
-        if (platform::Form *stale = forms.existing(name))
-            stale->unload();
-    platform::Form *sheet = forms.form(otherCountry().sheet);
-    if (!sheet)
-        return;
-    sheet->setProperty("AdmissionNumber", resultRow.value(1).trimmed());
-    sheet->showModal();
-}
-
 }  // namespace overseas_exams

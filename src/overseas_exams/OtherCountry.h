@@ -21,10 +21,4 @@ const QStringList &carriedMembers();
 // companion (page 1): every member but the carried ones, in member order.
 const platform::fields::FormCodec &otherCountryCodec();
 
-// Re-opens a stored other-country examination from the company result
-// inquiry: the key (cell 1 of the results row, trimmed) becomes the sheet's
-// AdmissionNumber of fresh windows, whose opening loads it; shows the sheet
-// modal and returns when it has closed.
-void ReopenOtherCountry(const QStringList &resultRow);
-
 }  // namespace overseas_exams

@@ -34,8 +34,8 @@ Item normalRow(int i, const char *caption, const char *column, const char *findi
 Node doctorRow(const char *caption, const char *codeBox, const char *code, const char *nameBox, const char *name,
                const char *pick)
 {
-    return row({label(QString::fromLatin1(caption)), typedBox(codeBox, "", code).locked(), typedBox(nameBox, "", name).locked(),
-                button(pick, "...", "pickDoctor", {codeBox, nameBox})});
+    return app::describe::doctorRow(QString::fromLatin1(caption), typedBox(codeBox, "", code),
+                                    typedBox(nameBox, "", name), QString::fromLatin1(pick));
 }
 
 }  // namespace

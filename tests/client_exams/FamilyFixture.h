@@ -88,15 +88,17 @@ protected:
     platform::Form *examinerWindow() { return m_family.companion.isEmpty() ? sheet() : companion(); }
     static bool loaded(const QString &name) { return platform::Forms::instance().existing(name) != nullptr; }
 
-    // The company entry list's writes for a chosen request row.
-    void open(const Request &r = kOBrien)
+    // The company entry list's writes for a chosen request row (the date
+    // too, except for the families whose sheet dates itself).
+    void open(const Request &r = kOBrien, bool withDate = true)
     {
         namespace controls = platform::controls;
         const QString values[] = {r.last, r.first, r.middle, r.control, r.hosp, r.trans, r.id};
         const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtContNo", "txtHospNo", "txtTransNo", "txtIDNum"};
         for (int i = 0; i < 7; ++i)
             controls::setText(sheet(), QString::fromLatin1(boxes[i]), values[i]);
-        controls::setValue(sheet(), "dtExamDate", QDateTime::currentDateTime());
+        if (withDate)
+            controls::setValue(sheet(), "dtExamDate", QDateTime::currentDateTime());
         controls::setText(examinerWindow(), "txtECode", r.examinerCode);
         controls::setText(examinerWindow(), "txtExaminer", r.examiner);
     }

@@ -134,6 +134,9 @@ struct FieldSpec {
     QString freePrefix;
     bool codesTrimmed = false;  // read back: codes compared with the stored value trimmed
     bool today = false;         // Date: shows the day the window opens
+    // Finding with an unstored group: the element the read-back chooses
+    // when the box's stored text is empty, and when it is not.
+    int emptyBoxElement = -1, filledBoxElement = -1;
     int boxMaxLength = 0;
     int lines = 0;         // Ticks: boxes per column (filled column by column); 0: one row
                            // (headings: over the set's grid columns, a tick and its box each one)
@@ -236,6 +239,20 @@ struct Node {
     Node &centre() { centred = true; return *this; }
     // Grid: the headings over each column's caption, control and box cells.
     Node &headed(const QStringList &cells) { field.headings = cells; return *this; }
+    // A group with nothing chosen stores the code of its last element.
+    Node &otherwiseLast()
+    {
+        field.otherwise = field.items.isEmpty() ? QString() : field.items.last().code;
+        return *this;
+    }
+    // Finding whose group is not stored: reading the box's column back
+    // chooses `whenEmpty` for an empty text, else `whenFilled`.
+    Node &chosenByBox(int whenEmpty, int whenFilled)
+    {
+        field.emptyBoxElement = whenEmpty;
+        field.filledBoxElement = whenFilled;
+        return *this;
+    }
     // Finding, Question: the description box beside the group, its limit and column.
     Node &withBox(const QString &name, const QString &boxColumn, int maxLength = 0)
     {

@@ -63,8 +63,13 @@ QStringList Field::controlNames() const
         out << controls.value(1);
         return out;
     }
-    default:
-        return controls;
+    default: {
+        QStringList out = controls;
+        if (!boxGroup.isEmpty())
+            for (int e : {emptyElement, filledElement})
+                out << controls::indexedName(boxGroup, e);
+        return out;
+    }
     }
 }
 
@@ -364,6 +369,8 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
     switch (f.kind) {
     case Kind::Text:
         controls::setText(pageOf(pages, f), f.controls.at(0), asText);
+        if (!f.boxGroup.isEmpty())
+            selectElement(pageOf(pages, f), f.boxGroup, asText.isEmpty() ? f.emptyElement : f.filledElement);
         return;
     case Kind::Options: {
         QWidget *w = pageOf(pages, f);

@@ -86,6 +86,11 @@ struct Field {
     bool noneIsNull = false;    // Options: no element chosen encodes as null (nothing to store)
     // Options, Findings: buttons named apart from base_N, by element.
     QHash<int, QString> elementNames;
+    // Text: an option group the read-back sets from the text, element
+    // `emptyElement` for an empty one, else `filledElement` (the group itself
+    // is not stored).
+    QString boxGroup;
+    int emptyElement = -1, filledElement = -1;
     // How a stored value chooses back: by its code, as a truth value (true
     // chooses the first listed element or ticks the box, anything else the
     // second element or no tick) or as a whole number naming the element

@@ -314,7 +314,7 @@ QWidget *control(const Node &n)
         auto *layout = new QHBoxLayout;
         layout->addWidget(optionGroupWidget(n));
         if (!f.box.isEmpty())
-            layout->addWidget(textBox(f.box, f.boxMaxLength), 1);
+            layout->addWidget(withNote(textBox(f.box, f.boxMaxLength), n), 1);
         return holder(layout);
     }
     case FieldShape::Ticks:
@@ -390,7 +390,8 @@ QWidget *gridWidget(const Node &n)
             Node group = child;
             group.field.box.clear();
             grid->addWidget(optionGroupWidget(group), r, c + 1);
-            QLineEdit *box = child.field.box.isEmpty() ? nullptr : textBox(child.field.box, child.field.boxMaxLength);
+            QWidget *box = child.field.box.isEmpty() ? nullptr
+                                                     : withNote(textBox(child.field.box, child.field.boxMaxLength), child);
             if (box)
                 grid->addWidget(box, r, c + 2);
             hideIf(caption, child);

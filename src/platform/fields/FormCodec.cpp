@@ -151,8 +151,19 @@ void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &hande
     }
     case FieldShape::Finding:
     case FieldShape::Question:
-        if (s.column.isEmpty())
+        if (s.column.isEmpty()) {
+            // The group is not stored; the box may be, and then chooses the group when read back.
+            if (!s.boxColumn.isEmpty()) {
+                Field box = textField(page, s.boxColumn, s.box, s.trimmed);
+                if (s.emptyBoxElement >= 0) {
+                    box.boxGroup = n.name;
+                    box.emptyElement = s.emptyBoxElement;
+                    box.filledElement = s.filledBoxElement;
+                }
+                stored << finish(box, FieldSpec{});
+            }
             return;
+        }
         if (!s.box.isEmpty() && s.boxColumn.isEmpty() && s.freeElement >= 0) {
             stored << finish(findings(page, s.column, n.name, s.box, choicesOf(s), s.freeElement, s.freeDefault), s);
             return;

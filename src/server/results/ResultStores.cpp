@@ -16,6 +16,7 @@
 #include "server/records/OtherCountryExamination.h"
 #include "server/records/SelbrookExamination.h"
 #include "server/records/TaiwanExamination.h"
+#include "server/records/QuayloExamination.h"
 
 namespace server::results {
 
@@ -50,6 +51,10 @@ const QList<ResultStore> &resultStores()
                                    &records::selbrookExamination()},
                                   "MedicalExaminer", "DepartmentHead"),
                       "S9", "Transdate", "Remarks"),
+            ofCompany(withDoctors({QStringLiteral("3"), QStringLiteral("VESTREL..spVes_SavePEQuaylo"),
+                                   &records::quayloExamination()},
+                                  "Examiner", "DeptHead"),
+                      "QUAY", "Transdate", "Remarks"),
             // The earlier general sheet shares the type; the view reads it when the live store has no row.
             {QStringLiteral("0"), QStringLiteral("VESTREL..spVes_SavePEResult"), &records::earlierExamination()},
             ofCompany(withDoctors({QStringLiteral("4"), QStringLiteral("VESTREL..spVes_SavePEBrask"),

@@ -16,7 +16,8 @@ platform::DatabaseDef vestrel()
     // Version 13: the Brask examination store.
     // Version 14: the Taiwan examination's store.
     // Version 15: the Selbrook examination store.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 15, {}, {}};
+    // Version 16: the Quaylo examination store.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 16, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
