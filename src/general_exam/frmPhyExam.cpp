@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "app/ModFunc.h"
 #include "app/ReportService.h"
+#include "general_exam/SheetParts.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
@@ -98,10 +99,7 @@ const FormDescription &frmPhyExam::description()
             row({
                 column({
                     row({
-                        frame("Patient's Name",
-                              {grid(1, {text("txtSname", "Last Name ", "LastName", 30).locked(),
-                                        text("txtFname", "First Name  ", "FirstName", 30).locked(),
-                                        text("txtMname", "Middle Name ", "MiddleName", 30).locked()})}),
+                        patientNameFrame(),
                         frame("Hospital Information",
                               {grid(2, {text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
                                         text("txtContNo", "Control No.", "ControlNum").locked(),

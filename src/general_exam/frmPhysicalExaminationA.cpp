@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "general_exam/GeneralExamRecord.h"
+#include "general_exam/SheetParts.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
@@ -21,10 +22,7 @@ const FormDescription &frmPhysicalExaminationA::description()
         "Pre-Employement / Annual Physical Examination Entry",
         {
             row({
-                frame("Patient's Name",
-                      {grid(1, {text("txtSname", "Last Name ", "LastName", 30).locked(),
-                                text("txtFname", "First Name  ", "FirstName", 30).locked(),
-                                text("txtMname", "Middle Name ", "MiddleName", 30).locked()})}),
+                patientNameFrame(),
                 frame("Hospital Information",
                       {grid(2, {text("txtHospNo", "Hospital No.", "HospNum", 15).locked(),
                                 text("txtContNo", "Control No.", "ControlNum").locked(),
