@@ -61,11 +61,23 @@ bool pickCompany(QWidget *window, const QString &codeBox, const QString &nameBox
     return true;
 }
 
-bool pickCompanyByName(QWidget *window, const QString &nameBox)
+bool pickAccount(QWidget *window, const QString &codeBox, const QString &nameBox)
+{
+    suite::CodeSearch &search = suite::codeSearch();
+    if (!search.SearchListing(QString(), suite::CodeSearch::Company))
+        return false;
+    controls::setText(window, codeBox, search.CompanyRecord.AccountNumber);
+    controls::setText(window, nameBox, search.CompanyRecord.CompanyName);
+    return true;
+}
+
+bool pickCompanyByName(QWidget *window, const QString &nameBox, const QString &accountBox)
 {
     suite::CodeSearch &search = suite::codeSearch();
     if (!search.SearchListing(controls::text(window, nameBox), suite::CodeSearch::Company))
         return false;
+    if (!accountBox.isEmpty())
+        controls::setText(window, accountBox, search.CompanyRecord.AccountNumber);
     controls::setText(window, nameBox, search.CompanyRecord.CompanyName);
     return true;
 }
@@ -77,6 +89,9 @@ void registerPickActions()
     });
     platform::fields::registerAction(QStringLiteral("pickCompany"), [](QWidget *window, const QStringList &args) {
         pickCompany(window, args.value(0), args.value(1));
+    });
+    platform::fields::registerAction(QStringLiteral("pickAccount"), [](QWidget *window, const QStringList &args) {
+        pickAccount(window, args.value(0), args.value(1));
     });
 }
 

@@ -27,17 +27,23 @@ bool pickDoctor(QWidget *window, const QString &codeBox, const QString &nameBox)
 // doctor list lacks leaves both boxes as they are. True when found.
 bool showDoctorOf(QWidget *window, const QString &codeBox, const QString &nameBox);
 
-// Shows the company pick list; on a pick the code box gets the account code
-// and the name box the company's name, both as the list gives them.
+// Shows the company pick list; on a pick the code box gets the company's
+// code (CompanyID) and the name box its name, both as the list gives them.
 bool pickCompany(QWidget *window, const QString &codeBox, const QString &nameBox);
 
-// Enter in a company's name box: the pick list searched with the box's
-// text; on a pick the name box gets the company's name and the code box
-// stays as it was. True on a pick.
-bool pickCompanyByName(QWidget *window, const QString &nameBox);
+// The same pick for a box that stores the account code (an examination's
+// AccountNum, which its printed form names the company by): on a pick the
+// code box gets the company's account code.
+bool pickAccount(QWidget *window, const QString &codeBox, const QString &nameBox);
 
-// Registers the button actions "pickDoctor" and "pickCompany" (arguments:
-// code box, name box) for described windows.
+// Enter in a company's name box: the pick list searched with the box's
+// text; on a pick the name box gets the company's name and `accountBox`,
+// when named, its account code (else the code box stays as it was). True
+// on a pick.
+bool pickCompanyByName(QWidget *window, const QString &nameBox, const QString &accountBox = QString());
+
+// Registers the button actions "pickDoctor", "pickCompany" and
+// "pickAccount" (arguments: code box, name box) for described windows.
 void registerPickActions();
 
 }  // namespace app

@@ -43,10 +43,9 @@ const FormDescription &frmPEDunmor::description()
                          "Trouble, Diabetes, Epilepsy, Rupture, Rheumatism, Pneumonia, Asthma, or any other serious "
                          "sickness or injury ?"),
                    grid(1, {text("txtSickDetails", "If so, what and when ?", "SickDetails", 50)}),
-                   // The short answers have no place among the stored values.
-                   grid(4, {text("txtMental", "Any Mental Disease in Family ?", "", 10),
+                   grid(4, {text("txtMental", "Any Mental Disease in Family ?", "MentalInFamily", 10),
                             text("txtMentalDetails", "Details", "MentalDetails", 30),
-                            text("txtTB", "Any Tuberculosis in the Family ?", "", 10),
+                            text("txtTB", "Any Tuberculosis in the Family ?", "TBInFamily", 10),
                             text("txtTBDetails", "Details", "TBDetails", 30),
                             text("txtOperations", "Operations if any, date and kind", "Operations", 30),
                             text("txtPrevWork", "Previous Occupation", "PreviousWork", 30)}),

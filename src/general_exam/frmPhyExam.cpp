@@ -110,7 +110,7 @@ const FormDescription &frmPhyExam::description()
                                             .startsOn(QDate(2003, 9, 16))}),
                                row({text("txtCompany", "Company Name").fromInquiry("grid:9"),
                                     text("txtCode", "", "AccountNum", 15).locked().fromInquiry("grid:8"),
-                                    button("cmdCompany", "...", "pickCompany", {"txtCode", "txtCompany"})})}),
+                                    button("cmdCompany", "...", "pickAccount", {"txtCode", "txtCompany"})})}),
                     }),
                     row({
                         frame("VITAL SIGNS",
@@ -210,7 +210,7 @@ bool frmPhyExam::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("txtCompany")) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            app::pickCompanyByName(this, QStringLiteral("txtCompany"));
+            app::pickCompanyByName(this, QStringLiteral("txtCompany"), QStringLiteral("txtCode"));
             return true;
         }
     }

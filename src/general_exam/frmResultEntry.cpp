@@ -9,10 +9,13 @@ using namespace platform::fields::describe;
 
 namespace {
 
-// A laboratory box of the first tab: locked, neither stored nor filled.
+// A laboratory result of the first tab, typed by the examiner and stored in
+// the column of its box's name ("txtHemo" in "LabHemo"), with the normal
+// range beside it.
 Node lab(const char *name, const char *caption, const char *range = "")
 {
-    return text(QString::fromLatin1(name), QString::fromLatin1(caption)).locked().note(QString::fromLatin1(range));
+    const QString box = QString::fromLatin1(name);
+    return text(box, QString::fromLatin1(caption), QStringLiteral("Lab") + box.mid(3)).note(QString::fromLatin1(range));
 }
 
 // The impression and plan of one kind of examination.
@@ -74,7 +77,7 @@ const FormDescription &frmResultEntry::description()
                                     stretch()}),
                          })}),
                      tab("X-ray Result and Reports",
-                         {frame("X-RAY RESULTS", {memo("txtXrayResult", "")}),
+                         {frame("X-RAY RESULTS", {memo("txtXrayResult", "", "XrayResult")}),
                           frame("X-RAY AND LABORATORY REPORT",
                                 {grid(1, {flag("A. CHEST PA", "optChestPA", "ChestPA", "ESSENTIALLY NORMAL CHEST FINDINGS",
                                                "SIGNIFICANTLY FINDINGS :", "txtChestPA", "ChestFinding")}),

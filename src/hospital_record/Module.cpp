@@ -10,7 +10,10 @@ void registerForms()
 {
     platform::Forms::instance().registerForm(QStringLiteral("frmPETolmaven"), [] { return new frmPETolmaven; });
     platform::fields::registerDescribedRecord(
-        {QStringLiteral("Hospital-edition record"), {&frmPETolmaven::description()}, &frmPETolmaven::codec});
+        {QStringLiteral("Hospital-edition record"),
+         {&frmPETolmaven::description()},
+         &frmPETolmaven::codec,
+         {QStringLiteral("txtTelNum"), QStringLiteral("txtOccupation"), QStringLiteral("txtEmployer")}});
     // The examiner's "...".
     app::registerPickActions();
 }

@@ -88,12 +88,12 @@ const FormDescription &frmExamTaiwan::description()
                                     text("txtMalaria", "", "", 20), stretch()}),
                                stretch()),
                          constant("Unused57", ""),
-                         // Starts at "Abnormal", as the paper is laid out: the doctor must look at it.
+                         // Starts unanswered: an untouched page stores and prints no finding.
                          cells("E. Chest X-Ray for Tuberculosis :",
                                row({prefixed("optTB", "", "Tuberculosis", {Item{0, "Normal", "N"}, Item{1, "Abnormal"}}, 1,
                                              "A-", "txtTB")
-                                        .preset(1)
-                                        .otherwiseElement(0),
+                                        .otherwise("")
+                                        .noneWhenUnknown(),
                                     text("txtTB", "", "", 20), stretch()}),
                                stretch()),
                          cells("F. Stool Examination for Parasites (Merthiolate-Iodine-Formaldehyde : MIF method) :",

@@ -41,7 +41,8 @@ QList<Place> textPlaces()
                       {"txtPulse", 22},        {"txtSis", 23},         {"txtDia", 24},         {"txtUR", 25},
                       {"txtUL", 26},           {"txtCR", 27},          {"txtCL", 28},          {"txtBlind", 29},
                       {"txtFields", 30},       {"txtGood", 63},        {"txtFair", 64},        {"txtBad", 65},
-                      {"txtGums", 66},         {"txtHt", 103},         {"txtWt", 104}};
+                      {"txtGums", 66},         {"txtHt", 103},         {"txtWt", 104},         {"txtMental", 106},
+                      {"txtTB", 107}};
     p << toothPlaces(31);
     const char *companion[] = {"txtEars",       "txtHR",       "txtHL",     "txtHanded",   "txtEyes",      "txtNose",
                                "txtTonsils",    "txtNeck",     "txtHeart",  "txtLungs",    "txtInspiration", "txtExpiration",
@@ -104,13 +105,13 @@ TEST_P(DunmorTest, SaveWaitsForTheResultEntryAndCarriesTheCompanionsEntries)
     EXPECT_FALSE(loaded(kCompanion));
 }
 
-TEST_P(DunmorTest, TheHundredAndFiveValuesInTheirOrder)
+TEST_P(DunmorTest, TheHundredAndSevenValuesInTheirOrder)
 {
     gCompanyCode.clear();  // the entry list empties it when it closes
     open({"  O'BRIEN ", " PATRICK", "", "C-26002", "100002", "T-9", " 500002B ", " D001 ", "REYES, ANTONIO LIM"});
     controls::setValue(sheet(), "dtExamDate", QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
     QStringList expected;
-    for (int i = 1; i <= 105; ++i)
+    for (int i = 1; i <= 107; ++i)
         expected << "";
     expected[0] = "100002";
     expected[1] = "500002B";
@@ -121,7 +122,7 @@ TEST_P(DunmorTest, TheHundredAndFiveValuesInTheirOrder)
     expected[99] = "A";          // the rating the companion starts with
     expected[100] = "D001";      // the examiner the entry list wrote
     expected[104] = "03/05/2024";
-    ASSERT_EQ(client_exams::dunmorCodec().count(), 105);
+    ASSERT_EQ(client_exams::dunmorCodec().count(), 107);
     EXPECT_EQ(values(), expected);
 
     // Each box lands at its place and nowhere else, trimmed.
@@ -138,9 +139,11 @@ TEST_P(DunmorTest, TheHundredAndFiveValuesInTheirOrder)
     expected[30] = " ";
     controls::setText(sheet(), "txtGood", "   ");
     expected[62] = "";
-    // The short answers have no place among the values.
-    controls::setText(sheet(), "txtMental", "YES");
+    // The short answers to the family questions at their places.
+    controls::setText(sheet(), "txtMental", " YES ");
     controls::setText(sheet(), "txtTB", "NO");
+    expected[105] = "YES";
+    expected[106] = "NO";
     controls::click(companion(), "optRating_2");
     expected[99] = "C";
     EXPECT_EQ(values(), expected);
@@ -153,6 +156,8 @@ TEST_P(DunmorTest, TheHundredAndFiveValuesInTheirOrder)
     EXPECT_EQ(rs.text("CompanyCode"), "D2");
     EXPECT_EQ(rs.text("Height"), "103");
     EXPECT_EQ(rs.text("Rating"), "C");
+    EXPECT_EQ(rs.text("MentalInFamily"), "YES");
+    EXPECT_EQ(rs.text("TBInFamily"), "NO");
 }
 
 TEST_P(DunmorTest, RoundTripThroughTheInquiry)
@@ -169,15 +174,15 @@ TEST_P(DunmorTest, RoundTripThroughTheInquiry)
     controls::click(sheet(), "cmdSave");
     ASSERT_EQ(storedRows(), 1);
 
-    // Re-opened: the stored values, the doctors of the grid row, nothing of
-    // the transaction number or the short answers.
+    // Re-opened: the stored values (the short answers too), the doctors of
+    // the grid row, nothing of the transaction number.
     QStringList reopened;
     script.onModal(kSheet, [&](QDialog *d) {
         reopened = values();
         EXPECT_EQ(controls::text(d, "txtSname"), "O'BRIEN");
         EXPECT_EQ(controls::text(d, "txtUpperL8"), " ");
         EXPECT_EQ(controls::text(d, "txtTransNo"), "");
-        EXPECT_EQ(controls::text(d, "txtMental"), "");
+        EXPECT_EQ(controls::text(d, "txtMental"), "YES");
         correctReopened(script, d, [](QDialog *c) { EXPECT_TRUE(controls::value(c, "optRating_3").toBool()); });
     });
     client_exams::ReadBackDunmor(gridRow(" 500002B "));

@@ -40,7 +40,7 @@ void store(Database &db, const Stored &s, const QString &key)
     v[s.date - 1] = "09/05/2024";
     db.call(QString::fromLatin1(s.procedure), QVariantList(v.begin(), v.end()));
 }
-const Stored kDunmor{"VESTREL..spVes_SavePEDunmor", 105, 101, 102, 105, "D2"};
+const Stored kDunmor{"VESTREL..spVes_SavePEDunmor", 107, 101, 102, 105, "D2"};
 const Stored kQuaylo{"VESTREL..spVes_SavePEQuaylo", 113, 110, 111, 113, "QUAY"};
 const Stored kBrask{"VESTREL..spVes_SavePEBrask", 99, 96, 97, 99, "B19"};
 

@@ -322,6 +322,53 @@ TEST_P(EarlierSheetTest, SaveAndPrintShowsTheLocalFormOfTheStoredRow)
     EXPECT_TRUE(script.done());
 }
 
+// The company pick ("..." and Enter in the name box) stores the account
+// code, which the printed form names the company by.
+TEST_P(EarlierSheetTest, CompanyPicksStoreTheAccountCode)
+{
+    ScriptedMessages script;
+    auto choose = [](const char *code) {
+        return [code](QDialog *list) {
+            auto *g = list->findChild<Grid *>("grdList");
+            for (int r = g->fixedRows(); r < g->rows(); ++r)
+                if (g->textMatrix(r, 1) == QLatin1String(code))
+                    g->setRow(r);
+            controls::click(list, "cmdOK");
+        };
+    };
+    struct Case {
+        const char *name;
+        const char *code, *account, *company;
+        bool byEnter;
+    };
+    const Case cases[] = {{"the ... button", "NSM", "AR-1002", "NORTHSTAR MARINE", false},
+                          {"Enter in the name box", "HFI", "AR-1003", "HARBOUR FOODS INC.", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pick();
+        script.onModal("frmCodeSearch", choose(c.code));
+        if (c.byEnter) {
+            QWidget *box = controls::find(sheet(), "txtCompany");
+            controls::setText(sheet(), "txtCompany", "HARB");
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            click(sheet(), "cmdCompany");
+        }
+        EXPECT_EQ(controls::text(sheet(), "txtCode"), c.account);
+        EXPECT_EQ(controls::text(sheet(), "txtCompany"), c.company);
+        QString text;
+        script.onModal("frmReportView", [&](QDialog *d) {
+            text = gReport->document().toText();
+            d->close();
+        });
+        click(sheet(), "cmdPrint");
+        EXPECT_EQ(t.db().scalar("SELECT AccountNum FROM Vestrel.tbVestrelPEResult WHERE IDNum = '500002B'").toString(),
+                  c.account);
+        EXPECT_NE(text.indexOf(QStringLiteral("Company\t") + c.company), -1) << text.toStdString();
+    }
+    EXPECT_TRUE(script.done());
+}
+
 TEST_P(EarlierSheetTest, LoaderFillsBufferAndSheetAndASaveSendsItBack)
 {
     ScriptedMessages script;

@@ -84,7 +84,7 @@ protected:
     TestDatabase t{GetParam()};
 };
 
-TEST_P(GeneralExamTest, SavesTheSixtySixValuesInTheirOrder)
+TEST_P(GeneralExamTest, SavesTheHundredAndThreeValuesInTheirOrder)
 {
     pick({"  O'BRIEN ", " PATRICK", "", "C-26002", "100002", "AR-1001", "BLUEWAVE SHIPPING", "T-9", " 500002B "});
     // The sheet untouched, the companion never opened.
@@ -100,7 +100,9 @@ TEST_P(GeneralExamTest, SavesTheSixtySixValuesInTheirOrder)
     for (int i = 58; i <= 64; ++i)
         expected << "";
     expected << QDate::currentDate().toString("MM/dd/yyyy") << "A";
-    ASSERT_EQ(expected.size(), 66);
+    for (int i = 67; i <= 103; ++i)
+        expected << "";
+    ASSERT_EQ(expected.size(), 103);
     EXPECT_FALSE(loaded("frmResultEntry"));
     EXPECT_EQ(values(), expected);
 
@@ -132,6 +134,11 @@ TEST_P(GeneralExamTest, SavesTheSixtySixValuesInTheirOrder)
         {"txtAPEPlan", "diet", 63, "diet"},                 {"txtECode", " D001 ", 64, "D001"},
         {"dtExamDate", QDate(2024, 3, 5), 65, "03/05/2024", false},
         {"optType_1", {}, 66, "P", false},
+        // The companion's X-ray results and laboratory results.
+        {"txtXrayResult", " hilar\nnodes ", 67, "hilar\nnodes"},
+        {"txtHemo", "140", 68, "140"},                      {"txtBT", " O+ ", 78, "O+"},
+        {"txtUrineColor", "yellow", 79, "yellow"},          {"txtCrystals", "none", 91, "none"},
+        {"txtStoolColor", "brown", 92, "brown"},            {"txtStoolOthers", "occult", 103, "occult"},
     };
     for (const Entry &e : entries) {
         Form *w = e.companion ? companion() : sheet();
@@ -156,13 +163,16 @@ TEST_P(GeneralExamTest, SavesTheSixtySixValuesInTheirOrder)
     EXPECT_EQ(rs.value("ChestPA").toInt(), 0);
     EXPECT_EQ(rs.value("Treatment8").toInt(), 1);
     EXPECT_EQ(storedDate(rs.value("ExamDate")), QDate(2024, 3, 5));
+    EXPECT_EQ(rs.text("XrayResult"), "hilar\nnodes");
+    EXPECT_EQ(rs.text("LabBT"), "O+");
+    EXPECT_EQ(rs.text("LabStoolOthers"), "occult");
 }
 
 TEST_P(GeneralExamTest, SaveProcedureRefusesWhatItCannotStore)
 {
     const QStringList good = [] {
         QStringList v;
-        for (int i = 1; i <= 66; ++i)
+        for (int i = 1; i <= 103; ++i)
             v << "";
         v[1] = "500002B";
         return v;
@@ -174,7 +184,7 @@ TEST_P(GeneralExamTest, SaveProcedureRefusesWhatItCannotStore)
         const char *reason;
     };
     const Case cases[] = {
-        {"one value short", 0, "", "spVes_SavePhysicalExamination takes 66 values; 65 were given."},
+        {"one value short", 0, "", "spVes_SavePhysicalExamination takes 103 values; 102 were given."},
         {"a flag that is no number", 27, "yes", "spVes_SavePhysicalExamination: value 27 (ChestPA) is not a whole number: \"yes\"."},
         {"a day before the month", 65, "31/12/2024", "spVes_SavePhysicalExamination: value 65 (ExamDate) is not a date (MM/dd/yyyy): \"31/12/2024\"."},
         {"no ID number", 2, " ", "spVes_SavePhysicalExamination: the examination has no ID number; nothing was saved."},
@@ -257,7 +267,7 @@ TEST_P(GeneralExamTest, ReopensEverySavedControlAndASecondSaveUpdates)
 TEST_P(GeneralExamTest, ReadBackFollowsTheStoredValues)
 {
     QStringList v;
-    for (int i = 1; i <= 66; ++i)
+    for (int i = 1; i <= 103; ++i)
         v << "";
     v[0] = "100002";
     v[1] = "500002B";
@@ -445,7 +455,7 @@ TEST_P(GeneralExamTest, PatientsGeneralResultsListInTheInquirysColumns)
 {
     auto save = [&](const char *id, const char *cls, const char *examiner, const char *date) {
         QStringList v;
-        for (int i = 1; i <= 66; ++i)
+        for (int i = 1; i <= 103; ++i)
             v << "";
         v[0] = "100002";
         v[1] = QString::fromLatin1(id);

@@ -137,6 +137,16 @@ TEST_P(HospitalRecordsTest, TheMasterLookUpFollowsTheRequestToThePatient)
     EXPECT_EQ(rs.text("Sex"), "FEMALE");
     EXPECT_EQ(rs.text("CivilStatus"), "MARRIED");
     EXPECT_EQ(rs.text("Employer"), "HOME CO");
+    // Every status in the words the Taiwan sheet shows.
+    const std::pair<const char *, const char *> words[] = {{"0", "CHILD"},     {"1", "SINGLE"},   {"2", "MARRIED"},
+                                                           {"3", "WIDOW"},     {"4", "SEPARATED"}, {"5", "DIVORCED"},
+                                                           {"9", ""},          {nullptr, ""}};
+    for (const auto &[code, word] : words) {
+        t.db().exec("UPDATE Patient_Data.tbMaster SET CivilStatus = ? WHERE HospNum = '100003'",
+                    {code ? QVariant(QString::fromLatin1(code)) : QVariant()});
+        EXPECT_EQ(call("Vestrel..spVes_LoadMasterPatientInformation", {"500003B"}).text("CivilStatus"), word)
+            << (code ? code : "null");
+    }
 
     for (const char *unknown : {"NOSUCH", ""})
         EXPECT_EQ(call("Vestrel..spVes_LoadMasterPatientInformation", {unknown}).recordCount(), 0) << unknown;

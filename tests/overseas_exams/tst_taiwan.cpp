@@ -108,11 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         Reading{"MalariaNegative", "Malaria", "N", {"optMalaria_1"}, "optMalaria", {{"txtMalaria", ""}}, "N"},
         Reading{"MalariaEmpty", "Malaria", "", {"optMalaria_1"}, "optMalaria", {}, "N"},
         Reading{"StoolSpecies", "Stool", "P-ASCARIS ", {"optStool_0"}, "optStool", {{"txtStool", "ASCARIS"}}, "P-ASCARIS"},
-        // "N", or "A-" and the finding; anything else is normal.
+        // "N", or "A-" and the finding; anything else is no answer.
         Reading{"ChestFinding", "Tuberculosis", "A-HILAR NODES", {"optTB_1"}, "optTB", {{"txtTB", "HILAR NODES"}},
                 "A-HILAR NODES"},
         Reading{"ChestNormal", "Tuberculosis", "N", {"optTB_0"}, "optTB", {{"txtTB", ""}}, "N"},
-        Reading{"ChestEmpty", "Tuberculosis", "", {"optTB_0"}, "optTB", {}, "N"},
+        Reading{"ChestEmpty", "Tuberculosis", "", {}, "optTB", {}, ""},
+        Reading{"ChestOther", "Tuberculosis", "X", {}, "optTB", {}, ""},
         // One-letter codes compared whole and untrimmed.
         Reading{"HivIndeterminate", "HIV", "I", {"optHIV_1"}, "optHIV", {}, "I"},
         Reading{"HivEmptyKeepsTheWindows", "HIV", "", {"optHIV_2"}, "optHIV", {}, "N"},
@@ -208,12 +209,12 @@ TEST_P(TaiwanTest, TheGateThenAnUntouchedSaveStoresTheOpeningValues)
         expected[organ - 1] = "N";
     for (int negative : {49, 52, 54, 56, 59, 60})
         expected[negative - 1] = "N";
-    expected[57] = "A-";  // the chest X-ray starts at "Abnormal"
+    // The chest X-ray starts unanswered and stores no finding.
     ASSERT_EQ(spy.calls().size(), 1);
     EXPECT_EQ(spy.calls().first().args, expected);
     const Recordset row = stored("500002T");
     ASSERT_EQ(row.recordCount(), 1);
-    EXPECT_EQ(row.text("Tuberculosis"), "A-");
+    EXPECT_EQ(row.text("Tuberculosis"), "");
     EXPECT_FALSE(row.columns().contains("Unused9", Qt::CaseInsensitive)) << "the empty places are not kept";
     // A value in an empty place would be lost: the call is refused whole.
     QStringList misplaced = expected;
@@ -391,7 +392,8 @@ TEST_P(TaiwanTest, AStoredExaminationReopensFromTheInquiryAndSavesUnchanged)
     script.onModal(kSheet, [&](QDialog *d) {
         EXPECT_EQ(controls::text(d, "txtSname"), "");
         EXPECT_EQ(controls::text(lab(), "txtExaminer"), "");
-        EXPECT_TRUE(chosen(lab(), "optTB_1"));
+        EXPECT_FALSE(chosen(lab(), "optTB_0"));
+        EXPECT_FALSE(chosen(lab(), "optTB_1")) << "the chest X-ray starts unanswered";
         EXPECT_EQ(d->findChild<QDateEdit *>("dtExamDate")->date(), QDate::currentDate());
         controls::click(d, "cmdCancel");
     });
@@ -436,6 +438,9 @@ TEST_P(TaiwanTest, SaveAndPrintShowsTheTaiwanFormFromTheStoredRow)
     for (const char *shown : {"O'BRIEN, PATRICK", "03/05/2024", "P1234567", "172", "murmur", "OTHERS - PA",
                               "Positive, species: ASCARIS", "Negative, 12 ng / ml", "IRISH", "SINGLE", "REYES, ANTONIO LIM", "HALVORSEN, ERIK"})
         EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();
+    // The untouched chest X-ray prints no finding; a test without a value no unit.
+    EXPECT_NE(text.indexOf("E. Chest X-ray for tuberculosis\n"), -1) << text.toStdString();
+    EXPECT_NE(text.indexOf("(cut-off 500 ng / ml)\tNegative\n"), -1) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TaiwanTest, testing::ValuesIn(testBackends()), backendName);

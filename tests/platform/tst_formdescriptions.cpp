@@ -395,3 +395,46 @@ TEST_F(FormDescriptionsTest, EveryDescribedFormIsSound)
 }
 
 }  // namespace
+
+// Every control a user can type into or choose on a described form is held
+// by its field table (stored, handed over by the re-open, or a group chosen
+// from its stored box), so nothing a doctor enters is dropped. A box that
+// is none of these is locked: it shows what its window writes.
+TEST_F(FormDescriptionsTest, EveryInputOfADescribedFormIsInItsFieldTable)
+{
+    registerAllForms();
+    for (const DescribedRecord &record : describedRecords()) {
+        SCOPED_TRACE(record.name.toStdString());
+        const FormCodec &codec = record.codec();
+        for (int page = 0; page < record.pages.size(); ++page) {
+            DescribedForm w(*record.pages.at(page));
+            QSet<QString> held;
+            for (const QList<Field> &fields : {codec.table().fields(), codec.handed()})
+                for (const Field &f : fields)
+                    if (f.page == page)
+                        for (const QString &name : f.controlNames())
+                            held.insert(name);
+            for (const QString &name : record.storedApart)
+                held.insert(name);
+            for (const Node *n : allNodes(record.pages.at(page)->nodes)) {
+                if (n->field.readBack == ReadBack::FromBox)
+                    for (const Item &item : n->field.items)
+                        held.insert(controls::indexedName(n->name, item.element));
+                if (n->field.shape == FieldShape::ItemGrid && !n->field.box.isEmpty())
+                    held.insert(n->field.box);  // the cell editor of the grid's answers
+            }
+            QStringList outside;
+            for (QWidget *c : w.findChildren<QWidget *>()) {
+                const QString name = c->objectName();
+                if (name.isEmpty() || name.startsWith("qt_") || held.contains(name) || !(c->focusPolicy() & Qt::TabFocus))
+                    continue;
+                const bool typed = (qobject_cast<QLineEdit *>(c) || qobject_cast<QPlainTextEdit *>(c)) && !isLocked(c);
+                const bool chosen = qobject_cast<QCheckBox *>(c) || qobject_cast<QRadioButton *>(c)
+                                    || qobject_cast<QDateEdit *>(c);
+                if (typed || chosen)
+                    outside << name;
+            }
+            EXPECT_EQ(outside, QStringList()) << record.pages.at(page)->name.toStdString();
+        }
+    }
+}

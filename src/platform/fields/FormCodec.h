@@ -67,6 +67,9 @@ struct DescribedRecord {
     QString name;
     QList<const FormDescription *> pages;
     std::function<const FormCodec &()> codec;
+    // Boxes the window stores itself, outside the record (the patient's
+    // master data a record window also writes).
+    QStringList storedApart = {};
 };
 void registerDescribedRecord(const DescribedRecord &record);
 const QList<DescribedRecord> &describedRecords();

@@ -26,6 +26,9 @@ RecordDef build()
     r.add(col::text("Rating", 1));
     r.texts({"MedicalExaminer", "DepartmentHead", "Height", "Weight"});
     r.add(col::datetime("Transdate"));
+    // The short answers to the family questions (columns of ours, after the
+    // places of the save the sheet had first).
+    r.texts({"MentalInFamily", "TBInFamily"});
     return r.take();
 }
 

@@ -41,10 +41,27 @@ RecordDef build()
     r.texts({"PendingOther", "Unfit", "PreImpression", "PrePlan", "APEImpression", "APEPlan", "MedicalExaminer"});
     r.add(col::datetime("ExamDate"));
     r.add(col::text("Type", 1));
+    // The companion's X-ray results and laboratory results (columns of
+    // ours, after the places of the save the sheet had first).
+    r.texts({"XrayResult"});
+    for (const char *lab : generalLaboratoryColumns())
+        r.texts({lab});
     return r.take();
 }
 
 }  // namespace
+
+const QList<const char *> &generalLaboratoryColumns()
+{
+    static const QList<const char *> columns{
+        "LabHemo",        "LabHema",     "LabWBC",        "LabRBC",          "LabPlatelet",    "LabSegment",
+        "LabLympho",      "LabEosino",   "LabMono",       "LabHBSAG",        "LabBT",          "LabUrineColor",
+        "LabTransparency", "LabPH",      "LabGravity",    "LabAlbumin",      "LabSugar",       "LabUrineWBC",
+        "LabUrineRBC",    "LabUrineBacteria", "LabCells", "LabMucus",        "LabUrates",      "LabCrystals",
+        "LabStoolColor",  "LabConsistency", "LabAscaris", "LabTrichuris",    "LabHook",        "LabCyst",
+        "LabTrophozite",  "LabStoolWBC", "LabStoolRBC",   "LabStoolBacteria", "LabFats",       "LabStoolOthers"};
+    return columns;
+}
 
 const RecordDef &generalExamination()
 {

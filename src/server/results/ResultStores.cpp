@@ -306,15 +306,17 @@ static QString requestOfExamination(const QString &where)
 
 Recordset masterPatientInformation(Database &db, const QString &idNum)
 {
-    const QString civil = server::procedures::departmentCivilStatusSql(QStringLiteral("M.CivilStatus"));
+    // The master's civil status in words, as the Taiwan sheet shows it.
     return db.query(QStringLiteral("SELECT CASE M.Sex WHEN 'M' THEN 'MALE' WHEN 'F' THEN 'FEMALE' ELSE '' END AS \"Sex\", "
                                    "M.Age AS \"Age\", "
-                                   "CASE %1 WHEN '' THEN '' WHEN '1' THEN 'SINGLE' ELSE 'MARRIED' END AS \"CivilStatus\", "
+                                   "CASE TRIM(M.CivilStatus) WHEN '0' THEN 'CHILD' WHEN '1' THEN 'SINGLE' "
+                                   "WHEN '2' THEN 'MARRIED' WHEN '3' THEN 'WIDOW' WHEN '4' THEN 'SEPARATED' "
+                                   "WHEN '5' THEN 'DIVORCED' ELSE '' END AS \"CivilStatus\", "
                                    "M.TelNum AS \"TelNumber\", M.Occupation AS \"Occupation\", "
                                    "COALESCE(R.Employer, M.Employer) AS \"Employer\" "
-                                   "FROM %2 R JOIN Patient_Data.tbMaster M ON M.HospNum = R.HospNum "
+                                   "FROM %1 R JOIN Patient_Data.tbMaster M ON M.HospNum = R.HospNum "
                                    "WHERE R.RequestRank = 1")
-                        .arg(civil, requestOfExamination(QStringLiteral("Q.IDNum = ? AND ? <> ''"))),
+                        .arg(requestOfExamination(QStringLiteral("Q.IDNum = ? AND ? <> ''"))),
                     {idNum.trimmed(), idNum.trimmed()});
 }
 

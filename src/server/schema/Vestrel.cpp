@@ -17,7 +17,9 @@ platform::DatabaseDef vestrel()
     // Version 14: the Taiwan examination's store.
     // Version 15: the Selbrook examination store.
     // Version 16: the Quaylo examination store.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 16, {}, {}};
+    // Version 17: the general companion's X-ray and laboratory results, the
+    //             Dunmor sheet's answers to the family questions.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 17, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
