@@ -1,7 +1,10 @@
 #include "general_exam/frmPhysicalExaminationA.h"
 
+#include <QApplication>
 #include <QPushButton>
 
+#include "app/ModFunc.h"
+#include "app/ReportService.h"
 #include "general_exam/GeneralExamRecord.h"
 #include "general_exam/SheetParts.h"
 #include "platform/Controls.h"
@@ -75,8 +78,8 @@ frmPhysicalExaminationA::frmPhysicalExaminationA() : DescribedForm(description()
 {
     onClicked("cmdNext", &frmPhysicalExaminationA::ShowResultEntry);
     onClicked("cmdSave", &frmPhysicalExaminationA::SaveAndExit);
+    onClicked("cmdPrint", &frmPhysicalExaminationA::SaveAndPrint);
     onClicked("cmdCancel", [this] { unload(); });
-    // "Save and &Print" has no work of its own.
 }
 
 void frmPhysicalExaminationA::ShowResultEntry()
@@ -115,6 +118,21 @@ void frmPhysicalExaminationA::SaveAndExit()
     platform::msgBox(QStringLiteral("Data successfully saved."), platform::MsgButtons::OK, platform::MsgIcon::Information,
                      QStringLiteral("Message"));
     unload();  // the companion goes with it
+}
+
+void frmPhysicalExaminationA::SaveAndPrint()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = SaveExamination();
+    QApplication::restoreOverrideCursor();
+    if (!saved)
+        return;  // both windows stay, with every entry; nothing prints
+    QString database = QStringLiteral("VesTrel");
+    const QString idNum = controls::text(this, QStringLiteral("txtIDNum")).trimmed();
+    if (ModFunc_PrepareReport(database, programFolder() + QStringLiteral("\\GeneralForm.rpt"),
+                              {QStringLiteral("0"), idNum}))
+        ModFunc_ShowReport(false, QStringLiteral("Report Generation"), false);
+    unload();
 }
 
 void frmPhysicalExaminationA::onUnload()

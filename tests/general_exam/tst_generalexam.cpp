@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "app/Globals.h"
+#include "app/ReportService.h"
 #include "general_exam/GeneralExamRecord.h"
 #include "general_exam/Module.h"
 #include "platform/Controls.h"
@@ -264,6 +265,50 @@ TEST_P(GeneralExamTest, ReopensEverySavedControlAndASecondSaveUpdates)
     EXPECT_EQ(stored("500002B").text("Complaints"), "O'Brien's cough");
 }
 
+// "Save and &Print" stores both windows, then prints the stored examination
+// with the company of the request and the examiner by name; a refused save
+// prints nothing and keeps both windows.
+TEST_P(GeneralExamTest, SaveAndPrintPrintsTheStoredExamination)
+{
+    ScriptedMessages script;
+    script.expect(kNoId);
+    controls::click(sheet(), "cmdPrint");
+    EXPECT_TRUE(loaded("frmPhysicalExaminationA"));
+    EXPECT_EQ(storedRows(), 0);
+
+    pick();
+    fillEverything(sheet(), companion());
+    controls::click(companion(), "optClass_6");
+    QString caption, text;
+    script.onModal("frmReportView", [&](QDialog *d) {
+        caption = d->windowTitle();
+        ASSERT_TRUE(gReport);
+        EXPECT_EQ(gReport->fileName(), "GeneralForm.rpt");
+        EXPECT_EQ(gReport->parameterText(1), "500002B");
+        text = gReport->document().toText();
+        if (const QByteArray out = qgetenv("GENERALFORM_PDF"); !out.isEmpty())
+            gReport->document().exportPdf(QString::fromLocal8Bit(out));
+        d->close();
+    });
+    controls::click(sheet(), "cmdPrint");  // no success message: the script would refuse one
+    EXPECT_EQ(caption, "Report Generation");
+    EXPECT_FALSE(loaded("frmPhysicalExaminationA"));
+    EXPECT_FALSE(loaded("frmResultEntry"));
+    ASSERT_EQ(storedRows(), 1);
+    const Recordset rs = stored("500002B");
+    for (const char *shown : {"Name\tO'BRIEN, PATRICK", "Company\tBLUEWAVE SHIPPING", "Examination date\t03/05/2024",
+                              "PENDING for further evaluation", "ECG result;", "REYES, ANTONIO"})
+        EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();
+    for (const char *column : {"Complaints", "Temperature", "RefractionADDS", "HearAS", "XrayResult", "LabHemo", "LabBT",
+                               "LabCrystals", "LabStoolOthers", "ChestFinding", "ECGFinding", "ReportOthers",
+                               "PendingOther", "PreImpression", "APEPlan"}) {
+        const QString value = rs.text(QString::fromLatin1(column));
+        EXPECT_FALSE(value.isEmpty()) << column;
+        EXPECT_NE(text.indexOf(value), -1) << column << " " << value.toStdString();
+    }
+    EXPECT_TRUE(script.done());
+}
+
 TEST_P(GeneralExamTest, ReadBackFollowsTheStoredValues)
 {
     QStringList v;
@@ -392,8 +437,6 @@ TEST_P(GeneralExamTest, WalkedAsAUser)
         click(d, "cmdNext");
         click(d, "optType_0");  // changed to Annual PE: the companion shows the annual remarks
         click(d, "cmdNext");
-        click(d, "cmdPrint");   // "Save and &Print" does nothing
-        EXPECT_EQ(storedRows(), 0);
         click(d, "cmdSave");
     });
     script.onModal("frmResultEntry", [&](QDialog *c) {
