@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSet>
+
+#include "ClientForms.h"
+#include "app/ClientFamily.h"
+#include "app/ReportService.h"
+#include "platform/Controls.h"
+#include "platform/Database.h"
+#include "platform/Forms.h"
+#include "platform/fields/FormBuilder.h"
+#include "platform/fields/FormCodec.h"
+#include "platform/fields/Groups.h"
+#include "platform/report/Report.h"
+#include "server/results/ResultStores.h"
+#include "suite/CurrentUser.h"
+#include "support/TestDatabase.h"
+
+// Readable values in failure messages.
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace platform;
+using namespace platform::fields;
+
+namespace {
+
+// The store a described record saves into: the one whose record has its columns.
+const server::results::ResultStore *storeOf(const FormCodec &codec)
+{
+    QStringList columns;
+    for (const Field &f : codec.table().fields())
+        columns << f.column;
+    for (const QList<server::results::ResultStore> *stores :
+         {&server::results::resultStores(), &server::results::recordStores()})
+        for (const server::results::ResultStore &store : *stores)
+            if (store.record->columnNames() == columns)
+                return &store;
+    return nullptr;
+}
+
+// The printed form of a stored result and its parameters: the family's
+// first report, else the general sheets' own forms.
+struct Printed {
+    QStringList files;
+    QVariantList parameters;
+};
+Printed printedForm(const QString &sheet, const QString &key)
+{
+    for (const app::ClientFamily &family : app::clientFamilies())
+        if (family.sheet == sheet && !family.reports.isEmpty()) {
+            Printed p{{}, {family.resultFormType, key}};
+            for (const app::FamilyReport &r : family.reports)
+                p.files << r.file;
+            return p;
+        }
+    if (sheet == QLatin1String("frmPhysicalExaminationA"))
+        return {{QStringLiteral("GeneralForm.rpt")}, {QStringLiteral("0"), key}};
+    if (sheet == QLatin1String("frmPhyExam"))
+        return {{QStringLiteral("LocalForm.rpt")}, {QStringLiteral("0"), key}};
+    return {};
+}
+
+class DescribedFormsTest : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    void SetUp() override
+    {
+        Forms::instance().reset();
+        registerAllForms();
+        suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
+    }
+    void TearDown() override
+    {
+        Forms::instance().reset();
+        suite::currentUser().clear();
+    }
+    TestDatabase t{GetParam()};
+};
+
+// Every box the user types into gets a value of its own that its column can
+// hold (a number for a number column, a date for a date column); every
+// group its last element, every check box ticked. Returns what each stored
+// box holds, by column.
+QHash<QString, QString> fillEverything(const Pages &pages, const FormCodec &codec, const server::records::RecordDef &record)
+{
+    QHash<QString, QString> typed;
+    int n = 0;
+    for (const Field &f : codec.table().fields()) {
+        QWidget *page = pages.value(f.page);
+        ++n;
+        switch (f.kind) {
+        case Kind::Text: {
+            QWidget *box = controls::require(page, f.controls.at(0));
+            int limit = 40;
+            if (auto *e = qobject_cast<QLineEdit *>(box); e && e->maxLength() < 1000)
+                limit = e->maxLength();
+            const server::records::RecordColumn *column = record.column(f.column);
+            QString value = QStringLiteral("V%1'").arg(n);
+            if (column && (column->def.type == ColType::Int || column->def.type == ColType::Real))
+                value = QString::number(100 + n);
+            else if (column && (column->def.type == ColType::Date || column->def.type == ColType::DateTime))
+                value = QDate(2024, 1, 1).addDays(n).toString(QStringLiteral("MM/dd/yyyy"));
+            if (column && column->def.size > 0)
+                limit = std::min(limit, column->def.size);
+            if (value.size() > limit)
+                value = QString::number(n % 10).left(limit);  // a tooth: one character
+            controls::setText(page, f.controls.at(0), value);
+            break;
+        }
+        case Kind::Options:
+        case Kind::Findings:
+            if (!f.choices.isEmpty())
+                selectNamed(page, f.elementName(f.choices.last().element));
+            break;
+        case Kind::Check:
+            controls::setValue(page, f.controls.at(0), 1);
+            break;
+        case Kind::Date:
+            controls::setValue(page, f.controls.at(0), QDate(2024, 3, 5));
+            break;
+        default:
+            break;
+        }
+    }
+    // What the boxes hold once every reaction ran (a later choice may have emptied one).
+    for (const Field &f : codec.table().fields())
+        if (f.kind == Kind::Text) {
+            const QString held = controls::text(pages.value(f.page), f.controls.at(0));
+            typed.insert(f.column, f.trimmed ? held.trimmed() : held);
+        }
+    return typed;
+}
+
+// Every stored control's state, by name, as the user sees it. Groups a box
+// chooses on read-back (blank: the first answer, text: the other) follow
+// the box, and are left out.
+QVariantMap stateOf(const Pages &pages, const FormCodec &codec, const QList<const FormDescription *> &descriptions)
+{
+    QSet<QString> followers;
+    for (const FormDescription *d : descriptions)
+        for (const Node *n : allNodes(d->nodes))
+            if (n->field.readBack == ReadBack::FromBox || n->field.emptyBoxElement >= 0)
+                followers.insert(n->name);
+    for (const Field &f : codec.table().fields())
+        if (!f.boxGroup.isEmpty())
+            followers.insert(f.boxGroup);
+    QVariantMap state;
+    for (const Field &f : codec.table().fields())
+        for (const QString &name : f.controlNames()) {
+            QWidget *page = pages.value(f.page);
+            if (followers.contains(name.section(QLatin1Char('_'), 0, -2)) || !page || !controls::exists(page, name))
+                continue;
+            state.insert(QStringLiteral("%1/%2").arg(f.page).arg(name), controls::value(page, name));
+        }
+    return state;
+}
+
+// Every described form: filled whole, saved through its store's procedure,
+// each stored column read back by name holds what its box held (a box bound
+// to its neighbour's column fails), the row re-opened into fresh windows
+// shows every control as it was, and the printed form shows every value.
+TEST_P(DescribedFormsTest, EveryFormStoresReopensAndPrintsEveryValue)
+{
+    Database &db = t.db();
+    int stores = 0;
+    for (const DescribedRecord &record : describedRecords()) {
+        SCOPED_TRACE(record.name.toStdString());
+        const FormCodec &codec = record.codec();
+        const server::results::ResultStore *store = storeOf(codec);
+        if (!store)
+            continue;  // a questionnaire or record class saved by its own road
+        ++stores;
+        QList<DescribedForm *> windows;
+        Pages pages;
+        for (const FormDescription *d : record.pages) {
+            windows << new DescribedForm(*d);
+            pages << windows.last();
+        }
+        const QHash<QString, QString> typed = fillEverything(pages, codec, *store->record);
+        const QString key = typed.value(store->key);
+        ASSERT_FALSE(key.isEmpty()) << "the key box " << store->key.toStdString();
+
+        // Saved by position; each column read by name holds its box's text.
+        const QStringList sent = codec.encodeTexts(pages, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+        ASSERT_EQ(sent.size(), store->record->columnNames().size());
+        db.call(store->saveProcedure, QVariantList(sent.begin(), sent.end()));
+        const Recordset row = db.query(
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(store->record->qualifiedTable(), store->key), {key});
+        ASSERT_EQ(row.recordCount(), 1);
+        for (auto it = typed.constBegin(); it != typed.constEnd(); ++it) {
+            const server::records::RecordColumn *column = store->record->column(it.key());
+            if (!column || !column->kept || it.value().isEmpty())
+                continue;
+            QString held = row.text(it.key());
+            if (column->def.type == ColType::Date || column->def.type == ColType::DateTime)
+                held = storedDate(row.value(it.key())).toString(QStringLiteral("MM/dd/yyyy"));
+            else if (column->def.type == ColType::Int || column->def.type == ColType::Real)
+                held = QString::number(row.value(it.key()).toInt());
+            EXPECT_EQ(held, it.value()) << it.key().toStdString();
+        }
+
+        // Re-opened from the stored row: every control as the user left it.
+        QList<DescribedForm *> again;
+        Pages fresh;
+        for (const FormDescription *d : record.pages) {
+            again << new DescribedForm(*d);
+            fresh << again.last();
+        }
+        QVariantMap handed;
+        for (const Field &f : codec.handed())
+            handed.insert(f.column, controls::text(pages.value(f.page), f.controls.at(0)));
+        codec.decode(fresh, StoredRow::fromRecordset(row), handed);
+        for (const Field &f : codec.table().fields())
+            if (f.kind == Kind::Text && !f.loaded)  // the opener's to write
+                controls::setText(fresh.value(f.page), f.controls.at(0), controls::text(pages.value(f.page), f.controls.at(0)));
+        const QVariantMap before = stateOf(pages, codec, record.pages), after = stateOf(fresh, codec, record.pages);
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+
+        // Printed: every stored box's value is on the paper.
+        const Printed printed = printedForm(record.pages.first()->name, key);
+        if (!printed.files.isEmpty()) {
+            QString text;
+            for (const QString &file : printed.files) {
+                QString database = QStringLiteral("VesTrel");
+                text += app::prepareReport(database, programFolder() + QStringLiteral("\\") + file, printed.parameters)
+                            ->document()
+                            .toText();
+            }
+            // Codes printed as names (the company's, the doctors') are not on the paper as typed.
+            const QStringList named = {store->key, store->viewedExaminer, store->viewedDeptHead, QStringLiteral("AccountNum")};
+            for (auto it = typed.constBegin(); it != typed.constEnd(); ++it) {
+                if (it.value().size() < 3 || named.contains(it.key(), Qt::CaseInsensitive))
+                    continue;  // a one-character tooth is checked by the chart's tests
+                EXPECT_NE(text.indexOf(it.value()), -1) << printed.files.join(' ').toStdString() << ": "
+                                                         << it.key().toStdString() << " " << it.value().toStdString();
+            }
+        }
+        qDeleteAll(windows);
+        qDeleteAll(again);
+    }
+    EXPECT_GE(stores, 7) << "every examination store is walked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DescribedFormsTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace
