@@ -420,10 +420,13 @@ TEST_P(OtherCountryTest, SaveAndPrintShowsTheOtherCountriesFormOfTheStoredRow)
     EXPECT_EQ(caption, "Report Generation");
     EXPECT_FALSE(loaded(family().sheet));
     EXPECT_EQ(storedRows(), 1);
-    for (const char *shown : {"O'BRIEN, PATRICK", "03/05/2026", "170", "Dental\tNot normal\tFindings\tcaries", "UPPER\tx", "O'Neil's remark",
+    for (const char *shown : {"O'BRIEN, PATRICK", "03/05/2026", "170", "Dental\tFindings:   caries", "UPPER\tx", "O'Neil's remark",
                               "Serological HIV test\tPositive", "Adequately Adjusted Personality", "REYES, ANTONIO LIM",
                               "HALVORSEN, ERIK"})
         EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();
+    // The regions in the window's two columns, each its answer and findings in one cell.
+    EXPECT_NE(text.indexOf("Skin\tNormal   \tBack\tNormal"), -1) << text.toStdString();
+    EXPECT_EQ(text.indexOf("Normal\tFindings\t"), -1) << "no findings label beside each region";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OtherCountryTest, testing::ValuesIn(testBackends()), backendName);
