@@ -327,8 +327,17 @@ TEST_P(TolmavenTest, AFailedWriteStoresNothingAndSaysWhy)
 {
     // A refusal the database gives for an update, as its message reads.
     auto refusal = [this](const char *table, const char *row) {
-        t.db().exec(QStringLiteral("CREATE TRIGGER %1.trRefused BEFORE UPDATE ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                        .arg(QString::fromLatin1(table).section('.', 0, 0), QString::fromLatin1(table).section('.', 1)));
+        const QString schema = QString::fromLatin1(table).section('.', 0, 0);
+        if (GetParam() == DbConfig::Backend::Postgres) {
+            t.db().exec(QStringLiteral("CREATE FUNCTION %1.trRefused() RETURNS trigger LANGUAGE plpgsql AS "
+                                       "$$BEGIN RAISE EXCEPTION 'refused'; END$$")
+                            .arg(schema));
+            t.db().exec(QStringLiteral("CREATE TRIGGER trRefused BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION %2.trRefused()")
+                            .arg(QString::fromLatin1(table), schema));
+        } else {
+            t.db().exec(QStringLiteral("CREATE TRIGGER %1.trRefused BEFORE UPDATE ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                            .arg(schema, QString::fromLatin1(table).section('.', 1)));
+        }
         try {
             Transaction tx(t.db());
             t.db().exec(QStringLiteral("UPDATE %1 SET %2").arg(QString::fromLatin1(table), QString::fromLatin1(row)));
@@ -377,7 +386,9 @@ TEST_P(TolmavenTest, AFailedWriteStoresNothingAndSaysWhy)
             Procedures::instance().add(c.procedure, taken->body,
                                        taken->writes ? Procedures::Access::Writes : Procedures::Access::Reads);
         else
-            t.db().exec(QStringLiteral("DROP TRIGGER %1.trRefused").arg(QString::fromLatin1(c.table).section('.', 0, 0)));
+            t.db().exec(GetParam() == DbConfig::Backend::Postgres
+                            ? QStringLiteral("DROP TRIGGER trRefused ON %1").arg(QString::fromLatin1(c.table))
+                            : QStringLiteral("DROP TRIGGER %1.trRefused").arg(QString::fromLatin1(c.table).section('.', 0, 0)));
         script.expect(kSaved, "Message", MsgResult::OK);
         controls::click(window(), "cmdSave");
         EXPECT_EQ(rows("tbVestrelPhyExamTVN"), 1);
@@ -433,6 +444,12 @@ TEST_P(TolmavenTest, SavePrintShowsTheRecordWithEachItemBesideItsAnswer)
                               "Lungs\tClear breath sounds", "Lymph Nodes\tNot enlarged",
                               "Chest X-Ray (PA view)\tno active lung lesion", "UPPER\tx", "REYES, ANTONIO LIM"})
         EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();
+    // The dental chart and its findings on one page, never cut apart.
+    for (const QString &page : text.split(QLatin1Char('\f')))
+        if (page.contains("DENTAL CHART")) {
+            EXPECT_TRUE(page.contains("UPPER\tx")) << page.toStdString();
+            EXPECT_TRUE(page.contains("Dental findings")) << page.toStdString();
+        }
 }
 
 // The inquiry's road back to a stored record: its results list (selector 9)
@@ -491,6 +508,6 @@ TEST_P(TolmavenTest, TheInquiryListsAStoredRecordAndReopensIt)
     inquiry->unload();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TolmavenTest, testing::Values(DbConfig::Backend::Sqlite), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, TolmavenTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
