@@ -267,6 +267,34 @@ TEST_P(SeafarerPrintTest, LongFindingsPrintWholeOnTheCertificateAnnex)
     EXPECT_THAT(annex.toStdString(), Not(HasSubstr("5. SUMMARY")));
 }
 
+// A chart marked on every tooth with the widest mark of the legend in
+// capitals (D) prints each row of teeth on one line.
+TEST_P(SeafarerPrintTest, EveryToothMarkOfARowPrintsOnOneLine)
+{
+    enterExamination();
+    {
+        ScriptedMessages script;
+        script.expect(kSaved, kTitle, MsgResult::OK);
+        controls::click(page1(), "cmdSave");
+    }
+    for (const char *jaw : {"Upper", "Lower"})
+        for (const char *side : {"L", "R"})
+            for (int i = 1; i <= 8; ++i)
+                db().exec(QStringLiteral("UPDATE REGISTER.tbPhysicalExamination SET %1%2%3 = ? WHERE idnum = ?")
+                              .arg(QLatin1String(jaw), QLatin1String(side))
+                              .arg(i),
+                          {QStringLiteral("D"), QStringLiteral("500001B")});
+    QString database = QStringLiteral("REGISTER");
+    const auto r = app::prepareReport(database, programFolder() + "\\" + seafarer::kExaminationReports[1],
+                                      {QStringLiteral("500001B")});
+    const QString text = r->document().toText();
+    for (const char *row : {"Upper teeth, left 8-1 | right 1-8\tD D D D D D D D  |  D D D D D D D D",
+                            "Lower teeth, left 8-1 | right 1-8\tD D D D D D D D  |  D D D D D D D D"})
+        EXPECT_THAT(text.toStdString(), HasSubstr(row));
+    if (const QString keep = qEnvironmentVariable("OSTREVANIC_SEAFARER_PDF"); !keep.isEmpty())
+        r->document().exportPdf(QDir(keep).filePath(QStringLiteral("teeth.pdf")));
+}
+
 // The templates on their own: each renders to a PDF with the stored values.
 // OSTREVANIC_SEAFARER_PDF names a folder to keep the PDFs in for a look.
 TEST_P(SeafarerPrintTest, EachTemplateRendersToPdf)
