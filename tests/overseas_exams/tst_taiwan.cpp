@@ -435,12 +435,14 @@ TEST_P(TaiwanTest, SaveAndPrintShowsTheTaiwanFormFromTheStoredRow)
     EXPECT_EQ(caption, "Report Generation");
     EXPECT_FALSE(loaded(kSheet));
     EXPECT_EQ(storedRows(), 1);
-    for (const char *shown : {"O'BRIEN, PATRICK", "03/05/2024", "P1234567", "172", "murmur", "OTHERS - PA",
+    for (const char *shown : {"O'BRIEN, PATRICK", "03/05/2024", "P1234567", "A. Height\t172 cms", "murmur", "OTHERS - PA",
                               "Positive, species: ASCARIS", "Negative, 12 ng / ml", "IRISH", "SINGLE", "REYES, ANTONIO LIM", "HALVORSEN, ERIK"})
         EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();
     // The untouched chest X-ray prints no finding; a test without a value no unit.
     EXPECT_NE(text.indexOf("E. Chest X-ray for tuberculosis\n"), -1) << text.toStdString();
     EXPECT_NE(text.indexOf("(cut-off 500 ng / ml)\tNegative\n"), -1) << text.toStdString();
+    for (const char *bare : {"kgs", "mm Hg", "time/min", "Right"})
+        EXPECT_EQ(text.indexOf(QString::fromLatin1(bare)), -1) << bare << ": a unit without its value";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TaiwanTest, testing::ValuesIn(testBackends()), backendName);
