@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "ClientForms.h"
@@ -60,6 +61,43 @@ Printed printedForm(const QString &sheet, const QString &key)
         return {{QStringLiteral("GeneralForm.rpt")}, {QStringLiteral("0"), key}};
     if (sheet == QLatin1String("frmPhyExam"))
         return {{QStringLiteral("LocalForm.rpt")}, {QStringLiteral("0"), key}};
+    return {};
+}
+
+// The caption a box is entered under on its window: its own, or that of the
+// finding row whose remarks box it is.
+QString captionOf(const FormDescription &d, const QString &box)
+{
+    for (const Node *n : allNodes(d.nodes))
+        if ((n->name == box || n->field.box == box) && !n->caption.trimmed().isEmpty())
+            return n->caption;
+    return {};
+}
+
+// The words of a caption that tell it apart ("Any Mental Disease in Family ?"
+// gives mental, disease, family; "C.T.D." ctd). A caption that only says
+// where a box sits beside its row ("Details", "Left", "D") gives none.
+QSet<QString> wordsOf(const QString &caption)
+{
+    static const QSet<QString> plain = {"any", "the", "and", "of", "in", "details", "left", "right"};
+    QSet<QString> words;
+    for (const QString &w :
+         caption.toLower().remove(QLatin1Char('.')).split(QRegularExpression(QStringLiteral("[^a-z]+")), Qt::SkipEmptyParts))
+        if (w.size() >= 2 && !plain.contains(w))
+            words.insert(w);
+    return words;
+}
+
+// The label printed before the cell that holds `value`, or "" when the value
+// is not in a labelled cell (a note, a chart, a wrapped line).
+QString printedLabelOf(const QString &text, const QString &value)
+{
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        for (int i = 1; i < cells.size(); ++i)
+            if (cells.at(i).contains(value))
+                return cells.at(i - 1);
+    }
     return {};
 }
 
@@ -158,9 +196,11 @@ QVariantMap stateOf(const Pages &pages, const FormCodec &codec, const QList<cons
 }
 
 // Every described form: filled whole, saved through its store's procedure,
-// each stored column read back by name holds what its box held (a box bound
-// to its neighbour's column fails), the row re-opened into fresh windows
-// shows every control as it was, and the printed form shows every value.
+// each stored column read back by name holds what its box held, the row
+// re-opened into fresh windows shows every control as it was, and the
+// printed form shows every value under a label that shares a word with the
+// box's caption on the window (a box bound to its neighbour's column
+// prints under the neighbour's label and fails).
 TEST_P(DescribedFormsTest, EveryFormStoresReopensAndPrintsEveryValue)
 {
     Database &db = t.db();
@@ -236,6 +276,16 @@ TEST_P(DescribedFormsTest, EveryFormStoresReopensAndPrintsEveryValue)
                     continue;  // a one-character tooth is checked by the chart's tests
                 EXPECT_NE(text.indexOf(it.value()), -1) << printed.files.join(' ').toStdString() << ": "
                                                          << it.key().toStdString() << " " << it.value().toStdString();
+                // Printed under a label that shares a word with the box's caption on
+                // the window: a box bound to its neighbour's column prints under the
+                // neighbour's label.
+                const Field *f = codec.table().field(it.key());
+                const QString caption = captionOf(*record.pages.at(f->page), f->controls.value(0));
+                const QString label = printedLabelOf(text, it.value());
+                if (!wordsOf(caption).isEmpty() && !label.isEmpty())
+                    EXPECT_TRUE(wordsOf(caption).intersects(wordsOf(label)))
+                        << it.key().toStdString() << ": typed under \"" << caption.toStdString() << "\", printed under \""
+                        << label.toStdString() << "\"";
             }
         }
         qDeleteAll(windows);
