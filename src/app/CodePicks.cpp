@@ -51,35 +51,39 @@ bool showDoctorOf(QWidget *window, const QString &codeBox, const QString &nameBo
     return found;
 }
 
+namespace {
+
+// The company pick list searched with `search` ("" for every company); on
+// a pick `codeBox` (when named) gets the code `code` reads off the record
+// and `nameBox` the company's name.
+bool pickCompanyInto(QWidget *window, const QString &search, const QString &codeBox, const QString &nameBox,
+                     QString suite::CompanyFields::*code)
+{
+    suite::CodeSearch &codes = suite::codeSearch();
+    if (!codes.SearchListing(search, suite::CodeSearch::Company))
+        return false;
+    if (!codeBox.isEmpty())
+        controls::setText(window, codeBox, codes.CompanyRecord.*code);
+    controls::setText(window, nameBox, codes.CompanyRecord.CompanyName);
+    return true;
+}
+
+}  // namespace
+
 bool pickCompany(QWidget *window, const QString &codeBox, const QString &nameBox)
 {
-    suite::CodeSearch &search = suite::codeSearch();
-    if (!search.SearchListing(QString(), suite::CodeSearch::Company))
-        return false;
-    controls::setText(window, codeBox, search.CompanyRecord.ResultCode);
-    controls::setText(window, nameBox, search.CompanyRecord.CompanyName);
-    return true;
+    return pickCompanyInto(window, QString(), codeBox, nameBox, &suite::CompanyFields::ResultCode);
 }
 
 bool pickAccount(QWidget *window, const QString &codeBox, const QString &nameBox)
 {
-    suite::CodeSearch &search = suite::codeSearch();
-    if (!search.SearchListing(QString(), suite::CodeSearch::Company))
-        return false;
-    controls::setText(window, codeBox, search.CompanyRecord.AccountNumber);
-    controls::setText(window, nameBox, search.CompanyRecord.CompanyName);
-    return true;
+    return pickCompanyInto(window, QString(), codeBox, nameBox, &suite::CompanyFields::AccountNumber);
 }
 
 bool pickCompanyByName(QWidget *window, const QString &nameBox, const QString &accountBox)
 {
-    suite::CodeSearch &search = suite::codeSearch();
-    if (!search.SearchListing(controls::text(window, nameBox), suite::CodeSearch::Company))
-        return false;
-    if (!accountBox.isEmpty())
-        controls::setText(window, accountBox, search.CompanyRecord.AccountNumber);
-    controls::setText(window, nameBox, search.CompanyRecord.CompanyName);
-    return true;
+    return pickCompanyInto(window, controls::text(window, nameBox), accountBox, nameBox,
+                           &suite::CompanyFields::AccountNumber);
 }
 
 void registerPickActions()
