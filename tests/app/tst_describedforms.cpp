@@ -18,6 +18,7 @@
 #include "platform/report/Report.h"
 #include "server/results/ResultStores.h"
 #include "suite/CurrentUser.h"
+#include "support/FillForms.h"
 #include "support/TestDatabase.h"
 
 // Readable values in failure messages.
@@ -123,45 +124,18 @@ protected:
 // box holds, by column.
 QHash<QString, QString> fillEverything(const Pages &pages, const FormCodec &codec, const server::records::RecordDef &record)
 {
+    fillStoredControls(pages, codec, [&](const Field &f, int n, int limit) {
+        const server::records::RecordColumn *column = record.column(f.column);
+        QString value = QStringLiteral("V%1'").arg(n);
+        if (column && (column->def.type == ColType::Int || column->def.type == ColType::Real))
+            value = QString::number(100 + n);
+        else if (column && (column->def.type == ColType::Date || column->def.type == ColType::DateTime))
+            value = QDate(2024, 1, 1).addDays(n).toString(QStringLiteral("MM/dd/yyyy"));
+        if (column && column->def.size > 0)
+            limit = std::min(limit, column->def.size);
+        return value.size() > limit ? QString::number(n % 10).left(limit) : value;  // a tooth: one character
+    });
     QHash<QString, QString> typed;
-    int n = 0;
-    for (const Field &f : codec.table().fields()) {
-        QWidget *page = pages.value(f.page);
-        ++n;
-        switch (f.kind) {
-        case Kind::Text: {
-            QWidget *box = controls::require(page, f.controls.at(0));
-            int limit = 40;
-            if (auto *e = qobject_cast<QLineEdit *>(box); e && e->maxLength() < 1000)
-                limit = e->maxLength();
-            const server::records::RecordColumn *column = record.column(f.column);
-            QString value = QStringLiteral("V%1'").arg(n);
-            if (column && (column->def.type == ColType::Int || column->def.type == ColType::Real))
-                value = QString::number(100 + n);
-            else if (column && (column->def.type == ColType::Date || column->def.type == ColType::DateTime))
-                value = QDate(2024, 1, 1).addDays(n).toString(QStringLiteral("MM/dd/yyyy"));
-            if (column && column->def.size > 0)
-                limit = std::min(limit, column->def.size);
-            if (value.size() > limit)
-                value = QString::number(n % 10).left(limit);  // a tooth: one character
-            controls::setText(page, f.controls.at(0), value);
-            break;
-        }
-        case Kind::Options:
-        case Kind::Findings:
-            if (!f.choices.isEmpty())
-                selectNamed(page, f.elementName(f.choices.last().element));
-            break;
-        case Kind::Check:
-            controls::setValue(page, f.controls.at(0), 1);
-            break;
-        case Kind::Date:
-            controls::setValue(page, f.controls.at(0), QDate(2024, 3, 5));
-            break;
-        default:
-            break;
-        }
-    }
     // What the boxes hold once every reaction ran (a later choice may have emptied one).
     for (const Field &f : codec.table().fields())
         if (f.kind == Kind::Text) {
@@ -242,19 +216,8 @@ TEST_P(DescribedFormsTest, EveryFormStoresReopensAndPrintsEveryValue)
         }
 
         // Re-opened from the stored row: every control as the user left it.
-        QList<DescribedForm *> again;
-        Pages fresh;
-        for (const FormDescription *d : record.pages) {
-            again << new DescribedForm(*d);
-            fresh << again.last();
-        }
-        QVariantMap handed;
-        for (const Field &f : codec.handed())
-            handed.insert(f.column, controls::text(pages.value(f.page), f.controls.at(0)));
-        codec.decode(fresh, StoredRow::fromRecordset(row), handed);
-        for (const Field &f : codec.table().fields())
-            if (f.kind == Kind::Text && !f.loaded)  // the opener's to write
-                controls::setText(fresh.value(f.page), f.controls.at(0), controls::text(pages.value(f.page), f.controls.at(0)));
+        const QList<DescribedForm *> again = reopenedWindows(record.pages, codec, pages, StoredRow::fromRecordset(row));
+        const Pages fresh(again.begin(), again.end());
         const QVariantMap before = stateOf(pages, codec, record.pages), after = stateOf(fresh, codec, record.pages);
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();

@@ -16,6 +16,7 @@
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/FormCodec.h"
 #include "platform/fields/Groups.h"
+#include "support/FillForms.h"
 
 // Readable values in failure messages.
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -260,36 +261,12 @@ TEST_F(FormDescriptionsTest, CapitalsClickEmptiesAndAGroupThatFollowsItsBox)
 // element other than its opening one, every box ticked.
 void fillEverything(const Pages &pages, const FormCodec &codec)
 {
-    int n = 0;
-    for (const Field &f : codec.table().fields()) {
-        QWidget *page = pages.value(f.page);
-        ++n;
-        switch (f.kind) {
-        case Kind::Text: {
-            QWidget *box = controls::require(page, f.controls.at(0));
-            int limit = 100;
-            if (auto *e = qobject_cast<QLineEdit *>(box))
-                limit = e->maxLength();
-            if (isLocked(box) || !box->isEnabled())
-                break;  // filled by code: written below as a caller would
-            controls::setText(page, f.controls.at(0), QStringLiteral("V%1'").arg(n).left(limit));
-            break;
-        }
-        case Kind::Options:
-        case Kind::Findings:
-            if (!f.choices.isEmpty())
-                selectNamed(page, f.elementName(f.choices.last().element));
-            break;
-        case Kind::Check:
-            controls::setValue(page, f.controls.at(0), 1);
-            break;
-        case Kind::Date:
-            controls::setValue(page, f.controls.at(0), QDate(2024, 3, 5));
-            break;
-        default:
-            break;
-        }
-    }
+    fillStoredControls(pages, codec, [&](const Field &f, int n, int limit) {
+        QWidget *box = controls::require(pages.value(f.page), f.controls.at(0));
+        if (isLocked(box) || !box->isEnabled())
+            return QString();  // filled by code: written below as a caller would
+        return QStringLiteral("V%1'").arg(n).left(limit);
+    });
     for (const Field &f : codec.table().fields())
         if (f.kind == Kind::Text && isLocked(controls::require(pages.value(f.page), f.controls.at(0))))
             controls::setText(pages.value(f.page), f.controls.at(0), QStringLiteral("L'%1").arg(f.column).left(15));
@@ -373,21 +350,11 @@ TEST_F(FormDescriptionsTest, EveryDescribedFormIsSound)
         fillEverything(pages, codec);
         const QDateTime now(QDate(2024, 3, 5), QTime(9, 30));
         const QStringList first = codec.encodeTexts(pages, now);
-        Pages fresh;
-        QList<DescribedForm *> again;
-        for (const FormDescription *d : record.pages) {
-            again << new DescribedForm(*d);
-            fresh << again.last();
-        }
-        // Values read back from the inquiry's grid are handed as the grid shows them.
-        QVariantMap handed;
-        for (const Field &f : codec.handed())
-            handed.insert(f.column, controls::text(pages.value(f.page), f.controls.at(0)));
-        codec.decode(fresh, StoredRow::fromMap(codec.table().encodeMap(pages, now)), handed);
-        // A box saved but never read back is the opener's to write.
-        for (const Field &f : codec.table().fields())
-            if (f.kind == Kind::Text && !f.loaded)
-                controls::setText(fresh.value(f.page), f.controls.at(0), controls::text(pages.value(f.page), f.controls.at(0)));
+        // Values read back from the inquiry's grid are handed as the grid shows
+        // them; a box saved but never read back is the opener's to write.
+        const QList<DescribedForm *> again =
+            reopenedWindows(record.pages, codec, pages, StoredRow::fromMap(codec.table().encodeMap(pages, now)));
+        const Pages fresh(again.begin(), again.end());
         EXPECT_EQ(codec.encodeTexts(fresh, now), first);
         qDeleteAll(windows);
         qDeleteAll(again);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDate>
+#include <QLineEdit>
+#include <functional>
+
+#include "platform/Controls.h"
+#include "platform/fields/FormBuilder.h"
+#include "platform/fields/FormCodec.h"
+#include "platform/fields/Groups.h"
+
+// A user's full entry on described windows: every stored box typed with the
+// text `boxText` gives it (an empty text leaves the box alone), every group
+// on its last element, every check box ticked, every date picker on
+// 03/05/2024. `boxText` gets the field, its place in the table (from 1) and
+// the box's typing limit.
+inline void fillStoredControls(const platform::fields::Pages &pages, const platform::fields::FormCodec &codec,
+                               const std::function<QString(const platform::fields::Field &, int, int)> &boxText)
+{
+    using namespace platform::fields;
+    int n = 0;
+    for (const Field &f : codec.table().fields()) {
+        QWidget *page = pages.value(f.page);
+        ++n;
+        switch (f.kind) {
+        case Kind::Text: {
+            QWidget *box = platform::controls::require(page, f.controls.at(0));
+            int limit = 100;
+            if (auto *e = qobject_cast<QLineEdit *>(box); e && e->maxLength() < 1000)
+                limit = e->maxLength();
+            if (const QString text = boxText(f, n, limit); !text.isNull())
+                platform::controls::setText(page, f.controls.at(0), text);
+            break;
+        }
+        case Kind::Options:
+        case Kind::Findings:
+            if (!f.choices.isEmpty())
+                selectNamed(page, f.elementName(f.choices.last().element));
+            break;
+        case Kind::Check:
+            platform::controls::setValue(page, f.controls.at(0), 1);
+            break;
+        case Kind::Date:
+            platform::controls::setValue(page, f.controls.at(0), QDate(2024, 3, 5));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// A stored row re-opened into fresh windows of `descriptions` (owned by the
+// caller), as the re-open does: the row decoded, the values the inquiry's
+// grid hands over taken from the filled windows `filled`, and a box saved
+// but never read back written as its opener would, from `filled` too.
+inline QList<platform::fields::DescribedForm *> reopenedWindows(
+    const QList<const platform::fields::FormDescription *> &descriptions, const platform::fields::FormCodec &codec,
+    const platform::fields::Pages &filled, const platform::fields::StoredRow &row)
+{
+    using namespace platform::fields;
+    QList<DescribedForm *> windows;
+    Pages fresh;
+    for (const FormDescription *d : descriptions) {
+        windows << new DescribedForm(*d);
+        fresh << windows.last();
+    }
+    QVariantMap handed;
+    for (const Field &f : codec.handed())
+        handed.insert(f.column, platform::controls::text(filled.value(f.page), f.controls.at(0)));
+    codec.decode(fresh, row, handed);
+    for (const Field &f : codec.table().fields())
+        if (f.kind == Kind::Text && !f.loaded)
+            platform::controls::setText(fresh.value(f.page), f.controls.at(0),
+                                        platform::controls::text(filled.value(f.page), f.controls.at(0)));
+    return windows;
+}
