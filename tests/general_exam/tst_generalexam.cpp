@@ -169,6 +169,27 @@ TEST_P(GeneralExamTest, SavesTheHundredAndThreeValuesInTheirOrder)
     EXPECT_EQ(rs.text("LabStoolOthers"), "occult");
 }
 
+// A store from before the companion's X-ray and laboratory results (and
+// Dunmor's family answers) gains their columns when the file is opened.
+TEST_P(GeneralExamTest, AnOlderStoreGainsTheNewColumnsOnUpgrade)
+{
+    for (const char *drop : {"ALTER TABLE Vestrel.tbVestrelPhysicalExam DROP COLUMN XrayResult",
+                             "ALTER TABLE Vestrel.tbVestrelPhysicalExam DROP COLUMN LabStoolOthers",
+                             "ALTER TABLE Vestrel.tbVestrelPEDunmor DROP COLUMN TBInFamily"})
+        db().exec(QString::fromLatin1(drop));
+    db().exec("UPDATE Vestrel.tbSchemaVersion SET Version = 16");
+    t.close();
+    t.open();
+    QStringList v(103);
+    v[1] = "500002B";
+    v[66] = "hilar nodes";
+    v[102] = "occult";
+    db().call("VESTREL..spVes_SavePhysicalExamination", QVariantList(v.begin(), v.end()));
+    EXPECT_EQ(stored("500002B").text("XrayResult"), "hilar nodes");
+    EXPECT_EQ(stored("500002B").text("LabStoolOthers"), "occult");
+    EXPECT_EQ(db().scalar("SELECT COUNT(TBInFamily) FROM Vestrel.tbVestrelPEDunmor").toInt(), 0);
+}
+
 TEST_P(GeneralExamTest, SaveProcedureRefusesWhatItCannotStore)
 {
     const QStringList good = [] {
