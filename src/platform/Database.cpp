@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 
 #include <QAtomicInt>
+#include <ctime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -20,8 +21,34 @@ Database::Database(const DbConfig &config, std::unique_ptr<SqlDialect> dialect)
     m_connection = QStringLiteral("ostrevanic-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
 }
 
+namespace {
+
+// Dates and times read from the server are turned into local time one by
+// one; while TZ is unset, the C library looks at the zone file again for
+// every value. Naming the system's own zone once keeps it read once.
+void pinTimeZone()
+{
+    static const bool pinned = [] {
+        if (qEnvironmentVariableIsSet("TZ"))
+            return false;
+        qputenv("TZ", ":/etc/localtime");
+        ::tzset();
+        return true;
+    }();
+    Q_UNUSED(pinned)
+}
+
+// Ends the sign of waiting for a lock when the statement is done.
+struct WaitEnd {
+    const SqlDialect &dialect;
+    ~WaitEnd() { dialect.endWait(); }
+};
+
+}  // namespace
+
 std::unique_ptr<Database> Database::open(const DbConfig &config, const QStringList &databases)
 {
+    pinTimeZone();
     std::unique_ptr<Database> db(new Database(config, SqlDialect::create(config.backend)));
     QSqlDatabase handle = QSqlDatabase::addDatabase(db->m_dialect->driverName(), db->m_connection);
     if (!handle.isValid())
@@ -46,8 +73,11 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
+QSqlQuery &Database::run(const QString &sql, const QVariantList &params, bool again)
 {
+    if (!m_handle.isOpen())
+        reopen();
+    m_values.check(sql, params);
     // A statement without values runs as it stands: PostgreSQL cannot
     // prepare transaction control or schema statements.
     if (params.isEmpty()) {
@@ -55,7 +85,7 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
         q = QSqlQuery(handle());
         q.setForwardOnly(true);
         if (!q.exec(sql))
-            throw DbError(q.lastError().text(), sql);
+            return failed(q.lastError(), sql, params, again);
         return q;
     }
     // Statements with values are prepared once per connection and kept:
@@ -68,26 +98,72 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &params)
         QSqlQuery q(handle());
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            throw DbError(q.lastError().text(), sql);
+            return failed(q.lastError(), sql, params, again);
         it = m_statements.insert(sql, q);
     }
     QSqlQuery &q = it.value();
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, m_dialect->bindValue(params.at(i)));
     if (!q.exec()) {
-        const QString error = q.lastError().text();
+        const QSqlError error = q.lastError();
         m_statements.erase(it);
         // A kept statement may predate a change of its table made elsewhere:
         // prepare it afresh once before giving up.
-        if (kept && !inTransaction())
+        if (kept && !inTransaction() && !m_dialect->connectionLost(m_handle))
             return run(sql, params);
-        throw DbError(error, sql);
+        return failed(error, sql, params, again);
     }
     return q;
 }
 
+QSqlQuery &Database::failed(const QSqlError &error, const QString &sql, const QVariantList &params, bool again)
+{
+    if (!m_dialect->connectionLost(m_handle))
+        throw m_dialect->failure(error.text(), error.nativeErrorCode(), sql);
+    // The server went away (restarted, stopped, the network broke).
+    const bool wasInTransaction = inTransaction();
+    reopen();
+    // Outside a transaction, a statement that starts one or only reads has
+    // done nothing yet, and runs on the new connection; the next save or
+    // search then goes on as if the link had never broken.
+    const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    const bool harmless = head == QLatin1String("SELECT") || head == QLatin1String("BEGIN");
+    if (!wasInTransaction && harmless && !again)
+        return run(sql, params, true);
+    if (head == QLatin1String("COMMIT"))
+        throw DbError(QStringLiteral("The connection to the database server broke while the save was being committed; "
+                                     "it has been opened again. Whether the save was stored is not known: "
+                                     "look it up, and save again when it is missing."),
+                      sql, DbError::Kind::ConnectionLost, error.text());
+    throw DbError(QStringLiteral("The connection to the database server broke (the server may have been restarted); "
+                                 "it has been opened again. Nothing of this step was stored: try again."),
+                  sql, DbError::Kind::ConnectionLost, error.text());
+}
+
+void Database::reopen()
+{
+    m_statements.clear();
+    m_dialect->forgetNativeStatements();
+    m_handle.close();
+    if (!m_handle.open()) {
+        throw DbError(QStringLiteral("The database server cannot be reached (%1): it may be stopped or restarting, "
+                                     "or the network is down. Nothing was stored; the window keeps what was entered. "
+                                     "Try again in a moment.")
+                          .arg(m_config.describe()),
+                      {}, DbError::Kind::Unreachable, m_handle.lastError().text());
+    }
+    if (m_depth > 0) {
+        // The rest of the lost transaction may not write on its own: it runs
+        // in one that is rolled back.
+        m_rollbackOnly = true;
+        QSqlQuery(m_handle).exec(m_dialect->beginSql());
+    }
+}
+
 Recordset Database::query(const QString &sql, const QVariantList &params)
 {
+    const WaitEnd waitEnd{*m_dialect};
+    m_values.check(sql, params);
     Recordset native;
     if (m_dialect->nativeQuery(m_handle, sql, params, native))
         return native;
@@ -106,6 +182,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
 
 int Database::exec(const QString &sql, const QVariantList &params)
 {
+    const WaitEnd waitEnd{*m_dialect};
     QSqlQuery &q = run(sql, params);
     const int affected = q.numRowsAffected();
     q.finish();
@@ -114,6 +191,7 @@ int Database::exec(const QString &sql, const QVariantList &params)
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
+    const WaitEnd waitEnd{*m_dialect};
     QSqlQuery &q = run(sql, params);
     const QVariant value = q.next() ? q.value(0) : QVariant();
     q.finish();
@@ -149,6 +227,7 @@ QDateTime Database::serverNow()
 void Database::begin()
 {
     if (m_depth == 0) {
+        const WaitEnd waitEnd{*m_dialect};
         run(m_dialect->beginSql(), {});
         m_rollbackOnly = false;
     }
@@ -169,6 +248,7 @@ void Database::commit()
         throw DbError(QStringLiteral("The transaction was rolled back by an inner failure."));
     }
     try {
+        const WaitEnd waitEnd{*m_dialect};
         run(QStringLiteral("COMMIT"), {});
     } catch (...) {
         QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));

@@ -2,12 +2,14 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
 
+#include "platform/BoundValues.h"
 #include "platform/DbConfig.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
@@ -73,7 +75,16 @@ private:
     Database(const DbConfig &config, std::unique_ptr<SqlDialect> dialect);
     // Runs a statement on a prepared query kept for its text; the caller
     // reads it at once, before the next statement runs.
-    QSqlQuery &run(const QString &sql, const QVariantList &params);
+    QSqlQuery &run(const QString &sql, const QVariantList &params, bool again = false);
+    // The failure of a statement: a lost connection is opened again (and
+    // the statement run again when that cannot do it twice); any other is
+    // said in words where the user can act on it.
+    QSqlQuery &failed(const QSqlError &error, const QString &sql, const QVariantList &params, bool again);
+    // Opens the connection anew after the server link broke, with every
+    // setting of the first; a DbError saying the server cannot be reached
+    // when it does not answer. A transaction that was under way is lost: it
+    // is only rolled back from here on.
+    void reopen();
 
     DbConfig m_config;
     std::unique_ptr<SqlDialect> m_dialect;
@@ -82,6 +93,7 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     QHash<QString, QSqlQuery> m_statements;
+    BoundValues m_values;
     QString m_sessionUser;
 };
 

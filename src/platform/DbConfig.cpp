@@ -147,7 +147,14 @@ void DbConfig::resolvePassword()
 
 QString DbConfig::postgresOptions() const
 {
-    QStringList options{QStringLiteral("connect_timeout=10")};
+    // The session's settings travel in the connection itself: a later SET
+    // would be lost when the connection is opened again, and a second
+    // connection would have sent the password before the link's settings
+    // applied. Kept statements are planned for the values of each run (a
+    // common prefix and a rare one want different plans); the short
+    // searches gain nothing from JIT compiling and lose its start-up time.
+    QStringList options{QStringLiteral("connect_timeout=10"),
+                        QStringLiteral("options='-c plan_cache_mode=force_custom_plan -c jit=off'")};
     if (!sslMode.isEmpty()) {
         static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
                                        QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};

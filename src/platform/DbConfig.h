@@ -51,8 +51,10 @@ struct DbConfig {
     // passwordFileProblem).
     void resolvePassword();
 
-    // The driver's connection options for the server link ("key=value;..."),
-    // or a DbError for an sslmode libpq does not know or a path it cannot take.
+    // The driver's connection options for the server link ("key=value;..."):
+    // the time-out, the session's settings and the encryption, all in the
+    // one connection; a DbError for an sslmode libpq does not know or a path
+    // it cannot take.
     QString postgresOptions() const;
 
     QString describe() const;  // for messages and logs: never shows the password

@@ -11,17 +11,44 @@
 namespace platform {
 
 // Raised by the database layer for every failure: a statement the engine
-// refuses, an unknown procedure, a column that is not in a recordset.
+// refuses, an unknown procedure, a column that is not in a recordset. The
+// message is what a window shows; for a failure of the engine that the user
+// can act on (busy, read-only, full, unreachable, a value the field cannot
+// hold) it says what happened and what to do in words, and the engine's
+// own text is kept in detail() for the log.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &message, const QString &statement = {})
-        : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement) {}
+    enum class Kind {
+        Statement,       // the statement was refused (a fault of the program or its data)
+        Busy,            // another workstation holds a lock: try again
+        Conflict,        // deadlock or serialization failure: try again
+        ReadOnly,        // the database cannot be written
+        Full,            // the disk is full
+        Unreadable,      // the files could not be read or written (disk or network)
+        ConnectionLost,  // the server link broke; it was opened again
+        Unreachable,     // the server cannot be reached
+        BadValue,        // a value its field cannot hold
+    };
+    explicit DbError(const QString &message, const QString &statement = {}, Kind kind = Kind::Statement,
+                     const QString &detail = {})
+        : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement), m_kind(kind),
+          m_detail(detail) {}
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
+    Kind kind() const { return m_kind; }
+    QString detail() const { return m_detail; }
+    // True when the same step may simply be tried again.
+    bool canRetry() const
+    {
+        return m_kind == Kind::Busy || m_kind == Kind::Conflict || m_kind == Kind::ConnectionLost
+               || m_kind == Kind::Unreachable;
+    }
 
 private:
     QString m_message;
     QString m_statement;
+    Kind m_kind;
+    QString m_detail;
 };
 
 // Rows of a query, kept after the query has ended. Walks like a client-side

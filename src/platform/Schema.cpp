@@ -193,6 +193,7 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
 {
     for (const DatabaseDef &def : defs)
         requireIdentifier(def.name);
+    BoundValues::knowTables(defs);
     // One transaction for the check and every creation or upgrade: two
     // workstations starting at once do it one after the other, and a start
     // that fails leaves nothing half made.

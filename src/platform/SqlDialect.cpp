@@ -4,12 +4,17 @@
 #include <QHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QThread>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
 #include <optional>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "platform/Database.h"
@@ -26,6 +31,44 @@ QVariant SqlDialect::bindValue(const QVariant &value) const
     if (value.metaType() == QMetaType::fromType<Money>())
         return value.value<Money>().toDouble();
     return value;
+}
+
+DbError SqlDialect::failure(const QString &engineText, const QString &nativeCode, const QString &sql) const
+{
+    using Kind = DbError::Kind;
+    const Kind kind = failureKind(nativeCode);
+    QString words;
+    switch (kind) {
+    case Kind::Busy:
+        words = QStringLiteral("The database is busy at another workstation, which is saving: try again in a moment.");
+        break;
+    case Kind::Conflict:
+        words = QStringLiteral("Another workstation was saving the same records at the same moment, and this step was "
+                               "stopped so that the two could not clash; nothing of it was stored. Try again.");
+        break;
+    case Kind::ReadOnly:
+        words = QStringLiteral("The database cannot be written: its files or their folder are read-only. "
+                               "Nothing was stored; ask for write access to the data folder, then try again.");
+        break;
+    case Kind::Full:
+        words = QStringLiteral("The disk that holds the database is full. Nothing was stored; "
+                               "free some space, then try again.");
+        break;
+    case Kind::Unreadable:
+        words = QStringLiteral("The database files could not be read or written (a failure of the disk or the network). "
+                               "Nothing was stored; check the disk, then try again.");
+        break;
+    case Kind::BadValue:
+        words = nativeCode == QLatin1String("22001")
+                    ? QStringLiteral("A text entered is longer than its field can hold: shorten it and try again.")
+                    : QStringLiteral("A text entered holds a control character that cannot be stored: "
+                                     "remove it and try again.");
+        break;
+    default:
+        words = engineText.trimmed().isEmpty() ? QStringLiteral("The database refused the step without giving a reason.")
+                                               : engineText;
+    }
+    return DbError(words, sql, kind, engineText);
 }
 
 bool SqlDialect::nativeQuery(QSqlDatabase &, const QString &, const QVariantList &, Recordset &) const
@@ -232,6 +275,31 @@ QString fileOf(const DbConfig &config, const QString &database)
     return QDir(config.dataDir).filePath(database + QStringLiteral(".sqlite"));
 }
 
+// The busy pointer while a statement waits for another workstation, when
+// the program shows windows and the statement runs on their thread.
+bool showWaiting()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread())
+        return false;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    return true;
+}
+
+void endWaiting()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+// The SQLite library's handle behind Qt's driver; null when there is none.
+sqlite3 *sqliteOf(const QSqlDatabase &handle)
+{
+    const QVariant native = handle.driver()->handle();
+    if (!native.isValid() || qstrcmp(native.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(native.constData());
+}
+
 class SqliteDialect final : public SqlDialect {
 public:
     ~SqliteDialect() override { forgetNativeStatements(); }
@@ -240,20 +308,18 @@ public:
     // windows' searches spend most of their time turning rows into values.
     bool nativeQuery(QSqlDatabase &handle, const QString &sql, const QVariantList &params, Recordset &out) const override
     {
-        const QVariant native = handle.driver()->handle();
-        if (!native.isValid() || qstrcmp(native.typeName(), "sqlite3*") != 0)
-            return false;
-        sqlite3 *db = *static_cast<sqlite3 *const *>(native.constData());
+        sqlite3 *db = sqliteOf(handle);
         if (!db)
             return false;
         sqlite3_stmt *&stmt = m_statements[sql];
         if (!stmt) {
             const QByteArray text = sql.toUtf8();
-            if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
+            if (rc != SQLITE_OK) {
                 const QString error = QString::fromUtf8(sqlite3_errmsg(db));
                 sqlite3_finalize(stmt);
                 m_statements.remove(sql);
-                throw DbError(error, sql);
+                throw failure(error, QString::number(rc), sql);
             }
         }
         sqlite3_reset(stmt);
@@ -311,7 +377,7 @@ public:
             if (rc != SQLITE_ROW) {
                 const QString error = QString::fromUtf8(sqlite3_errmsg(db));
                 sqlite3_reset(stmt);
-                throw DbError(error, sql);
+                throw failure(error, QString::number(rc), sql);
             }
             for (int c = 0; c < columnCount; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
@@ -344,6 +410,43 @@ public:
     }
 
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
+
+    DbError::Kind failureKind(const QString &nativeCode) const override
+    {
+        switch (nativeCode.toInt() & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return DbError::Kind::Busy;
+        case SQLITE_READONLY: return DbError::Kind::ReadOnly;
+        case SQLITE_FULL: return DbError::Kind::Full;
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN: return DbError::Kind::Unreadable;
+        default: return DbError::Kind::Statement;
+        }
+    }
+
+    // Waits for another workstation's write lock as the busy timeout did
+    // (up to 15 s), showing meanwhile that the program is waiting.
+    static int waitWhileBusy(void *self, int attempt)
+    {
+        const auto *dialect = static_cast<const SqliteDialect *>(self);
+        if (attempt == 0) {
+            dialect->m_waited.start();
+            dialect->m_waitShown = showWaiting();
+        }
+        if (dialect->m_waited.elapsed() >= kBusyTimeoutMs)
+            return 0;
+        static const int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+        sqlite3_sleep(attempt < int(std::size(steps)) ? steps[attempt] : 100);
+        return 1;
+    }
+
+    void endWait() const override
+    {
+        if (m_waitShown) {
+            m_waitShown = false;
+            endWaiting();
+        }
+    }
 
     QString describeDatabase(const DbConfig &config, const QString &database) const override
     {
@@ -383,10 +486,10 @@ public:
         // The main file stays empty; it makes a commit across the attached
         // files atomic (SQLite needs a main file for its super-journal).
         handle.setDatabaseName(mainFile);
-        handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
         if (!handle.open())
             throw DbError(QStringLiteral("Cannot open the database folder %1: %2")
                               .arg(QDir::toNativeSeparators(config.dataDir), handle.lastError().text()));
+        sqlite3_busy_handler(sqliteOf(handle), &SqliteDialect::waitWhileBusy, const_cast<SqliteDialect *>(this));
         auto run = [&handle](const QString &sql, const QVariantList &params = {}) {
             QSqlQuery q(handle);
             q.prepare(sql);
@@ -507,12 +610,37 @@ public:
     }
 
 private:
+    static constexpr qint64 kBusyTimeoutMs = 15000;
     mutable QHash<QString, sqlite3_stmt *> m_statements;
+    mutable QElapsedTimer m_waited;
+    mutable bool m_waitShown = false;
 };
 
 class PostgresDialect final : public SqlDialect {
 public:
     QString driverName() const override { return QStringLiteral("QPSQL"); }
+
+    DbError::Kind failureKind(const QString &sqlState) const override
+    {
+        static const QHash<QString, DbError::Kind> kinds{
+            {QStringLiteral("40P01"), DbError::Kind::Conflict}, {QStringLiteral("40001"), DbError::Kind::Conflict},
+            {QStringLiteral("55P03"), DbError::Kind::Busy},     {QStringLiteral("25006"), DbError::Kind::ReadOnly},
+            {QStringLiteral("53100"), DbError::Kind::Full},     {QStringLiteral("22001"), DbError::Kind::BadValue},
+            {QStringLiteral("22021"), DbError::Kind::BadValue}, {QStringLiteral("22P05"), DbError::Kind::BadValue},
+        };
+        return kinds.value(sqlState, DbError::Kind::Statement);
+    }
+
+    bool connectionLost(const QSqlDatabase &handle) const override
+    {
+        if (!handle.isOpen())
+            return true;
+        const QVariant native = handle.driver()->handle();
+        if (qstrcmp(native.typeName(), "PGconn*") != 0)
+            return false;
+        PGconn *connection = *static_cast<PGconn *const *>(native.constData());
+        return !connection || PQstatus(connection) == CONNECTION_BAD;
+    }
 
     void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
     {
@@ -523,17 +651,14 @@ public:
         if (!config.passwordFileProblem.isEmpty())
             throw DbError(config.passwordFileProblem);
         handle.setPassword(config.password);
-        handle.setConnectOptions(QStringLiteral("connect_timeout=10"));
-        if (!handle.open())
-            throw DbError(QStringLiteral("Cannot connect to the %1: %2").arg(config.describe(), handle.lastError().text()));
-        // Kept statements are planned for the values of each run: a search
-        // for a common prefix and one for a rare prefix want different plans.
-        QSqlQuery(handle).exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+        // One connection with every setting: the password goes only over
+        // the link the configured sslmode has checked.
         handle.setConnectOptions(config.postgresOptions());
         if (!handle.open()) {
             const QString error = handle.lastError().text();
             const bool sslRequired = config.sslMode == QLatin1String("require") || config.sslMode.startsWith(QLatin1String("verify"));
-            if (sslRequired && error.contains(QLatin1String("SSL"), Qt::CaseInsensitive))
+            if (sslRequired && (error.contains(QLatin1String("SSL"), Qt::CaseInsensitive)
+                                || error.contains(QLatin1String("certificate"), Qt::CaseInsensitive)))
                 throw DbError(QStringLiteral("Cannot connect to the %1: an encrypted link (sslmode=%2) was asked for, "
                                              "and the server did not offer one that could be verified: %3")
                                   .arg(config.describe(), config.sslMode, error));

@@ -92,6 +92,22 @@ public:
     // and as NUMERIC on PostgreSQL. Read the result with Money::fromValue.
     virtual QString moneySumSql(const QString &expression) const = 0;
 
+    // The failure of a statement as a window shows it: in words, with what
+    // to do, for what the user can act on (busy, a clash with another
+    // workstation, read-only, full, a value its field cannot hold); the
+    // engine's text otherwise. `nativeCode` is the engine's code of the
+    // failure (SQLite's result code, PostgreSQL's SQLSTATE).
+    DbError failure(const QString &engineText, const QString &nativeCode, const QString &sql) const;
+    // True when the connection itself is gone (a server that restarted or
+    // stopped), not just the statement refused.
+    virtual bool connectionLost(const QSqlDatabase &handle) const
+    {
+        return !handle.isOpen();
+    }
+    // Called after every statement: ends the sign of waiting shown while
+    // the statement waited for another workstation's lock.
+    virtual void endWait() const {}
+
     // Runs a query through the engine's own library where that is faster
     // than Qt SQL, keeping its prepared statements; false when the engine
     // has no such path (the caller then runs it through Qt SQL).
@@ -122,6 +138,7 @@ public:
     QString upsertSql(const QString &qualifiedTable, const QStringList &columns, const QStringList &keyColumns) const;
 
 protected:
+    virtual DbError::Kind failureKind(const QString &nativeCode) const = 0;
     // The engine's operator matching a pattern that names each cased
     // letter outside ASCII as a class of its cases ("GLOB", "~"), and that
     // pattern; empty when the typed text has no such letter.
