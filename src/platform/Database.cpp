@@ -109,7 +109,7 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &params, bool ag
         m_statements.erase(it);
         // A kept statement may predate a change of its table made elsewhere:
         // prepare it afresh once before giving up.
-        if (kept && !inTransaction() && !m_dialect->connectionLost(m_handle))
+        if (kept && !inTransaction() && !m_dialect->connectionLost(m_handle, error.nativeErrorCode()))
             return run(sql, params);
         return failed(error, sql, params, again);
     }
@@ -118,7 +118,7 @@ QSqlQuery &Database::run(const QString &sql, const QVariantList &params, bool ag
 
 QSqlQuery &Database::failed(const QSqlError &error, const QString &sql, const QVariantList &params, bool again)
 {
-    if (!m_dialect->connectionLost(m_handle))
+    if (!m_dialect->connectionLost(m_handle, error.nativeErrorCode()))
         throw m_dialect->failure(error.text(), error.nativeErrorCode(), sql);
     // The server went away (restarted, stopped, the network broke).
     const bool wasInTransaction = inTransaction();

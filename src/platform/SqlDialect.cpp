@@ -631,9 +631,11 @@ public:
         return kinds.value(sqlState, DbError::Kind::Statement);
     }
 
-    bool connectionLost(const QSqlDatabase &handle) const override
+    bool connectionLost(const QSqlDatabase &handle, const QString &sqlState) const override
     {
-        if (!handle.isOpen())
+        // The server ending the session (a shutdown or restart, an
+        // administrator) or the link failing; libpq may not know it yet.
+        if (!handle.isOpen() || sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("57P")))
             return true;
         const QVariant native = handle.driver()->handle();
         if (qstrcmp(native.typeName(), "PGconn*") != 0)

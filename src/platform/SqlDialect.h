@@ -99,9 +99,10 @@ public:
     // failure (SQLite's result code, PostgreSQL's SQLSTATE).
     DbError failure(const QString &engineText, const QString &nativeCode, const QString &sql) const;
     // True when the connection itself is gone (a server that restarted or
-    // stopped), not just the statement refused.
-    virtual bool connectionLost(const QSqlDatabase &handle) const
+    // stopped), not just the statement refused; `nativeCode` as for failure.
+    virtual bool connectionLost(const QSqlDatabase &handle, const QString &nativeCode) const
     {
+        Q_UNUSED(nativeCode)
         return !handle.isOpen();
     }
     // Called after every statement: ends the sign of waiting shown while

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
+#include "server/Server.h"
 #include "support/TestDatabase.h"
 
 using platform::DbConfig;
@@ -93,4 +95,177 @@ TEST(ServerLink, RequiringEncryptionFromAServerWithoutItIsRefusedClearly)
     EXPECT_TRUE(message.contains(QLatin1String("an encrypted link (sslmode=require) was asked for"))) << message.toStdString();
     config.sslMode = QStringLiteral("disable");
     EXPECT_EQ(refusal(config), QString());
+}
+
+namespace {
+
+// A PostgreSQL server of the test's own, offering TLS and logging every
+// connection, that the test may restart and stop: the shared test server
+// is in use by other tests at the same time.
+class OwnServer {
+public:
+    OwnServer()
+    {
+        if (qEnvironmentVariableIsEmpty("OSTREVANIC_TEST_PG"))
+            return;
+        // The server may run as another user, who must reach its folder.
+        QFile::setPermissions(m_parent.path(), QFile::Permissions(0x7755));
+        m_dir = m_parent.filePath(QStringLiteral("pg"));
+        QProcess start;
+        start.start(QStringLiteral(OSTREVANIC_PG_CLUSTER_SCRIPT), {QStringLiteral("start"), m_dir, QStringLiteral("--ssl")});
+        if (start.waitForFinished(60000) && start.exitCode() == 0)
+            m_server = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
+        else
+            ADD_FAILURE() << start.readAllStandardError().toStdString();
+    }
+    ~OwnServer()
+    {
+        if (!m_dir.isEmpty())
+            control(QStringLiteral("stop"));
+    }
+    bool running() const { return !m_server.isEmpty(); }
+    DbConfig config() const { return DbConfig::fromConnectionString(m_server); }
+    QString certificate() const { return m_dir + QStringLiteral("/server.crt"); }
+    QString log() const
+    {
+        QFile f(m_dir + QStringLiteral("/server.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void control(const QString &action) const
+    {
+        ASSERT_EQ(QProcess::execute(QStringLiteral(OSTREVANIC_PG_CLUSTER_SCRIPT), {action, m_dir}), 0) << action.toStdString();
+    }
+
+private:
+    QTemporaryDir m_parent;
+    QString m_dir;
+    QString m_server;
+};
+
+// Counts the password exchanges the log records, passed or failed.
+int authentications(const QString &log)
+{
+    return int(log.count(QLatin1String("connection authenticated")) + log.count(QLatin1String("password authentication failed")));
+}
+
+// A save as every window's makes it: a transaction of several writes.
+void savePatient(platform::Database &db, const QString &hospNum)
+{
+    platform::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) VALUES (?, ?, ?)"),
+            {hospNum, QStringLiteral("RESTART"), QStringLiteral("SAVED")});
+    db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"), {QStringLiteral("NURSE"), hospNum});
+    tx.commit();
+}
+
+}  // namespace
+
+TEST(ServerLink, TheClientsConnectionRunsWithItsSessionSettingsAndKeepsThemWhenOpenedAgain)
+{
+    if (qEnvironmentVariableIsEmpty("OSTREVANIC_TEST_PG"))
+        GTEST_SKIP() << "no PostgreSQL server named";
+    TestDatabase t(DbConfig::Backend::Postgres);
+    platform::Database &db = t.db();
+    auto settings = [&db] {
+        return db.scalar(QStringLiteral("SELECT current_setting('plan_cache_mode') || ' ' || current_setting('jit')")).toString();
+    };
+    EXPECT_EQ(settings(), QStringLiteral("force_custom_plan off"));
+
+    // The server ends the connection (as a restart does): the next search
+    // opens it again, with the same settings, and the next save goes on.
+    const auto other = t.openAnother();
+    const QVariant pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    other->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+    EXPECT_EQ(settings(), QStringLiteral("force_custom_plan off"));
+    EXPECT_NE(db.scalar(QStringLiteral("SELECT pg_backend_pid()")), pid);
+    savePatient(db, QStringLiteral("900101"));
+
+    // Broken in the middle of a save: that save is refused in words, nothing
+    // of it is stored, and the same save made again is stored.
+    const QVariant pid2 = db.scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    try {
+        platform::Transaction tx(db);
+        db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName) VALUES (?, ?)"),
+                {QStringLiteral("900102"), QStringLiteral("HALF")});
+        other->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid2});
+        db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"),
+                {QStringLiteral("NURSE"), QStringLiteral("900102")});
+        tx.commit();
+        ADD_FAILURE() << "a save on a broken connection was accepted";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost);
+        EXPECT_TRUE(e.canRetry());
+        EXPECT_TRUE(e.message().contains(QLatin1String("Nothing of this step was stored: try again"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE HospNum = ?"), {QStringLiteral("900102")}).toInt(), 0);
+    savePatient(db, QStringLiteral("900102"));
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE HospNum IN (?, ?) AND Occupation = ?"),
+                            {QStringLiteral("900101"), QStringLiteral("900102"), QStringLiteral("NURSE")})
+                  .toInt(),
+              2);
+}
+
+TEST(ServerLink, AVerifiedLinkToAServerWithAnotherCertificateIsRefusedBeforeAnyPasswordIsSent)
+{
+    OwnServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    // A root certificate that did not sign the server's.
+    QTemporaryDir dir;
+    const QString wrongRoot = dir.filePath(QStringLiteral("other-root.crt"));
+    QProcess openssl;
+    openssl.setStandardErrorFile(QProcess::nullDevice());
+    openssl.start(QStringLiteral("openssl"),
+                                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                 QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                                 QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), dir.filePath(QStringLiteral("k")),
+                                 QStringLiteral("-out"), wrongRoot});
+    ASSERT_TRUE(openssl.waitForFinished(60000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+
+    DbConfig config = server.config();
+    config.sslMode = QStringLiteral("verify-full");
+    config.sslRootCert = wrongRoot;
+    const int before = authentications(server.log());
+    const QString message = refusal(config);
+    EXPECT_TRUE(message.contains(QLatin1String("an encrypted link (sslmode=verify-full) was asked for"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(config.password));
+    EXPECT_EQ(authentications(server.log()), before) << server.log().toStdString();
+
+    // With the server's own certificate the link opens, encrypted, and the
+    // log shows the authentication it did not show above.
+    config.sslRootCert = server.certificate();
+    auto db = platform::Database::open(config, {});
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")).toBool());
+    EXPECT_EQ(authentications(server.log()), before + 1);
+}
+
+TEST(ServerLink, ASaveAfterTheServerRestartedIsStoredAndWhileItIsDownTheMessageSaysSo)
+{
+    OwnServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    auto db = server::openDatabase(server.config());
+    savePatient(*db, QStringLiteral("900201"));
+
+    server.control(QStringLiteral("restart"));
+    savePatient(*db, QStringLiteral("900202"));
+
+    server.control(QStringLiteral("halt"));
+    for (int attempt = 0; attempt < 2; ++attempt) {  // the first finds the link broken, the next the server still away
+        try {
+            savePatient(*db, QStringLiteral("900203"));
+            ADD_FAILURE() << "saved to a stopped server";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Unreachable);
+            EXPECT_TRUE(e.message().startsWith(QLatin1String("The database server cannot be reached"))) << e.message().toStdString();
+        }
+    }
+    server.control(QStringLiteral("resume"));
+    savePatient(*db, QStringLiteral("900203"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE LastName = ? AND Occupation = ?"),
+                         {QStringLiteral("RESTART"), QStringLiteral("NURSE")})
+                  .toInt(),
+              3);
 }
