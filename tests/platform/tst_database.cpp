@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QSet>
+#include <future>
 #include <thread>
 
 #include "platform/Database.h"
@@ -309,6 +312,125 @@ TEST_P(DatabaseTest, TypedSearchTextMatchesAsTextIgnoringCaseOfEveryLetter)
     }
 }
 
+TEST_P(DatabaseTest, TextsTheirFieldCannotHoldAreRefusedInWordsNamingTheField)
+{
+    const QString insert = QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, MiddleName) VALUES (?, ?, ?)");
+    const QString update = QStringLiteral("UPDATE Patient_Data.tbMaster SET FirstName = ?, LastName = ? WHERE HospNum = ?");
+    const QString search = QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster WHERE LastName = ?");
+    const QString nul = QStringLiteral("DELA") + QChar(0) + QStringLiteral("CRUZ");
+    const char32_t boldA[30] = {U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400',
+                                U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400',
+                                U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400',
+                                U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400',
+                                U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400'};
+    const QString tooLong = QStringLiteral("The field \"%1\" may hold at most 30 characters, and 31 were entered: "
+                                           "shorten it and try again.");
+    const QString control = QStringLiteral("The field \"%1\" holds a control character (NUL) that cannot be stored: "
+                                           "remove it and try again.");
+    struct Case {
+        QString sql;
+        QVariantList params;
+        QString refusal;  // empty: stored
+    };
+    const Case cases[] = {
+        {insert, {"900301", QString(31, QLatin1Char('A')), ""}, tooLong.arg("LastName")},
+        {insert, {"900302", "SANTOS", nul}, control.arg("MiddleName")},
+        {update, {QString(31, QLatin1Char('B')), "SANTOS", "100001"}, tooLong.arg("FirstName")},
+        {update, {"JUAN", nul, "100001"}, control.arg("LastName")},
+        {search, {nul}, control.arg("LastName")},
+        // Characters are counted, not their UTF-16 units.
+        {insert, {"900303", QString::fromUcs4(boldA, 30), ""}, ""},
+        {insert, {"900304", QString(30, QChar(0xD1)), ""}, ""},
+    };
+    const auto rows = [this] {
+        return db.query(QStringLiteral("SELECT HospNum, FirstName, LastName, MiddleName FROM Patient_Data.tbMaster ORDER BY HospNum"));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        const Recordset before = rows();
+        try {
+            db.query(c.sql, c.params);
+            EXPECT_TRUE(c.refusal.isEmpty()) << "accepted";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), c.refusal);
+            EXPECT_EQ(e.kind(), DbError::Kind::BadValue);
+            const Recordset after = rows();
+            EXPECT_EQ(after.recordCount(), before.recordCount());
+            for (int r = 0; r < after.recordCount(); ++r)
+                EXPECT_EQ(after.row(r), before.row(r));
+        }
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT LastName FROM Patient_Data.tbMaster WHERE HospNum = ?"), {"900303"}).toString(),
+              QString::fromUcs4(boldA, 30));
+}
+
+TEST_P(DatabaseTest, ALockHeldAtAnotherWorkstationIsSaidInWordsAndTheSaveGoesThroughOnceItIsFreed)
+{
+    const auto other = t.openAnother();
+    other->begin();
+    other->exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"), {"CLERK", "100001"});
+    // The wait is cut short here; the client waits 15 s before saying so.
+    db.exec(GetParam() == DbConfig::Backend::Sqlite ? QStringLiteral("PRAGMA busy_timeout = 0")
+                                                    : QStringLiteral("SET lock_timeout = '100ms'"));
+    const auto save = [this] {
+        platform::Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"), {"NURSE", "100001"});
+        tx.commit();
+    };
+    try {
+        save();
+        ADD_FAILURE() << "saved past another workstation's lock";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The database is busy at another workstation, which is saving: try again in a moment."));
+        EXPECT_TRUE(e.canRetry());
+    }
+    other->rollback();
+    save();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Occupation FROM Patient_Data.tbMaster WHERE HospNum = ?"), {"100001"}).toString(),
+              QStringLiteral("NURSE"));
+}
+
+TEST_P(DatabaseTest, AnUnwritableOrFullDatabaseIsSaidInWordsAndKeepsWhatItHeld)
+{
+    if (GetParam() != DbConfig::Backend::Sqlite)
+        GTEST_SKIP() << "states of the embedded database's files";
+    const QString pages = db.scalar(QStringLiteral("PRAGMA Patient_Data.page_count")).toString();
+    struct Case {
+        QString setUp, tearDown, words;
+    };
+    const Case cases[] = {
+        {QStringLiteral("PRAGMA query_only = 1"), QStringLiteral("PRAGMA query_only = 0"),
+         QStringLiteral("The database cannot be written: its files or their folder are read-only. "
+                        "Nothing was stored; ask for write access to the data folder, then try again.")},
+        {QStringLiteral("PRAGMA Patient_Data.max_page_count = ") + pages,
+         QStringLiteral("PRAGMA Patient_Data.max_page_count = 1073741823"),
+         QStringLiteral("The disk that holds the database is full. Nothing was stored; free some space, then try again.")},
+    };
+    const auto count = [this] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster")).toInt(); };
+    const auto save = [this] {
+        platform::Transaction tx(db);
+        for (int i = 0; i < 60; ++i)
+            db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, EmployerAddress) VALUES (?, ?, ?)"),
+                    {QStringLiteral("9004%1").arg(i, 2, 10, QLatin1Char('0')), "FULL", QString(200, QLatin1Char('X'))});
+        tx.commit();
+    };
+    const int before = count();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setUp.toStdString());
+        db.exec(c.setUp);
+        try {
+            save();
+            ADD_FAILURE() << "saved";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), c.words);
+        }
+        db.exec(c.tearDown);
+        EXPECT_EQ(count(), before);
+    }
+    save();
+    EXPECT_EQ(count(), before + 60);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testing::ValuesIn(testBackends()), backendName);
 
 TEST(ProcedureNames, NormaliseTheWrittenForms)
@@ -342,4 +464,33 @@ TEST(Identifiers, OnlyPlainNamesWithNothingAroundThem)
     };
     for (const Case &c : cases)
         EXPECT_EQ(platform::isIdentifier(c.name), c.plain) << c.name.toStdString();
+}
+
+TEST(BusyDatabase, ASaveWaitsForAnotherWorkstationsWriteShowingTheBusyPointer)
+{
+    TestDatabase t;
+    std::promise<void> locked;
+    std::atomic<int> pointerWhileWaiting{-1};
+    std::thread workstation([&] {
+        const auto other = t.openAnother();
+        other->begin();
+        other->exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"), {"CLERK", "100001"});
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const QCursor *pointer = QGuiApplication::overrideCursor();
+        pointerWhileWaiting = pointer ? int(pointer->shape()) : -2;
+        other->commit();
+    });
+    locked.get_future().wait();
+    {
+        platform::Transaction tx(t.db());
+        t.db().exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET FirstName = ? WHERE HospNum = ?"), {"WAITED", "100001"});
+        tx.commit();
+    }
+    workstation.join();
+    EXPECT_EQ(pointerWhileWaiting, int(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    const Recordset rs = t.db().query(QStringLiteral("SELECT FirstName, Occupation FROM Patient_Data.tbMaster WHERE HospNum = ?"), {"100001"});
+    EXPECT_EQ(rs.text("FirstName"), QStringLiteral("WAITED"));
+    EXPECT_EQ(rs.text("Occupation"), QStringLiteral("CLERK"));
 }
