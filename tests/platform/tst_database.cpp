@@ -431,6 +431,45 @@ TEST_P(DatabaseTest, AnUnwritableOrFullDatabaseIsSaidInWordsAndKeepsWhatItHeld)
     EXPECT_EQ(count(), before + 60);
 }
 
+TEST_P(DatabaseTest, TwoSavesThatDeadlockAreToldInWordsToTryAgain)
+{
+    if (GetParam() != DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "one writer at a time on the embedded database";
+    const QString write = QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?");
+    std::promise<void> firstTaken;
+    QString failedThere;
+    std::thread workstation([&] {
+        const auto other = t.openAnother();
+        try {
+            platform::Transaction tx(*other);
+            other->exec(write, {"CLERK", "100002"});
+            firstTaken.set_value();
+            other->exec(write, {"CLERK", "100001"});
+            tx.commit();
+        } catch (const DbError &e) {
+            failedThere = e.message();
+        }
+    });
+    QString failedHere;
+    try {
+        platform::Transaction tx(db);
+        db.exec(write, {"NURSE", "100001"});
+        firstTaken.get_future().wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        db.exec(write, {"NURSE", "100002"});
+        tx.commit();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.canRetry());
+        failedHere = e.message();
+    }
+    workstation.join();
+    // One of the two is chosen to give way; it is told so in words.
+    EXPECT_NE(failedHere.isEmpty(), failedThere.isEmpty());
+    EXPECT_EQ(failedHere + failedThere,
+              QStringLiteral("Another workstation was saving the same records at the same moment, and this step was "
+                             "stopped so that the two could not clash; nothing of it was stored. Try again."));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, testing::ValuesIn(testBackends()), backendName);
 
 TEST(ProcedureNames, NormaliseTheWrittenForms)
