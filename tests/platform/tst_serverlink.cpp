@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDialog>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
+#include "platform/Controls.h"
+#include "platform/Forms.h"
 #include "server/Server.h"
+#include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
+
+namespace app {
+void registerLookupForms();
+}
 
 using platform::DbConfig;
 using platform::DbError;
@@ -268,4 +276,42 @@ TEST(ServerLink, ASaveAfterTheServerRestartedIsStoredAndWhileItIsDownTheMessageS
                          {QStringLiteral("RESTART"), QStringLiteral("NURSE")})
                   .toInt(),
               3);
+}
+
+TEST(ServerLink, AWindowWhoseSaveFindsTheServerAwayKeepsItsEntriesAndSavesThemWhenItIsBack)
+{
+    OwnServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    auto db = server::openDatabase(server.config());
+    platform::setCurrentDatabase(db.get());
+    platform::Forms::instance().reset();
+    app::registerLookupForms();
+    namespace controls = platform::controls;
+
+    ScriptedMessages script;
+    script
+        .onModal(QStringLiteral("frmAddVessel"),
+                 [&server](QDialog *d) {
+                     controls::setText(d, QStringLiteral("txtVesselCode"), QStringLiteral("V77"));
+                     controls::setText(d, QStringLiteral("txtVesselName"), QStringLiteral("MV RESTARTED"));
+                     server.control(QStringLiteral("halt"));
+                     controls::click(d, QStringLiteral("cmdSave"));
+                     EXPECT_TRUE(d->isVisible());
+                     EXPECT_EQ(controls::text(d, QStringLiteral("txtVesselCode")), QStringLiteral("V77"));
+                     EXPECT_EQ(controls::text(d, QStringLiteral("txtVesselName")), QStringLiteral("MV RESTARTED"));
+                     server.control(QStringLiteral("resume"));
+                     controls::click(d, QStringLiteral("cmdSave"));
+                 })
+        .expect(QStringLiteral("ERROR : The database server cannot be reached (%1): it may be stopped or restarting, "
+                               "or the network is down. Nothing was stored; the window keeps what was entered. "
+                               "Try again in a moment.")
+                    .arg(server.config().describe()),
+                QStringLiteral("Error"), platform::MsgResult::OK)
+        .expect(QStringLiteral("Data successfully saved."), QStringLiteral("Message"), platform::MsgResult::OK);
+    platform::Forms::instance().form(QStringLiteral("frmAddVessel"))->showModal();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT VesselName FROM BUILD_FILE.tbCoVessel WHERE VesselCode = ?"), {"V77"}).toString(),
+              QStringLiteral("MV RESTARTED"));
+    platform::Forms::instance().reset();
+    platform::setCurrentDatabase(nullptr);
 }
