@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "app/clsHelp.h"
+#include "platform/Forms.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
 #include "suite/CodeSearch.h"
@@ -68,7 +69,13 @@ const CentreList kOther = {nullptr, CodeSearch::OtherRevenue, [](const CodeSearc
                                return item(s.OtherRevenueRecord, &suite::OtherRevenueFields::OtherRevenue);
                            }};
 
-// The list of a centre, compared exactly: "xr" is an other centre.
+// A centre code as it is stored and compared: in capitals, so "xr" is "XR".
+QString centreCode(const QString &typed)
+{
+    return typed.trimmed().toUpper();
+}
+
+// The list of a centre (its code in capitals).
 const CentreList &listOf(const QString &centre, bool doctorLines)
 {
     if (doctorLines && centre == QLatin1String(kDoctors.centre))
@@ -124,8 +131,10 @@ ChargeLineEditor::ChargeLineEditor(ChargeGrid kind, platform::Grid *grid, const 
         overlay->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
         overlay->hide();
     }
-    if (m_overlays.charge && m_overlays.charge->lineEdit())
+    if (m_overlays.charge && m_overlays.charge->lineEdit()) {
         m_overlays.charge->lineEdit()->installEventFilter(this);
+        platform::keepCapitals(m_overlays.charge->lineEdit());
+    }
 }
 
 void ChargeLineEditor::layOut(ChargeGrid kind, platform::Grid *grid)
@@ -163,6 +172,7 @@ void ChargeLineEditor::showTotal()
 {
     if (variant().keepsTotal && m_overlays.total)
         m_overlays.total->setText(total().format(Money::TotalFormat));
+    emit linesChanged();
 }
 
 bool ChargeLineEditor::storeOpenCell()
@@ -171,7 +181,7 @@ bool ChargeLineEditor::storeOpenCell()
         return true;
     const int row = m_grid->row();
     if (m_grid->col() == kCentre && m_overlays.charge->isVisible()) {
-        m_grid->setTextMatrix(row, kCentre, m_overlays.charge->currentText());
+        m_grid->setTextMatrix(row, kCentre, centreCode(m_overlays.charge->currentText()));
     } else if (m_grid->col() == kAmount && m_overlays.amount->isVisible()) {
         const QString typed = m_overlays.amount->text();
         if (typed != m_grid->textMatrix(row, kAmount)) {
@@ -241,7 +251,7 @@ void ChargeLineEditor::leaveCell()
     const int row = m_grid->row();
     switch (m_grid->col()) {
     case kCentre:
-        m_grid->setTextMatrix(row, kCentre, m_overlays.charge->currentText());
+        m_grid->setTextMatrix(row, kCentre, centreCode(m_overlays.charge->currentText()));
         m_overlays.charge->hide();
         break;
     case kCode:
@@ -324,8 +334,8 @@ void ChargeLineEditor::centreLookup()
     if (!help.Help_FindItem(typed, QString()))
         return;  // the overlay keeps the typed text
     const int row = m_grid->row();
-    m_overlays.entry->setText(help.ItemCode);
-    m_grid->setTextMatrix(row, kCentre, help.ItemCode);
+    m_overlays.entry->setText(centreCode(help.ItemCode));
+    m_grid->setTextMatrix(row, kCentre, centreCode(help.ItemCode));
     moveTo(row, kCode);
 }
 
@@ -333,7 +343,7 @@ void ChargeLineEditor::examLookup()
 {
     const ChargeGridVariant &v = variant();
     const int row = m_grid->row();
-    const QString centre = m_grid->textMatrix(row, kCentre);
+    const QString centre = centreCode(m_grid->textMatrix(row, kCentre));
     const CentreList &list = listOf(centre, v.doctorLines);
     CodeSearch &search = suite::codeSearch();
     if (!list.centre)
@@ -346,7 +356,8 @@ void ChargeLineEditor::examLookup()
     for (int j = m_grid->fixedRows(); j < m_grid->rows(); ++j) {
         if (m_grid->textMatrix(j, kCode).isEmpty())
             break;
-        if (j != row && m_grid->textMatrix(j, kCentre) == centre && m_grid->textMatrix(j, kCode) == picked.code) {
+        if (j != row && centreCode(m_grid->textMatrix(j, kCentre)) == centre
+            && m_grid->textMatrix(j, kCode).trimmed().compare(picked.code.trimmed(), Qt::CaseInsensitive) == 0) {
             platform::msgBox(QStringLiteral("Examination already selected."), MsgButtons::OK, MsgIcon::Exclamation, kMessage);
             moveTo(row, kCode);
             return;

@@ -55,7 +55,8 @@ struct ChargeOverlays {
 // The in-cell editor of a charge grid. Enter confirms a cell: the centre is
 // looked up (package grid) or taken from the combo, the item is picked from
 // the centre's list of the code search with its rate, a repeated item under
-// the same centre is refused ("Examination already selected."), and the
+// the same centre is refused ("Examination already selected."; centre codes
+// are kept in capitals, so "xr" is "XR"), and the
 // amount moves the cursor to the next line, adding one after the last. The
 // editor writes only the grid (and the total box); the window saves what
 // the grid holds.
@@ -90,6 +91,13 @@ public:
     bool storeOpenCell();
 
     ChargeGrid kind() const { return m_kind; }
+
+signals:
+    // A line may have changed (each cell entry, a stored amount): a window
+    // showing the lines' total brings it up to date.
+    void linesChanged();
+
+public:
     const ChargeGridVariant &variant() const { return ChargeGridVariant::of(m_kind); }
 
 protected:

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/Globals.h"
+#include "app/ModFunc.h"
 #include "app/ReportService.h"
 
 namespace packages {
@@ -16,6 +17,14 @@ void printChargeSlip(const QString &refNum, const QString &idNum, const QString 
     QApplication::restoreOverrideCursor();
     if (prepared)
         ModFunc_ShowReport(false, QStringLiteral("Chargelip Printing..."), false);
+}
+
+SlipNumbers drawSlipNumbers()
+{
+    SlipNumbers numbers;
+    numbers.request = ModFunc_GetNewRequestNum();
+    numbers.slip = ModFunc_GetNewRefNum();
+    return numbers;
 }
 
 }  // namespace packages

@@ -13,4 +13,13 @@ inline const QString kAdditionalSlip = QStringLiteral("1");  // additional charg
 // slip that cannot be prepared is told by the report service; nothing shows.
 void printChargeSlip(const QString &refNum, const QString &idNum, const QString &kind);
 
+// The request and charge-slip numbers of one save, drawn inside the save's
+// transaction. Every save that draws both draws them here, the request's
+// first: on PostgreSQL each draw holds its counter until the commit, so two
+// saves drawing in opposite orders could each wait for the other.
+struct SlipNumbers {
+    QString request, slip;
+};
+SlipNumbers drawSlipNumbers();
+
 }  // namespace packages

@@ -14,6 +14,7 @@
 #include "app/ModFunc.h"
 #include "app/clsHelp.h"
 #include "packages/ChargeLineEditor.h"
+#include "packages/ChargeSlip.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Grid.h"
@@ -73,6 +74,9 @@ frmPERegister::frmPERegister() : RegistrationEntry(QStringLiteral("frmPERegister
     lblTotal->setMinimumWidth(120);
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTotal->setStyleSheet(QStringLiteral("font-weight:bold; border:1px solid gray; padding:2px;"));
+    lblPackagePrice = new QLabel;
+    lblPackagePrice->setObjectName(QStringLiteral("lblPackagePrice"));
+    lblPackagePrice->hide();
 
     auto *category = new QGroupBox(QStringLiteral("Category"));
     auto *cg = new QGridLayout(category);
@@ -90,6 +94,7 @@ frmPERegister::frmPERegister() : RegistrationEntry(QStringLiteral("frmPERegister
 
     auto *totalRow = new QHBoxLayout;
     totalRow->addStretch();
+    totalRow->addWidget(lblPackagePrice);
     totalRow->addWidget(new QLabel(QStringLiteral("Total")));
     totalRow->addWidget(lblTotal);
 
@@ -117,6 +122,7 @@ frmPERegister::frmPERegister() : RegistrationEntry(QStringLiteral("frmPERegister
     connect(txtPackageCode, &QLineEdit::returnPressed, this, [this] { guarded([this] { pickPackage(); }); });
     connect(cmdOther, &QPushButton::clicked, this, [this] { guarded([this] { otherRequest(); }); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(editor, &ChargeLineEditor::linesChanged, this, [this] { showTotal(); });
 }
 
 void frmPERegister::onLoad()
@@ -199,7 +205,35 @@ void frmPERegister::pickPackage()
     txtPackageName->setText(help.ItemDescription);
     Load_PackageDetails(picked);
     grdDetails->setFormatString(ChargeGridVariant::of(ChargeGrid::Package).formatString);
-    lblTotal->setText(Sum_AmountsDetails());
+    m_packagePrice = Sum_AmountsDetails();
+    showTotal();
+}
+
+QList<frmPERegister::Line> frmPERegister::postedLines() const
+{
+    QList<Line> lines;
+    for (int r = grdDetails->fixedRows(); r < grdDetails->rows(); ++r) {
+        if (grdDetails->textMatrix(r, kDescription).trimmed().isEmpty())
+            continue;
+        lines << Line{r, grdDetails->textMatrix(r, kCentre).trimmed(), grdDetails->textMatrix(r, kCode).trimmed(),
+                      grdDetails->textMatrix(r, kDescription).trimmed(), grdDetails->textMatrix(r, kAmount).trimmed()};
+    }
+    return lines;
+}
+
+void frmPERegister::showTotal()
+{
+    // The total of the lines the save posts (a text that is no amount
+    // counts nothing here; the save refuses it), and the package's price
+    // beside it when the two differ.
+    Money total;
+    for (const Line &line : postedLines())
+        total += ChargeLineEditor::lineAmount(line.amountText).value_or(Money());
+    const QString shown = QLatin1Char(' ') + total.format(Money::GroupedFormat);
+    lblTotal->setText(shown);
+    const bool differs = !m_packagePrice.isEmpty() && m_packagePrice.trimmed() != shown.trimmed();
+    lblPackagePrice->setText(differs ? QStringLiteral("Package price %1").arg(m_packagePrice.trimmed()) : QString());
+    lblPackagePrice->setVisible(differs);
 }
 
 void frmPERegister::otherRequest()
@@ -235,7 +269,7 @@ bool frmPERegister::SavePackage_ToBillingandMaster(const QString &hospNum, const
                    packageId});
         return true;
     } catch (const platform::DbError &e) {
-        msgBox(e.message(), MsgButtons::OK, MsgIcon::Critical, kMessage);
+        m_refusal = e.message();  // shown by the save once its transaction is rolled back
         return false;
     }
 }
@@ -259,46 +293,52 @@ bool frmPERegister::Save_Charges()
     }
 
     // The lines: every row with a description, its amount read whole.
-    struct Line {
+    struct Posted {
         QString centre, item;
         Money amount;
     };
-    QList<Line> lines;
-    const int lastRow = grdDetails->rows() - 1;
-    for (int r = 1; r <= lastRow; ++r) {
-        if (grdDetails->textMatrix(r, kDescription).trimmed().isEmpty())
-            continue;
-        const QString amountText = grdDetails->textMatrix(r, kAmount).trimmed();
-        const std::optional<Money> amount = ChargeLineEditor::lineAmount(amountText);
+    QList<Posted> lines;
+    for (const Line &line : postedLines()) {
+        const std::optional<Money> amount = ChargeLineEditor::lineAmount(line.amountText);
         if (!amount) {
             msgBox(QStringLiteral("The amount of line %1 (%2) is not an amount: \"%3\".")
-                       .arg(r)
-                       .arg(grdDetails->textMatrix(r, kDescription).trimmed(), amountText),
+                       .arg(line.row)
+                       .arg(line.description, line.amountText),
                    MsgButtons::OK, MsgIcon::Exclamation, kMessage);
             return false;
         }
-        lines << Line{grdDetails->textMatrix(r, kCentre).trimmed(), grdDetails->textMatrix(r, kCode).trimmed(), *amount};
+        lines << Posted{line.centre, line.item, *amount};
     }
 
     const QString controlNum = txtControlNo->text().trimmed();
     const QString doctorId = txtDoctorID->text().trimmed();
     const QString account = txtCode->text().trimmed();
+    // Every message of the save waits until its transaction is over, so no
+    // workstation waits for the counters while the clerk reads it.
+    m_refusal.clear();
     try {
         if (refuseDuplicateControlNumber())
             return false;
-        platform::Transaction transaction(db());
-        RequestNum = ModFunc_GetNewRequestNum();
-        RefNum = ModFunc_GetNewRefNum();
-        for (const Line &line : lines)
-            if (!SavePackage_ToBillingandMaster(hospNum, idNum, RequestNum, line.item, line.amount, doctorId,
-                                                suite::currentUser().employeeCode(), RefNum, account, line.centre,
-                                                packageCode))
-                return false;  // nothing of this save is kept
-        db().call(QStringLiteral("VESTREL..spVes_SaveRequest_New"),
-                  {hospNum, idNum, controlNum, txtSname->text().trimmed(), txtFname->text().trimmed(),
-                   txtMname->text().trimmed(), account, doctorId, caseTypeLetter(), QString(), packageCode, RefNum});
-        transaction.commit();
-        return true;
+        {
+            platform::Transaction transaction(db());
+            const SlipNumbers numbers = drawSlipNumbers();
+            RequestNum = numbers.request;
+            RefNum = numbers.slip;
+            for (const Posted &line : lines)
+                if (!SavePackage_ToBillingandMaster(hospNum, idNum, RequestNum, line.item, line.amount, doctorId,
+                                                    suite::currentUser().employeeCode(), RefNum, account, line.centre,
+                                                    packageCode))
+                    break;
+            if (m_refusal.isEmpty()) {
+                db().call(QStringLiteral("VESTREL..spVes_SaveRequest_New"),
+                          {hospNum, idNum, controlNum, txtSname->text().trimmed(), txtFname->text().trimmed(),
+                           txtMname->text().trimmed(), account, doctorId, caseTypeLetter(), QString(), packageCode, RefNum});
+                transaction.commit();
+                return true;
+            }
+        }
+        msgBox(m_refusal, MsgButtons::OK, MsgIcon::Critical, kMessage);  // nothing of this save is kept
+        return false;
     } catch (const std::exception &e) {
         // Another examinee may have taken the control number meanwhile.
         bool duplicate = false;

@@ -26,6 +26,8 @@ public:
     // The package's lines into the grid, amounts as "1500.00".
     void Load_PackageDetails(const QString &packageCode);
     // The package's total as the price list keeps it: " 1,500.00", " 0.00" for none.
+    // lblTotal shows the total of the lines the save posts, kept current as
+    // they change; lblPackagePrice this price beside it when the two differ.
     QString Sum_AmountsDetails();
     // The admission's package into the package boxes; both stay when it has none.
     void Fill_Packages(const QString &idNum);
@@ -49,7 +51,7 @@ public:
     QLineEdit *txtPackageCode, *txtPackageName, *txtEntry;
     QPushButton *cmdSearch, *cmdOther;
     platform::Grid *grdDetails;
-    QLabel *lblTotal;
+    QLabel *lblTotal, *lblPackagePrice;
     ChargeLineEditor *editor;
 
 protected:
@@ -59,9 +61,19 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A grid row the save posts: one with a description.
+    struct Line {
+        int row;
+        QString centre, item, description, amountText;
+    };
+    QList<Line> postedLines() const;
+    void showTotal();
     void pickPackage();
     void otherRequest();
     void save();
+
+    QString m_packagePrice;  // Sum_AmountsDetails() of the package picked
+    QString m_refusal;       // a refused line's message, shown after the rollback
 };
 
 }  // namespace packages

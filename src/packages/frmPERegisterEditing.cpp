@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Database.h"
+#include "platform/Messages.h"
 #include "platform/fields/Groups.h"
 #include "suite/CurrentUser.h"
 
@@ -41,6 +42,9 @@ void frmPERegisterEditing::FillDetails(const QString &idNum)
     selectCaseType(found ? rs.text(QStringLiteral("CaseType")) : QString());
     txtControlNo->setText(found ? rs.text(QStringLiteral("ControlNum")) : QString());
     RefNum = found ? rs.text(QStringLiteral("RefNum")) : QString();
+    m_loadedControl = txtControlNo->text();
+    m_loadedCase = found ? rs.text(QStringLiteral("CaseType")) : QString();
+    m_loadedDoctor = found ? rs.text(QStringLiteral("DoctorID")) : QString();
 }
 
 void frmPERegisterEditing::save()
@@ -48,17 +52,23 @@ void frmPERegisterEditing::save()
     if (refuseBlankControlOrExaminer())
         return;
     bool saved = false;
+    QString unchanged;
     guarded([&] {
         if (refuseDuplicateControlNumber())
             return;
-        suite::currentUser().SQLConnection().call(
+        const platform::Recordset done = suite::currentUser().SQLConnection().call(
             QStringLiteral("Vestrel..spVes_SaveEditedRegistration"),
             {txtAdmNo->text().trimmed(), txtHospNo->text().trimmed(), txtControlNo->text().trimmed(), caseTypeLetter(),
-             txtDoctorID->text().trimmed(), suite::currentUser().employeeCode().trimmed()});
-        saved = true;
+             txtDoctorID->text().trimmed(), suite::currentUser().employeeCode().trimmed(), m_loadedControl, m_loadedCase,
+             m_loadedDoctor});
+        saved = done.value(QStringLiteral("Updated")).toInt() > 0;
+        if (!saved)
+            unchanged = done.text(QStringLiteral("Reason"));
     });
     if (saved)
         offerChargeSlip(RefNum);
+    else if (!unchanged.isEmpty())
+        platform::msgBox(unchanged, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, QStringLiteral("Message"));
 }
 
 }  // namespace packages

@@ -7,7 +7,9 @@ namespace packages {
 // Changes the control number, case type and examiner of an admission's
 // package registration; the package, its lines and numbers stay. Opened
 // only by the patient search for an admission already charged. Esc does
-// nothing here (the window has no cancel key).
+// nothing here (the window has no cancel key). A save that changes nothing
+// (the registration cancelled, with a result, or changed at another
+// workstation since it was opened) says why and prints nothing.
 class frmPERegisterEditing : public RegistrationEntry {
     Q_OBJECT
 public:
@@ -27,6 +29,10 @@ protected:
 
 private:
     void save();
+
+    // The control number, case type and examiner as loaded: the save is
+    // refused when another workstation changed any of them since.
+    QString m_loadedControl, m_loadedCase, m_loadedDoctor;
 };
 
 }  // namespace packages

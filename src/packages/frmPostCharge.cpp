@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "app/CodePicks.h"
-#include "app/ModFunc.h"
 #include "packages/ChargeLineEditor.h"
 #include "packages/ChargeSlip.h"
 #include "platform/Database.h"
@@ -261,16 +260,6 @@ bool frmPostCharge::Valid_PreviewsRow() const
     return editor->Valid_PreviewsRow();
 }
 
-QString frmPostCharge::NewRefNum()
-{
-    return ModFunc_GetNewRefNum();
-}
-
-QString frmPostCharge::GetRequestNum()
-{
-    return ModFunc_GetNewRequestNum();
-}
-
 QString frmPostCharge::GetPackageID(const QString &idNum)
 {
     const platform::Recordset rs = db().call(QStringLiteral("Vestrel..spVes_GetPackage"), {idNum, txtHospNo->text().trimmed()});
@@ -286,7 +275,8 @@ bool frmPostCharge::SaveAdditionalCharges(const QString &hospNum, const QString 
                    suite::currentUser().employeeCode(), RefNum, accountCode, revenueCode, QString()});
         return true;
     } catch (const platform::DbError &e) {
-        msgBox(QStringLiteral("Error ") + e.message(), MsgButtons::OK, MsgIcon::Critical);
+        // Shown by the save once its transaction is rolled back.
+        m_refusal = QStringLiteral("Error ") + e.message();
         return false;
     }
 }
@@ -342,15 +332,24 @@ bool frmPostCharge::storeLines(const QList<Line> &lines)
         RefNum.clear();
         RequestNum.clear();
     });
-    platform::Transaction transaction(db());
-    RefNum = NewRefNum();
-    RequestNum = GetRequestNum();
-    for (const Line &line : lines)
-        if (!SaveAdditionalCharges(hospNum, idNum, line.item, line.amount, line.centre, doctor, account))
-            return false;
-    transaction.commit();
-    forgetNumbers.dismiss();
-    return true;
+    m_refusal.clear();
+    {
+        platform::Transaction transaction(db());
+        const SlipNumbers numbers = drawSlipNumbers();
+        RequestNum = numbers.request;
+        RefNum = numbers.slip;
+        for (const Line &line : lines)
+            if (!SaveAdditionalCharges(hospNum, idNum, line.item, line.amount, line.centre, doctor, account))
+                break;
+        if (m_refusal.isEmpty()) {
+            transaction.commit();
+            forgetNumbers.dismiss();
+            return true;
+        }
+    }
+    // Rolled back: no workstation waits while the clerk reads this.
+    msgBox(m_refusal, MsgButtons::OK, MsgIcon::Critical);
+    return false;
 }
 
 void frmPostCharge::save()

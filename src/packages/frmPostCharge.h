@@ -35,13 +35,11 @@ public:
     // shows none.
     void FillDoctors(const QString &idNum);
     // One charge line of the current slip (RefNum, RequestNum), without a
-    // package; a refusal is shown ("Error " and its text) and false returned.
+    // package; on a refusal false is returned and its text ("Error " and the
+    // server's) kept for the save to show once its transaction is rolled back.
     bool SaveAdditionalCharges(const QString &hospNum, const QString &idNum, const QString &itemCode,
                                platform::Money amount, const QString &revenueCode, const QString &doctorCode,
                                const QString &accountCode);
-    // The next charge-slip and request numbers, drawn from the shared counters.
-    QString NewRefNum();
-    QString GetRequestNum();
     // The package of the admission's registration ("" when none).
     QString GetPackageID(const QString &idNum);
     // True when the charge line above the current one is complete.
@@ -85,6 +83,7 @@ private:
     // Stores every line under new numbers in one transaction; none on a refusal.
     bool storeLines(const QList<Line> &lines);
 
+    QString m_refusal;  // the refused line's message, shown after the rollback
     bool m_filling = false;  // the patient grid is being refilled: its cell events pick nobody
 };
 

@@ -1,5 +1,6 @@
 #include "packages/frmRequestCancellation.h"
 
+#include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "packages/ChargeSlip.h"
+#include "platform/Money.h"
 #include "platform/Database.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
@@ -31,10 +33,10 @@ const QString kNotOpen = QStringLiteral("You cannot cancel request.(Cancelled/Wi
 
 const QString kPerPackageFormat = QStringLiteral(
     "    |Adm #      | Patients Name                        |PackageID   |Package                                                "
-    "|Chargeslip           |Amount             |Status                    |Transaction Date      ");
+    "|Chargeslip           |>Amount             |Status                    |Transaction Date      |Hosp #        ");
 const QString kPerExamFormat = QStringLiteral(
     "    |Adm #      | Patients Name                        |ItemID      |Description                                            "
-    "|Chargeslip           |Amount             |Status                    |Transaction Date      ");
+    "|Chargeslip           |>Amount             |Status                    |Transaction Date      |Hosp #        |");
 // The heading the window opens with: the per-package one with wider status and date.
 const QString kDesignFormat = QStringLiteral(
     "    |Adm #      | Patients Name                        |PackageID   |Package                                                "
@@ -146,9 +148,25 @@ void frmRequestCancellation::search()
         grdDetails->setRows(count);
     } else {
         grdDetails->fillFromRecordset(rows);
+        showValues();
     }
     grdDetails->setFormatString(perPackage ? kPerPackageFormat : kPerExamFormat);
+    if (!perPackage)
+        grdDetails->setColWidth(kLine, 0);  // the line's key: sent, never shown
     grdDetails->setCurrentCell(grdDetails->fixedRows(), grdDetails->fixedCols());
+}
+
+void frmRequestCancellation::showValues()
+{
+    for (int r = grdDetails->fixedRows(); r < grdDetails->rows(); ++r) {
+        const QString amount = grdDetails->textMatrix(r, kAmount);
+        if (!amount.isEmpty())
+            grdDetails->setTextMatrix(r, kAmount, platform::Money::fromValue(amount).format(platform::Money::GroupedFormat));
+        const QString stored = grdDetails->textMatrix(r, kTransDate).left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
+        const QDateTime date = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (date.isValid())
+            grdDetails->setTextMatrix(r, kTransDate, date.toString(QStringLiteral("MM/dd/yyyy")));
+    }
 }
 
 bool frmRequestCancellation::currentRowHoldsCharge()
@@ -176,12 +194,16 @@ void frmRequestCancellation::cancel()
             ? db().call(QStringLiteral("VesTrel..spVes_CancelRequest"), {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), user})
             : db().call(QStringLiteral("VesTrel..spVes_CancelRequestPerExam"),
                         {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), cell(kItem).trimmed(),
-                         cell(kTransDate).trimmed(), user});
+                         cell(kTransDate).trimmed(), user, cell(kLine).trimmed()});
     // Another workstation may have cancelled it, or a result come in, since it was listed.
     if (done.isEmpty() || done.value(QStringLiteral("Cancelled")).toInt() == 0)
         msgBox(kNotOpen, MsgButtons::OK, MsgIcon::Information, kMessage);
-    else
+    else if (optPerPack->isChecked())
         msgBox(QStringLiteral("Data successfuly cancelled."), MsgButtons::OK, MsgIcon::Information, kMessage);
+    else  // exactly the line chosen
+        msgBox(QStringLiteral("Data successfuly cancelled: %1 %2 (%3) of charge slip %4.")
+                   .arg(cell(kItem).trimmed(), cell(kDescription).trimmed(), cell(kAmount).trimmed(), cell(kRefNum).trimmed()),
+               MsgButtons::OK, MsgIcon::Information, kMessage);
     search();
 }
 

@@ -22,8 +22,10 @@ public:
     frmRequestCancellation();
 
     // The grid's columns (both lists): admission, name, package or item,
-    // its name or description, charge slip, amount, status, date.
-    enum Column { kIDNum = 1, kName, kItem, kDescription, kRefNum, kAmount, kStatus, kTransDate };
+    // its name or description, charge slip, amount (money format; per
+    // package the slip's open lines), status, date (mm/dd/yyyy), hospital
+    // number; per exam also the line's key, in a column of no width.
+    enum Column { kIDNum = 1, kName, kItem, kDescription, kRefNum, kAmount, kStatus, kTransDate, kHospNum, kLine };
 
     QLineEdit *txtSearch;
     QPushButton *cmdSearch;
@@ -43,6 +45,8 @@ private:
     // True when the current row holds a charge; otherwise says so.
     bool currentRowHoldsCharge();
     QString cell(int col) const;
+    // The amounts and dates of the listed rows as the clerk reads them.
+    void showValues();
 };
 
 }  // namespace packages

@@ -109,8 +109,10 @@ static void applyTable(Database &db, const QString &database, const TableDef &ta
         db.exec(dialect.createTableSql(database, table));
     } else {
         const QStringList existing = dialect.columnNames(db, database, table.name);
+        // A new key column (Serial) needs the table made anew: a migration
+        // does that with rebuildTable.
         for (const ColumnDef &c : table.columns)
-            if (!existing.contains(c.name.toLower()))
+            if (!existing.contains(c.name.toLower()) && c.type != ColType::Serial)
                 db.exec(dialect.addColumnSql(database, table.name, c));
     }
     for (const IndexDef &index : table.indexes) {

@@ -35,6 +35,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 // package registration windows opened the way the patient search opens them.
 class PackageTest : public testing::Test {
 protected:
+    explicit PackageTest(platform::DbConfig::Backend backend = platform::DbConfig::Backend::Sqlite) : t(backend) {}
+
     void SetUp() override
     {
         platform::Forms::instance().reset();

@@ -123,12 +123,16 @@ TEST_F(CancellationTest, CancelPerPackageAndPerExamSendTheirArgumentsAndListAgai
     script.expect(kAsk, QStringLiteral("Message"), MsgResult::No);
     w->cmdCancel->click();
     EXPECT_TRUE(spy.calls().isEmpty()) << "No sends nothing";
-    script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes).expect(kDone, QStringLiteral("Message"), MsgResult::OK);
+    const QString line = w->grdDetails->textMatrix(w->grdDetails->row(), Col::kLine);
+    script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes)
+        .expect(QStringLiteral("Data successfuly cancelled: LB01 COMPLETE BLOOD COUNT (180.00) of charge slip CS-000103."),
+                QStringLiteral("Message"), MsgResult::OK);
     w->cmdCancel->click();
     EXPECT_TRUE(script.done());
     ASSERT_EQ(spy.calls().size(), 1);
     EXPECT_EQ(spy.calls().at(0).procedure, kCancelExam);
-    EXPECT_EQ(spy.calls().at(0).args, (QStringList{"CS-000103", "500003B", "LB01", listedDate, "CLK"}));
+    EXPECT_FALSE(line.isEmpty());
+    EXPECT_EQ(spy.calls().at(0).args, (QStringList{"CS-000103", "500003B", "LB01", listedDate, "CLK", line}));
     EXPECT_EQ(column(w, Col::kItem), QStringLiteral("LB01|MD01|XR01"));
     EXPECT_EQ(column(w, Col::kStatus), QStringLiteral("CANCELLED||"));
     EXPECT_EQ(statusOf(QStringLiteral("tbVestrelCharges"), QStringLiteral("CS-000103"), QStringLiteral("MD01")), QString());
@@ -204,7 +208,7 @@ TEST_F(CancellationTest, AReprintPrintsTheSlipOfTheRowWithTheOptionsKind)
         QString kind, heading;
     } cases[] = {
         {QStringLiteral("CS-000101"), false, QStringLiteral("0"), QStringLiteral("EXAMINATION PACKAGE")},
-        {QStringLiteral("CS-000101"), true, QStringLiteral("1"), QStringLiteral("ADDITIONAL CHARGES")},
+        {QStringLiteral("CS-000101"), true, QStringLiteral("1"), QStringLiteral("EXAMINATION PACKAGE")},  // what it holds
         {QStringLiteral("CS-000108"), false, QStringLiteral("0"), QStringLiteral("CANCELLED")},  // a cancelled slip too
     };
     for (const auto &c : cases) {

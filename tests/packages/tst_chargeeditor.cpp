@@ -112,7 +112,9 @@ TEST_F(ChargeEditorTest, PackageGridMovesTheCursorAsEachEnterDecides)
         enter(entry);
         EXPECT_EQ(at(g), (Cell{2, 1}));
         EXPECT_EQ(lines(g), (QStringList{"XR|XR02|CHEST PA AND LATERAL|1500", "|||"}));
-        EXPECT_EQ(w->lblTotal->text(), QStringLiteral(" 500.00")) << "the package's own total stands";
+        // The total is the lines', the package's own price beside it.
+        EXPECT_EQ(w->lblTotal->text(), QStringLiteral(" 1,500.00"));
+        EXPECT_EQ(w->lblPackagePrice->text(), QStringLiteral("Package price 500.00"));
 
         // Centre not found, list cancelled: the cell and the typed text stay.
         script.onModal(QStringLiteral("frmHelpSearch"), [](QDialog *d) {
@@ -178,8 +180,8 @@ TEST_F(ChargeEditorTest, AnyOtherCentreListsItsItemsThroughTheOtherList)
 {
     openOpenPackage([this](frmPERegister *w) {
         Grid *g = w->grdDetails;
-        // A lower-case or an "MD" centre is no list of its own here.
-        for (const char *centre : {"xr", "MD"}) {
+        // An "MD" centre is no list of its own here.
+        for (const char *centre : {"MD"}) {
             g->setTextMatrix(1, 1, QString::fromLatin1(centre));
             g->setCurrentCell(1, 1);
             g->setCurrentCell(1, 2);

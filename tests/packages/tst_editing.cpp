@@ -68,7 +68,9 @@ TEST_F(EditingTest, SaveSendsTheSixValuesAndReprintsTheRegistrationsSlip)
     });
     EXPECT_TRUE(script.done());
     ASSERT_EQ(spy.calls().size(), 1);
-    EXPECT_EQ(spy.calls().first().args, (QStringList{"500004B", "100004", "C-26100", "A", "D001", "CLK"}));
+    // The last three: the control number, case type and examiner as loaded.
+    EXPECT_EQ(spy.calls().first().args,
+              (QStringList{"500004B", "100004", "C-26100", "A", "D001", "CLK", "C-26004", "O", "D003"}));
     const Recordset stored =
         db().query(QStringLiteral("SELECT ControlNum, CaseType, DoctorID FROM Vestrel.tbVestrelRequest WHERE IDNum = '500004B'"));
     EXPECT_EQ(stored.row(0), (QVector<QVariant>{"C-26100", "A", "D001"}));

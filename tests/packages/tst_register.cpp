@@ -131,7 +131,9 @@ TEST_F(RegisterTest, ThePackagePickIsExactOrAListAndCancelChangesNothing)
         w->cmdSearch->click();
         EXPECT_EQ(w->txtPackageCode->text(), QStringLiteral("PKG-PEF"));
         EXPECT_EQ(w->grdDetails->rows(), 7);
-        EXPECT_EQ(w->lblTotal->text(), QStringLiteral(" 2,400.00"));
+        // The total of the lines posted; the package's own price beside it.
+        EXPECT_EQ(w->lblTotal->text(), QStringLiteral(" 2,470.00"));
+        EXPECT_EQ(w->lblPackagePrice->text(), QStringLiteral("Package price 2,400.00"));
 
         // Cancelled: the typed code stays, everything else as it was.
         script.onModal(QStringLiteral("frmHelpSearch"), [](QDialog *d) { controls::click(d, QStringLiteral("cmdCancel")); });

@@ -130,8 +130,9 @@ TEST_P(ChargesTest, RegistrationRoundTripRecordsTheLoggedInUser)
     // The slip as the cancellation list shows it: its lines summed to the cent.
     const Recordset slip = call("Vestrel..spVes_SearchRequestForCancellation", {"CS-9001"});
     ASSERT_EQ(slip.recordCount(), 1);
-    EXPECT_EQ(slip.fieldCount(), 8);
+    EXPECT_EQ(slip.fieldCount(), 9);
     EXPECT_EQ(slip.at(0, 1).toString(), QString::fromUtf8("NUÑEZ, ANA CRUZ"));
+    EXPECT_EQ(slip.at(0, 8).toString(), "100005");
     EXPECT_EQ(Money::fromValue(slip.at(0, 5)), Money::fromCents(142000));
     EXPECT_EQ(slip.at(0, 6).toString(), "");
 }
@@ -139,7 +140,7 @@ TEST_P(ChargesTest, RegistrationRoundTripRecordsTheLoggedInUser)
 TEST_P(ChargesTest, WritesRefuseWhatTheyCannotGoWithoutAndStoreNothing)
 {
     const QStringList line = {"100002", "500002B", "RQ-1", "LB01", "180", "D001", "X", "CS-1", "AR-1001", "LB", ""};
-    const QStringList request = {"100002", "500002B", "C-1", "O'BRIEN", "PATRICK", "", "AR-1001", "D001", "P", "", "PKG-SEA", "CS-1"};
+    const QStringList request = {"100002", "500012B", "C-1", "O'BRIEN", "PATRICK", "", "AR-1001", "D001", "P", "", "PKG-SEA", "CS-1"};
     struct Case {
         const char *name;
         const char *procedure;
@@ -227,11 +228,13 @@ TEST_P(ChargesTest, NoWalkInIsHandedAnotherWalkInsRegistration)
 
 TEST_P(ChargesTest, CancellingTouchesOnlyWhatIsOpenAndSaysSo)
 {
+    // O'BRIEN's earlier walk-in examination has its result: he may be registered again.
+    db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = 'CS-000107'");
     registerPackage("100002", "WALKIN", "C-77010", "CS-9010", "PKG-ANN");
     // Per exam first: one line of the slip.
     Recordset exams = call("Vestrel..spVes_SearchRequestCancellationPerExam", {"CS-9010"});
     ASSERT_EQ(exams.recordCount(), 3);
-    EXPECT_EQ(exams.fieldCount(), 8);
+    EXPECT_EQ(exams.fieldCount(), 10);
     EXPECT_EQ(exams.at(0, 1).toString(), "O'BRIEN, PATRICK");
     EXPECT_EQ(call("VesTrel..spVes_CancelRequestPerExam", {"CS-9010", "WALKIN", "XR01", exams.textAt(0, "TransDate"), "X"})
                   .value("Cancelled").toInt(), 1);
@@ -251,9 +254,8 @@ TEST_P(ChargesTest, CancellingTouchesOnlyWhatIsOpenAndSaysSo)
     EXPECT_EQ(cancel.value("Lines").toInt(), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-9010' AND Status = 'C' AND CancelledBy = 'EMP02'"), 3);
     EXPECT_EQ(call("Vestrel..spVes_SearchRequestForCancellation", {"CS-9010"}).text("Status"), "CANCELLED");
-    // O'BRIEN's earlier walk-in registration on another slip stays open.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE RefNum = 'CS-000107' AND COALESCE(Status, '') = ''"), 1);
-    EXPECT_EQ(call("Vestrel..spVes_CheckIFCharge", {"WALKIN", "100002"}).text("RefNum"), "CS-000107");
+    // O'BRIEN's earlier walk-in registration on another slip keeps its status.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE RefNum = 'CS-000107' AND Status = 'R'"), 1);
 
     // A registration with a result is not cancelled, nor are its lines.
     db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = 'CS-000103'");
@@ -315,6 +317,7 @@ TEST_P(ChargesTest, ControlNumbersAreProposedCheckedAndHeldByOneHospitalNumber)
 
 TEST_P(ChargesTest, ASlipReprintsItsOwnLinesWithCancelledOnesMarked)
 {
+    db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = 'CS-000107'");  // examined: registered anew
     registerPackage("100002", "WALKIN", "C-77020", "CS-9020", "PKG-BASIC");
     call("VesTrel..spVes_CancelRequestPerExam", {"CS-9020", "WALKIN", "LB01", "", ""});
     auto slip = [](const QString &refNum, const QString &idNum, const QString &kind) {
@@ -330,11 +333,12 @@ TEST_P(ChargesTest, ASlipReprintsItsOwnLinesWithCancelledOnesMarked)
     EXPECT_TRUE(text.contains("PHYSICAL EXAMINATION")) << text.toStdString();
     EXPECT_TRUE(text.contains("CANCELLED")) << text.toStdString();
     EXPECT_TRUE(text.contains("500.00")) << text.toStdString();
-    EXPECT_TRUE(text.contains("TOTAL: 2 item(s)")) << text.toStdString();
+    EXPECT_TRUE(text.contains("TOTAL: 1 item(s)")) << text.toStdString();  // the open lines
     EXPECT_FALSE(text.contains("680.00")) << text.toStdString();  // the cancelled line is not summed
     // Another walk-in's slip is not printed under this one's number.
     EXPECT_FALSE(slip("CS-000106", "WALKIN", "1").contains("O'BRIEN"));
-    EXPECT_TRUE(slip("CS-000106", "WALKIN", "1").contains("ADDITIONAL CHARGES"));
+    // The heading follows what the slip holds, whatever kind the caller names.
+    EXPECT_TRUE(slip("CS-000106", "WALKIN", "1").contains("EXAMINATION PACKAGE"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChargesTest, testing::ValuesIn(testBackends()), backendName);

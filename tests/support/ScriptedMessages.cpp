@@ -4,6 +4,21 @@
 
 #include <QPointer>
 
+#include "platform/Database.h"
+
+namespace {
+
+// No message or modal window may wait for the user while the client's
+// connection holds a transaction open: other workstations would wait for
+// its locks as long as the box stays up.
+void refuseOpenTransaction(const QString &what)
+{
+    if (platform::hasCurrentDatabase() && platform::currentDatabase().inTransaction())
+        ADD_FAILURE() << "Shown inside an open transaction: " << what.toStdString();
+}
+
+}  // namespace
+
 ScriptedMessages::ScriptedMessages()
 {
     m_previous = platform::setMessageService(this);
@@ -38,6 +53,7 @@ ScriptedMessages &ScriptedMessages::onModal(const QString &windowName, Action ac
 platform::MsgResult ScriptedMessages::message(const QString &text, platform::MsgButtons buttons,
                                               platform::MsgIcon, const QString &title)
 {
+    refuseOpenTransaction(QStringLiteral("message \"%1\"").arg(text));
     m_shown << text;
     m_titles << title;
     const bool hasCancel = buttons != platform::MsgButtons::OK && buttons != platform::MsgButtons::YesNo;
@@ -60,6 +76,7 @@ platform::MsgResult ScriptedMessages::message(const QString &text, platform::Msg
 int ScriptedMessages::showModal(QDialog *dialog)
 {
     const QString name = dialog->objectName();
+    refuseOpenTransaction(QStringLiteral("window ") + name);
     if (m_steps.isEmpty() || !m_steps.first().modal || m_steps.first().text.compare(name, Qt::CaseInsensitive) != 0) {
         ADD_FAILURE() << "Unexpected modal window: " << name.toStdString()
                       << (m_steps.isEmpty() ? std::string() : " while waiting for \"" + m_steps.first().text.toStdString() + "\"");

@@ -12,6 +12,8 @@
 // script, in order. A message or modal window the script did not expect
 // fails the test with its text and is answered Cancel/No, so nothing blocks.
 // Installed for its lifetime; expectations left unmet fail at destruction.
+// A message or modal window shown while the current connection holds a
+// transaction open fails the test too.
 class ScriptedMessages : public platform::MessageService {
 public:
     using Action = std::function<void(QDialog *)>;

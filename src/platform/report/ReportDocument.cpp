@@ -220,6 +220,7 @@ struct PageGeometry {
 struct Accumulator {
     int count = 0;
     QVector<double> sums;
+    QVector<int> filled;  // per column: the rows where it holds a value
 };
 
 class Layout : PageGeometry {
@@ -245,8 +246,10 @@ public:
         newPage();
         const int levels = int(t.groups.size());
         acc.resize(levels + 1);
-        for (Accumulator &a : acc)
+        for (Accumulator &a : acc) {
             a.sums.fill(0.0, t.columns.size());
+            a.filled.fill(0, t.columns.size());
+        }
         QStringList keys;
         for (int r = 0; r < rows.recordCount(); ++r) {
             QStringList rowKeys;
@@ -375,6 +378,7 @@ private:
             doc.bookmarks << Bookmark{level, label, int(doc.pages.size()) - 1};
             acc[level].count = 0;
             acc[level].sums.fill(0.0);
+            acc[level].filled.fill(0);
         } else {
             label += QStringLiteral(" (continued)");
         }
@@ -435,8 +439,9 @@ private:
             first = std::min(first, t.columnIndex(total.field));
         if (first < t.columns.size())
             addLine(colX[first], right, y + 10, 4);
-        const QString label = expandText(g.footer, ctx, {{QStringLiteral("value"), key},
-                                                          {QStringLiteral("count"), formatValue(acc[level].count, Format::Integer)}});
+        QHash<QString, QString> counts = countTokens(acc[level]);
+        counts.insert(QStringLiteral("value"), key);
+        const QString label = expandText(g.footer, ctx, counts);
         totalsRow(label, g.totals, acc[level], Style::GroupFooter, kGroupFooterRow);
         y += kGroupFooterRow + 50;
         openLevels = level;
@@ -472,6 +477,9 @@ private:
             if (ok)
                 for (Accumulator &a : acc)
                     a.sums[i] += d;
+            if (!v.isNull() && !v.toString().isEmpty())
+                for (Accumulator &a : acc)
+                    ++a.filled[i];
         }
         for (Accumulator &a : acc)
             ++a.count;
@@ -486,12 +494,21 @@ private:
         addLine(left, right, y, 6);
         addLine(left, right, y + 25, 6);
         y += 25;
-        const QString label = expandText(t.summaryLabel, ctx, {{QStringLiteral("count"), formatValue(acc.last().count, Format::Integer)}});
+        const QString label = expandText(t.summaryLabel, ctx, countTokens(acc.last()));
         totalsRow(label, t.summaryTotals, acc.last(), Style::Total, kSummaryRow);
         y += kSummaryRow;
     }
 
     void pageFooters() { addPageFooters(doc, ctx, left, right); }
+
+    // {count}: the rows; {count:Field}: the rows where that column holds a value.
+    QHash<QString, QString> countTokens(const Accumulator &a) const
+    {
+        QHash<QString, QString> tokens{{QStringLiteral("count"), formatValue(a.count, Format::Integer)}};
+        for (int i = 0; i < t.columns.size(); ++i)
+            tokens.insert(QStringLiteral("count:") + t.columns[i].field.toLower(), formatValue(a.filled[i], Format::Integer));
+        return tokens;
+    }
 
     const ReportTemplate &t;
     const Recordset &rows;

@@ -350,6 +350,15 @@ private:
         }
     }
 
+    // {count} and {count:Field} of every column.
+    QSet<QString> countTokens(const ReportTemplate &t)
+    {
+        QSet<QString> tokens{QStringLiteral("count")};
+        for (const Column &c : t.columns)
+            tokens << QStringLiteral("count:") + c.field.toLower();
+        return tokens;
+    }
+
     void checkTotals(const ReportTemplate &t, const QList<Total> &totals, const QString &where)
     {
         for (const Total &total : totals)
@@ -405,10 +414,10 @@ private:
                 fail(QStringLiteral("a [group] has no field"));
             // Other names of a header are the query's fields, known when it runs.
             Q_UNUSED(g.header);
-            checkTokens(t, g.footer, {QStringLiteral("value"), QStringLiteral("count")}, QStringLiteral("a group footer"));
+            checkTokens(t, g.footer, countTokens(t) << QStringLiteral("value"), QStringLiteral("a group footer"));
             checkTotals(t, g.totals, QStringLiteral("a group"));
         }
-        checkTokens(t, t.summaryLabel, {QStringLiteral("count")}, QStringLiteral("the summary"));
+        checkTokens(t, t.summaryLabel, countTokens(t), QStringLiteral("the summary"));
         checkTotals(t, t.summaryTotals, QStringLiteral("the summary"));
     }
 

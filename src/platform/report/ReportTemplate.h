@@ -41,6 +41,8 @@
 // Texts may hold {company}, {address}, {printed}, {page}, {pages}, a
 // parameter's {Name}, or {Name|O=Out-patients|I=In-patients} (a value
 // mapped to a caption); group texts also {value} and {count}, and group
+// footers and the summary {count:Field}, the rows where that column holds
+// a value (not null, not empty); and group
 // headers {number}, the group's place among its level's groups (1, 2, ...),
 // so sections left out number without a gap. A group's header and lines
 // may also name any field of the query, {Field}: its value in the group's

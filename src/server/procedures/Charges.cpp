@@ -218,7 +218,7 @@ Recordset saveChargeLine(Database &db, const QVariantList &args)
                 .arg(db.dialect().nowExpr()),
             {hosp, idNum.toUpper(), argText(args, 2).trimmed(), argText(args, 3).trimmed(), QVariant::fromValue(amount),
              argText(args, 5).trimmed(), user,
-             refNum, argText(args, 8).trimmed(), argText(args, 9).trimmed(), argText(args, 10).trimmed()});
+             refNum, argText(args, 8).trimmed(), argText(args, 9).trimmed().toUpper(), argText(args, 10).trimmed()});
     return {};
 }
 
@@ -235,7 +235,16 @@ Recordset saveRequest(Database &db, const QVariantList &args)
     const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number"));
     const QString refNum = requireKey(args, 11, procedure, QStringLiteral("charge-slip number"));
     const QString control = argText(args, 2).trimmed();
+    if (control.isEmpty())
+        lockRegistrations(db);
     refuseControlNumberOfAnother(db, control, hosp);
+    // Checked again here, under the lock: another workstation may have
+    // registered the admission since this one's window opened.
+    const Recordset standing = registrationOf(db, idNum, hosp, QStringLiteral("R.RefNum, R.ControlNum"));
+    if (!standing.isEmpty())
+        throw DbError(QStringLiteral("This admission was registered meanwhile at another workstation (charge slip %1, "
+                                     "control number %2). Nothing was saved.")
+                          .arg(standing.text(QStringLiteral("RefNum")), standing.text(QStringLiteral("ControlNum"))));
     const QString account = argText(args, 6).trimmed();
     const QVariant employer =
         db.scalar(QStringLiteral("SELECT Company FROM BUILD_FILE.tbCoCompany WHERE AccountNum = ?"), {account});
@@ -251,8 +260,12 @@ Recordset saveRequest(Database &db, const QVariantList &args)
 }
 
 // (admission number, hospital number, control number, case type, doctor,
-// user (ignored)): changes the registration's control number, case type and
-// examiner; Updated is the number of requests changed.
+// user (ignored)[, control number, case type and doctor as the window
+// loaded them]): changes the open registration's control number, case type
+// and examiner. One row: Updated, the requests changed (0 or 1), and
+// Reason, why nothing changed: no open registration (cancelled, or with a
+// result), or another workstation changed one of the loaded values since
+// (named with its value now).
 Recordset saveEditedRegistration(Database &db, const QVariantList &args)
 {
     const QString procedure = QStringLiteral("spVes_SaveEditedRegistration");
@@ -260,16 +273,55 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
     const QString idNum = requireKey(args, 0, procedure, QStringLiteral("admission number"));
     const QString hosp = requireKey(args, 1, procedure, QStringLiteral("hospital number"));
     const QString control = argText(args, 2).trimmed();
+    const auto refused = [](const QString &reason) {
+        return Recordset({QStringLiteral("Updated"), QStringLiteral("Reason")}, {{0, reason}});
+    };
+    if (control.isEmpty())
+        lockRegistrations(db);
     refuseControlNumberOfAnother(db, control, hosp);
-    const AdmissionKey key = admissionKey(QString(), idNum, hosp);
+    // Under the lock: the registration as it stands now, the open one first.
+    const AdmissionKey key = admissionKey(QStringLiteral("R"), idNum, hosp);
+    const Recordset now = db.query(QStringLiteral("SELECT R.RefNum, COALESCE(R.Status, '') AS Status, COALESCE(R.ControlNum, '') AS ControlNum, "
+                                                  "COALESCE(R.CaseType, '') AS CaseType, COALESCE(R.DoctorID, '') AS DoctorID "
+                                                  "FROM Vestrel.tbVestrelRequest R WHERE %1 "
+                                                  "ORDER BY CASE WHEN COALESCE(R.Status, '') = '' THEN 0 ELSE 1 END, R.TransDate DESC LIMIT 1")
+                                       .arg(key.where),
+                                   key.params);
+    if (now.isEmpty())
+        return refused(QStringLiteral("This admission has no registration. Nothing was saved."));
+    const QString status = now.text(QStringLiteral("Status"));
+    if (status == QLatin1String("C"))
+        return refused(QStringLiteral("This registration was cancelled (charge slip %1). Nothing was saved.")
+                           .arg(now.text(QStringLiteral("RefNum"))));
+    if (!status.isEmpty())
+        return refused(QStringLiteral("This registration's examination already has a result (charge slip %1). "
+                                      "Nothing was saved.")
+                           .arg(now.text(QStringLiteral("RefNum"))));
+    if (args.size() > 6) {
+        QStringList changed;
+        const QList<std::pair<int, const char *>> loaded = {{6, "control number"}, {7, "case type"}, {8, "examiner"}};
+        const QStringList columns = {QStringLiteral("ControlNum"), QStringLiteral("CaseType"), QStringLiteral("DoctorID")};
+        for (int i = 0; i < loaded.size(); ++i) {
+            const QString current = now.text(columns.at(i)).trimmed();
+            if (current.compare(argText(args, loaded.at(i).first).trimmed(), Qt::CaseInsensitive) != 0)
+                changed << QStringLiteral("the %1 is now %2")
+                               .arg(QString::fromLatin1(loaded.at(i).second),
+                                    current.isEmpty() ? QStringLiteral("empty") : current);
+        }
+        if (!changed.isEmpty())
+            return refused(QStringLiteral("Another workstation changed this registration since it was opened: %1. "
+                                          "Nothing was saved; close the window and open it again.")
+                               .arg(changed.join(QStringLiteral(", "))));
+    }
     QVariantList params{control.toUpper(), argText(args, 3).trimmed(), argText(args, 4).trimmed(), user};
     params += key.params;
+    params << now.text(QStringLiteral("RefNum"));
     const int updated = db.exec(
         QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET ControlNum = ?, CaseType = ?, DoctorID = ?, EditedBy = ?, "
-                       "EditedDate = %1 WHERE %2 AND %3")
-            .arg(db.dialect().nowExpr(), key.where, registeredCondition(QString(), idNum)),
+                       "EditedDate = %1 WHERE %2 AND RefNum = ? AND COALESCE(Status, '') = ''")
+            .arg(db.dialect().nowExpr(), admissionKey(QString(), idNum, hosp).where),
         params);
-    return countRow(QStringLiteral("Updated"), updated);
+    return Recordset({QStringLiteral("Updated"), QStringLiteral("Reason")}, {{updated, QString()}});
 }
 
 // The revenue centres of the additional-charges window.
@@ -330,7 +382,8 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
     const QString select =
         QStringLiteral("SELECT R.IDNum, %1 AS PatientName, R.Category AS PackageID, COALESCE(P.Description, R.Category) AS Package, "
                        "R.RefNum, (SELECT %3 FROM Vestrel.tbVestrelCharges X WHERE X.RefNum = R.RefNum "
-                       "AND X.IDNum = R.IDNum AND X.HospNum = R.HospNum) AS Amount, %2 AS Status, R.TransDate "
+                       "AND X.IDNum = R.IDNum AND X.HospNum = R.HospNum AND COALESCE(X.Status, '') <> 'C') AS Amount, "
+                       "%2 AS Status, R.TransDate, R.HospNum "
                        "FROM Vestrel.tbVestrelRequest R LEFT JOIN BUILD_FILE.tbCoPackage P ON P.PackageID = R.Category "
                        "WHERE 1 = 1")
             .arg(patientNameSql(QStringLiteral("R")), QString::fromLatin1(kStatusText).arg(QStringLiteral("R")),
@@ -350,11 +403,14 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
 {
     const QString text = givenText(args, 0);
     const QString columns =
-        QStringLiteral("SELECT X.IDNum, %1 AS PatientName, X.ItemID, COALESCE(I.Description, X.ItemID) AS Description, X.RefNum, "
-                       "X.Amount, %2 AS Status, X.TransDate ")
-            .arg(patientNameSql(QStringLiteral("M")), QString::fromLatin1(kStatusText).arg(QStringLiteral("X")));
+        QStringLiteral("SELECT X.IDNum, %1 AS PatientName, X.ItemID, COALESCE(I.Description, %3, X.ItemID) AS Description, "
+                       "X.RefNum, X.Amount, %2 AS Status, X.TransDate, X.HospNum, X.ChargeID ")
+            .arg(patientNameSql(QStringLiteral("M")), QString::fromLatin1(kStatusText).arg(QStringLiteral("X")),
+                 doctorNameSql(QStringLiteral("DI")));
+    // A doctor's fee ("MD") line names its doctor.
     const QString joins = QStringLiteral("LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = X.HospNum "
-                                         "LEFT JOIN BUILD_FILE.tbCoExamItem I ON I.ItemID = X.ItemID ");
+                                         "LEFT JOIN BUILD_FILE.tbCoExamItem I ON I.ItemID = X.ItemID "
+                                         "LEFT JOIN BUILD_FILE.tbCoDoctor DI ON DI.DoctorID = X.ItemID AND X.RevenueID = 'MD' ");
     const QString exact = columns + QStringLiteral("FROM Vestrel.tbVestrelCharges X ") + joins
                           + QStringLiteral("WHERE X.IDNum = ? OR X.RefNum = ? OR X.HospNum = ?");
     if (text.isNull())
@@ -398,9 +454,9 @@ Recordset cancelRequest(Database &db, const QVariantList &args)
 }
 
 // (charge slip, admission number, item, transaction date as listed, user
-// (ignored)): cancels the slip's open lines of that item; the slip,
-// admission and item name the line, so the date is not compared.
-// Cancelled: lines cancelled.
+// (ignored)[, line key (ChargeID)]): cancels one open line of that item on
+// the slip: the line of that key, else the item's first open line; the date
+// is not compared. Cancelled: lines cancelled (0 or 1).
 Recordset cancelRequestPerExam(Database &db, const QVariantList &args)
 {
     const QString procedure = QStringLiteral("spVes_CancelRequestPerExam");
@@ -408,11 +464,22 @@ Recordset cancelRequestPerExam(Database &db, const QVariantList &args)
     const QString refNum = requireKey(args, 0, procedure, QStringLiteral("charge-slip number"));
     const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number")).toUpper();
     const QString item = requireKey(args, 2, procedure, QStringLiteral("item code"));
+    const QString line = argText(args, 5).trimmed();
+    QString which = QStringLiteral("SELECT MIN(ChargeID) FROM Vestrel.tbVestrelCharges WHERE RefNum = ? AND IDNum = ? "
+                                   "AND ItemID = ? AND COALESCE(Status, '') = ''");
+    QVariantList params{user, refNum, idNum, item};
+    if (!line.isEmpty()) {
+        bool number = false;
+        const qint64 id = line.toLongLong(&number);
+        if (!number)
+            throw DbError(QStringLiteral("%1: '%2' is not a charge line.").arg(procedure, line));
+        which += QStringLiteral(" AND ChargeID = ?");
+        params << id;
+    }
     const int lines = db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelCharges SET Status = 'C', CancelledBy = ?, CancelledDate = %1 "
-                                             "WHERE RefNum = ? AND IDNum = ? AND ItemID = ? "
-                                             "AND COALESCE(Status, '') = ''")
-                                  .arg(db.dialect().nowExpr()),
-                              {user, refNum, idNum, item});
+                                             "WHERE ChargeID = (%2)")
+                                  .arg(db.dialect().nowExpr(), which),
+                              params);
     return countRow(QStringLiteral("Cancelled"), lines);
 }
 

@@ -165,14 +165,20 @@ platform::Money parseServerAmount(const QString &text, const QString &procedure)
     return *amount;
 }
 
+void lockRegistrations(platform::Database &db)
+{
+    // Drawing from a counter locks its row until the save commits: the one
+    // place where saves of control numbers and registrations wait for each
+    // other on every engine.
+    db.nextNumber(QStringLiteral("ControlNumSave"));
+}
+
 void refuseControlNumberOfAnother(platform::Database &db, const QString &controlNum, const QString &hospNum)
 {
     const QString control = controlNum.trimmed();
     if (control.isEmpty())
         return;
-    // Drawing from a counter locks its row until the save commits: the one
-    // place where saves of control numbers wait for each other on every engine.
-    db.nextNumber(QStringLiteral("ControlNumSave"));
+    lockRegistrations(db);
     const platform::Recordset holder = db.query(
         QStringLiteral("SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelRequest "
                        "WHERE ControlNum = ? AND HospNum <> ? AND COALESCE(Status, '') <> 'C' "

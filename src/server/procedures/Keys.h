@@ -102,6 +102,11 @@ platform::Money parseServerAmount(const QString &text, const QString &procedure)
 // is held by a request or consultation of another hospital number. Takes a
 // lock first, so two workstations saving one number wait for each other.
 void refuseControlNumberOfAnother(platform::Database &db, const QString &controlNum, const QString &hospNum);
+// The lock the control-number check takes, held until the save commits:
+// registrations and their edits checked under it see each other's commits.
+// It is taken after the request and charge-slip numbers are drawn, never
+// before, so no two saves wait for each other in opposite orders.
+void lockRegistrations(platform::Database &db);
 
 // A one-row recordset with one whole-number column (rows a write touched).
 platform::Recordset countRow(const QString &column, int count);

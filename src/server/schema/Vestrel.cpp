@@ -19,7 +19,8 @@ platform::DatabaseDef vestrel()
     // Version 16: the Quaylo examination store.
     // Version 17: the general companion's X-ray and laboratory results, the
     //             Dunmor sheet's answers to the family questions.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 17, {}, {}};
+    // Version 18: each charge line has its own key (ChargeID).
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 18, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -49,18 +50,24 @@ platform::DatabaseDef vestrel()
 
     // Charge lines: one row per exam charged on a charge slip (RefNum), from a
     // package registration (PackageID set) or an additional charge. Status as
-    // the request's.
-    db.tables << platform::TableDef{
+    // the request's. ChargeID names one line, so one of two lines of the same
+    // item on a slip can be cancelled alone.
+    const platform::TableDef charges{
         QStringLiteral("tbVestrelCharges"),
-        {text("HospNum", 15), text("IDNum", 15), text("RequestNum", 20), text("ItemID", 10), money("Amount"),
+        {serial("ChargeID"), text("HospNum", 15), text("IDNum", 15), text("RequestNum", 20), text("ItemID", 10), money("Amount"),
          text("DoctorID", 10), text("UserID", 20), text("RefNum", 20), text("AccountNum", 20), text("RevenueID", 10),
          text("PackageID", 20), datetime("TransDate"), text("Status", 1), text("CancelledBy", 20),
          datetime("CancelledDate")},
-        {},
+        {QStringLiteral("ChargeID")},
         {{QStringLiteral("ixVestrelChargesRefNum"), {QStringLiteral("RefNum")}, false},
          {QStringLiteral("ixVestrelChargesTransDate"), {QStringLiteral("TransDate")}, false},
          {QStringLiteral("ixVestrelChargesIDNum"), {QStringLiteral("IDNum")}, false},
          {QStringLiteral("ixVestrelChargesHospNum"), {QStringLiteral("HospNum")}, false}}};
+    db.tables << charges;
+    db.migrations << platform::Migration{18, [charges](platform::Database &d) {
+        if (!d.dialect().columnNames(d, QStringLiteral("Vestrel"), charges.name).contains(QStringLiteral("chargeid")))
+            platform::rebuildTable(d, QStringLiteral("Vestrel"), charges);
+    }};
 
     // The log book of section exams requested for a patient, one row per exam.
     db.tables << platform::TableDef{

@@ -1,0 +1,355 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest-spi.h>
+
+#include "app/Dispatch.h"
+#include "app/ReportService.h"
+#include "packages/PackageFixture.h"
+#include "packages/frmPostCharge.h"
+#include "packages/frmRequestCancellation.h"
+
+using namespace platform;
+using packages::frmPERegister;
+using packages::frmPERegisterEditing;
+using packages::frmPostCharge;
+using packages::frmRequestCancellation;
+using Col = packages::frmRequestCancellation::Column;
+
+namespace {
+
+const QString kSaved = QStringLiteral("Data successfully saved. Do you want to print chargeslips?");
+const QString kAsk = QStringLiteral("Do you want to cancel this request? ");
+const QString kNotOpen = QStringLiteral("You cannot cancel request.(Cancelled/With Result Status)");
+
+// The amount of the slip's "TOTAL:" line, as printed.
+QString printedTotal(const QString &slipText)
+{
+    static const QRegularExpression total(QStringLiteral("TOTAL: [^\\n]*\\t([0-9,.]+)\\n"));
+    return total.match(slipText).captured(1);
+}
+
+void showInsideATransaction()
+{
+    platform::Transaction tx(platform::currentDatabase());
+    platform::msgBox(QStringLiteral("inside"), platform::MsgButtons::OK, platform::MsgIcon::Information);
+}
+
+}  // namespace
+
+// What the clerk sees, what is stored and what is printed, on both engines,
+// on the seeded registrations (DELA CRUZ's slip CS-000101, five lines).
+class ChargesAgreeTest : public PackageTest, public testing::WithParamInterface<DbConfig::Backend> {
+protected:
+    ChargesAgreeTest() : PackageTest(GetParam()) {}
+
+    Money openLinesOf(const QString &refNum)
+    {
+        Money sum;
+        const Recordset rs = db().query(
+            QStringLiteral("SELECT Amount FROM Vestrel.tbVestrelCharges WHERE RefNum = ? AND COALESCE(Status, '') = ''"), {refNum});
+        for (int r = 0; r < rs.recordCount(); ++r)
+            sum += Money::fromValue(rs.at(r, 0));
+        return sum;
+    }
+    static QString shown(Money m) { return m.format(Money::GroupedFormat); }
+
+    template <class W>
+    W *openByName(const char *name)
+    {
+        auto *w = qobject_cast<W *>(app::dispatch::showWindow(QString::fromLatin1(name)));
+        EXPECT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        return w;
+    }
+    static void listFor(frmRequestCancellation *w, const QString &text, bool perExam)
+    {
+        typeInto(w->txtSearch, text);
+        (perExam ? w->optPerExam : w->optPerPack)->click();
+    }
+    static int rowOf(frmRequestCancellation *w, const QString &item, const QString &amount)
+    {
+        for (int r = 1; r < w->grdDetails->rows(); ++r)
+            if (w->grdDetails->textMatrix(r, Col::kItem) == item && w->grdDetails->textMatrix(r, Col::kAmount) == amount)
+                return r;
+        return -1;
+    }
+    // A slip of additional charges on DELA CRUZ's admission, as a workstation posts it.
+    void postSlip(const QString &refNum, const QList<QStringList> &lines)
+    {
+        for (const QStringList &l : lines)
+            db().call(QStringLiteral("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster"),
+                      {"100001", "500001B", "RQ-77", l.at(1), l.at(2), "D001", "CLK", refNum, "AR-1001", l.at(0), ""});
+    }
+};
+
+TEST_P(ChargesAgreeTest, TheWindowTotalTheStoredLinesAndThePrintedSlipAgree)
+{
+    struct Case {
+        const char *name;
+        QString visitPackage, sex;
+        std::function<void(frmPERegister *)> edit;
+        QString total, price;  // the window's, and the package's price shown beside it ("" when equal)
+    };
+    const QList<Case> cases = {
+        {"package priced below its lines", QStringLiteral("PKG-PEF"), QStringLiteral("F"), nullptr, QStringLiteral(" 2,470.00"),
+         QStringLiteral("Package price 2,400.00")},
+        {"package 67 with its line's amount edited", QStringLiteral("67"), QStringLiteral("M"),
+         [](frmPERegister *w) {
+             w->grdDetails->setCurrentCell(1, 4);
+             typeInto(w->txtEntry, QStringLiteral("2,150"));
+             enter(w->txtEntry);
+         },
+         QStringLiteral(" 2,150.00"), QStringLiteral("Package price 500.00")},
+        {"a package priced as its lines", QStringLiteral("PKG-US"), QStringLiteral("M"), nullptr, QStringLiteral(" 1,500.00"), QString()},
+    };
+    int visit = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString idNum = QStringLiteral("50007%1B").arg(visit++);
+        addVisit(idNum, QStringLiteral("100001"), QStringLiteral("D001"), c.visitPackage);
+        QString total, price, refNum;
+        Shown slip;
+        openRegister(row(idNum, QStringLiteral("100001"), c.sex), [&](frmPERegister *w) {
+            if (c.edit)
+                c.edit(w);
+            total = w->lblTotal->text();
+            price = w->lblPackagePrice->isVisibleTo(w) ? w->lblPackagePrice->text() : QString();
+            script.expect(kSaved, QStringLiteral("Message"), MsgResult::Yes).onModal(QStringLiteral("frmReportView"), capture(slip));
+            w->cmdSave->click();
+            refNum = w->RefNum;
+        });
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(total, c.total);
+        EXPECT_EQ(price, c.price);
+        EXPECT_EQ(shown(openLinesOf(refNum)), c.total.trimmed());
+        EXPECT_EQ(printedTotal(slip.text), c.total.trimmed()) << slip.text.toStdString();
+    }
+
+    // A line cancelled per exam: the list's amount, the stored open lines
+    // and the reprinted slip all leave it out.
+    auto *w = openByName<frmRequestCancellation>("frmRequestCancellation");
+    listFor(w, QStringLiteral("CS-000101"), true);
+    w->grdDetails->setCurrentCell(rowOf(w, QStringLiteral("LB01"), QStringLiteral("180.00")), 1);
+    script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes)
+        .expect(QStringLiteral("Data successfuly cancelled: LB01 COMPLETE BLOOD COUNT (180.00) of charge slip CS-000101."));
+    w->cmdCancel->click();
+    listFor(w, QStringLiteral("CS-000101"), false);
+    EXPECT_EQ(w->grdDetails->textMatrix(1, Col::kAmount), QStringLiteral("1,240.00"));
+    EXPECT_EQ(shown(openLinesOf(QStringLiteral("CS-000101"))), QStringLiteral("1,240.00"));
+    Shown slip;
+    script.onModal(QStringLiteral("frmReportView"), capture(slip));
+    w->cmdReprint->click();
+    EXPECT_EQ(printedTotal(slip.text), QStringLiteral("1,240.00")) << slip.text.toStdString();
+    EXPECT_TRUE(slip.text.contains(QStringLiteral("TOTAL: 4 item(s)"))) << slip.text.toStdString();
+    EXPECT_TRUE(slip.text.contains(QStringLiteral("CANCELLED")));
+    EXPECT_TRUE(script.done());
+}
+
+TEST_P(ChargesAgreeTest, APerExamCancelCancelsTheLineChosenAndNoOther)
+{
+    // The same item twice on one slip, and a doctor's fee.
+    postSlip(QStringLiteral("CS-7001"), {{"LB", "LB01", "180"}, {"LB", "LB01", "200"}, {"MD", "D003", "300"}});
+    auto *w = openByName<frmRequestCancellation>("frmRequestCancellation");
+    listFor(w, QStringLiteral("CS-7001"), true);
+    ASSERT_EQ(w->grdDetails->rows(), 4);
+    // The doctor's fee names its doctor; money and dates as the clerk reads them; the hospital number.
+    const int fee = rowOf(w, QStringLiteral("D003"), QStringLiteral("300.00"));
+    ASSERT_GT(fee, 0);
+    EXPECT_EQ(w->grdDetails->textMatrix(fee, Col::kDescription), QStringLiteral("HALVORSEN, ERIK"));
+    EXPECT_EQ(w->grdDetails->textMatrix(fee, Col::kTransDate), db().serverNow().toString(QStringLiteral("MM/dd/yyyy")));
+    EXPECT_EQ(w->grdDetails->textMatrix(fee, Col::kHospNum), QStringLiteral("100001"));
+    EXPECT_EQ(w->grdDetails->colWidth(Col::kLine), 0);
+
+    w->grdDetails->setCurrentCell(rowOf(w, QStringLiteral("LB01"), QStringLiteral("200.00")), 1);
+    script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes)
+        .expect(QStringLiteral("Data successfuly cancelled: LB01 COMPLETE BLOOD COUNT (200.00) of charge slip CS-7001."));
+    w->cmdCancel->click();
+    const Recordset lines = db().query(
+        QStringLiteral("SELECT ItemID, Amount, COALESCE(Status, '') FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-7001' ORDER BY Amount"));
+    ASSERT_EQ(lines.recordCount(), 3);
+    EXPECT_EQ(lines.at(0, 2).toString(), QString());     // LB01 180: open
+    EXPECT_EQ(lines.at(1, 2).toString(), QStringLiteral("C"));  // LB01 200: the one chosen
+    EXPECT_EQ(lines.at(2, 2).toString(), QString());
+
+    // The other LB01, cancelled at another workstation after it was listed: refused.
+    const int other = rowOf(w, QStringLiteral("LB01"), QStringLiteral("180.00"));
+    w->grdDetails->setCurrentCell(other, 1);
+    const QString line = w->grdDetails->textMatrix(other, Col::kLine);
+    {
+        auto workstation = t.openAnother();
+        workstation->setSessionUser(QStringLiteral("CLK"));
+        workstation->call(QStringLiteral("VesTrel..spVes_CancelRequestPerExam"), {"CS-7001", "500001B", "LB01", "", "", line});
+    }
+    script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes).expect(kNotOpen);
+    w->cmdCancel->click();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-7001' AND Status = 'C'")).toInt(), 2);
+
+    // The daily transaction report names the doctor too.
+    QString database = QStringLiteral("Patient_Data");
+    const QString report = app::prepareReport(database, programFolder() + QStringLiteral("\\DailyTransactionReport.rpt"),
+                                              {db().serverNow().toString(QStringLiteral("MM/dd/yyyy")), gCompanyName, gCompanyAddress})
+                               ->document()
+                               .toText();
+    EXPECT_TRUE(report.contains(QStringLiteral("HALVORSEN, ERIK"))) << report.toStdString();
+    EXPECT_TRUE(script.done());
+}
+
+TEST_P(ChargesAgreeTest, ReprintHeadingsFollowWhatTheSlipHolds)
+{
+    auto *w = openByName<frmRequestCancellation>("frmRequestCancellation");
+    const struct {
+        QString slip;
+        bool perExam;
+        QString heading;
+    } cases[] = {
+        {QStringLiteral("CS-000101"), false, QStringLiteral("EXAMINATION PACKAGE")},
+        {QStringLiteral("CS-000101"), true, QStringLiteral("EXAMINATION PACKAGE")},  // a package line reprinted per exam
+        {QStringLiteral("CS-000110"), true, QStringLiteral("ADDITIONAL CHARGES")},
+    };
+    for (const auto &c : cases) {
+        listFor(w, c.slip, c.perExam);
+        Shown slip;
+        script.onModal(QStringLiteral("frmReportView"), capture(slip));
+        w->cmdReprint->click();
+        EXPECT_TRUE(slip.text.contains(c.heading)) << slip.text.toStdString();
+        const QString other = c.heading == QLatin1String("ADDITIONAL CHARGES") ? QStringLiteral("EXAMINATION PACKAGE")
+                                                                              : QStringLiteral("ADDITIONAL CHARGES");
+        EXPECT_FALSE(slip.text.contains(other)) << slip.text.toStdString();
+    }
+}
+
+TEST_P(ChargesAgreeTest, CentreCodesAreCapitalsSoXrAndXRAreOneCentre)
+{
+    auto *w = openByName<frmPostCharge>("frmPostCharge");
+    typeInto(w->txtPatname, QStringLiteral("DELA CRUZ"));
+    enter(w->txtPatname);
+    Grid *g = w->grdCharges;
+    g->setTextMatrix(1, 1, QStringLiteral("XR"));
+    g->setTextMatrix(1, 2, QStringLiteral("XR01"));
+    g->setTextMatrix(1, 3, QStringLiteral("CHEST PA"));
+    g->setTextMatrix(1, 4, QStringLiteral("350"));
+    g->setCurrentCell(2, 1);
+    w->cboCharge->setFocus();
+    QTest::keyClicks(w->cboCharge->lineEdit(), QStringLiteral("xr"));
+    enter(w->cboCharge->lineEdit());
+    EXPECT_EQ(g->textMatrix(2, 1), QStringLiteral("XR"));
+    script.expect(QStringLiteral("Examination already selected."));
+    typeInto(w->txtEntry, QStringLiteral("XR01"));
+    enter(w->txtEntry);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(g->textMatrix(2, 2), QString());
+
+    // Stored in capitals whatever a workstation sends.
+    db().call(QStringLiteral("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster"),
+              {"100001", "500001B", "RQ-1", "XR02", "550", "D001", "CLK", "CS-7002", "AR-1001", "xr", ""});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT RevenueID FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-7002'")).toString(),
+              QStringLiteral("XR"));
+}
+
+TEST_P(ChargesAgreeTest, AnEditThatChangesNothingSaysWhyAndPrintsNothing)
+{
+    const QStringList delaRosa = {QString(), "DELA ROSA", "PEDRO", "GARCIA", "X-1", "100004", "2", "M", "1980-02-29",
+                                  "ENGINEER", QString(), "AR-1002", "NORTHSTAR MARINE", "500004B"};
+    struct Case {
+        const char *name;
+        QString otherWorkstation;  // what another workstation writes while the window is open
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"cancelled meanwhile", QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Status = 'C' WHERE RefNum = 'CS-000104'"),
+         QStringLiteral("This registration was cancelled (charge slip CS-000104). Nothing was saved.")},
+        {"with a result", QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = 'CS-000104'"),
+         QStringLiteral("This registration's examination already has a result (charge slip CS-000104). Nothing was saved.")},
+        {"edited meanwhile", QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET ControlNum = 'C-26555', DoctorID = 'D001' WHERE RefNum = 'CS-000104'"),
+         QStringLiteral("Another workstation changed this registration since it was opened: the control number is now C-26555, "
+                        "the examiner is now D001. Nothing was saved; close the window and open it again.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Status = '', ControlNum = 'C-26004', DoctorID = 'D003' "
+                                 "WHERE RefNum = 'CS-000104'"));
+        openEditing(delaRosa, [&](frmPERegisterEditing *w) {
+            t.openAnother()->exec(c.otherWorkstation);
+            w->optCase[2]->setChecked(true);
+            script.expect(c.message, QStringLiteral("Message"), MsgResult::OK);
+            w->cmdSave->click();
+            EXPECT_TRUE(w->isVisible()) << "the entries stay";
+        });
+        EXPECT_TRUE(script.done());
+        EXPECT_NE(db().scalar(QStringLiteral("SELECT CaseType FROM Vestrel.tbVestrelRequest WHERE RefNum = 'CS-000104'")).toString(),
+                  QStringLiteral("E"));
+    }
+}
+
+TEST_P(ChargesAgreeTest, TwoWorkstationsRegisteringOneAdmissionKeepOneRegistration)
+{
+    openRegister(row(), [&](frmPERegister *w) {
+        // Another workstation registers the admission after this window opened.
+        auto other = t.openAnother();
+        other->setSessionUser(QStringLiteral("EMP02"));
+        other->call(QStringLiteral("VESTREL..spVes_SaveRequest_New"),
+                    {"100001", "500040B", "C-26900", "DELA CRUZ", "JUAN", "", "AR-1001", "D002", "P", "", "PKG-ANN", "CS-7900"});
+        script.expect(QStringLiteral("ERROR : This admission was registered meanwhile at another workstation (charge slip CS-7900, "
+                                     "control number C-26900). Nothing was saved."));
+        w->cmdSave->click();
+        EXPECT_TRUE(w->isVisible());
+    });
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE IDNum = '500040B'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE IDNum = '500040B'")).toInt(), 0);
+}
+
+// A registration holding its request number while additional charges are
+// posted at another workstation: both saves draw the request number first,
+// so the second waits for the first and neither is refused (in the opposite
+// orders PostgreSQL found a deadlock and refused one of them).
+TEST_P(ChargesAgreeTest, RegistrationAndAdditionalChargesDrawTheirNumbersInOneOrder)
+{
+    std::atomic<bool> drawn{false};
+    std::string failure;
+    std::thread registering([&] {
+        try {
+            auto other = t.openAnother();
+            other->setSessionUser(QStringLiteral("EMP02"));
+            Transaction tx(*other);
+            other->call(QStringLiteral("Patient_Data..sp_Ostrevanic_GetNewRequestNum"));
+            drawn = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            other->call(QStringLiteral("Patient_Data..sp_Ostrevanic_GetNewRefNum"));
+            tx.commit();
+        } catch (const DbError &e) {
+            failure = e.message().toStdString();
+            drawn = true;
+        }
+    });
+    while (!drawn)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    auto *w = openByName<frmPostCharge>("frmPostCharge");
+    typeInto(w->txtPatname, QStringLiteral("DELA CRUZ"));
+    enter(w->txtPatname);
+    w->grdCharges->setTextMatrix(1, 1, QStringLiteral("LB"));
+    w->grdCharges->setTextMatrix(1, 2, QStringLiteral("LB02"));
+    w->grdCharges->setTextMatrix(1, 3, QStringLiteral("URINALYSIS"));
+    w->grdCharges->setTextMatrix(1, 4, QStringLiteral("90"));
+    Shown slip;
+    script.expect(QStringLiteral("Saving charges. Are you sure?"), QStringLiteral("Message"), MsgResult::Yes)
+        .onModal(QStringLiteral("frmReportView"), capture(slip));
+    w->cmdSave->click();
+    registering.join();
+    EXPECT_EQ(failure, std::string());
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE ItemID = 'LB02' AND IDNum = '500001B'")).toInt(), 2);
+}
+
+TEST_P(ChargesAgreeTest, AMessageShownInsideAnOpenTransactionFailsTheTest)
+{
+    script.expect(QStringLiteral("inside"));
+    EXPECT_NONFATAL_FAILURE(showInsideATransaction(), "Shown inside an open transaction");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ChargesAgreeTest, testing::ValuesIn(testBackends()), backendName);
