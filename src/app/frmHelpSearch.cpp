@@ -168,6 +168,7 @@ void frmHelpSearch::prepare()
     const std::optional<platform::Recordset> rs = Load_GridRecord();
     if (rs) {
         gridRecord->fillFromRecordset(*rs);
+        gridRecord->fitColumnsToText();  // every code and description whole, as the other lists
         m_dataRows = rs->recordCount();
         highlightRow(1);
     }

@@ -429,6 +429,7 @@ void frmRegistration::build()
     setLeavingCheck(txtAge, [this] { return ageRule(); });
     setLeavingCheck(cboCivilStatus, [this] { return civilStatusRule(); });
     setLeavingCheck(dtpAdmDate, [this] { return admissionDateRule(); });
+    setLeavingCheck(txtPackageCode, [this] { return packageRule(); });
 }
 
 void frmRegistration::onLoad()
@@ -768,7 +769,7 @@ void frmRegistration::planChanged()
     cmdSearch[5]->setEnabled(account);
 }
 
-void frmRegistration::packageLookup()
+bool frmRegistration::packageLookup()
 {
     const QString sex = optFemale->isChecked() ? QStringLiteral("F") : QStringLiteral("M");
     const QString code = txtPackageCode->text().trimmed();
@@ -782,10 +783,35 @@ void frmRegistration::packageLookup()
         if (help.Help_FindItem(code, QString())) {
             txtPackageCode->setText(help.ItemCode);
             txtPackageName->setText(help.ItemDescription);
+            m_packageLooked = help.ItemCode;
+            return true;
         }
     } catch (const std::exception &e) {
         msgBox(errorText(e), MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
     }
+    return false;
+}
+
+bool frmRegistration::packageRule()
+{
+    const QString code = txtPackageCode->text().trimmed();
+    if (code.isEmpty()) {
+        txtPackageName->clear();
+        m_packageLooked.clear();
+        return true;
+    }
+    if (code == m_packageLooked && !txtPackageName->text().isEmpty())
+        return true;
+    txtPackageName->clear();
+    m_packageLooked.clear();
+    return packageLookup();
+}
+
+bool frmRegistration::packageExists()
+{
+    const platform::Recordset rs = db().call(QStringLiteral("Build_file.dbo.Help_SearchAdmPackage"),
+                                             {QStringLiteral("1"), txtPackageCode->text().trimmed(), sexLetter()});
+    return !rs.isEmpty();
 }
 
 // --- Leaving checks ----------------------------------------------------
@@ -880,6 +906,12 @@ bool frmRegistration::ValidateData()
     BirthDateText = birth.trimmed();
     if (txtPackageCode->text().trimmed().isEmpty())
         return refuse(QStringLiteral("Please enter package to proceed."), MsgIcon::None, kNotification);
+    if (!packageExists()) {
+        txtPackageName->clear();
+        return refuse(QStringLiteral("There is no package %1. Choose the package from its list (Enter or \"...\").")
+                          .arg(txtPackageCode->text().trimmed()),
+                      MsgIcon::None, kNotification);
+    }
     const int civil = kCivilStatus.indexOf(cboCivilStatus->currentText());
     CivilStatusCode = civil < 0 ? QString() : QString::number(civil);
     return true;

@@ -89,7 +89,15 @@ private:
     bool codeBoxRule(CodeKind kind, int index);
     void lookAllCodes(int button);
     void planChanged();
-    void packageLookup();
+    // The package code looked up (exact, else the pick list); true when one
+    // was chosen, its code and name then in the boxes.
+    bool packageLookup();
+    // Leaving the package box: a code not looked up yet is looked up as
+    // Enter does; one that no package has keeps the focus.
+    bool packageRule();
+    // True when the package box holds a code of an active package for the
+    // sex chosen (read from the server at the save).
+    bool packageExists();
     bool birthDateRule();
     bool ageRule();
     bool civilStatusRule();
@@ -100,6 +108,7 @@ private:
 
     bool m_loadFailed = false;
     KeyPreview *m_preview = nullptr;
+    QString m_packageLooked;  // the package code the last look-up chose
 
 public:
     // Controls (named as the window's controls).

@@ -248,6 +248,8 @@ TEST_F(SaveTest, ValidationRefusesInItsOrder)
     };
     // Each step spoils one more field; the first check that fails speaks.
     const QList<Step> steps = {
+        {[&] { r->txtPackageCode->setText(QStringLiteral("ZZZ")); },
+         "There is no package ZZZ. Choose the package from its list (Enter or \"...\")."},
         {[&] { r->txtPackageCode->clear(); }, "Please enter package to proceed."},
         {[&] { r->txtBirthDate->setMaskedText(QStringLiteral("13/45/1990")); }, "Invalid Birthdate"},
         {[&] { r->txtBirthDate->setMaskedText(MaskedDateEdit::emptyText()); }, "Please enter the patient's Birthdate"},
