@@ -151,6 +151,35 @@ TEST_F(FieldRuleTest, CodeBoxesFillTheirNamesOrKeepTheFocus)
     EXPECT_FALSE(r->txtAccount[0]->isEnabled());
 }
 
+TEST_F(FieldRuleTest, ThePackageCodeIsLookedUpOnLeavingItsBox)
+{
+    frmRegistration *r = openNewPatient();
+    struct Case {
+        const char *name;
+        QString typed;
+        bool listShown, moves;
+        QString codeAfter, nameAfter;
+    };
+    const QList<Case> cases = {
+        {"a package's code, as Enter takes it", "pkg-basic", false, true, "PKG-BASIC", "BASIC PRE-EMPLOYMENT PACKAGE"},
+        {"no package: its list, cancelled", "ZZZ", true, false, "ZZZ", ""},
+        {"emptied", "", false, true, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        r->txtPackageCode->setFocus();
+        r->txtPackageCode->clear();
+        QTest::keyClicks(r->txtPackageCode, c.typed);
+        ScriptedMessages script;
+        if (c.listShown)
+            script.onModal(QStringLiteral("frmHelpSearch"), [](QDialog *d) { controls::click(d, QStringLiteral("cmdCancel")); });
+        EXPECT_EQ(leave(r, r->txtPackageCode), c.moves);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(r->txtPackageCode->text(), c.codeAfter);
+        EXPECT_EQ(r->txtPackageName->text(), c.nameAfter);
+    }
+}
+
 TEST_F(FieldRuleTest, TheDotsButtonOpensTheWholeListAndCancelKeepsTheFocus)
 {
     frmRegistration *r = openNewPatient();
