@@ -42,7 +42,7 @@ QStringList TextRecord::savedValues() const
     return out;
 }
 
-bool TextRecord::Save_Data()
+bool TextRecord::Save_Data(QString *failure)
 {
     QVariantList args;
     for (const QString &value : savedValues())
@@ -50,8 +50,11 @@ bool TextRecord::Save_Data()
     try {
         suite::currentUser().SQLConnection().call(m_def.saveProcedure, args);
     } catch (const platform::DbError &e) {
-        platform::msgBox(m_def.errorPrefix + e.message(), platform::MsgButtons::OK, platform::MsgIcon::Critical,
-                         QStringLiteral("Message"));
+        if (failure)
+            *failure = m_def.errorPrefix + e.message();
+        else
+            platform::msgBox(m_def.errorPrefix + e.message(), platform::MsgButtons::OK, platform::MsgIcon::Critical,
+                             QStringLiteral("Message"));
         return false;
     }
     return true;

@@ -41,9 +41,10 @@ public:
     QStringList savedValues() const;
 
     // Sends the saved members in one call of the save procedure, bound as
-    // they stand. False after a failure, which has been shown; no member
-    // changes either way.
-    bool Save_Data();
+    // they stand. False after a failure, which has been shown (or, with
+    // `failure`, put there for the caller to show once its transaction is
+    // over); no member changes either way.
+    bool Save_Data(QString *failure = nullptr);
     // Replaces the saved and loaded members with the first stored row of the
     // key and looks the names up; without a row (an empty key asks nothing)
     // they are emptied, the names kept, and the result is false. Database

@@ -159,9 +159,10 @@ void frmRequestCancellation::search()
 void frmRequestCancellation::showValues()
 {
     for (int r = grdDetails->fixedRows(); r < grdDetails->rows(); ++r) {
-        const QString amount = grdDetails->textMatrix(r, kAmount);
-        if (!amount.isEmpty())
-            grdDetails->setTextMatrix(r, kAmount, platform::Money::fromValue(amount).format(platform::Money::GroupedFormat));
+        // A slip whose lines are all cancelled has no open amount: 0.00.
+        if (!grdDetails->textMatrix(r, kRefNum).isEmpty())
+            grdDetails->setTextMatrix(r, kAmount, platform::Money::fromValue(grdDetails->textMatrix(r, kAmount))
+                                                      .format(platform::Money::GroupedFormat));
         const QString stored = grdDetails->textMatrix(r, kTransDate).left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
         const QDateTime date = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (date.isValid())

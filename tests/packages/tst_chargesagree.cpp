@@ -140,6 +140,9 @@ TEST_P(ChargesAgreeTest, TheWindowTotalTheStoredLinesAndThePrintedSlipAgree)
     listFor(w, QStringLiteral("CS-000101"), false);
     EXPECT_EQ(w->grdDetails->textMatrix(1, Col::kAmount), QStringLiteral("1,240.00"));
     EXPECT_EQ(shown(openLinesOf(QStringLiteral("CS-000101"))), QStringLiteral("1,240.00"));
+    listFor(w, QStringLiteral("CS-000108"), false);  // a cancelled slip: nothing open
+    EXPECT_EQ(w->grdDetails->textMatrix(1, Col::kAmount), QStringLiteral("0.00"));
+    listFor(w, QStringLiteral("CS-000101"), false);
     Shown slip;
     script.onModal(QStringLiteral("frmReportView"), capture(slip));
     w->cmdReprint->click();
