@@ -341,4 +341,27 @@ TEST_P(ChargesTest, ASlipReprintsItsOwnLinesWithCancelledOnesMarked)
     EXPECT_TRUE(slip("CS-000106", "WALKIN", "1").contains("EXAMINATION PACKAGE"));
 }
 
+// Charge lines stored before each line had its key get one when the file is
+// opened, every line kept.
+TEST_P(ChargesTest, OlderChargeLinesGainTheirKeysOnUpgrade)
+{
+    const int lines = count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges");
+    db.exec("CREATE TABLE Vestrel.tbOldCharges AS SELECT HospNum, IDNum, RequestNum, ItemID, Amount, DoctorID, UserID, RefNum, "
+            "AccountNum, RevenueID, PackageID, TransDate, Status, CancelledBy, CancelledDate FROM Vestrel.tbVestrelCharges");
+    db.exec("DROP TABLE Vestrel.tbVestrelCharges");
+    db.exec("ALTER TABLE Vestrel.tbOldCharges RENAME TO tbVestrelCharges");
+    db.exec("UPDATE Vestrel.tbSchemaVersion SET Version = 17");
+    t.close();
+    t.open();
+    platform::Database &upgraded = t.db();
+    EXPECT_EQ(upgraded.scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges").toInt(), lines);
+    EXPECT_EQ(upgraded.scalar("SELECT COUNT(DISTINCT ChargeID) FROM Vestrel.tbVestrelCharges").toInt(), lines);
+    upgraded.setSessionUser("EMP02");
+    const Recordset exams = upgraded.call("Vestrel..spVes_SearchRequestCancellationPerExam", {"CS-000103"});
+    ASSERT_EQ(exams.recordCount(), 3);
+    EXPECT_EQ(upgraded.call("VesTrel..spVes_CancelRequestPerExam",
+                            {"CS-000103", "500003B", exams.textAt(0, "ItemID"), "", "", exams.textAt(0, "ChargeID")})
+                  .value("Cancelled").toInt(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ChargesTest, testing::ValuesIn(testBackends()), backendName);
