@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "platform/Recordset.h"
 #include "platform/report/Report.h"
@@ -150,6 +153,37 @@ TEST(ReportRelocation, OnlyTheDatabasePartBeforeTheFirstDotChanges)
     };
     for (const Case &c : cases)
         EXPECT_EQ(relocateTable(QString::fromLatin1(c.location), QString::fromLatin1(c.database)).toStdString(), c.relocated);
+}
+
+TEST(ReportLayout, AFailedPdfExportLeavesTheEarlierFileWholeAndNothingBesideIt)
+{
+    const ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    const ReportDocument doc = layoutReport(t, rows(3, 40), context());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(doc.exportPdf(path));
+    auto contents = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray earlier = contents();
+    ASSERT_GT(earlier.size(), 8192);
+
+    // The disk fills after 4 KB: no file of this process may grow beyond it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    QString error;
+    const bool exported = doc.exportPdf(path, &error);
+    setrlimit(RLIMIT_FSIZE, &before);
+
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(contents(), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.pdf")});
 }
 
 TEST(ReportLayout, GroupsTotalsAndHeaderOnEveryPage)
@@ -467,7 +501,8 @@ TEST(RecordReport, OneRowPrintsAsLabelledLinesAToothChartAndSignatures)
     EXPECT_THAT(text.toStdString(), HasSubstr("Medical Examiner\tDepartment Head\n"));
 
     // The upper row's X sits left of its V, under the first and ninth numbers.
-    const Page &page = layoutReport(t, examRow("none"), c).pages.first();
+    const ReportDocument chart = layoutReport(t, examRow("none"), c);
+    const Page &page = chart.pages.first();
     double x = -1, v = -1;
     for (const TextItem &item : page.texts) {
         if (item.text == QLatin1String("X"))

@@ -34,7 +34,8 @@ const HistoryStore &storeOf(const Questionnaire &q)
 QStringList boxColumns(const Node &node)
 {
     QStringList out;
-    for (const Node *n : allNodes({node}))
+    const QList<Node> tree{node};  // allNodes points into the list it walks: it must outlive the loop
+    for (const Node *n : allNodes(tree))
         if (n->type == NodeType::Field && !n->field.boxColumn.isEmpty())
             out << n->field.boxColumn;
     return out;
