@@ -6,6 +6,8 @@
 #include "app/Globals.h"
 #include "app/ReportService.h"
 #include "platform/Database.h"
+#include "platform/PrivateFiles.h"
+#include "platform/report/Report.h"
 
 namespace app {
 
@@ -13,7 +15,8 @@ namespace {
 
 const char *const kUsage =
     "usage: ostrevanic --report NAME.rpt [--param VALUE ...] [--database NAME] --pdf OUT.pdf [--text OUT.txt]\n"
-    "  renders a report template to PDF (and its text, \"-\" for standard output) without a window\n";
+    "  renders a report template to PDF (and its text, \"-\" for standard output) without a window;\n"
+    "  without --database it reads the database the template names\n";
 
 // The header's hospital name and address when no login has read them.
 void loadHospitalRecord()
@@ -64,6 +67,24 @@ int runReportCommand(const QStringList &arguments)
         err << kUsage;
         return 2;
     }
+    // Without --database a report reads the database its template names.
+    QString ownDatabase;
+    try {
+        const auto own = platform::report::Report::open(name);
+        if (own->tableCount() > 0)
+            ownDatabase = own->tableLocation(0).section(QLatin1Char('.'), 0, 0);
+    } catch (const platform::report::ReportError &) {
+        // told below, by the preparation
+    }
+    if (database.isEmpty())
+        database = ownDatabase;
+    auto refuse = [&](const QString &message) {
+        err << message << "\n";
+        if (!ownDatabase.isEmpty() && database.compare(ownDatabase, Qt::CaseInsensitive) != 0)
+            err << "The report " << platform::report::templateFileName(name) << " reads the database " << ownDatabase
+                << ": give --database " << ownDatabase << ", or no --database.\n";
+        return 1;
+    };
     try {
         loadHospitalRecord();
         const auto report = prepareReport(database, name, parameters);
@@ -75,21 +96,25 @@ int runReportCommand(const QStringList &arguments)
             }
         }
         if (!text.isEmpty()) {
-            QFile out;
-            const bool opened = text == QLatin1String("-") ? out.open(stdout, QIODevice::WriteOnly)
-                                                           : (out.setFileName(text), out.open(QIODevice::WriteOnly));
-            if (!opened) {
-                err << "The report text could not be written to " << text << "\n";
+            const QByteArray content = report->document().toText().toUtf8();
+            QString error;
+            if (text == QLatin1String("-")) {
+                QFile out;
+                if (!out.open(stdout, QIODevice::WriteOnly) || out.write(content) != content.size() || !out.flush())
+                    error = out.errorString();
+            } else {
+                platform::writePrivateFile(
+                    text, [&](QIODevice &out, QString *) { return out.write(content) == content.size(); }, &error);
+            }
+            if (!error.isEmpty()) {
+                err << "The report text could not be written to " << text << ": " << error << "\n";
                 return 1;
             }
-            out.write(report->document().toText().toUtf8());
         }
     } catch (const platform::report::ReportError &e) {
-        err << e.message() << "\n";
-        return 1;
+        return refuse(e.message());
     } catch (const platform::DbError &e) {
-        err << e.message() << "\n";
-        return 1;
+        return refuse(e.message());
     }
     return 0;
 }

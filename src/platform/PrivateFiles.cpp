@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -40,6 +43,28 @@ bool makePrivateFolder(const QString &path)
 void makePrivateFile(const QString &path, bool announce)
 {
     narrow(path, S_IRUSR | S_IWUSR, announce);
+}
+
+bool writePrivateFile(const QString &path, const std::function<bool(QIODevice &, QString *error)> &write,
+                      QString *error)
+{
+    QSaveFile file(path);
+    QString reason;
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        written = false;
+    }
+    written = written && write(file, &reason);
+    // commit() fails too when any write failed on the way (a full disk).
+    if (written && file.commit())
+        return true;
+    if (reason.isEmpty())
+        reason = file.errorString();
+    file.cancelWriting();
+    if (error)
+        *error = reason;
+    return false;
 }
 
 }  // namespace platform

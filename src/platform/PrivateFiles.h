@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QIODevice;
 
 // Patient data on disk is for the user running the client alone: its
 // folders 0700, its files 0600, whatever the umask. A folder or file found
@@ -14,5 +17,13 @@ bool makePrivateFolder(const QString &path);
 // Narrows a file that the group or others may use to 0600; `announce` says
 // so on standard error (a file found so, not one the client just made).
 void makePrivateFile(const QString &path, bool announce);
+
+// Writes a file the user's alone, without harm to what stood there: the
+// content goes to a new file beside `path`, 0600 from its creation, which
+// replaces `path` only once `write` returned true and everything reached
+// the disk. On a failure `path` is as it was, nothing is left beside it, and
+// the return is false with the reason in `error` (`write` may set it).
+bool writePrivateFile(const QString &path, const std::function<bool(QIODevice &, QString *error)> &write,
+                      QString *error);
 
 }  // namespace platform

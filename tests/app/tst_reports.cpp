@@ -1,6 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
@@ -300,6 +306,8 @@ TEST_F(ReportTest, EachReportGetsANewViewerReleasedOnClose)
 
 TEST_F(ReportTest, ViewerPagesZoomsTreeAndSavesPdf)
 {
+    const mode_t umaskBefore = ::umask(022);
+    auto restoreUmask = qScopeGuard([&] { ::umask(umaskBefore); });
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("daily.pdf"));
     ScriptedMessages script;
@@ -367,6 +375,7 @@ TEST_F(ReportTest, ViewerPagesZoomsTreeAndSavesPdf)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         EXPECT_TRUE(file.read(5) == "%PDF-");
     }
+    EXPECT_EQ(QFileInfo(pdf).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 // A saved report is offered a name a clerk finds again: the examinee's or
@@ -550,8 +559,28 @@ TEST_F(ReportTest, AFailedPreparationKeepsTheDialogOpen)
     EXPECT_TRUE(script.done());
 }
 
+// What a call writes on standard error.
+template <typename Call>
+QString standardErrorOf(Call call)
+{
+    QTemporaryFile capture;
+    EXPECT_TRUE(capture.open());
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(capture.handle(), 2);
+    call();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    capture.seek(0);
+    return QString::fromUtf8(capture.readAll());
+}
+
 TEST_F(ReportTest, CommandLineRendersAPdf)
 {
+    // Patient data is the user's alone, whatever the umask says.
+    const mode_t umaskBefore = ::umask(022);
+    auto restoreUmask = qScopeGuard([&] { ::umask(umaskBefore); });
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("walkin.pdf"));
     const QString txt = dir.filePath(QStringLiteral("walkin.txt"));
@@ -568,6 +597,24 @@ TEST_F(ReportTest, CommandLineRendersAPdf)
     QFile text(txt);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_THAT(text.readAll().toStdString(), HasSubstr("GRAND TOTAL: 2 walk-in(s)\t1,710.00"));
+    for (const QString &path : {pdf, txt})
+        EXPECT_EQ(QFileInfo(path).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner) << path.toStdString();
+
+    // Without --database a report reads its own database; pointed at
+    // another that lacks its tables, it says which one it needs.
+    const QString sheet = dir.filePath(QStringLiteral("sheet.txt"));
+    const QStringList dataSheet{QStringLiteral("ostrevanic"), QStringLiteral("--report"), QStringLiteral("DataSheet.rpt"),
+                                QStringLiteral("--param"), QStringLiteral("NONE-1"), QStringLiteral("--param"), kAddress,
+                                QStringLiteral("--text"), sheet};
+    EXPECT_EQ(app::runReportCommand(dataSheet), 0);
+    QFile sheetText(sheet);
+    ASSERT_TRUE(sheetText.open(QIODevice::ReadOnly));
+    EXPECT_THAT(sheetText.readAll().toStdString(), HasSubstr("No visit is stored under this case number."));
+    int exitCode = -1;
+    const QString told = standardErrorOf(
+        [&] { exitCode = app::runReportCommand(dataSheet + QStringList{QStringLiteral("--database"), QStringLiteral("Vestrel")}); });
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_THAT(told.toStdString(), HasSubstr("reads the database Patient_Data: give --database Patient_Data"));
 
     EXPECT_EQ(app::runReportCommand({QStringLiteral("ostrevanic"), QStringLiteral("--report"), QStringLiteral("X.rpt")}), 2);
     EXPECT_EQ(app::runReportCommand({QStringLiteral("ostrevanic"), QStringLiteral("--report"), QStringLiteral("NoSuch.rpt"),

@@ -14,6 +14,7 @@
 #include <vector>
 #include <cmath>
 
+#include "platform/PrivateFiles.h"
 #include "platform/Recordset.h"
 
 namespace platform::report {
@@ -881,42 +882,35 @@ QImage ReportDocument::pageImage(int index, double pixelsPerInch) const
 
 bool ReportDocument::exportPdf(const QString &path, QString *error) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    constexpr int dpi = 600;
-    QPdfWriter writer(&file);
-    writer.setPageSize(QPageSize(QPageSize::Letter));
-    writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(dpi);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Ostrevanic Medicine"));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("the PDF could not be started");
-        return false;
-    }
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.save();
-        painter.scale(dpi / kUnitsPerInch, dpi / kUnitsPerInch);
-        paintPage(painter, i);
-        painter.restore();
-    }
-    painter.end();
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    // Patient data: the user's alone, and an earlier file of the name stays
+    // whole until the new one is complete.
+    return writePrivateFile(
+        path,
+        [this](QIODevice &file, QString *why) {
+            constexpr int dpi = 600;
+            QPdfWriter writer(&file);
+            writer.setPageSize(QPageSize(QPageSize::Letter));
+            writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setResolution(dpi);
+            writer.setTitle(title);
+            writer.setCreator(QStringLiteral("Ostrevanic Medicine"));
+            QPainter painter;
+            if (!painter.begin(&writer)) {
+                *why = QStringLiteral("the PDF could not be started");
+                return false;
+            }
+            for (int i = 0; i < pages.size(); ++i) {
+                if (i > 0)
+                    writer.newPage();
+                painter.save();
+                painter.scale(dpi / kUnitsPerInch, dpi / kUnitsPerInch);
+                paintPage(painter, i);
+                painter.restore();
+            }
+            return painter.end();
+        },
+        error);
 }
 
 bool ReportDocument::print(QPrinter *printer) const
