@@ -16,6 +16,13 @@ QString storedCode(const QString &code)
 
 }  // namespace
 
+QString lockedText()
+{
+    return QStringLiteral("Too many failed logins with this employee code: it is refused for %1 minutes. "
+                          "Try again later.")
+        .arg(kLockMinutes);
+}
+
 QString workstationName()
 {
     return QSysInfo::machineHostName().left(64);
@@ -29,31 +36,25 @@ void writeLog(platform::Database &db, const QString &employeeCode, const QString
             {storedCode(employeeCode), module.left(20), message.left(500), workstationName()});
 }
 
-bool isLockedOut(platform::Database &db, const QString &employeeCode)
+bool claimLoginCheck(platform::Database &db, const QString &employeeCode)
 {
-    const platform::Recordset rs = db.query(
-        QStringLiteral("SELECT Failures, LastFailure, %1 AS Now FROM PASSWORD.tbLoginFailure WHERE EmployeeID = ?")
-            .arg(db.dialect().nowExpr()),
-        {storedCode(employeeCode)});
-    if (rs.isEmpty() || rs.value(QStringLiteral("Failures")).toInt() < kFailuresInARow)
-        return false;
-    const QDateTime last = platform::toDateTime(rs.value(QStringLiteral("LastFailure")));
-    const QDateTime now = platform::toDateTime(rs.value(QStringLiteral("Now")));
-    return last.isValid() && now.isValid() && last.secsTo(now) < kLockMinutes * 60;
+    // The count and the test of it are one statement, so parallel attempts
+    // cannot all pass a test made before any of them was counted: each takes
+    // one of the checks left, and once none is left the statement changes no
+    // row until the last counted check is kLockMinutes old.
+    const QDateTime expired = db.serverNow().addSecs(-60 * kLockMinutes);
+    return db.exec(QStringLiteral("INSERT INTO PASSWORD.tbLoginFailure (EmployeeID, Failures, LastFailure) VALUES (?, 1, %1) "
+                                  "ON CONFLICT (EmployeeID) DO UPDATE SET Failures = tbLoginFailure.Failures + 1, "
+                                  "LastFailure = excluded.LastFailure "
+                                  "WHERE tbLoginFailure.Failures < ? OR tbLoginFailure.LastFailure <= ?")
+                       .arg(db.dialect().nowExpr()),
+                   {storedCode(employeeCode), kFailuresInARow, expired})
+           > 0;
 }
 
-void recordFailedLogin(platform::Database &db, const QString &employeeCode, const QString &module, const QString &reason,
-                       bool counts)
+void recordFailedLogin(platform::Database &db, const QString &employeeCode, const QString &module, const QString &reason)
 {
-    platform::Transaction tx(db);
     writeLog(db, employeeCode, module, QStringLiteral("Failed login: ") + reason);
-    if (counts)
-        db.exec(QStringLiteral("INSERT INTO PASSWORD.tbLoginFailure (EmployeeID, Failures, LastFailure) VALUES (?, 1, %1) "
-                               "ON CONFLICT (EmployeeID) DO UPDATE SET Failures = tbLoginFailure.Failures + 1, "
-                               "LastFailure = excluded.LastFailure")
-                    .arg(db.dialect().nowExpr()),
-                {storedCode(employeeCode)});
-    tx.commit();
 }
 
 void recordLogin(platform::Database &db, const QString &employeeCode)

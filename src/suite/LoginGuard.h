@@ -17,6 +17,9 @@ namespace suite::users {
 constexpr int kFailuresInARow = 5;
 constexpr int kLockMinutes = 5;
 
+// What a refused code is told, in the dialog and on the command line.
+QString lockedText();
+
 // The name this workstation is logged under.
 QString workstationName();
 
@@ -24,12 +27,14 @@ QString workstationName();
 // this workstation. Throws DbError.
 void writeLog(platform::Database &db, const QString &employeeCode, const QString &module, const QString &message);
 
-// True while the code is refused after failed logins in a row.
-bool isLockedOut(platform::Database &db, const QString &employeeCode);
-// A failed login: logged; `counts` adds it to the failures in a row.
-void recordFailedLogin(platform::Database &db, const QString &employeeCode, const QString &module, const QString &reason,
-                       bool counts);
-// A login that passed ends the failures in a row.
+// Counts a check of the code's password before it is made: false, and
+// nothing counted, when kFailuresInARow checks in a row were counted and the
+// last is less than kLockMinutes old. Atomic in the database, so parallel
+// attempts from any number of workstations get no more checks.
+bool claimLoginCheck(platform::Database &db, const QString &employeeCode);
+// A failed login, logged (the check was counted when it was claimed).
+void recordFailedLogin(platform::Database &db, const QString &employeeCode, const QString &module, const QString &reason);
+// A password that was right ends the failures in a row.
 void recordLogin(platform::Database &db, const QString &employeeCode);
 
 }  // namespace suite::users

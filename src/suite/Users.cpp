@@ -116,8 +116,8 @@ static platform::Recordset userRow(platform::Database &db, const QString &code)
 LoginResult checkLogin(platform::Database &db, const QString &employeeCode, const QString &password,
                        const QString &departmentID, User *user)
 {
-    if (isLockedOut(db, employeeCode)) {
-        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("refused after failed logins in a row"), false);
+    if (!claimLoginCheck(db, employeeCode)) {
+        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("refused after failed logins in a row"));
         return LoginResult::Locked;
     }
     const platform::Recordset rs = userRow(db, employeeCode);
@@ -126,26 +126,27 @@ LoginResult checkLogin(platform::Database &db, const QString &employeeCode, cons
         // answer's delay does not tell which codes exist.
         static const QString decoy = passwords::hash(QStringLiteral("decoy password"));
         passwords::verify(decoy, password);
-        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("wrong code or password"), true);
+        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("wrong code or password"));
         return LoginResult::Refused;
     }
     if (!passwords::verify(rs.text(QStringLiteral("PasswordHash")), password)) {
-        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("wrong code or password"), true);
+        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("wrong code or password"));
         return LoginResult::Refused;
     }
     if (rs.text(QStringLiteral("Status")).trimmed() != QLatin1String("A")) {
-        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("inactive user"), true);
+        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("inactive user"));
         return LoginResult::Refused;
     }
+    // The password was right: no guess, whatever the department says.
+    recordLogin(db, employeeCode);
     const int access = db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbPasswordAccess "
                                                 "WHERE EmployeeID = ? AND DepartmentID = ?"),
                                  {normalCode(employeeCode), departmentID})
                            .toInt();
     if (access == 0) {
-        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("no access to the department"), false);
+        recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("no access to the department"));
         return LoginResult::NoAccess;
     }
-    recordLogin(db, employeeCode);
     fill(rs, user);
     return LoginResult::Accepted;
 }
@@ -300,6 +301,9 @@ TerminalLogin terminalLogin(platform::Database &db, const QStringList &arguments
             return TerminalLogin::Accepted;
         case LoginResult::NoAccess:
             terminal.printError(QStringLiteral("You have no access to this department's module."));
+            return TerminalLogin::Refused;
+        case LoginResult::Locked:
+            terminal.printError(lockedText());
             return TerminalLogin::Refused;
         default:
             break;

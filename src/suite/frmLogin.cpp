@@ -94,9 +94,7 @@ void frmLogin::tryLogin()
     if (result == users::LoginResult::NoAccess)
         refusal = QStringLiteral("You have no access to this department's module.");
     else if (result == users::LoginResult::Locked)
-        refusal = QStringLiteral("Too many failed logins with this employee code: it is refused for %1 minutes. "
-                                 "Try again later.")
-                      .arg(users::kLockMinutes);
+        refusal = users::lockedText();
     platform::msgBox(refusal,
                      platform::MsgButtons::OK, platform::MsgIcon::Exclamation, kLoginTitle);
     if (++m_failures >= kMaxAttempts) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 #include "platform/Database.h"
+#include "server/Server.h"
 #include "suite/LoginGuard.h"
 #include "suite/Rights.h"
 #include "suite/Users.h"
@@ -133,6 +137,45 @@ TEST_P(AccessTest, ReleaseRightIsListedAndSetFromTheCommandLine)
     EXPECT_EQ(run({"--set-right", "NOBODY", "release", "on"}), 1);
     EXPECT_EQ(err, QStringList{QStringLiteral("No user has the employee code NOBODY.")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbPasswordLog WHERE Message LIKE 'Release right%'")).toInt(), 5);
+}
+
+TEST_P(AccessTest, ParallelGuessesGetFiveChecksInAllAndALockedCodeSaysSo)
+{
+    addUser(QStringLiteral("EMP01"));
+    // Workstations guessing at once, each on its own connection: the
+    // password's check is slow, so every guess is under way before any is
+    // answered.
+    constexpr int kWorkstations = 10;
+    std::vector<LoginResult> results(kWorkstations, LoginResult::Accepted);
+    std::vector<std::string> errors(kWorkstations);
+    std::latch ready(kWorkstations);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWorkstations; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                auto own = platform::Database::open(m_db.config(), server::databaseNames());
+                ready.arrive_and_wait();
+                results[i] = users::checkLogin(*own, QStringLiteral("EMP01"), QStringLiteral("guess-%1").arg(i), kDept);
+            } catch (const std::exception &e) {
+                errors[i] = e.what();
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (int i = 0; i < kWorkstations; ++i)
+        EXPECT_EQ(errors[i], "") << i;
+    EXPECT_EQ(std::count(results.begin(), results.end(), LoginResult::Refused), users::kFailuresInARow);
+    EXPECT_EQ(std::count(results.begin(), results.end(), LoginResult::Locked), kWorkstations - users::kFailuresInARow);
+
+    // The command line's login tells a locked code so.
+    QStringList err;
+    users::Terminal terminal;
+    terminal.readSecret = [](const QString &) { return kSecret; };
+    terminal.printError = [&](const QString &s) { err << s; };
+    EXPECT_EQ(users::terminalLogin(db(), {QStringLiteral("ostrevanic"), QStringLiteral("--user"), QStringLiteral("EMP01")},
+                                   kDept, terminal, nullptr),
+              users::TerminalLogin::Refused);
+    EXPECT_EQ(err, QStringList{users::lockedText()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessTest, testing::ValuesIn(testBackends()), backendName);
