@@ -260,28 +260,29 @@ bool frmPETolmaven::SaveExamination()
 
     // The three records and the patient's particulars are stored together or not at all.
     // A refusal is shown once the transaction is rolled back, so no other
-    // workstation waits for this one's locks while the message is up.
+    // workstation waits for this one's locks while the message is up. The
+    // transaction's start too may fail (another workstation holds the write
+    // lock): it is told like any other refusal, and the entries stay.
     platform::Database &db = suite::currentUser().SQLConnection();
     QString refused;
-    {
+    try {
         platform::Transaction tx(db);
         for (app::TextRecord *record : records)
             if (!record->Save_Data(&refused))
                 break;
-        if (refused.isEmpty())
-            try {
-                db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET TelNum = ?, Occupation = ? WHERE HospNum = ?"),
-                        {controls::text(this, QStringLiteral("txtTelNum")).trimmed(),
-                         controls::text(this, QStringLiteral("txtOccupation")).trimmed(),
-                         controls::text(this, QStringLiteral("txtHospNo")).trimmed()});
-                // Walk-ins share the ID number "WALKIN": the hospital number tells their requests apart.
-                db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Employer = ? WHERE IDNum = ? AND HospNum = ?"),
-                        {controls::text(this, QStringLiteral("txtEmployer")).trimmed(), idNum,
-                         controls::text(this, QStringLiteral("txtHospNo")).trimmed()});
-                tx.commit();
-            } catch (const platform::DbError &e) {
-                refused = QStringLiteral("error : ") + e.message();
-            }
+        if (refused.isEmpty()) {
+            db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET TelNum = ?, Occupation = ? WHERE HospNum = ?"),
+                    {controls::text(this, QStringLiteral("txtTelNum")).trimmed(),
+                     controls::text(this, QStringLiteral("txtOccupation")).trimmed(),
+                     controls::text(this, QStringLiteral("txtHospNo")).trimmed()});
+            // Walk-ins share the ID number "WALKIN": the hospital number tells their requests apart.
+            db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Employer = ? WHERE IDNum = ? AND HospNum = ?"),
+                    {controls::text(this, QStringLiteral("txtEmployer")).trimmed(), idNum,
+                     controls::text(this, QStringLiteral("txtHospNo")).trimmed()});
+            tx.commit();
+        }
+    } catch (const platform::DbError &e) {
+        refused = QStringLiteral("error : ") + e.message();
     }
     if (!refused.isEmpty()) {
         tell(refused, platform::MsgIcon::Critical);

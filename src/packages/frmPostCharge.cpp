@@ -364,8 +364,14 @@ void frmPostCharge::save()
         return;
     if (msgBox(QStringLiteral("Saving charges. Are you sure?"), MsgButtons::YesNo, MsgIcon::Question, kMessage) != MsgResult::Yes)
         return;
-    if (!storeLines(lines))
+    try {
+        if (!storeLines(lines))
+            return;
+    } catch (const platform::DbError &e) {
+        // The transaction's start and the numbers' draws too: nothing was stored, the lines stay.
+        msgBox(QStringLiteral("Data NOT saved: ") + e.message(), MsgButtons::OK, MsgIcon::Critical, kMessage);
         return;
+    }
     printChargeSlip(RefNum, txtIDNum->text().trimmed(), kAdditionalSlip);
     unload();
 }

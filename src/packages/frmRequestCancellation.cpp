@@ -190,12 +190,18 @@ void frmRequestCancellation::cancel()
         != MsgResult::Yes)
         return;
     const QString user = suite::currentUser().employeeCode();
-    const platform::Recordset done =
-        optPerPack->isChecked()
-            ? db().call(QStringLiteral("VesTrel..spVes_CancelRequest"), {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), user})
-            : db().call(QStringLiteral("VesTrel..spVes_CancelRequestPerExam"),
-                        {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), cell(kItem).trimmed(),
-                         cell(kTransDate).trimmed(), user, cell(kLine).trimmed()});
+    platform::Recordset done;
+    try {
+        done = optPerPack->isChecked()
+                   ? db().call(QStringLiteral("VesTrel..spVes_CancelRequest"),
+                               {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), user})
+                   : db().call(QStringLiteral("VesTrel..spVes_CancelRequestPerExam"),
+                               {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), cell(kItem).trimmed(),
+                                cell(kTransDate).trimmed(), user, cell(kLine).trimmed()});
+    } catch (const platform::DbError &e) {
+        msgBox(QStringLiteral("The request was not cancelled: ") + e.message(), MsgButtons::OK, MsgIcon::Critical, kMessage);
+        return;
+    }
     // Another workstation may have cancelled it, or a result come in, since it was listed.
     if (done.isEmpty() || done.value(QStringLiteral("Cancelled")).toInt() == 0)
         msgBox(kNotOpen, MsgButtons::OK, MsgIcon::Information, kMessage);

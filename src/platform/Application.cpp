@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 
 #include "platform/Forms.h"
+#include "platform/Messages.h"
+#include "platform/Recordset.h"
 
 namespace platform {
 
@@ -55,6 +57,32 @@ QWidget *shortcutFocusTarget(QWidget *w)
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject *receiver, QEvent *event)
+{
+    // The last net under every handler: what escapes one is told, and the
+    // program and its windows, with whatever was typed, go on.
+    QString what;
+    try {
+        return deliver(receiver, event);
+    } catch (const DbError &e) {
+        what = e.message();
+    } catch (const std::exception &e) {
+        what = QString::fromUtf8(e.what());
+    } catch (...) {
+        what = QStringLiteral("an unknown error");
+    }
+    static bool telling = false;  // a failure while the message is up is not told over it
+    if (telling) {
+        qWarning("Not done: %s", qUtf8Printable(what));
+        return false;
+    }
+    telling = true;
+    msgBox(QStringLiteral("This could not be done: %1\nThe window stays open with everything typed in it.").arg(what),
+           MsgButtons::OK, MsgIcon::Critical);
+    telling = false;
+    return false;
+}
+
+bool Application::deliver(QObject *receiver, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (!receiver->isWidgetType()

@@ -8,7 +8,8 @@ namespace platform {
 // The client's application object. It sees every mouse press and shortcut
 // before Qt moves the focus for it, so a window's leaving check can refuse
 // the move and the click or key that caused it (Form::setLeavingCheck).
-// The client, the tests and the benchmarks all run on it.
+// The client, the tests and the benchmarks all run on it. An exception that
+// escapes a handler ends here: it is told, and no window is lost.
 class Application : public QApplication {
     Q_OBJECT
 public:
@@ -16,6 +17,7 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
+    bool deliver(QObject *receiver, QEvent *event);
     QPointer<QWidget> m_refusedPressIn;  // the window whose refused press still owes its release
 };
 

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
 #include "app/modErrorHandling.h"
+#include "platform/Recordset.h"
+#include "support/ScriptedMessages.h"
 
 TEST(ErrorHandling, EveryNumberHasTheUnknownErrorText)
 {
@@ -28,4 +35,37 @@ TEST(ErrorHandling, RaisedErrorCarriesNumberSourceAndText)
             EXPECT_EQ(e.description(), QString::fromLatin1(c.text));
         }
     }
+}
+
+TEST(ErrorHandling, WhatEscapesAHandlerIsToldAndTheWindowStaysWithItsEntries)
+{
+    // A window whose button's work throws, clicked as a user clicks it.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *typed = new QLineEdit(QStringLiteral("typed before the click"));
+    auto *button = new QPushButton(QStringLiteral("Save"));
+    layout->addWidget(typed);
+    layout->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        ++clicks;
+        if (clicks == 1)
+            throw platform::DbError(QStringLiteral("database is locked"));
+        if (clicks == 2)
+            throw std::runtime_error("out of paper");
+        throw 42;
+    });
+    window.show();
+
+    const QString kept = QStringLiteral("\nThe window stays open with everything typed in it.");
+    ScriptedMessages script;
+    script.expect(QStringLiteral("This could not be done: database is locked") + kept)
+        .expect(QStringLiteral("This could not be done: out of paper") + kept)
+        .expect(QStringLiteral("This could not be done: an unknown error") + kept);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(clicks, 3);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(typed->text(), QStringLiteral("typed before the click"));
 }
