@@ -17,6 +17,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include "platform/DataFolder.h"
 #include "platform/Database.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SqliteJournals.h"
@@ -460,12 +461,21 @@ public:
         for (const QString &name : databases)
             if (!isIdentifier(name))
                 throw DbError(QStringLiteral("Not a database name: %1").arg(name));
-        // Only a folder without any of the files is new: a file missing
-        // beside the others was lost, and ATTACH would make it anew, empty.
-        QStringList present, missing;
+        // A folder once set up is never set up anew: a file missing beside
+        // the others was lost, and ATTACH would make it anew, empty. One that
+        // no start finished setting up (no mark, every file empty) is.
+        QStringList present, missing, presentFiles;
         for (const QString &name : databases)
             (QFileInfo::exists(fileOf(config, name)) ? present : missing) << name;
-        if (!present.isEmpty() && !missing.isEmpty()) {
+        for (const QString &name : present)
+            presentFiles << fileOf(config, name);
+        const bool holdsData = anyHoldsData(presentFiles);
+        const bool setUp = holdsData || dataFolderMarkedSetUp(config.dataDir);
+        if (setUp && missing.isEmpty() && !holdsData)
+            throw DbError(QStringLiteral("The data folder %1 was set up, but every database file in it is empty.\n"
+                                         "Restore them from a backup; nothing was created or changed.")
+                              .arg(QDir::toNativeSeparators(config.dataDir)));
+        if (setUp && !missing.isEmpty()) {
             QStringList files;
             for (const QString &name : missing)
                 files << QDir::toNativeSeparators(fileOf(config, name));

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include "platform/DataFolder.h"
 #include "platform/Procedures.h"
 #include "server/Procedures.h"
 #include "server/Schema.h"
@@ -54,6 +55,8 @@ std::unique_ptr<platform::Database> openDatabase(const platform::DbConfig &confi
     platform::Transaction tx(*db);
     db->dialect().removeCrashLeftovers(db->config());
     tx.commit();
+    if (config.backend == platform::DbConfig::Backend::Sqlite)
+        platform::markDataFolderSetUp(config.dataDir);
     return db;
 }
 

@@ -134,6 +134,49 @@ TEST_P(DataFolderTest, AnOlderSetUpgradesInPlaceAndTakesOneIdentity)
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataFolderTest, testing::ValuesIn(testBackends()), backendName);
 
+// A first start killed after it made some of the files (empty) and before
+// it filled them is set up again; a folder that was once set up, emptied or
+// stripped of files, stays refused.
+TEST(DataFolderFirstStart, AnUnfinishedFirstStartIsSetUpAgainAndASetUpFolderStaysRefused)
+{
+    QTemporaryDir home;
+    DbConfig config;
+    config.dataDir = home.filePath("data");
+    ASSERT_TRUE(QDir().mkpath(config.dataDir));
+    const QStringList names = server::databaseNames();
+    auto file = [&](const QString &name) { return QDir(config.dataDir).filePath(name + ".sqlite"); };
+    for (const QString &name : {QStringLiteral("ostrevanic"), names.at(0), names.at(1), names.at(2)})
+        QFile(file(name)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(refusal(config), "");
+    {
+        auto db = server::openDatabase(config);
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM Patient_Data.tbHospitalInfo").toInt(), 1) << "set up whole";
+        EXPECT_EQ(installations(*db).count(installations(*db).first()), names.size());
+    }
+
+    struct Case {
+        const char *how;
+        std::function<void()> damage;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"every file emptied", [&] { for (const QString &n : names) QFile(file(n)).resize(0); },
+         "was set up, but every database file in it is empty"},
+        {"emptied, some gone", [&] { for (int i = 0; i < 3; ++i) QFile::remove(file(names.at(i))); },
+         "holds the system's databases, but"},
+        {"every file gone", [&] { for (const QString &n : names) QFile::remove(file(n)); },
+         "holds the system's databases, but"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        c.damage();
+        const QString message = refusal(config);
+        EXPECT_TRUE(message.contains(QLatin1String(c.said))) << message.toStdString();
+        EXPECT_TRUE(message.contains("Restore")) << message.toStdString();
+        EXPECT_EQ(refusal(config), message) << "nothing was made in their place";
+    }
+}
+
 // A new data folder is made private whatever the umask; a folder or file
 // found wider is narrowed at the next start, with a line on standard error.
 TEST(DataFolderModes, PrivateFolderAndFilesWhateverTheUmask)

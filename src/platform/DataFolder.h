@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Whether an embedded data folder was ever set up. A first start creates
+// the database files one after the other before it fills them in one
+// transaction; killed in between, it leaves some files, all empty, and
+// others not made yet. Such a folder is set up again at the next start. A
+// folder that was once set up is marked so, and from then on a missing or
+// emptied file is a loss to restore from a backup, never made anew.
+namespace platform {
+
+// True when the folder is marked set up.
+bool dataFolderMarkedSetUp(const QString &dataDir);
+// True when one of the database files holds data (a file SQLite only
+// opened is empty; creating the databases writes them).
+bool anyHoldsData(const QStringList &databaseFiles);
+// Marks the folder set up (once its databases were created and committed).
+void markDataFolderSetUp(const QString &dataDir);
+
+}  // namespace platform
