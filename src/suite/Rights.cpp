@@ -97,6 +97,10 @@ int runRightsCommand(platform::Database &db, const QStringList &arguments, const
             terminal.printError(QStringLiteral("Usage: ostrevanic --set-right CODE release on|off"));
             return 2;
         }
+        if (const QString refusal = users::administrationRefusal(db); !refusal.isEmpty()) {
+            terminal.printError(refusal);
+            return 1;
+        }
         setReleaseRight(db, code, value == QLatin1String("on"));
         terminal.print(QStringLiteral("User %1 %2 the release right.")
                            .arg(normalCode(code), value == QLatin1String("on") ? QStringLiteral("now holds")

@@ -1,5 +1,7 @@
 #include "suite/Users.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
 #include <iostream>
@@ -160,6 +162,27 @@ bool loadUser(platform::Database &db, const QString &employeeCode, User *user)
     return true;
 }
 
+QString administrationRefusal(platform::Database &db)
+{
+    const platform::DbConfig &config = db.config();
+    if (config.backend == platform::DbConfig::Backend::Sqlite) {
+        const QFileInfo folder(config.dataDir);
+        if (folder.ownerId() == ::geteuid())
+            return {};
+        return QStringLiteral("Only the owner of the data folder %1 (%2) may add users or change their rights.")
+            .arg(QDir::toNativeSeparators(config.dataDir), folder.owner());
+    }
+    const bool mayChange =
+        db.scalar(QStringLiteral("SELECT has_table_privilege('password.tbpasswordmain', 'INSERT') "
+                                 "AND has_table_privilege('password.tbpasswordmain', 'UPDATE')"))
+            .toBool();
+    if (mayChange)
+        return {};
+    return QStringLiteral("The database user %1 may not change the users' table: users are added and their rights "
+                          "changed by the database's owner.")
+        .arg(config.user);
+}
+
 bool isAddUserCommand(const QStringList &arguments)
 {
     return arguments.contains(QStringLiteral("--add-user"));
@@ -177,6 +200,10 @@ int runAddUserCommand(platform::Database &db, const QStringList &arguments, cons
     bool releaseRight = arguments.contains(QStringLiteral("--release-right"));
     // Nothing is asked for a user that cannot be made.
     try {
+        if (const QString refusal = administrationRefusal(db); !refusal.isEmpty()) {
+            terminal.printError(refusal);
+            return 1;
+        }
         validateCode(code);
         if (userExists(db, code)) {
             terminal.printError(codeTaken(code));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <latch>
+#include <unistd.h>
 #include <thread>
 
 #include "platform/Database.h"
@@ -176,6 +178,94 @@ TEST_P(AccessTest, ParallelGuessesGetFiveChecksInAllAndALockedCodeSaysSo)
                                    kDept, terminal, nullptr),
               users::TerminalLogin::Refused);
     EXPECT_EQ(err, QStringList{users::lockedText()});
+}
+
+// The grants README.md gives a clerks' role on PostgreSQL: everything of
+// every schema but the users' tables of PASSWORD, of which it may read all
+// and write only the login log and the failed logins.
+void grantClerk(platform::Database &db, const QString &role)
+{
+    db.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'clerk-pass-1'").arg(role));
+    for (const QString &name : server::databaseNames()) {
+        const QString schema = name.toLower();
+        db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
+        if (schema == QLatin1String("password")) {
+            db.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA password TO %1").arg(role));
+            db.exec(QStringLiteral("GRANT INSERT ON password.tbpasswordlog TO %1").arg(role));
+            db.exec(QStringLiteral("GRANT INSERT, UPDATE, DELETE ON password.tbloginfailure TO %1").arg(role));
+        } else {
+            db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role));
+        }
+        db.exec(QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, role));
+    }
+}
+
+TEST_P(AccessTest, OnlyTheDatabasesOwnerAddsUsersAndChangesRights)
+{
+    addUser(QStringLiteral("DOC1"));
+    addUser(QStringLiteral("NURSE1"));
+    db().exec(QStringLiteral("UPDATE PASSWORD.tbpasswordmain SET Right_Code1 = 'U' WHERE EmployeeID = 'NURSE1'"));
+    QStringList err;
+    users::Terminal terminal;
+    terminal.readLine = [](const QString &) { return QStringLiteral("Cruz"); };
+    terminal.readSecret = [](const QString &) { return kSecret; };
+    terminal.print = [](const QString &) {};
+    terminal.printError = [&](const QString &s) { err << s; };
+    auto tryBoth = [&](platform::Database &as) {
+        err.clear();
+        const int setRight = rights::runRightsCommand(
+            as, {QStringLiteral("ostrevanic"), QStringLiteral("--set-right"), QStringLiteral("NURSE1"), QStringLiteral("release"),
+                 QStringLiteral("on")},
+            terminal);
+        const int addUser = users::runAddUserCommand(
+            as, {QStringLiteral("ostrevanic"), QStringLiteral("--add-user"), QStringLiteral("CLERK2"), QStringLiteral("--name"),
+                 QStringLiteral("CRUZ, ANA")},
+            kDept, terminal);
+        return std::make_pair(setRight, addUser);
+    };
+    const QString users = QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbpasswordmain");
+
+    if (GetParam() == platform::DbConfig::Backend::Sqlite) {
+        // Another user of the machine holds the data folder.
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "giving the data folder to another user needs root";
+        const QString folder = m_db.config().dataDir;
+        const QFileInfo before(folder);
+        const uint owner = before.ownerId(), group = before.groupId();
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        const auto result = tryBoth(db());
+        ::chown(QFile::encodeName(folder).constData(), owner, group);
+        EXPECT_EQ(result, std::make_pair(1, 1));
+        ASSERT_EQ(err.size(), 2);
+        EXPECT_TRUE(err.at(0).startsWith(QStringLiteral("Only the owner of the data folder"))) << err.at(0).toStdString();
+    } else {
+        // A clerks' role starts the client, logs in, and is refused both.
+        const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
+        grantClerk(db(), role);
+        {
+            platform::DbConfig clerk = m_db.config();
+            clerk.user = role;
+            clerk.password = QStringLiteral("clerk-pass-1");
+            auto as = server::openDatabase(clerk);
+            EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), QStringLiteral("wrong"), kDept), LoginResult::Refused);
+            EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), kSecret, kDept), LoginResult::Accepted);
+            EXPECT_EQ(tryBoth(*as), std::make_pair(1, 1));
+            ASSERT_EQ(err.size(), 2);
+            EXPECT_EQ(err.at(0), QStringLiteral("The database user %1 may not change the users' table: users are added "
+                                                "and their rights changed by the database's owner.")
+                                     .arg(role));
+        }
+        db().exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+        db().exec(QStringLiteral("DROP ROLE %1").arg(role));
+    }
+    EXPECT_EQ(err.at(1), err.at(0));
+    EXPECT_FALSE(rights::hasReleaseRight(db(), QStringLiteral("NURSE1")));
+    EXPECT_EQ(db().scalar(users).toInt(), 2);
+
+    // The owner does both.
+    EXPECT_EQ(tryBoth(db()), std::make_pair(0, 0));
+    EXPECT_TRUE(rights::hasReleaseRight(db(), QStringLiteral("NURSE1")));
+    EXPECT_EQ(db().scalar(users).toInt(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessTest, testing::ValuesIn(testBackends()), backendName);
