@@ -16,11 +16,28 @@ QString markOf(const QString &dataDir)
     return QDir(dataDir).filePath(QStringLiteral("ostrevanic.set-up"));
 }
 
+// The names of the databases the mark holds, upper case.
+QStringList markedDatabases(const QString &dataDir)
+{
+    QFile mark(markOf(dataDir));
+    QStringList names;
+    if (!mark.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray &line : mark.readAll().split('\n')) {
+        const QString name = QString::fromUtf8(line).trimmed().toUpper();
+        if (!name.isEmpty() && !name.startsWith(QLatin1Char('#')))
+            names << name;
+    }
+    return names;
+}
+
 }  // namespace
 
-bool dataFolderMarkedSetUp(const QString &dataDir)
+bool dataFolderMarkedSetUp(const QString &dataDir, const QStringList &databases)
 {
-    return QFileInfo::exists(markOf(dataDir));
+    const QStringList marked = markedDatabases(dataDir);
+    return std::any_of(databases.begin(), databases.end(),
+                       [&](const QString &name) { return marked.contains(name.toUpper()); });
 }
 
 bool anyHoldsData(const QStringList &databaseFiles)
@@ -29,17 +46,18 @@ bool anyHoldsData(const QStringList &databaseFiles)
                        [](const QString &file) { return QFileInfo(file).size() > 0; });
 }
 
-void markDataFolderSetUp(const QString &dataDir)
+void markDataFolderSetUp(const QString &dataDir, const QStringList &databases)
 {
-    const QString mark = markOf(dataDir);
-    if (QFileInfo::exists(mark))
+    QStringList marked = markedDatabases(dataDir);
+    const qsizetype before = marked.size();
+    for (const QString &name : databases)
+        if (!marked.contains(name.toUpper()))
+            marked << name.toUpper();
+    if (marked.size() == before && QFileInfo::exists(markOf(dataDir)))
         return;
-    writePrivateFile(
-        mark,
-        [](QIODevice &out, QString *) {
-            return out.write("The databases of this folder were set up: a missing or empty one is restored from a backup.\n") > 0;
-        },
-        nullptr);
+    const QByteArray text = "# These databases of the folder were set up: a missing or empty one is restored from a backup.\n"
+                            + marked.join(QLatin1Char('\n')).toUtf8() + '\n';
+    writePrivateFile(markOf(dataDir), [&](QIODevice &out, QString *) { return out.write(text) == text.size(); }, nullptr);
 }
 
 }  // namespace platform

@@ -7,16 +7,18 @@
 // the database files one after the other before it fills them in one
 // transaction; killed in between, it leaves some files, all empty, and
 // others not made yet. Such a folder is set up again at the next start. A
-// folder that was once set up is marked so, and from then on a missing or
-// emptied file is a loss to restore from a backup, never made anew.
+// folder that was once set up is marked so (the mark names its databases),
+// and from then on a missing or emptied file of them is a loss to restore
+// from a backup, never made anew.
 namespace platform {
 
-// True when the folder is marked set up.
-bool dataFolderMarkedSetUp(const QString &dataDir);
+// True when the folder is marked set up for one of the databases.
+bool dataFolderMarkedSetUp(const QString &dataDir, const QStringList &databases);
 // True when one of the database files holds data (a file SQLite only
 // opened is empty; creating the databases writes them).
 bool anyHoldsData(const QStringList &databaseFiles);
-// Marks the folder set up (once its databases were created and committed).
-void markDataFolderSetUp(const QString &dataDir);
+// Marks the folder set up for the databases (once they were created and
+// committed); the mark keeps the names it held before.
+void markDataFolderSetUp(const QString &dataDir, const QStringList &databases);
 
 }  // namespace platform

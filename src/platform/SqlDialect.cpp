@@ -470,7 +470,7 @@ public:
         for (const QString &name : present)
             presentFiles << fileOf(config, name);
         const bool holdsData = anyHoldsData(presentFiles);
-        const bool setUp = holdsData || dataFolderMarkedSetUp(config.dataDir);
+        const bool setUp = holdsData || dataFolderMarkedSetUp(config.dataDir, databases);
         if (setUp && missing.isEmpty() && !holdsData)
             throw DbError(QStringLiteral("The data folder %1 was set up, but every database file in it is empty.\n"
                                          "Restore them from a backup; nothing was created or changed.")

@@ -56,7 +56,7 @@ std::unique_ptr<platform::Database> openDatabase(const platform::DbConfig &confi
     db->dialect().removeCrashLeftovers(db->config());
     tx.commit();
     if (config.backend == platform::DbConfig::Backend::Sqlite)
-        platform::markDataFolderSetUp(config.dataDir);
+        platform::markDataFolderSetUp(config.dataDir, databaseNames());
     return db;
 }
 

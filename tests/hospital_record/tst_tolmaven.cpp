@@ -408,44 +408,16 @@ TEST_P(TolmavenTest, AFailedWriteStoresNothingAndSaysWhy)
     EXPECT_EQ(rows("tbVestrelPhyExamTVN"), 0);
 }
 
-// Every message shown, answered OK, whatever its words.
-struct ToldMessages : MessageService {
-    ToldMessages() : previous(setMessageService(this)) {}
-    ~ToldMessages() override { setMessageService(previous); }
-    MsgResult message(const QString &text, MsgButtons, MsgIcon icon, const QString &) override
-    {
-        texts << text;
-        icons << icon;
-        return MsgResult::OK;
-    }
-    int showModal(QDialog *dialog) override
-    {
-        ADD_FAILURE() << "unexpected window " << dialog->objectName().toStdString();
-        return 0;
-    }
-    QStringList texts;
-    QList<MsgIcon> icons;
-    MessageService *previous;
-};
-
 TEST_P(TolmavenTest, AnotherWorkstationHoldingTheWriteLockIsToldAndTheEntriesStay)
 {
     open();
     fillEverything(window());
     const QStringList typed = values();
-    const std::unique_ptr<Database> other = t.openAnother();
-    other->begin();
-    if (GetParam() == DbConfig::Backend::Sqlite) {
-        t.db().exec("PRAGMA busy_timeout = 200");
-    } else {
-        other->exec("LOCK TABLE Vestrel.tbVestrelMedicalTVN IN ACCESS EXCLUSIVE MODE");
-        t.db().exec("SET lock_timeout = '200ms'");
-    }
+    const std::unique_ptr<Database> other = t.holdWriteLock("Vestrel.tbVestrelMedicalTVN");
     {
-        ToldMessages told;
+        ScriptedMessages script;
+        script.expectStart("error : ");
         controls::click(window(), "cmdSave");
-        ASSERT_EQ(told.texts.size(), 1) << told.texts.join('|').toStdString();
-        EXPECT_EQ(told.icons.first(), MsgIcon::Critical) << told.texts.first().toStdString();
     }
     EXPECT_TRUE(window()->isVisible());
     EXPECT_EQ(values(), typed);

@@ -199,6 +199,22 @@ TEST_F(CancellationTest, ACancelAnotherWorkstationMadeFirstIsRefused)
     }
 }
 
+TEST_F(CancellationTest, ACancelTheDatabaseRefusesIsToldAndTheRowStaysListed)
+{
+    frmRequestCancellation *w = openWindow();
+    searchFor(w, QStringLiteral("CS-000104"));
+    const std::unique_ptr<Database> other = t.holdWriteLock(QStringLiteral("Vestrel.tbVestrelCharges"));
+    script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes).expectStart(QStringLiteral("The request was not cancelled: "));
+    w->cmdCancel->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->grdDetails->textMatrix(1, Col::kRefNum), QStringLiteral("CS-000104"));
+    other->rollback();
+    script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes).expect(kDone, QStringLiteral("Message"), MsgResult::OK);
+    w->cmdCancel->click();
+    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelRequest"), QStringLiteral("CS-000104")), QStringLiteral("C"));
+}
+
 TEST_F(CancellationTest, AReprintPrintsTheSlipOfTheRowWithTheOptionsKind)
 {
     frmRequestCancellation *w = openWindow();

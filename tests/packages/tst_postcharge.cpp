@@ -271,4 +271,14 @@ TEST_F(PostChargeTest, ALineTheServerRefusesLeavesNothingStoredAndTheLinesInPlac
     EXPECT_EQ(w->RefNum, QString());
     EXPECT_EQ(counter(QStringLiteral("RefNum")), refNum);
     EXPECT_EQ(chargesOf(QStringLiteral("500001B")), stored);
+
+    // Another workstation holding the write lock: the save cannot even start.
+    const std::unique_ptr<Database> other = t.holdWriteLock(QStringLiteral("Vestrel.tbVestrelCharges"));
+    script.expect(kSure, QStringLiteral("Message"), MsgResult::Yes).expectStart(QStringLiteral("Data NOT saved: "));
+    w->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(lines(w->grdCharges).mid(0, 2), (QStringList{"LB|LB03|ITEM LB03|250", "LB|LB02|ITEM LB02|90"}));
+    EXPECT_EQ(counter(QStringLiteral("RefNum")), refNum);
+    EXPECT_EQ(chargesOf(QStringLiteral("500001B")), stored);
 }

@@ -34,19 +34,25 @@ ScriptedMessages::~ScriptedMessages()
 
 ScriptedMessages &ScriptedMessages::expect(const QString &text, platform::MsgResult answer)
 {
-    m_steps.append(Step{false, text, {}, false, answer, {}});
+    m_steps.append(Step{false, text, {}, false, false, answer, {}});
+    return *this;
+}
+
+ScriptedMessages &ScriptedMessages::expectStart(const QString &start, platform::MsgResult answer)
+{
+    m_steps.append(Step{false, start, {}, false, true, answer, {}});
     return *this;
 }
 
 ScriptedMessages &ScriptedMessages::expect(const QString &text, const QString &title, platform::MsgResult answer)
 {
-    m_steps.append(Step{false, text, title, true, answer, {}});
+    m_steps.append(Step{false, text, title, true, false, answer, {}});
     return *this;
 }
 
 ScriptedMessages &ScriptedMessages::onModal(const QString &windowName, Action action)
 {
-    m_steps.append(Step{true, windowName, {}, false, platform::MsgResult::OK, std::move(action)});
+    m_steps.append(Step{true, windowName, {}, false, false, platform::MsgResult::OK, std::move(action)});
     return *this;
 }
 
@@ -66,7 +72,11 @@ platform::MsgResult ScriptedMessages::message(const QString &text, platform::Msg
         return refuse;
     }
     const Step step = m_steps.takeFirst();
-    EXPECT_EQ(text.toStdString(), step.text.toStdString()) << "message text";
+    if (step.startOnly)
+        EXPECT_TRUE(text.startsWith(step.text)) << "message \"" << text.toStdString() << "\" should begin \""
+                                                << step.text.toStdString() << '"';
+    else
+        EXPECT_EQ(text.toStdString(), step.text.toStdString()) << "message text";
     if (step.checkTitle) {
         EXPECT_EQ(title.toStdString(), step.title.toStdString()) << "title of message \"" << text.toStdString() << "\"";
     }

@@ -23,6 +23,9 @@ public:
 
     // The next message must have exactly this text; it is answered so.
     ScriptedMessages &expect(const QString &text, platform::MsgResult answer = platform::MsgResult::OK);
+    // The next message must begin with this text (the rest is the
+    // database's own words); it is answered so.
+    ScriptedMessages &expectStart(const QString &start, platform::MsgResult answer = platform::MsgResult::OK);
     // Same, checking the title too.
     ScriptedMessages &expect(const QString &text, const QString &title, platform::MsgResult answer);
     // The next modal window must be this one (by objectName); the action
@@ -44,6 +47,7 @@ private:
         QString text;  // message text or window name
         QString title;
         bool checkTitle = false;
+        bool startOnly = false;
         platform::MsgResult answer = platform::MsgResult::OK;
         Action action;
     };

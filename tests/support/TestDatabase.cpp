@@ -97,3 +97,16 @@ std::unique_ptr<platform::Database> TestDatabase::openAnother() const
 {
     return platform::Database::open(m_config, server::databaseNames());
 }
+
+std::unique_ptr<platform::Database> TestDatabase::holdWriteLock(const QString &table)
+{
+    std::unique_ptr<platform::Database> other = openAnother();
+    other->begin();
+    if (m_config.backend == platform::DbConfig::Backend::Sqlite) {
+        m_db->exec(QStringLiteral("PRAGMA busy_timeout = 200"));
+    } else {
+        other->exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
+        m_db->exec(QStringLiteral("SET lock_timeout = '200ms'"));
+    }
+    return other;
+}

@@ -36,6 +36,11 @@ public:
     const platform::DbConfig &config() const { return m_config; }
     // A second connection to the same databases, as another workstation's.
     std::unique_ptr<platform::Database> openAnother() const;
+    // Another workstation holding the write lock (SQLite: the databases';
+    // PostgreSQL: the table's) until the returned connection rolls back or
+    // goes; this connection then waits at most 200 ms for a lock, so a
+    // save here fails at once as it would after the busy timeout.
+    std::unique_ptr<platform::Database> holdWriteLock(const QString &table);
     // Closes the connection (and reopens with open()).
     void close();
     void open();
