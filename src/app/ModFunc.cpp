@@ -33,13 +33,20 @@ int ModFunc_UpperCaseKey(int keyCode)
     return platform::upperCaseKey(keyCode);
 }
 
+bool ModFunc_IsNameLetter(int keyCode)
+{
+    if (keyCode < 0 || keyCode > 0xFFFF)
+        return false;
+    const QChar c{char16_t(keyCode)};
+    return c.isLetter() || c.isMark() || keyCode == '\'';
+}
+
 void ModFunc_NameKeyFilter(int &keyCode)
 {
     keyCode = ModFunc_UpperCaseKey(keyCode);
     if (keyCode < 32)
         return;
-    const bool allowed = (keyCode >= 'A' && keyCode <= 'Z') || keyCode == ',' || keyCode == '-' || keyCode == ' '
-                         || keyCode == kEnye;
+    const bool allowed = ModFunc_IsNameLetter(keyCode) || keyCode == ',' || keyCode == '-' || keyCode == ' ';
     if (!allowed)
         keyCode = 0;
 }
@@ -116,6 +123,16 @@ KeyFilter ModFunc_NameFilter()
     return [](int code) {
         ModFunc_NameKeyFilter(code);
         return code;
+    };
+}
+
+KeyFilter ModFunc_FirstNameFilter()
+{
+    return [](int code) {
+        code = ModFunc_UpperCaseKey(code);
+        if (code < 32 || ModFunc_IsNameLetter(code) || code == ' ' || code == '.' || code == '-')
+            return code;
+        return 0;
     };
 }
 

@@ -23,8 +23,13 @@ class QWidget;
 // The upper-case key code; every key comes back (control keys, digits and
 // signs unchanged).
 int ModFunc_UpperCaseKey(int keyCode);
+// True for a key a name may hold besides its signs: any letter the
+// databases store (É, Ñ, Ü as well as A-Z), a combining mark, or the
+// apostrophe (O'BRIEN; every value is bound, never spliced into SQL).
+bool ModFunc_IsNameLetter(int keyCode);
 // Upper-cases the key in place; a control key stays, any other key stays
-// only when it is A-Z, Ñ, comma, hyphen or blank, else it becomes 0.
+// only when it is a name letter (ModFunc_IsNameLetter), comma, hyphen or
+// blank, else it becomes 0.
 void ModFunc_NameKeyFilter(int &keyCode);
 // The key to keep, or 0: a small a-z is first turned into its capital (in
 // the caller's variable too); the key is kept when it occurs in `allowed`
@@ -53,6 +58,8 @@ void ModFunc_AttachKeyFilter(QWidget *box, KeyFilter filter);
 // Ready-made filters for ModFunc_AttachKeyFilter.
 KeyFilter ModFunc_UpperCaseFilter();
 KeyFilter ModFunc_NameFilter();
+// A first name: name letters in capitals, the blank, the period and the hyphen.
+KeyFilter ModFunc_FirstNameFilter();
 KeyFilter ModFunc_AllowedFilter(const QString &allowed);
 
 // --- Date, age and service rules -------------------------------------

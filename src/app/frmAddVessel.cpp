@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "app/ModFunc.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
 #include "suite/CurrentUser.h"
@@ -23,10 +24,10 @@ frmAddVessel::frmAddVessel() : platform::Form(QStringLiteral("frmAddVessel"))
 
     txtVesselCode = new QLineEdit;
     txtVesselCode->setObjectName(QStringLiteral("txtVesselCode"));
-    txtVesselCode->setMaxLength(8);
+    platform::fields::limitTyping(txtVesselCode, 8);
     txtVesselName = new QLineEdit;
     txtVesselName->setObjectName(QStringLiteral("txtVesselName"));
-    txtVesselName->setMaxLength(20);
+    platform::fields::limitTyping(txtVesselName, 20);
     auto *cmdSave = platform::commandButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
     auto *cmdCancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 

@@ -21,6 +21,7 @@
 #include "app/Dispatch.h"
 #include "app/Globals.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
 #include "platform/Settings.h"
@@ -97,7 +98,7 @@ QLineEdit *lockedBox(const char *name, int maxLength)
 {
     auto *e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    platform::fields::limitTyping(e, maxLength);
     e->setReadOnly(true);
     return e;
 }

@@ -147,6 +147,7 @@ void RegistrationEntry::build(const QString &caption)
     txtSSS = textBox(QStringLiteral("txtSSS"), 0, true);
     txtCode = textBox(QStringLiteral("txtCode"), 15, true);
     txtCode->setMaximumWidth(110);
+    platform::fields::storedIn(txtCode, QStringLiteral("Vestrel.tbVestrelRequest.AccountNum"));
     platform::keepCapitals(txtCode);
     txtCompany = textBox(QStringLiteral("txtCompany"), 0, true);
     cmdSearchAccount = dots(QStringLiteral("cmdSearchAccount"));

@@ -27,8 +27,6 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
     const QString text = key->text();
     if (text.size() != 1)
         return false;
-    if (text == QLatin1String("'"))
-        return true;
     const QString upper = text.toUpper();
     if (upper == text)
         return false;

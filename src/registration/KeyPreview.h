@@ -8,8 +8,7 @@ class QWidget;
 namespace registration {
 
 // The key preview of the registration windows: the window sees each typed key
-// before the control with the focus does. An apostrophe is dropped and a
-// letter goes on as its capital (to the control's own key filter, if any);
+// before the control with the focus does. A letter goes on as its capital (to the control's own key filter, if any);
 // command buttons get their keys unchanged. While switched off the keys go
 // straight to the controls.
 class KeyPreview : public QObject {

@@ -12,6 +12,7 @@
 #include "app/ModFunc.h"
 #include "app/ReportService.h"
 #include "platform/Database.h"
+#include "platform/fields/Builder.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
 #include "registration/KeyPreview.h"
@@ -42,7 +43,7 @@ frmOutPatientIndex::frmOutPatientIndex() : Form(QStringLiteral("frmOutPatientInd
     for (int i = 0; i < 3; ++i) {
         m_name[i] = new QLineEdit;
         m_name[i]->setObjectName(QStringLiteral("txtName_%1").arg(i));
-        m_name[i]->setMaxLength(30);
+        platform::fields::limitTyping(m_name[i], 30);
         ModFunc_AttachKeyFilter(m_name[i], ModFunc_NameFilter());
         auto *label = new QLabel(QString::fromLatin1(labels[i]));
         label->setBuddy(m_name[i]);
@@ -56,6 +57,11 @@ frmOutPatientIndex::frmOutPatientIndex() : Form(QStringLiteral("frmOutPatientInd
     hospLabel->setBuddy(m_hospNum);
     fields->addWidget(hospLabel, 0, 3);
     fields->addWidget(m_hospNum, 1, 3);
+    connect(m_hospNum, &QLineEdit::textChanged, this, [this] { m_button[0]->setEnabled(true); });
+    // Moving between the search boxes runs no name check: a clerk may search
+    // by hospital number or first name alone, and finish a name before it is checked.
+    for (QLineEdit *box : {m_name[0], m_name[1], m_name[2], m_hospNum})
+        setCausesValidation(box, false);
 
     const char *captions[4] = {"&Search", "S&elect", "&Close", "&New"};
     for (int i = 0; i < 4; ++i) {
@@ -94,11 +100,12 @@ frmOutPatientIndex::frmOutPatientIndex() : Form(QStringLiteral("frmOutPatientInd
     connect(m_button[0], &QPushButton::clicked, this, &frmOutPatientIndex::Search);
     connect(m_button[1], &QPushButton::clicked, this, &frmOutPatientIndex::Pick);
     connect(m_button[2], &QPushButton::clicked, this, [this] { unload(); });
+    setCancelButton(m_button[2]);  // Escape closes the index
     connect(m_button[3], &QPushButton::clicked, this, &frmOutPatientIndex::NewPatient);
     connect(m_grid, &platform::Grid::rowDoubleClicked, this, [this] { Pick(); });
 
-    // Only the last and middle names are checked as the clerk leaves them;
-    // the first name never is.
+    // Only the last and middle names are checked as the clerk leaves them
+    // for the list; the first name never is.
     setLeavingCheck(m_name[0], [this] {
         QString copy = m_name[0]->text();
         try {

@@ -126,11 +126,11 @@ void frmRegistration::build()
 {
     setWindowTitle(QStringLiteral("Registration"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    auto box = [](const QString &name, int maxLength = 0) {
-        auto *e = new QLineEdit;
-        e->setObjectName(name);
-        if (maxLength > 0)
-            e->setMaxLength(maxLength);
+    // A box's limit stops typing only: what the file holds is shown and saved whole.
+    auto box = [](const QString &name, int maxLength = 0, const char *column = nullptr) {
+        QLineEdit *e = platform::fields::textBox(name, maxLength);
+        if (column)
+            platform::fields::storedIn(e, QLatin1String(column));
         return e;
     };
     auto locked = [&](const QString &name, int maxLength = 0) {
@@ -168,9 +168,9 @@ void frmRegistration::build()
     auto *title = new QLabel(QStringLiteral("  Registration"));
     title->setObjectName(QStringLiteral("lblTitle"));
     title->setStyleSheet(QStringLiteral("background:#1f3f6f; color:white; font-weight:bold; padding:4px;"));
-    txtLastname = box(QStringLiteral("txtLastname"), 30);
-    txtFirstname = box(QStringLiteral("txtFirstname"), 30);
-    txtMiddleName = box(QStringLiteral("txtMiddleName"), 30);
+    txtLastname = box(QStringLiteral("txtLastname"), 30, "Patient_Data.tbMaster.LastName");
+    txtFirstname = box(QStringLiteral("txtFirstname"), 30, "Patient_Data.tbMaster.FirstName");
+    txtMiddleName = box(QStringLiteral("txtMiddleName"), 30, "Patient_Data.tbMaster.MiddleName");
     txtHospNum = box(QStringLiteral("txtHospNum"));
     txtHospNum->setEnabled(false);
     txtOPDNum = locked(QStringLiteral("txtOPDNum"));
@@ -204,14 +204,14 @@ void frmRegistration::build()
     txtBirthDate->setObjectName(QStringLiteral("txtBirthDate"));
     txtAge = box(QStringLiteral("txtAge"), 3);
     txtAge->setEnabled(false);
-    txtHousestreet = box(QStringLiteral("txtHousestreet"), 50);
-    txtBarangay = box(QStringLiteral("txtBarangay"), 50);
-    txtZipcode = box(QStringLiteral("txtZipcode"));
+    txtHousestreet = box(QStringLiteral("txtHousestreet"), 50, "Patient_Data.tbMaster.HouseStreet");
+    txtBarangay = box(QStringLiteral("txtBarangay"), 50, "Patient_Data.tbMaster.Barangay");
+    txtZipcode = box(QStringLiteral("txtZipcode"), 10, "Patient_Data.tbMaster.ZipCode");
     for (int i = 0; i < 9; ++i)
         cmdSearch[i] = dots(QStringLiteral("cmdSearch_%1").arg(i));
     txtZipCodeName = locked(QStringLiteral("txtZipCodeName"), 30);
     txtZipCodeName->setEnabled(false);
-    txtTelNum = box(QStringLiteral("txtTelNum"), 15);
+    txtTelNum = box(QStringLiteral("txtTelNum"), 15, "Patient_Data.tbMaster.TelNum");
     auto *sexGroup = new QWidget;
     auto *sexLine = new QHBoxLayout(sexGroup);
     sexLine->setContentsMargins(0, 0, 0, 0);
@@ -238,13 +238,13 @@ void frmRegistration::build()
     }
     planLine->addStretch(1);
     optHospPlan[0]->setChecked(true);
-    txtAccount[0] = box(QStringLiteral("txtAccount_0"));
+    txtAccount[0] = box(QStringLiteral("txtAccount_0"), 20, "Patient_Data.tbOutPatient.AccountNum");
     txtAccount[1] = locked(QStringLiteral("txtAccount_1"));
     txtAccount[1]->setEnabled(false);
-    txtPackageCode = box(QStringLiteral("txtPackageCode"));
+    txtPackageCode = box(QStringLiteral("txtPackageCode"), 20, "Patient_Data.tbOutPatient.PackageId");
     cmdSearchPackage = dots(QStringLiteral("cmdSearchPackage"));
     txtPackageName = locked(QStringLiteral("txtPackageName"));
-    txtRemarks = box(QStringLiteral("txtRemarks"), 60);
+    txtRemarks = box(QStringLiteral("txtRemarks"), 60, "Patient_Data.tbOutPatient.Remarks");
     plg->addWidget(planGroup, 0, 0, 1, 2);
     row(plg, 1, QStringLiteral("Account #"), {txtAccount[0], cmdSearch[5], txtAccount[1]});
     row(plg, 2, QStringLiteral("Package"), {txtPackageCode, cmdSearchPackage, txtPackageName});
@@ -259,8 +259,11 @@ void frmRegistration::build()
     // Tab 1.
     auto [guarantor, gg] = frame(QStringLiteral("Responsible for the Patient's Account "));
     const int guarantorLength[5] = {50, 50, 15, 50, 15};
+    const char *const guarantorColumn[5] = {"Patient_Data.tbOutPatient.GuarantorName", "Patient_Data.tbOutPatient.GuarantorAddress",
+                                            "Patient_Data.tbOutPatient.GuarantorEmployer", "Patient_Data.tbOutPatient.GuarantorTelnum",
+                                            "Patient_Data.tbOutPatient.GuarantorEmployerAddress"};
     for (int i = 0; i < 5; ++i)
-        txtGuarantor[i] = box(QStringLiteral("txtGuarantor_%1").arg(i), guarantorLength[i]);
+        txtGuarantor[i] = box(QStringLiteral("txtGuarantor_%1").arg(i), guarantorLength[i], guarantorColumn[i]);
     // Rows "Employer" and "Tel. #" hold elements 3 and 2.
     row(gg, 0, QStringLiteral("Name"), {txtGuarantor[0]});
     row(gg, 1, QStringLiteral("Address"), {txtGuarantor[1]});
@@ -270,26 +273,32 @@ void frmRegistration::build()
 
     auto [services, sg] = frame(QStringLiteral("Services"));
     for (int i = 0; i < 10; ++i)
-        txtService[i] = (i % 2) ? locked(QStringLiteral("txtService_%1").arg(i)) : box(QStringLiteral("txtService_%1").arg(i));
+        txtService[i] = (i % 2) ? locked(QStringLiteral("txtService_%1").arg(i)) : box(QStringLiteral("txtService_%1").arg(i), 10);
+    for (int i = 0; i < 5; ++i)
+        platform::fields::storedIn(txtService[2 * i], QStringLiteral("Patient_Data.tbOutPatient.ServiceID%1").arg(i + 1));
     for (int i = 0; i < 5; ++i) {
         txtService[2 * i]->setMaximumWidth(90);
         row(sg, i, QStringLiteral("%1. ").arg(i + 1), {txtService[2 * i], cmdSearch[i], txtService[2 * i + 1]});
     }
     auto [doctors, dg] = frame(QStringLiteral("Attending Doctors"));
     for (int i = 0; i < 4; ++i) {
-        txtDoctor[i] = (i % 2) ? locked(QStringLiteral("txtDoctor_%1").arg(i)) : box(QStringLiteral("txtDoctor_%1").arg(i));
+        txtDoctor[i] = (i % 2) ? locked(QStringLiteral("txtDoctor_%1").arg(i)) : box(QStringLiteral("txtDoctor_%1").arg(i), 10);
         if (i % 2)
             txtDoctor[i]->setEnabled(false);
         else
             txtDoctor[i]->setMaximumWidth(90);
     }
+    platform::fields::storedIn(txtDoctor[0], QStringLiteral("Patient_Data.tbOutPatient.DoctorID1"));
+    platform::fields::storedIn(txtDoctor[2], QStringLiteral("Patient_Data.tbOutPatient.DoctorID2"));
     row(dg, 0, QStringLiteral("1. "), {txtDoctor[0], cmdSearch[6], txtDoctor[1]});
     row(dg, 1, QStringLiteral("2. "), {txtDoctor[2], cmdSearch[7], txtDoctor[3]});
 
     auto [informant, ig] = frame(QStringLiteral("Informant"));
     const int informantLength[4] = {50, 50, 15, 30};
+    const char *const informantColumn[4] = {"Patient_Data.tbOutPatient.InformantName", "Patient_Data.tbOutPatient.InformantAddress",
+                                            "Patient_Data.tbOutPatient.InformantTelNum", "Patient_Data.tbOutPatient.InformantRelation"};
     for (int i = 0; i < 4; ++i)
-        txtInformant[i] = box(QStringLiteral("txtInformant_%1").arg(i), informantLength[i]);
+        txtInformant[i] = box(QStringLiteral("txtInformant_%1").arg(i), informantLength[i], informantColumn[i]);
     row(ig, 0, QStringLiteral("Name"), {txtInformant[0]});
     row(ig, 1, QStringLiteral("Address"), {txtInformant[1]});
     row(ig, 2, QStringLiteral("Rel.to Px"), {txtInformant[3]});
@@ -297,17 +306,19 @@ void frmRegistration::build()
 
     auto [employer, eg] = frame(QStringLiteral("Employer"));
     const int employerLength[3] = {50, 50, 15};
+    const char *const employerColumn[3] = {"Patient_Data.tbMaster.Employer", "Patient_Data.tbMaster.EmployerAddress",
+                                           "Patient_Data.tbMaster.EmployerTelNum"};
     for (int i = 0; i < 3; ++i)
-        txtEmployer[i] = box(QStringLiteral("txtEmployer_%1").arg(i), employerLength[i]);
+        txtEmployer[i] = box(QStringLiteral("txtEmployer_%1").arg(i), employerLength[i], employerColumn[i]);
     row(eg, 0, QStringLiteral("Name"), {txtEmployer[0]});
     row(eg, 1, QStringLiteral("Address"), {txtEmployer[1]});
     row(eg, 2, QStringLiteral("Tel. #"), {txtEmployer[2]});
 
     auto [vitals, vg] = frame(QStringLiteral("Vital Signs"));
-    txtWeight = box(QStringLiteral("txtWeight"));
-    txtTemperature = box(QStringLiteral("txtTemperature"));
-    txtBP = box(QStringLiteral("txtBP"));
-    txtBloodType = box(QStringLiteral("txtBloodType"));
+    txtWeight = box(QStringLiteral("txtWeight"), 0, "Patient_Data.tbOutPatient.Weight");
+    txtTemperature = box(QStringLiteral("txtTemperature"), 0, "Patient_Data.tbOutPatient.Temperature");
+    txtBP = box(QStringLiteral("txtBP"), 0, "Patient_Data.tbOutPatient.BloodPressure");
+    txtBloodType = box(QStringLiteral("txtBloodType"), 5, "Patient_Data.tbOutPatient.BloodType");
     txtBloodType->setEnabled(false);
     row(vg, 0, QStringLiteral("Weight"), {txtWeight});
     row(vg, 1, QStringLiteral("Temperature"), {txtTemperature});
@@ -390,7 +401,7 @@ void frmRegistration::build()
     // Keys.
     ModFunc_AttachKeyFilter(txtLastname, ModFunc_NameFilter());
     ModFunc_AttachKeyFilter(txtMiddleName, ModFunc_NameFilter());
-    ModFunc_AttachKeyFilter(txtFirstname, ModFunc_AllowedFilter(QStringLiteral(" .-") + ModFunc_UpperAlphabet()));
+    ModFunc_AttachKeyFilter(txtFirstname, ModFunc_FirstNameFilter());
     for (QWidget *w : {static_cast<QWidget *>(txtRemarks), static_cast<QWidget *>(txtPackageCode),
                        static_cast<QWidget *>(optConsType[0]), static_cast<QWidget *>(optConsType[1])})
         w->installEventFilter(this);
@@ -979,7 +990,7 @@ bool frmRegistration::SaveData()
         RegHospNum, visitNumber, txtAccount[0]->text(), txtRemarks->text().toUpper(), txtService[0]->text(),
         txtService[2]->text(), txtService[4]->text(), txtService[6]->text(), txtService[8]->text(), txtDoctor[0]->text(),
         txtDoctor[2]->text(), PlanCode, ConsultationCode, txtWeight->text(), txtTemperature->text(), txtBP->text(),
-        patientType, db().sessionUser(), admitted, txtPackageCode->text().trimmed()};
+        patientType, db().sessionUser(), admitted, txtPackageCode->text().trimmed(), txtBloodType->text().trimmed().toUpper()};
     try {
         platform::Transaction transaction(db());
         db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_TbMaster"), master);

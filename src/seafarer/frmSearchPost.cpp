@@ -12,6 +12,7 @@
 #include "app/Globals.h"
 #include "app/ModFunc.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Database.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
@@ -37,12 +38,12 @@ frmSearchPost::frmSearchPost() : Form(QStringLiteral("frmSearchPost"))
     auto *dateLabel = new QLabel(QStringLiteral("Registration &Date"));
     m_date = new QLineEdit;
     m_date->setObjectName(QStringLiteral("txtDate"));
-    m_date->setMaxLength(30);
+    platform::fields::limitTyping(m_date, 30);
     dateLabel->setBuddy(m_date);
     auto *nameLabel = new QLabel(QStringLiteral("&Last Name"));
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("txtPatname"));
-    m_name->setMaxLength(30);
+    platform::fields::limitTyping(m_name, 30);
     nameLabel->setBuddy(m_name);
     ModFunc_AttachKeyFilter(m_name, ModFunc_UpperCaseFilter());
     m_name->installEventFilter(this);

@@ -11,6 +11,7 @@
 
 #include "app/ModFunc.h"
 #include "platform/Database.h"
+#include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
@@ -66,7 +67,7 @@ QLineEdit *searchBox(const QString &name, int maxLength, const std::function<voi
 {
     auto *box = new QLineEdit;
     box->setObjectName(name);
-    box->setMaxLength(maxLength);
+    platform::fields::limitTyping(box, maxLength);
     ModFunc_AttachKeyFilter(box, ModFunc_UpperCaseFilter());
     new SearchKeys(box, search, arrowsTo);
     return box;

@@ -49,11 +49,12 @@ protected:
     }
 };
 
-// Names take capitals, the hyphen and the blank only; anything else beeps.
+// Names take capital letters (any the databases store), the apostrophe, the
+// hyphen and the blank only; anything else beeps.
 int nameKey(int code)
 {
     code = ModFunc_UpperCaseKey(code);
-    if (code < 32 || (code >= 'A' && code <= 'Z') || code == '-' || code == ' ')
+    if (code < 32 || ModFunc_IsNameLetter(code) || code == '-' || code == ' ')
         return code;
     QApplication::beep();
     return 0;
@@ -235,6 +236,11 @@ frmDataEntry::frmDataEntry() : platform::Form(QStringLiteral("frmDataEntry"))
                            txtCompany})
         ModFunc_AttachKeyFilter(box, ModFunc_UpperCaseFilter());
     txtCompany->installEventFilter(this);
+    const QList<QPair<QLineEdit *, const char *>> stored{
+        {txtSname, "LastName"}, {txtFname, "FirstName"}, {txtMname, "MiddleName"}, {txtStreet, "Street"},
+        {txtBarangay, "Barangay"}, {txtTelNo, "TelNum"}, {txtSpouse, "Spouse"}, {txtFather, "Father"}, {txtMother, "Mother"}};
+    for (const auto &[box, column] : stored)
+        fields::storedIn(box, QStringLiteral("Vestrel.tbVestrelPatient.") + QLatin1String(column));
 
     cmdSave->setEnabled(false);
     connect(txtFname, &QLineEdit::textChanged, this, [this](const QString &text) {

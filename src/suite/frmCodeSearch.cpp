@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Grid.h"
+#include "platform/fields/Builder.h"
 
 namespace suite {
 
@@ -21,7 +22,7 @@ frmCodeSearch::frmCodeSearch(const QString &caption, const QStringList &headers,
     row->addWidget(new QLabel(QStringLiteral("Search")));
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("txtSearch"));
-    m_search->setMaxLength(50);
+    platform::fields::limitTyping(m_search, 50);
     m_search->setText(initialText.trimmed().toUpper());
     row->addWidget(m_search);
     layout->addLayout(row);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Database.h"
+#include "platform/fields/Builder.h"
 #include "platform/Messages.h"
 #include "suite/LoginGuard.h"
 
@@ -17,7 +18,7 @@ static QLineEdit *lineEdit(const char *name, int maxLength, bool secret = false)
 {
     auto *e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    platform::fields::limitTyping(e, maxLength);
     if (secret)
         e->setEchoMode(QLineEdit::Password);
     return e;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Database.h"
+#include "platform/fields/Builder.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
 #include "server/PatientSearch.h"
@@ -23,7 +24,7 @@ frmPatientSearch::frmPatientSearch(platform::Database &db, QWidget *parent)
     auto box = [](const char *name, int maxLength) {
         auto *e = new QLineEdit;
         e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(maxLength);
+        platform::fields::limitTyping(e, maxLength);
         return e;
     };
     m_lastName = box("txtLastName", 30);

@@ -54,11 +54,12 @@ TEST(KeyFilters, UpperCaseKeyReturnsEveryKey)
         EXPECT_EQ(ModFunc_UpperCaseKey(in), out) << "key " << in;
 }
 
-TEST(KeyFilters, NameKeyFilterAdmitsCapitalsEnyeCommaHyphenAndBlank)
+TEST(KeyFilters, NameKeyFilterAdmitsEveryLetterTheApostropheCommaHyphenAndBlank)
 {
     const std::pair<int, int> cases[] = {
         {'a', 'A'}, {'Q', 'Q'}, {kSmallEnye, kEnye}, {kEnye, kEnye}, {',', ','}, {'-', '-'}, {' ', ' '},
-        {'\'', 0}, {'.', 0}, {'7', 0}, {'(', 0}, {0xE9 /* é */, 0},
+        {'\'', '\''}, {0xE9 /* é */, 0xC9}, {0xFC /* ü */, 0xDC}, {0x0161 /* š */, 0x0160},
+        {'.', 0}, {'7', 0}, {'(', 0}, {'%', 0},
         {13, 13}, {8, 8}, {9, 9},
     };
     for (const auto &[in, out] : cases) {
@@ -96,7 +97,9 @@ TEST(KeyFilters, AttachedFiltersChangeWhatIsTypedIntoABox)
     const Case cases[] = {
         {"upper case", ModFunc_UpperCaseFilter(), QStringLiteral("peña 7'"), QStringLiteral("PEÑA 7'")},
         {"name", ModFunc_NameFilter(), QStringLiteral("dela cruz-peña, jr.7"), QStringLiteral("DELA CRUZ-PEÑA, JR")},
-        {"first name", ModFunc_AllowedFilter(ModFunc_UpperAlphabet() + QStringLiteral(" .-")),
+        {"name with other letters", ModFunc_NameFilter(), QStringLiteral("o'brien-müller"), QStringLiteral("O'BRIEN-MÜLLER")},
+        {"first name", ModFunc_FirstNameFilter(), QStringLiteral("josé ma. ñino,7"), QStringLiteral("JOSÉ MA. ÑINO")},
+        {"allowed list", ModFunc_AllowedFilter(ModFunc_UpperAlphabet() + QStringLiteral(" .-")),
          QStringLiteral("ma. ñino,x"), QStringLiteral("MA. INOX")},
     };
     for (const Case &c : cases) {

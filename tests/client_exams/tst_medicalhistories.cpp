@@ -9,6 +9,7 @@
 #include "client_exams/Module.h"
 #include "general_exam/Module.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/Groups.h"
@@ -178,13 +179,13 @@ TEST_P(MedicalHistoriesTest, FreshWindowAndUntouchedSave)
             EXPECT_EQ(boxes.size(), w.texts);
             for (QLineEdit *box : boxes) {
                 EXPECT_EQ(box->text(), "") << box->objectName().toStdString();
-                EXPECT_EQ(box->maxLength(), 30) << box->objectName().toStdString();
+                EXPECT_EQ(platform::fields::typingLimit(box), 30) << box->objectName().toStdString();
             }
             for (const char *identity : {"txtHospNum", "txtSname", "txtFname", "txtMname"}) {
                 auto *box = qobject_cast<QLineEdit *>(controls::require(d, identity));
                 EXPECT_FALSE(box->isVisibleTo(d)) << identity;
                 EXPECT_TRUE(fields::isLocked(box)) << identity;
-                EXPECT_EQ(box->maxLength(), 30) << identity;
+                EXPECT_EQ(platform::fields::typingLimit(box), 30) << identity;
             }
             save(script, w, d);
         });

@@ -13,6 +13,7 @@
 #include "general_exam/GeneralExamRecord.h"
 #include "general_exam/Module.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/Grid.h"
 #include "platform/fields/Groups.h"
@@ -242,7 +243,7 @@ void fillEverything(Form *sheet, Form *companion)
             if (isLocked(box))
                 continue;
             auto *line = qobject_cast<QLineEdit *>(box);
-            controls::setText(page, f.controls.at(0), QStringLiteral("O'V%1").arg(n).left(line ? line->maxLength() : 100));
+            controls::setText(page, f.controls.at(0), QStringLiteral("O'V%1").arg(n).left(line && platform::fields::typingLimit(line) > 0 ? platform::fields::typingLimit(line) : 100));
         } else if (f.kind == Kind::Options) {
             selectElement(page, f.controls.at(0), f.choices.last().element);
         } else if (f.kind == Kind::Check) {

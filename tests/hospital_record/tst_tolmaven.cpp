@@ -15,6 +15,7 @@
 #include "hospital_record/frmPETolmaven.h"
 #include "app/Globals.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/Procedures.h"
 #include "platform/fields/Groups.h"
@@ -262,7 +263,8 @@ void fillEverything(Form *w)
             qobject_cast<Grid *>(controls::require(w, f.controls.at(0)))->setTextMatrix(f.row, f.cellColumn, QStringLiteral("c'%1 ").arg(n));
         } else if (f.kind == fields::Kind::Text && f.loaded) {
             QWidget *box = controls::require(w, f.controls.at(0));
-            const int limit = qobject_cast<QLineEdit *>(box) ? qobject_cast<QLineEdit *>(box)->maxLength() : 100;
+            const int typing = qobject_cast<QLineEdit *>(box) ? fields::typingLimit(box) : 0;
+            const int limit = typing > 0 ? typing : 100;
             controls::setText(w, f.controls.at(0), QStringLiteral(" O'%1 ").arg(n).left(limit));
         }
     }

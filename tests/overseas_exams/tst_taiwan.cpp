@@ -8,6 +8,7 @@
 #include "overseas_exams/Module.h"
 #include "overseas_exams/Taiwan.h"
 #include "platform/fields/Groups.h"
+#include "platform/fields/Builder.h"
 #include "support/ProcedureSpy.h"
 
 using namespace platform;
@@ -321,7 +322,7 @@ void fillEverything()
         QWidget *page = f.page == 0 ? static_cast<QWidget *>(sheet()) : lab();
         QLineEdit *box = f.controls.isEmpty() ? nullptr : page->findChild<QLineEdit *>(f.controls.last());
         if (box && !isLocked(box))
-            box->setText(QStringLiteral("O'%1").arg(++n).left(box->maxLength()));
+            box->setText(QStringLiteral("O'%1").arg(++n).left(platform::fields::typingLimit(box) > 0 ? platform::fields::typingLimit(box) : 100));
     }
     for (const char *organ : {"optSkin_1", "optEars_1", "optLiver_1", "optLocomotor_1"})
         controls::click(sheet(), organ);

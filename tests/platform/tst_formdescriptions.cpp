@@ -12,6 +12,7 @@
 
 #include "ClientForms.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/FormCodec.h"
@@ -184,7 +185,7 @@ TEST_F(FormDescriptionsTest, ToothChartShowsRowsInOrderAndKeepsWhatIsTyped)
     }
     EXPECT_EQ(chain, expected);
     for (const QString &name : expected)
-        EXPECT_EQ(qobject_cast<QLineEdit *>(child(&w, name))->maxLength(), 1) << name.toStdString();
+        EXPECT_EQ(platform::fields::typingLimit(child(&w, name)), 1) << name.toStdString();
     QTest::keyClicks(child(&w, "txtUR1"), "xy");
     QTest::keyClicks(child(&w, "txtLL8"), " ");
     QTest::keyClicks(child(&w, "txtName"), " O'Brien ");

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +67,19 @@ protected:
         box->setFocus();
         box->clear();
         QTest::keyClicks(box, text);
+    }
+
+    // Types `text` key by key into the control with the focus, letters
+    // outside ASCII too, as a keyboard would send them.
+    static void typeKeys(QWidget *box, const QString &text)
+    {
+        box->setFocus();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            QApplication::sendEvent(box, &release);
+        }
     }
 
     TestDatabase t;

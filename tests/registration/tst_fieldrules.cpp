@@ -210,7 +210,7 @@ TEST_F(FieldRuleTest, KeyPreviewCapitalisesUntilTheRemarks)
     frmRegistration *r = openNewPatient();
     r->txtHousestreet->setFocus();
     QTest::keyClicks(r->txtHousestreet, QStringLiteral("o'neil st."));
-    EXPECT_EQ(r->txtHousestreet->text(), QStringLiteral("ONEIL ST."));
+    EXPECT_EQ(r->txtHousestreet->text(), QStringLiteral("O'NEIL ST."));
     r->txtRemarks->setFocus();
     QTest::keyClicks(r->txtRemarks, QStringLiteral("Pt's note"));
     EXPECT_EQ(r->txtRemarks->text(), QStringLiteral("Pt's note"));

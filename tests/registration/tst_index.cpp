@@ -36,9 +36,9 @@ TEST_F(IndexTest, ButtonStatesFollowTheNameBoxesAndTheSearches)
     EXPECT_EQ(grid(w)->rows(), 2);
     EXPECT_EQ(grid(w)->cols(), 7);
 
-    // A hospital number alone does not enable "&Search"; a name does.
+    // A hospital number alone enables "&Search", as a name does.
     type(w, QStringLiteral("txtHospitalNumber"), QStringLiteral("100001"));
-    EXPECT_FALSE(enabled(w, 0));
+    EXPECT_TRUE(enabled(w, 0));
     type(w, QStringLiteral("txtName_0"), QStringLiteral("dela"));
     EXPECT_EQ(controls::text(w, QStringLiteral("txtName_0")), QStringLiteral("DELA"));
     EXPECT_TRUE(enabled(w, 0));
@@ -152,45 +152,66 @@ TEST_F(IndexTest, NewOpensAnEmptyRegistration)
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST_F(IndexTest, NameChecksKeepTheFocusButNeverStopAButton)
+TEST_F(IndexTest, TheSearchBoxesAreReachedFreelyAndTheNameIsCheckedOnTheWayToTheList)
 {
     frmOutPatientIndex *w = openIndex();
     auto *last = controls::find(w, QStringLiteral("txtName_0"));
     auto *first = controls::find(w, QStringLiteral("txtName_1"));
-    auto *middle = controls::find(w, QStringLiteral("txtName_2"));
+    auto *hospNum = qobject_cast<QLineEdit *>(controls::find(w, QStringLiteral("txtHospitalNumber")));
     ScriptedMessages script;
-    // An empty last name may not be left for a box...
+    // With the last name empty, a click into the number box is taken and the digits stay.
     last->setFocus();
-    QTest::keyClicks(last, QStringLiteral("A"));
-    QTest::keyClick(last, Qt::Key_Backspace);
+    QTest::mouseClick(hospNum, Qt::LeftButton);
+    EXPECT_EQ(w->focusWidget(), hospNum);
+    QTest::keyClicks(hospNum, QStringLiteral("100003"));
+    EXPECT_EQ(hospNum->text(), QStringLiteral("100003"));
+    controls::click(w, QStringLiteral("Command1_0"));
+    EXPECT_EQ(grid(w)->textMatrix(1, 3), QStringLiteral("100003"));
+    // A partial last name asks nothing while the clerk moves among the boxes.
+    controls::setText(w, QStringLiteral("txtHospitalNumber"), QString());
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("SAN"));
     QTest::keyClick(last, Qt::Key_Tab);
-    EXPECT_EQ(w->focusWidget(), last);
-    // ...but a button still works from it.
-    script.expect(kNoPatients);
-    QTest::mouseClick(controls::find(w, QStringLiteral("Command1_0")), Qt::LeftButton);
+    EXPECT_EQ(w->focusWidget(), first);
+    QTest::mouseClick(last, Qt::LeftButton);
+    QTest::mouseClick(hospNum, Qt::LeftButton);
+    EXPECT_EQ(w->focusWidget(), hospNum);
     EXPECT_TRUE(script.done());
-    // A name the hospital does not know is asked about; No keeps the focus.
+    // Leaving for the list, a name the hospital does not know is asked about; No keeps the focus.
     type(w, QStringLiteral("txtName_0"), QStringLiteral("XAVIERR"));
     script.expect(QStringLiteral("The lastname ' XAVIERR ' may not be spelled correctly. Select the 'Yes' botton if "
                                  "correct or 'No' botton if not..."),
                   MsgResult::No);
-    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_FALSE(w->mayMoveFocusTo(grid(w)));
     EXPECT_EQ(w->focusWidget(), last);
-    // A known last name passes; an empty middle name may be left, the first name is never checked.
-    type(w, QStringLiteral("txtName_0"), QStringLiteral("SANTOS"));
-    QTest::mouseClick(middle, Qt::LeftButton);
-    EXPECT_EQ(w->focusWidget(), middle);
-    QTest::mouseClick(first, Qt::LeftButton);
-    EXPECT_EQ(w->focusWidget(), first);
-    QTest::mouseClick(middle, Qt::LeftButton);
+    // The buttons never run it.
+    script.expect(kNoPatients);
+    QTest::mouseClick(controls::find(w, QStringLiteral("Command1_0")), Qt::LeftButton);
     EXPECT_TRUE(script.done());
 }
 
-TEST_F(IndexTest, KeysAreCapitalsWithoutApostrophes)
+TEST_F(IndexTest, KeysAreCapitalsAndNamesKeepApostrophesAndEveryLetter)
 {
+    db().exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) VALUES ('200001', ?, ?)"),
+              {QStringLiteral("O'BRIEN"), QStringLiteral("JOSÉ")});
     frmOutPatientIndex *w = openIndex();
     type(w, QStringLiteral("txtHospitalNumber"), QStringLiteral("ab'1"));
-    EXPECT_EQ(controls::text(w, QStringLiteral("txtHospitalNumber")), QStringLiteral("AB1"));
-    type(w, QStringLiteral("txtName_1"), QStringLiteral("o'b 2x"));
-    EXPECT_EQ(controls::text(w, QStringLiteral("txtName_1")), QStringLiteral("OB X"));
+    EXPECT_EQ(controls::text(w, QStringLiteral("txtHospitalNumber")), QStringLiteral("AB'1"));
+    typeKeys(controls::find(w, QStringLiteral("txtName_1")), QStringLiteral("josé 2x"));
+    EXPECT_EQ(controls::text(w, QStringLiteral("txtName_1")), QStringLiteral("JOSÉ X"));
+    // "O'B" finds O'BRIEN.
+    controls::setText(w, QStringLiteral("txtHospitalNumber"), QString());
+    controls::setText(w, QStringLiteral("txtName_1"), QString());
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("o'b"));
+    EXPECT_EQ(controls::text(w, QStringLiteral("txtName_0")), QStringLiteral("O'B"));
+    controls::click(w, QStringLiteral("Command1_0"));
+    EXPECT_EQ(grid(w)->textMatrix(1, 0), QStringLiteral("O'BRIEN"));
+    EXPECT_EQ(grid(w)->textMatrix(1, 3), QStringLiteral("200001"));
+}
+
+TEST_F(IndexTest, EscapeClosesTheIndex)
+{
+    frmOutPatientIndex *w = openIndex();
+    controls::find(w, QStringLiteral("txtName_1"))->setFocus();
+    QTest::keyClick(controls::find(w, QStringLiteral("txtName_1")), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
 }

@@ -181,6 +181,50 @@ TEST_F(SaveTest, APatientInTheFileDrawsOnlyTheVisitNumberAndEditDrawsNone)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient WHERE HospNum = '100003'")).toInt(), 2);
 }
 
+TEST_F(SaveTest, WhatThePatientsFileHoldsIsShownAndSavedWholeWithTheBloodTypeAndEveryLetterTyped)
+{
+    const QString street = QStringLiteral("UNIT 12, HARBOUR VIEW TOWERS, 1500 NORTH PIER ROAD CORNER LIGHTHOUSE STREET, "
+                                          "VELMAR DISTRICT, LOWER TOWN").left(99) + QLatin1Char('Z');
+    const QString employer = QString(QStringLiteral("NORTHSTAR MARITIME SERVICES ")).repeated(4).left(99) + QLatin1Char('Z');
+    const QString employerAddress = QString(QStringLiteral("12TH FLOOR, PORT AUTHORITY BUILDING ")).repeated(6).left(199) + QLatin1Char('Z');
+    const QString tel = QStringLiteral("(02) 8555-0101 LOC 220 / 0917-1");
+    ASSERT_EQ(street.size(), 100);
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET HouseStreet = ?, TelNum = ?, Employer = ?, EmployerAddress = ?, "
+                             "EmployerTelNum = ? WHERE HospNum = '100003'"),
+              {street, tel.left(30), employer, employerAddress, tel.left(30)});
+    const qint64 opd = counter(QStringLiteral("OPDNum")).toLongLong() + 1;
+    ASSERT_TRUE(pick(QStringLiteral("100003")));
+    frmRegistration *r = show();
+    EXPECT_EQ(r->txtHousestreet->text(), street);
+    EXPECT_EQ(r->txtTelNum->text(), tel.left(30));
+    EXPECT_EQ(r->txtEmployer[0]->text(), employer);
+    EXPECT_EQ(r->txtEmployer[1]->text(), employerAddress);
+    EXPECT_EQ(r->txtEmployer[2]->text(), tel.left(30));
+    // Typing stops at the box's limit; a name keeps every letter and the apostrophe.
+    r->txtBarangay->clear();
+    typeKeys(r->txtBarangay, QString(60, QLatin1Char('b')));
+    EXPECT_EQ(r->txtBarangay->text().size(), 50);
+    r->txtLastname->clear();
+    typeKeys(r->txtLastname, QStringLiteral("o'müller-peña"));
+    r->txtFirstname->clear();
+    typeKeys(r->txtFirstname, QStringLiteral("josé ma."));
+    typeKeys(r->txtBloodType, QStringLiteral("o+"));
+    r->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+    ScriptedMessages script;
+    script.expect(QStringLiteral("O'MÜLLER-PEÑA, JOSÉ MA. REYES was registered as Hosp. # (100003) and Case # (%1B).").arg(opd));
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    const Recordset m = db().query(QStringLiteral("SELECT * FROM Patient_Data.tbMaster WHERE HospNum = '100003'"));
+    EXPECT_EQ(m.text(QStringLiteral("LastName")), QStringLiteral("O'MÜLLER-PEÑA"));
+    EXPECT_EQ(m.text(QStringLiteral("FirstName")), QStringLiteral("JOSÉ MA."));
+    EXPECT_EQ(m.text(QStringLiteral("HouseStreet")), street);
+    EXPECT_EQ(m.text(QStringLiteral("TelNum")), tel.left(30));
+    EXPECT_EQ(m.text(QStringLiteral("Employer")), employer);
+    EXPECT_EQ(m.text(QStringLiteral("EmployerAddress")), employerAddress);
+    EXPECT_EQ(m.text(QStringLiteral("EmployerTelNum")), tel.left(30));
+    EXPECT_EQ(visitColumn(QString::number(opd) + QLatin1Char('B'), QStringLiteral("BloodType")), QStringLiteral("O+"));
+}
+
 TEST_F(SaveTest, ARefusedSaveLeavesTheWindowOpenAndTheDatabaseUnchanged)
 {
     const Procedures::Body nullNumber = [](Database &, const QVariantList &) {

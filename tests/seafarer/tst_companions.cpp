@@ -9,6 +9,7 @@
 #include "ClientForms.h"
 #include "app/Globals.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/fields/Groups.h"
 #include "seafarer/LoadEarlierResult.h"
@@ -164,7 +165,7 @@ TEST_F(CompanionsTest, TheStoolAndEcgBoxesOpenUnderTheirOwnFindingsElement)
     // The single-line stool box holds thirty characters.
     auto *stool = qobject_cast<QLineEdit *>(controls::find(open("frmExaminationSeamens"), "txtStool"));
     ASSERT_NE(stool, nullptr);
-    EXPECT_EQ(stool->maxLength(), 30);
+    EXPECT_EQ(platform::fields::typingLimit(stool), 30);
 }
 
 TEST_F(CompanionsTest, AClickSelectsTheReleaseAndOnlyADoubleClickClearsIt)

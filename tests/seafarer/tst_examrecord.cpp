@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/fields/Groups.h"
 #include "seafarer/Module.h"
@@ -56,7 +57,7 @@ QVariantMap fullRow(const Pages &pages)
         if (f.kind != Kind::Text || !f.loaded)
             continue;
         auto *box = qobject_cast<QLineEdit *>(controls::find(pages.at(f.page), f.controls.at(0)));
-        const int limit = box ? box->maxLength() : 100;
+        const int limit = box && platform::fields::typingLimit(box) > 0 ? platform::fields::typingLimit(box) : 100;
         row.insert(f.column, QStringLiteral("V%1'").arg(i).left(limit));
     }
     row.insert("Height", "175");

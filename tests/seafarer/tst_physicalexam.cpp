@@ -15,6 +15,7 @@
 
 #include "app/Globals.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/fields/Groups.h"
 #include "seafarer/Module.h"
@@ -114,7 +115,7 @@ TEST_F(SeafarerPagesTest, PhysicalPageOpensWithItsPresets)
                            Limit{"txtWt", 5, false}, Limit{"txtBMI", 32767, true}, Limit{"txtUNearOS", 3, false},
                            Limit{"txtUNearOD", 6, false}, Limit{"txtUpperL8", 1, false}, Limit{"txtR3000", 3, false},
                            Limit{"txtCHearAS", 3, false}}) {
-        EXPECT_EQ(box(p, l.box)->maxLength(), l.max) << l.box;
+        EXPECT_EQ(platform::fields::typingLimit(box(p, l.box)), l.max) << l.box;
         EXPECT_EQ(box(p, l.box)->isReadOnly(), l.locked) << l.box;
     }
     auto *timer = p->findChild<QTimer *>(QStringLiteral("Timer1"));
@@ -267,9 +268,9 @@ TEST_F(SeafarerPagesTest, CompanionOpensEmptyButForDeckService)
                                "txtCoastalWater", "txtSpecifyNeeds", "txtECode", "txtExaminer"})
         EXPECT_TRUE(isLocked(controls::find(c, locked))) << locked;
     EXPECT_FALSE(isLocked(controls::find(c, "txtRemarks")));
-    EXPECT_EQ(box(c, "txtBT")->maxLength(), 3);
-    EXPECT_EQ(box(c, "txtSpecifyNotWeiht")->maxLength(), 3);
-    EXPECT_EQ(box(c, "txtLumbo")->maxLength(), 30);
+    EXPECT_EQ(platform::fields::typingLimit(box(c, "txtBT")), 3);
+    EXPECT_EQ(platform::fields::typingLimit(box(c, "txtSpecifyNotWeiht")), 3);
+    EXPECT_EQ(platform::fields::typingLimit(box(c, "txtLumbo")), 30);
     EXPECT_TRUE(controls::find(c, "Frame2")->isEnabled());
     EXPECT_EQ(v(c, "dtpReleaseDate"), QDate(1900, 1, 1));
     EXPECT_FALSE(controls::find(c, "dtpReleaseDate")->isEnabled());

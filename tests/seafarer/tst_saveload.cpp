@@ -9,6 +9,7 @@
 
 #include "app/Globals.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/Messages.h"
 #include "platform/fields/FieldTable.h"
@@ -131,7 +132,7 @@ protected:
                 continue;
             QWidget *page = f.page == 0 ? page1() : page2();
             auto *box = qobject_cast<QLineEdit *>(controls::find(page, f.controls.at(0)));
-            controls::setText(page, f.controls.at(0), QStringLiteral("V%1'").arg(i).left(box ? box->maxLength() : 100));
+            controls::setText(page, f.controls.at(0), QStringLiteral("V%1'").arg(i).left(box && platform::fields::typingLimit(box) > 0 ? platform::fields::typingLimit(box) : 100));
         }
         controls::setText(page1(), "txtSkinFind", "Mole on the seafarer's left arm");
         QTest::keyClicks(controls::find(page1(), "txtHt"), "175");

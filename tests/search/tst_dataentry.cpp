@@ -9,6 +9,7 @@
 #include "ClientForms.h"
 #include "app/ModFunc.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Database.h"
 #include "platform/Forms.h"
 #include "platform/Grid.h"
@@ -108,8 +109,8 @@ TEST_P(DataEntryTest, OpensEmptyWithMaleSingleAndSaveDisabled)
     for (const char *locked : {"txtAge", "txtZipCode", "txtTown", "txtNation", "txtCode", "txtCompany"})
         EXPECT_TRUE(box(locked)->isReadOnly()) << locked;
     EXPECT_FALSE(box("txtNationID")->isVisibleTo(w));
-    EXPECT_EQ(box("txtSname")->maxLength(), 15);
-    EXPECT_EQ(box("txtFname")->maxLength(), 20);
+    EXPECT_EQ(platform::fields::typingLimit(box("txtSname")), 15);
+    EXPECT_EQ(platform::fields::typingLimit(box("txtFname")), 20);
 }
 
 TEST_P(DataEntryTest, NameBoxesTakeCapitalsHyphensAndBlanksOnly)

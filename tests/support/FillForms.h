@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/FormCodec.h"
 #include "platform/fields/Groups.h"
@@ -26,8 +27,8 @@ inline void fillStoredControls(const platform::fields::Pages &pages, const platf
         case Kind::Text: {
             QWidget *box = platform::controls::require(page, f.controls.at(0));
             int limit = 100;
-            if (auto *e = qobject_cast<QLineEdit *>(box); e && e->maxLength() < 1000)
-                limit = e->maxLength();
+            if (const int typing = typingLimit(box); typing > 0 && qobject_cast<QLineEdit *>(box))
+                limit = typing;
             if (const QString text = boxText(f, n, limit); !text.isNull())
                 platform::controls::setText(page, f.controls.at(0), text);
             break;

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -23,21 +24,43 @@ MemoBox::MemoBox(int maxLength, QWidget *parent) : QPlainTextEdit(parent), m_max
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
-    connect(this, &QPlainTextEdit::textChanged, this, &MemoBox::enforceLimit);
 }
 
-void MemoBox::enforceLimit()
+void MemoBox::keyPressEvent(QKeyEvent *event)
+{
+    const int before = document()->characterCount();
+    QPlainTextEdit::keyPressEvent(event);
+    keepWithin(before);
+}
+
+void MemoBox::insertFromMimeData(const QMimeData *source)
+{
+    const int before = document()->characterCount();
+    QPlainTextEdit::insertFromMimeData(source);
+    keepWithin(before);
+}
+
+void MemoBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    const int before = document()->characterCount();
+    QPlainTextEdit::inputMethodEvent(event);
+    keepWithin(before);
+}
+
+void MemoBox::keepWithin(int lengthBefore)
 {
     if (m_maxLength <= 0)
         return;
-    const QString all = toPlainText();
-    if (all.size() <= m_maxLength)
+    // characterCount() counts the document's closing paragraph mark.
+    const int length = document()->characterCount() - 1;
+    const int excess = length - std::max(m_maxLength, lengthBefore - 1);
+    if (excess <= 0)
         return;
     QTextCursor cursor = textCursor();
-    const int position = std::min(cursor.position(), m_maxLength);
-    setPlainText(all.left(m_maxLength));  // re-enters once, within the limit
-    cursor = textCursor();
-    cursor.setPosition(position);
+    const int end = cursor.position();
+    cursor.setPosition(std::max(0, end - excess));
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
     setTextCursor(cursor);
 }
 
@@ -52,17 +75,44 @@ QScrollArea *scrolling(QWidget *content)
 
 namespace {
 
-class TypingLimit : public QValidator {
+// Holds what is typed to a limit. A text set by code may be longer and
+// stays whole; an edit may shorten it but never lengthen it past the longer
+// of the limit and the text it started from: what goes beyond is taken
+// back from just before the caret, so the end of a paste is dropped.
+class TypingLimit : public QObject {
 public:
-    TypingLimit(QLineEdit *box, int maxLength) : QValidator(box), m_box(box), m_max(maxLength) {}
-    State validate(QString &input, int &) const override
+    TypingLimit(QLineEdit *box, int maxLength) : QObject(box), m_box(box), m_max(maxLength), m_current(box->text())
     {
-        return input.size() <= m_max || input.size() < m_box->text().size() ? Acceptable : Invalid;
+        // Read from the box: a change made by keepWithin runs inside the
+        // edit's own signals, whose text is then out of date.
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            const QString now = m_box->text();
+            if (now == m_current)
+                return;
+            m_previous = m_current;
+            m_current = now;
+        });
+        connect(box, &QLineEdit::textEdited, this, [this] { keepWithin(); });
     }
 
 private:
+    void keepWithin()
+    {
+        const QString text = m_box->text();
+        // textChanged may have come first: the text before the edit is then the one before that.
+        const QString &before = text == m_current ? m_previous : m_current;
+        const qsizetype excess = text.size() - std::max<qsizetype>(m_max, before.size());
+        if (excess <= 0)
+            return;
+        const int caret = m_box->cursorPosition();
+        const qsizetype from = std::max<qsizetype>(0, caret - excess);
+        m_box->setText(QString(text).remove(from, caret - from));
+        m_box->setCursorPosition(int(from));
+    }
+
     QLineEdit *m_box;
     int m_max;
+    QString m_previous, m_current;
 };
 
 }  // namespace
@@ -70,7 +120,26 @@ private:
 void limitTyping(QLineEdit *box, int maxLength)
 {
     box->setMaxLength(32767);
-    box->setValidator(new TypingLimit(box, maxLength));
+    box->setProperty("typingLimit", maxLength);
+    if (maxLength > 0)
+        new TypingLimit(box, maxLength);
+}
+
+int typingLimit(const QWidget *box)
+{
+    if (auto *memo = qobject_cast<const MemoBox *>(box))
+        return memo->maxLength();
+    return box->property("typingLimit").toInt();
+}
+
+void storedIn(QWidget *box, const QString &column)
+{
+    box->setProperty("storedColumn", column);
+}
+
+QString storedColumn(const QWidget *box)
+{
+    return box->property("storedColumn").toString();
 }
 
 QLineEdit *textBox(const QString &name, int maxLength, bool locked)
@@ -78,7 +147,7 @@ QLineEdit *textBox(const QString &name, int maxLength, bool locked)
     auto *e = new QLineEdit;
     e->setObjectName(name);
     if (maxLength > 0)
-        e->setMaxLength(maxLength);
+        limitTyping(e, maxLength);
     e->setReadOnly(locked);
     return e;
 }

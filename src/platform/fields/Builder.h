@@ -16,6 +16,9 @@ class QGridLayout;
 class QGroupBox;
 class QLayout;
 class QLineEdit;
+class QKeyEvent;
+class QInputMethodEvent;
+class QMimeData;
 class QRadioButton;
 class QScrollArea;
 
@@ -24,26 +27,42 @@ class QScrollArea;
 // Every control gets its control name as objectName.
 namespace platform::fields {
 
-// A multi-line box with a vertical scroll bar that holds at most
-// maxLength characters (0: no limit), whether typed, pasted or written.
+// A multi-line box with a vertical scroll bar. Typing and pasting stop at
+// maxLength characters (0: no limit); a longer text written by code stays
+// whole, and typing may shorten it but never lengthen it.
 class MemoBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit MemoBox(int maxLength = 0, QWidget *parent = nullptr);
     int maxLength() const { return m_maxLength; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+
 private:
-    void enforceLimit();
+    // Takes back what the last edit put beyond the limit, before the caret.
+    void keepWithin(int lengthBefore);
     int m_maxLength = 0;
 };
 
 // A frameless scroll area around a page that may not fit.
 QScrollArea *scrolling(QWidget *content);
+// A one-line box whose typing stops at maxLength characters (see limitTyping).
 QLineEdit *textBox(const QString &name, int maxLength = 0, bool locked = false);
-// Limits what is typed into the box to maxLength characters, while a longer
-// text written by code stays whole (a box's own limit would cut it): typing
-// may shorten such a text, never lengthen it past the limit.
+// Limits what is typed into the box to maxLength characters (0: no limit),
+// while a longer text written by code stays whole (a box's own limit would
+// cut it, and the cut text would be saved back): typing may shorten such a
+// text, never lengthen it past the limit. The limit is the box's
+// typingLimit() from then on.
 void limitTyping(QLineEdit *box, int maxLength);
+// The limit limitTyping gave the box (MemoBox: its maxLength); 0: none.
+int typingLimit(const QWidget *box);
+// Names the column `box` is saved to ("Database.table.Column"), so a check
+// can hold its typing limit to the column's width.
+void storedIn(QWidget *box, const QString &column);
+QString storedColumn(const QWidget *box);
 MemoBox *memoBox(const QString &name, int maxLength = 0, bool locked = false);
 QCheckBox *checkBox(const QString &name, const QString &caption);
 QDateEdit *datePicker(const QString &name, const QDate &initial = noDate());

@@ -130,7 +130,8 @@ Recordset updateMaster(Database &db, const QVariantList &args)
     return {};
 }
 
-// (20 values, see the registration window's save): writes the visit. The
+// (20 or 21 values, see the registration window's save; the 21st the blood
+// type, kept as it is when not given): writes the visit. The
 // user recorded is the one logged in, whatever value 18 says; a visit's
 // patient type is the one it was registered with; a new visit is active.
 Recordset updateVisit(Database &db, const QVariantList &args)
@@ -146,19 +147,23 @@ Recordset updateVisit(Database &db, const QVariantList &args)
     const QVariant account = optionalArg(args, 2);
     const QVariant companyId = db.scalar(
         QStringLiteral("SELECT CompanyID FROM BUILD_FILE.tbCoCompany WHERE AccountNum = ? ORDER BY CompanyID LIMIT 1"), {account});
-    const QVariantList visit{hospNum, account, companyId.isValid() ? companyId : QVariant(), optionalArg(args, 3),
+    QVariantList visit{hospNum, account, companyId.isValid() ? companyId : QVariant(), optionalArg(args, 3),
                              optionalArg(args, 4), optionalArg(args, 5), optionalArg(args, 6), optionalArg(args, 7),
                              optionalArg(args, 8), optionalArg(args, 9), optionalArg(args, 10), optionalArg(args, 11),
                              optionalArg(args, 12), optionalArg(args, 13), optionalArg(args, 14), optionalArg(args, 15),
                              user, admitted, admitted.time().toString(QStringLiteral("HH:mm")), optionalArg(args, 19)};
-    const char *const columns =
+    QString columns = QStringLiteral(
         "HospNum, AccountNum, CompanyID, Remarks, ServiceID1, ServiceID2, ServiceID3, ServiceID4, ServiceID5, "
         "DoctorID1, DoctorID2, HospPlan, Consultationtype, Weight, Temperature, BloodPressure, UserID, AdmDate, "
-        "TimeIn, PackageId";
+        "TimeIn, PackageId");
+    if (args.size() > 20) {
+        columns += QStringLiteral(", BloodType");
+        visit << optionalArg(args, 20);
+    }
     if (!visitExists(db, idNum))
         db.exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum) VALUES (?, ?)"), {idNum, hospNum});
     QStringList sets;
-    for (const QString &c : QString::fromLatin1(columns).split(QStringLiteral(", ")))
+    for (const QString &c : columns.split(QStringLiteral(", ")))
         sets << c + QStringLiteral(" = ?");
     // The master-record save may have made the row a moment before: a
     // visit is active and keeps its patient type from its first save.

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "ClientForms.h"
+#include "app/Globals.h"
+#include "platform/Forms.h"
+#include "platform/fields/Builder.h"
+#include "server/Schema.h"
+#include "suite/CurrentUser.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestDatabase.h"
+
+using platform::Form;
+using platform::Forms;
+namespace fields = platform::fields;
+
+namespace {
+
+// The width of "Database.table.Column" in the schema; -1 when there is no
+// such text column.
+int columnWidth(const QString &qualified)
+{
+    const QStringList parts = qualified.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return -1;
+    for (const platform::DatabaseDef &db :
+         {server::schemas::patientData(), server::schemas::buildFile(), server::schemas::vestrel(),
+          server::schemas::registerDb(), server::schemas::password(), server::schemas::patientFiles(),
+          server::schemas::billing(), server::schemas::station()}) {
+        if (db.name.compare(parts[0], Qt::CaseInsensitive) != 0)
+            continue;
+        const platform::TableDef *table = db.table(parts[1]);
+        const platform::ColumnDef *column = table ? table->column(parts[2]) : nullptr;
+        if (!column || column->type != platform::ColType::Text)
+            return -1;
+        return column->size;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Every box of every registered window: no box cuts a text that code puts
+// into it (a returning patient's long street would be shortened on load and
+// the short one saved back), and a box that names its column lets no more be
+// typed than the column holds.
+TEST(BoxLimits, NoBoxCutsWhatItIsGivenAndNoneTakesMoreThanItsColumn)
+{
+    TestDatabase database;
+    Forms::instance().reset();
+    registerAllForms();
+    bindFormSlots(true);
+    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ, JUAN"));
+    QStringList names = Forms::instance().names();
+    names.sort();
+    int declared = 0;
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        Form *form = Forms::instance().create(name);
+        ASSERT_NE(form, nullptr);
+        {
+            ScriptedMessages nothingSaid;
+            form->ensureLoaded();
+        }
+        for (QLineEdit *box : form->findChildren<QLineEdit *>()) {
+            // Date, time and list boxes keep editors of their own.
+            QWidget *owner = box->parentWidget();
+            if (!box->inputMask().isEmpty() || (owner && (owner->inherits("QAbstractSpinBox") || owner->inherits("QComboBox"))))
+                continue;
+            EXPECT_EQ(box->maxLength(), 32767) << box->objectName().toStdString() << " cuts what it is given";
+        }
+        for (QWidget *box : form->findChildren<QWidget *>()) {
+            const QString column = fields::storedColumn(box);
+            if (column.isEmpty())
+                continue;
+            ++declared;
+            const int width = columnWidth(column);
+            ASSERT_GE(width, 0) << box->objectName().toStdString() << ": no text column " << column.toStdString();
+            const auto *line = qobject_cast<QLineEdit *>(box);
+            const auto *memo = qobject_cast<QPlainTextEdit *>(box);
+            const bool typed = (line && !line->isReadOnly()) || (memo && !memo->isReadOnly());
+            if (width == 0 || !typed)
+                continue;
+            const int limit = fields::typingLimit(box);
+            EXPECT_GT(limit, 0) << box->objectName().toStdString() << " takes any length for " << column.toStdString()
+                                << " (" << width << ")";
+            EXPECT_LE(limit, width) << box->objectName().toStdString() << " takes more than " << column.toStdString()
+                                    << " (" << width << ")";
+        }
+        delete form;
+    }
+    EXPECT_GT(declared, 20);
+    Forms::instance().reset();
+    suite::currentUser().clear();
+}
+
+// A box with a typing limit shows a longer text code gives it whole; typing
+// may shorten it, not lengthen it; an empty box takes no more than the limit.
+TEST(BoxLimits, ALimitStopsTypingOnly)
+{
+    QLineEdit *box = fields::textBox(QStringLiteral("txtStreet"), 5);
+    box->setText(QStringLiteral("1234567"));
+    EXPECT_EQ(box->text(), QStringLiteral("1234567"));
+    box->setFocus();
+    box->end(false);
+    QTest::keyClicks(box, QStringLiteral("8"));
+    EXPECT_EQ(box->text(), QStringLiteral("1234567"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), QStringLiteral("123456"));
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("abcdefg"));
+    EXPECT_EQ(box->text(), QStringLiteral("abcde"));
+    delete box;
+
+    fields::MemoBox *memo = fields::memoBox(QStringLiteral("txtNote"), 5);
+    memo->setPlainText(QStringLiteral("1234567"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("1234567"));
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("8"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("1234567"));
+    memo->clear();
+    QTest::keyClicks(memo, QStringLiteral("abcdefg"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("abcde"));
+    delete memo;
+}
