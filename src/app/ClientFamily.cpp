@@ -27,7 +27,6 @@ const QList<ClientFamily> &clientFamilies()
                             "Result Entry ( Dunmor Company )", "", "1", "Dunmor", "Dunmor", "D2",
                             "VESTREL..spVes_SavePEDunmor", {report("DunmorForm.rpt")}};
         dunmor.escapeCancels = true;
-        dunmor.enterMovesOn = false;
         f << dunmor;
         ClientFamily selbrook{"Selbrook", "frmPESelbrook", "Annual Medical Examination ( Selbrook )", "", "", "", "2",
                               "SBH", "SBH", "S9", "VESTREL..spVes_SavePESelbrook", {report("SBHForm.rpt")}};
@@ -125,7 +124,6 @@ ClientSheet::ClientSheet(const ClientFamily &family, const platform::fields::For
                          std::function<const platform::fields::FormCodec &()> codec)
     : DescribedForm(description), m_family(family), m_codec(std::move(codec))
 {
-    setEnterMovesOn(family.enterMovesOn);
     onClick(this, "cmdNext", [this] { ShowResultEntry(); });
     onClick(this, "cmdSave", [this] { Save(); });
     onClick(this, "cmdPrint", [this] { SaveAndPrint(); });
@@ -242,7 +240,6 @@ void ClientSheet::keyPressEvent(QKeyEvent *event)
 ClientCompanion::ClientCompanion(const ClientFamily &family, const platform::fields::FormDescription &description)
     : DescribedForm(description)
 {
-    setEnterMovesOn(family.enterMovesOn);
     setHideOnClose(true);
     onClick(this, "cmdOk", [this] { hideForm(); });
     onClick(this, "cmdCancel", [this] { hideForm(); });

@@ -38,7 +38,6 @@ struct ClientFamily {
     QList<FamilyReport> reports;  // printed one after another by "Save and &Print"
     bool gated = true;         // save and print wait for "&Result Entry" (gResultEntryOpened)
     bool escapeCancels = false;  // Esc on the sheet acts as its "&Cancel"
-    bool enterMovesOn = true;    // Enter moves to the next box on the family's windows
     QString dateColumn = QStringLiteral("Transdate");  // the examination date's stored column
     bool companyColumn = true;   // value 7 is CompanyCode; false: the record keeps no company
     bool textsAsTyped = false;   // the identity's texts travel untrimmed

@@ -273,7 +273,7 @@ bool frmListingSeamens::eventFilter(QObject *watched, QEvent *event)
             grdList->setFocus();
             return true;
         }
-        if (watched == grdList && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if ((watched == grdList || watched == txtSearchStr) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             selectRow();
             return true;
         }

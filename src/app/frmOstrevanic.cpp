@@ -207,7 +207,7 @@ void frmOstrevanic::buildMenus(QMenuBar *bar)
         return m;
     };
 
-    QMenu *file = menu("mnuFile", QStringLiteral("File"));
+    QMenu *file = menu("mnuFile", QStringLiteral("&File"));
     m_seafarer = addItem(file, "mSeafarer", QStringLiteral("SeaFarer"));
     m_seafarer->setCheckable(true);
     QAction *exitItem = addItem(file, "mnuExitApp", QStringLiteral("Exit Application"));
@@ -235,7 +235,7 @@ void frmOstrevanic::buildMenus(QMenuBar *bar)
     addTaskItem(opEntry, "mnuOPRequest", QStringLiteral("Out-patient Request Entry"));
     addTaskItem(opEntry, "mnuOPConsult", QStringLiteral("Out-patient Consultation"));
 
-    QMenu *results = menu("mnuResults", QStringLiteral("&Results"));
+    QMenu *results = menu("mnuResults", QStringLiteral("Re&sults"));
     QAction *annualPE = addItem(results, "mnuAnnualPE", QStringLiteral("&P.E. Result Entry"));
     connect(annualPE, &QAction::triggered, this, [this] { guarded([this] { dispatch::resultEntry(seafarerTicked(), this); }); });
     addSeparator(results, "mnuSeparator1", false);
@@ -266,7 +266,7 @@ void frmOstrevanic::buildMenus(QMenuBar *bar)
     addReportItem(reports, "mnuDaily", QStringLiteral("&Daily Transaction Report"), range, QStringLiteral("A"));
     addReportItem(reports, "mnuDailyCensus", QStringLiteral("Daily Census Report (Out Patient)"), QStringLiteral("frmReportDate"),
                   QStringLiteral("A"));
-    QMenu *census = reports->addMenu(QStringLiteral("Census Report (per Company)"));
+    QMenu *census = reports->addMenu(QStringLiteral("Census Report (per &Company)"));
     census->setObjectName(QStringLiteral("mnuCensusReportMenu"));
     census->menuAction()->setObjectName(QStringLiteral("mnuCensusReport"));
     addReportItem(census, "mnuCompany", QStringLiteral("Company"), range, QStringLiteral("D"));

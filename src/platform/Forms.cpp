@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "platform/Messages.h"
+#include "platform/fields/Groups.h"
 
 namespace platform {
 
@@ -127,6 +128,14 @@ bool Form::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate && QGuiApplication::platformName() != QLatin1String("offscreen"))
         Forms::instance().activate(this);
+    // The window manager frames a window after its first showing: once the
+    // frame is known, the window is fitted again with the frame it has.
+    if (m_fitted && !m_fittedWithFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && isVisible() && frameGeometry().size() != geometry().size()) {
+        m_fittedWithFrame = true;
+        if (QScreen *s = screen())
+            fitInto(s->availableGeometry());
+    }
     return QDialog::event(event);
 }
 
@@ -194,37 +203,50 @@ void Form::returnFocus(QWidget *field)
     QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
 }
 
-// The control Tab (next) or Shift+Tab would move the focus to.
-QWidget *Form::tabTarget(bool next) const
+QWidget *Form::tabStopAfter(QWidget *from, bool next) const
 {
-    QWidget *start = focusWidget() ? focusWidget() : const_cast<Form *>(this);
+    QWidget *start = from ? from : const_cast<Form *>(this);
     QWidget *w = start;
     for (;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == start)
             return nullptr;
         if (w->window() == this && w != this && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled()
-            && w->isVisibleTo(this))
+            && w->isVisibleTo(this) && !fields::isLocked(w))
             return w;
     }
 }
 
+// The control Tab (next) or Shift+Tab would move the focus to.
+QWidget *Form::tabTarget(bool next) const
+{
+    return tabStopAfter(focusWidget(), next);
+}
+
 bool Form::focusNextPrevChild(bool next)
 {
-    if (!m_checks.isEmpty() && !mayMoveFocusTo(tabTarget(next)))
+    QWidget *target = tabTarget(next);
+    if (!m_checks.isEmpty() && !mayMoveFocusTo(target))
         return true;  // the key is used up; the focus stays
-    return QDialog::focusNextPrevChild(next);
+    if (!target)
+        return QDialog::focusNextPrevChild(next);
+    // Locked boxes are passed over: nothing can be typed there.
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Form::fitInto(const QRect &available)
 {
-    // Before the first showing the frame is not known yet: allow a usual one.
-    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(16, 39);
+    // Until the window manager has framed the window (before and during its
+    // first showing) the frame is not known: allow a usual one.
+    const QSize known = frameGeometry().size() - geometry().size();
+    const bool framed = isVisible() && !known.isNull();
+    const QSize frame = framed ? known : QSize(16, 39);
     const QSize room = available.size() - frame;
     if (width() > room.width() || height() > room.height())
         resize(size().boundedTo(room));
     QRect outer = frameGeometry();
-    if (!isVisible())
+    if (!framed)
         outer = QRect(pos(), size() + frame);
     if (!available.contains(outer)) {
         const int x = std::clamp(outer.x(), available.left(), std::max(available.left(), available.right() - outer.width() + 1));
@@ -280,8 +302,7 @@ void Form::keyPressEvent(QKeyEvent *event)
             button->click();
             return;
         }
-        if (m_enterMovesOn)
-            focusNextChild();
+        focusNextChild();
         return;
     }
     QDialog::keyPressEvent(event);

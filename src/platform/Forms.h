@@ -52,9 +52,6 @@ public:
 
     // Companion windows hide on the close box instead of unloading.
     void setHideOnClose(bool on) { m_hideOnClose = on; }
-    // Off: Enter stays in the field it was pressed in (a command button is
-    // still pressed by it). On by default.
-    void setEnterMovesOn(bool on) { m_enterMovesOn = on; }
     // The window's cancel button: Escape presses it (while it is enabled).
     void setCancelButton(QAbstractButton *button) { m_cancelButton = button; }
 
@@ -81,6 +78,10 @@ public:
     // moves it inside; done at the first showing on the window's screen, so
     // a window laid out for a larger screen still opens whole.
     void fitInto(const QRect &available);
+    // The control Tab (next) or Shift+Tab moves to from `from` (nullptr:
+    // from the window): enabled and shown, taking Tab, never a locked
+    // (read-only) box; nullptr when there is none.
+    QWidget *tabStopAfter(QWidget *from, bool next = true) const;
     // The width a title bar needs to show the window's caption whole, with
     // its icon and buttons: a small fixed-size dialog keeps its layout at
     // least this wide, so a long caption is not cut.
@@ -114,8 +115,8 @@ private:
     bool m_loading = false;
     bool m_unloading = false;
     bool m_hideOnClose = false;
-    bool m_enterMovesOn = true;
     bool m_fitted = false;
+    bool m_fittedWithFrame = false;
     QPointer<QAbstractButton> m_cancelButton;
 };
 

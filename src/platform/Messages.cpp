@@ -30,8 +30,11 @@ public:
         case MsgButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
         case MsgButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
         case MsgButtons::RetryCancel: set = QMessageBox::Retry | QMessageBox::Cancel; break;
+        case MsgButtons::YesNoDefaultNo: set = QMessageBox::Yes | QMessageBox::No; break;
         }
         box.setStandardButtons(set);
+        if (buttons == MsgButtons::YesNoDefaultNo)
+            box.setDefaultButton(QMessageBox::No);
         switch (box.exec()) {
         case QMessageBox::Ok: return MsgResult::OK;
         case QMessageBox::Abort: return MsgResult::Abort;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateEdit>
+#include <QTimeEdit>
 #include <QLineEdit>
 
 class QKeyEvent;
@@ -77,11 +78,25 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     QValidator::State validate(QString &input, int &pos) const override;
+    // Tab and Shift+Tab leave the picker at once, as they leave a text box;
+    // the arrow keys move between its month, day and year.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
 private:
     bool finishTyping();
     void showTyping();
     DateTyping m_typing;
+};
+
+// A time box whose Tab and Shift+Tab leave it at once; the arrow keys move
+// between its hour, minutes and AM/PM.
+class TimePicker : public QTimeEdit {
+    Q_OBJECT
+public:
+    using QTimeEdit::QTimeEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
 }  // namespace platform

@@ -177,7 +177,7 @@ void frmRegistration::build()
     txtOPDNum->setEnabled(false);
     dtpAdmDate = new platform::DatePicker;
     dtpAdmDate->setObjectName(QStringLiteral("dtpAdmDate"));
-    txtAdmTime = new QTimeEdit;
+    txtAdmTime = new platform::TimePicker;
     txtAdmTime->setObjectName(QStringLiteral("txtAdmTime"));
     txtAdmTime->setDisplayFormat(QStringLiteral("hh:mm AP"));
     auto *header = new QGridLayout;
@@ -502,7 +502,7 @@ bool frmRegistration::SearchPatient()
                        + QStringLiteral("  has current OPD Registration record with OPD # ")
                        + today.text(QStringLiteral("IDNum")).trimmed() + QStringLiteral(".\r\n")
                        + QStringLiteral("Do you want to Edit his/her record?"),
-                   MsgButtons::YesNo, MsgIcon::Exclamation, QStringLiteral("Verification"))
+                   MsgButtons::YesNoDefaultNo, MsgIcon::Exclamation, QStringLiteral("Verification"))
             != MsgResult::Yes)
             return false;
         FormType = QStringLiteral("EDIT");
@@ -1001,9 +1001,11 @@ bool frmRegistration::SaveData()
                MsgButtons::OK, MsgIcon::Critical, kNotification);
         return false;
     }
+    // A visit corrected through EDIT says so; a new one that it was registered.
     msgBox(txtLastname->text().toUpper() + QStringLiteral(", ") + txtFirstname->text().toUpper() + QLatin1Char(' ')
-               + txtMiddleName->text().toUpper() + QStringLiteral(" was registered as Hosp. # (") + RegHospNum
-               + QStringLiteral(") and Case # (") + RegOPDNum + QStringLiteral("B)."),
+               + txtMiddleName->text().toUpper()
+               + (isEditMode() ? QStringLiteral(" was updated: Hosp. # (") : QStringLiteral(" was registered as Hosp. # ("))
+               + RegHospNum + QStringLiteral(") and Case # (") + RegOPDNum + QStringLiteral("B)."),
            MsgButtons::OK, MsgIcon::Information, kNotification);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "app/Globals.h"
 #include "app/ModFunc.h"
 #include "platform/Controls.h"
+#include "platform/Widgets.h"
 #include "platform/fields/Builder.h"
 #include "platform/Database.h"
 #include "platform/Grid.h"
@@ -36,9 +37,8 @@ frmSearchPost::frmSearchPost() : Form(QStringLiteral("frmSearchPost"))
 
     auto *panel = new QGridLayout;
     auto *dateLabel = new QLabel(QStringLiteral("Registration &Date"));
-    m_date = new QLineEdit;
+    m_date = new platform::MaskedDateEdit;
     m_date->setObjectName(QStringLiteral("txtDate"));
-    platform::fields::limitTyping(m_date, 30);
     dateLabel->setBuddy(m_date);
     auto *nameLabel = new QLabel(QStringLiteral("&Last Name"));
     m_name = new QLineEdit;
@@ -81,7 +81,7 @@ void frmSearchPost::onLoad()
         setWindowTitle(QStringLiteral("Post-Employment"));
     else if (gTaskMode == QLatin1String("POSTENTRY"))
         setWindowTitle(QStringLiteral("Pre/Post-Employment Physical Examination Result Entry"));
-    m_date->setText(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+    m_date->setDate(QDate::currentDate());
     Search();
 }
 
@@ -122,12 +122,18 @@ bool frmSearchPost::eventFilter(QObject *watched, QEvent *event)
 
 void frmSearchPost::Search()
 {
+    // An empty date box lists visits of any day; a text that is no date is refused.
+    const QDate since = m_date->isEmptyDate() ? QDate() : m_date->date();
+    if (!m_date->isEmptyDate() && !since.isValid()) {
+        platform::msgBox(QStringLiteral("%1 is not a date. Type the date as mm/dd/yyyy.").arg(m_date->maskedText().trimmed()),
+                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
+        m_date->setFocus();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Lets the pointer change show before the search holds the window.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    const QString dateText = m_date->text();
-    const QDate since = dateText.isEmpty() ? QDate() : ModFunc_ParseDate(dateText);
     // A name box of blanks still asks for a name (of any letters).
     const QString name = m_name->text();
     QString prefix;

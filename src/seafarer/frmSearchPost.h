@@ -7,6 +7,7 @@ class QLineEdit;
 
 namespace platform {
 class Grid;
+class MaskedDateEdit;
 }
 
 namespace seafarer {
@@ -31,7 +32,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *m_date = nullptr;
+    platform::MaskedDateEdit *m_date = nullptr;
     QLineEdit *m_name = nullptr;
     QLabel *m_number = nullptr;
     platform::Grid *m_grid = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,21 @@ frmCodeSearch::frmCodeSearch(const QString &caption, const QStringList &headers,
     connect(m_grid, &platform::Grid::rowDoubleClicked, this, &frmCodeSearch::pick);
     connect(ok, &QPushButton::clicked, this, [this] { pick(m_grid->row()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setCancelButton(cancel);
+    m_search->installEventFilter(this);
+    m_grid->installEventFilter(this);
+}
+
+bool frmCodeSearch::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_search || watched == m_grid) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            pick(m_grid->row());
+            return true;
+        }
+    }
+    return Form::eventFilter(watched, event);
 }
 
 void frmCodeSearch::onLoad()

@@ -14,8 +14,9 @@ class Grid;
 namespace suite {
 
 // The pick list of the code-search component: a search box that narrows the
-// list as the user types, the list, and OK / Cancel. Double-click or OK on a
-// row chooses it.
+// list as the user types, the list, and OK / Cancel. Double-click, OK, or
+// Enter in the search box or the list chooses the highlighted row; Escape
+// cancels.
 class frmCodeSearch : public platform::Form {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
 
 protected:
     void onLoad() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refill();

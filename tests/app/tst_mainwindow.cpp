@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QMenuBar>
+#include <QSet>
+
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -422,7 +425,31 @@ TEST_F(MainWindowTest, ReportItemsSetTheReportTypeAndShowTheDialogModal)
         EXPECT_EQ(seen, QString::fromLatin1(c.type));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_EQ(main->menuItem(QStringLiteral("mnuCensusReport"))->text(), QStringLiteral("Census Report (per Company)"));
+    EXPECT_EQ(main->menuItem(QStringLiteral("mnuCensusReport"))->text(), QStringLiteral("Census Report (per &Company)"));
+}
+
+// Every menu title has an access key, none shared with another title of its
+// bar or menu.
+TEST_F(MainWindowTest, EveryMenuTitleHasAnAccessKeyOfItsOwn)
+{
+    frmOstrevanic *main = start();
+    ASSERT_NE(main, nullptr);
+    QList<QList<QAction *>> levels{main->findChild<QMenuBar *>()->actions()};
+    for (QMenu *m : main->findChildren<QMenu *>())
+        levels << m->actions();
+    for (const QList<QAction *> &level : levels) {
+        QSet<QChar> keys;
+        for (QAction *a : level) {
+            if (!a->menu())
+                continue;
+            const QString title = a->text();
+            const qsizetype amp = title.indexOf(QLatin1Char('&'));
+            ASSERT_TRUE(amp >= 0 && amp + 1 < title.size()) << title.toStdString() << " has no access key";
+            const QChar key = title.at(amp + 1).toUpper();
+            EXPECT_FALSE(keys.contains(key)) << title.toStdString() << " shares Alt+" << QString(key).toStdString();
+            keys.insert(key);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, ItemsOfWindowsNotBuiltYetSaySoAndOpenNothing)

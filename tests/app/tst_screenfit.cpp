@@ -2,7 +2,11 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
+#include <QTest>
 
 #include "ClientForms.h"
 #include "app/Globals.h"
@@ -55,6 +59,52 @@ TEST(ScreenFit, EveryRegisteredWindowFitsOrScrolls)
         // A picture of each window as it opens, to look at: SCREENFIT_PICTURES=<folder>.
         if (const QString folder = qEnvironmentVariable("SCREENFIT_PICTURES"); !folder.isEmpty())
             form->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        delete form;
+    }
+    Forms::instance().reset();
+    suite::currentUser().clear();
+}
+
+// Every registered window shown in a real X display whose window manager
+// frames it and keeps a task bar free (tests/support/xdisplay): the window
+// and its frame lie inside the work area. Elsewhere (offscreen) it is skipped.
+TEST(ScreenFitOnDisplay, EveryWindowFitsTheWorkAreaWithItsFrame)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a display with a window manager: run through tests/support/xdisplay";
+    TestDatabase database;
+    Forms::instance().reset();
+    registerAllForms();
+    bindFormSlots(true);
+    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ, JUAN"));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect workArea = screen->availableGeometry();
+    ASSERT_LT(workArea.height(), screen->geometry().height()) << "no task bar is kept free";
+    QStringList names = Forms::instance().names();
+    names.sort();
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        Form *form = Forms::instance().create(name);
+        ASSERT_NE(form, nullptr);
+        {
+            ScriptedMessages nothingSaid;
+            form->ensureLoaded();
+            form->show();
+            // Until the window manager has framed and placed it.
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 3000 && form->frameGeometry().size() == form->geometry().size())
+                QTest::qWait(20);
+            QTest::qWait(100);
+        }
+        const QRect outer = form->frameGeometry();
+        EXPECT_NE(outer.size(), form->geometry().size()) << "never framed";
+        EXPECT_TRUE(workArea.contains(outer)) << "frame " << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                              << outer.height() << " outside the work area " << workArea.width() << "x"
+                                              << workArea.height();
+        if (const QString folder = qEnvironmentVariable("SCREENFIT_PICTURES"); !folder.isEmpty())
+            screen->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        form->hide();
         delete form;
     }
     Forms::instance().reset();

@@ -232,7 +232,7 @@ TEST_P(DunmorTest, AFailingSaveKeepsBothWindowsAndPrintsNothing)
     EXPECT_TRUE(loaded(kSheet));
 }
 
-TEST_P(DunmorTest, EscapeCancelsTheSheetAndEnterStaysInTheBox)
+TEST_P(DunmorTest, EscapeCancelsTheSheetAndEnterMovesOnAsTabDoes)
 {
     ScriptedMessages script;
     open();
@@ -241,7 +241,8 @@ TEST_P(DunmorTest, EscapeCancelsTheSheetAndEnterStaysInTheBox)
     QWidget *position = sheet()->findChild<QWidget *>("txtPosition");
     position->setFocus();
     QTest::keyClick(position, Qt::Key_Return);
-    EXPECT_EQ(sheet()->focusWidget(), position);
+    EXPECT_EQ(sheet()->focusWidget(), sheet()->findChild<QWidget *>("txtHt")) << "the paper's entry order";
+    position->setFocus();
     QTest::keyClick(position, Qt::Key_Tab);
     EXPECT_EQ(sheet()->focusWidget(), sheet()->findChild<QWidget *>("txtHt")) << "the paper's entry order";
     // Esc on the companion does nothing.

@@ -153,3 +153,29 @@ TEST(MaskedDateBoxTest, EmptiedByBackspaceReadsAsNoDate)
     EXPECT_EQ(window.masked->maskedText(), MaskedDateEdit::emptyText());
     EXPECT_FALSE(window.masked->date().isValid());
 }
+
+// Tab leaves a date picker at once, whatever part the caret is in; Shift+Tab
+// comes back; the arrow keys move between month, day and year.
+TEST(DatePickerKeys, TabLeavesAtOnceAndTheArrowsMoveBetweenTheParts)
+{
+    frmDates window;
+    auto *before = new QLineEdit(&window);
+    before->setObjectName(QStringLiteral("txtBefore"));
+    window.layout()->addWidget(before);
+    QWidget::setTabOrder(before, window.picker);
+    QWidget::setTabOrder(window.picker, window.next);
+    window.showModeless();
+    QApplication::setActiveWindow(&window);
+    window.picker->setFocus();
+    window.picker->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(window.picker, Qt::Key_Right);
+    QTest::keyClick(window.picker, Qt::Key_Right);
+    QTest::keyClick(window.picker, Qt::Key_Right);
+    EXPECT_EQ(window.picker->currentSection(), QDateTimeEdit::DaySection);
+    QTest::keyClick(window.picker, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), window.next);
+    QTest::keyClick(window.next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(window.focusWidget(), window.picker);
+    QTest::keyClick(window.picker, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(window.focusWidget(), before);
+}

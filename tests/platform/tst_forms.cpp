@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include "platform/Controls.h"
@@ -449,4 +451,20 @@ TEST(SettingsTest, SeafarerSwitchIsKeptAsText)
     EXPECT_FALSE(Settings::seafarer(true));
     Settings::setSeafarer(true);
     EXPECT_TRUE(Settings::seafarer(false));
+}
+
+// The real message box: Enter answers its default button, No where the
+// question says so.
+TEST(MessageBoxes, EnterAnswersNoWhereNoIsTheDefault)
+{
+    const auto pressEnter = [] {
+        QTimer::singleShot(0, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    pressEnter();
+    EXPECT_EQ(platform::msgBox(QStringLiteral("Edit the record?"), platform::MsgButtons::YesNoDefaultNo), platform::MsgResult::No);
+    pressEnter();
+    EXPECT_EQ(platform::msgBox(QStringLiteral("Edit the record?"), platform::MsgButtons::YesNo), platform::MsgResult::Yes);
 }

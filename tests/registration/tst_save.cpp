@@ -171,7 +171,7 @@ TEST_F(SaveTest, APatientInTheFileDrawsOnlyTheVisitNumberAndEditDrawsNone)
     ASSERT_TRUE(pick(QStringLiteral("100003")));
     r = show();
     r->txtRemarks->setText(QStringLiteral("corrected"));
-    script.expect(QStringLiteral("SANTOS, MARIA REYES was registered as Hosp. # (100003) and Case # (%1).").arg(visit));
+    script.expect(QStringLiteral("SANTOS, MARIA REYES was updated: Hosp. # (100003) and Case # (%1).").arg(visit));
     r->cmdSave->click();
     EXPECT_TRUE(script.done());
     EXPECT_TRUE(draws.isEmpty());

@@ -306,12 +306,16 @@ TEST_F(WorklistWindowTest, OpensOnTodaysVisitsAndSearchesAsTheClerkTypes)
     EXPECT_EQ(grid(w)->textMatrix(0, 1).toLower(), "lastname");
     EXPECT_TRUE(grid(w)->isColumnHidden(6)) << "IDNum is kept out of sight";
 
-    // A date box that holds no date drops the date condition.
-    for (const QString &date : {QString(), QStringLiteral("not a date")}) {
-        platform::controls::setText(w, "txtDate", date);
-        typeName(w, "S");
-        EXPECT_EQ(listedIdNums(w), (QStringList{"V12", "V09", "V10"})) << date.toStdString();
-    }
+    // An empty date box drops the date condition.
+    platform::controls::setText(w, "txtDate", QString());
+    typeName(w, "S");
+    EXPECT_EQ(listedIdNums(w), (QStringList{"V12", "V09", "V10"}));
+    // A text that is no date is refused, and the list stays as it was.
+    platform::controls::setText(w, "txtDate", QStringLiteral("13/45/2026"));
+    messages.expect(QStringLiteral("13/45/2026 is not a date. Type the date as mm/dd/yyyy."));
+    typeName(w, "SA");
+    EXPECT_TRUE(messages.done());
+    EXPECT_EQ(listedIdNums(w), (QStringList{"V12", "V09", "V10"}));
 
     // Blanks still ask for a name; an empty box lists the visits without one too.
     platform::controls::setText(w, "txtDate", QDate::currentDate().toString("MM/dd/yyyy"));

@@ -132,6 +132,31 @@ TEST_P(CodeSearchTest, WholeListNarrowsAsTheUserTypesAndAChoiceFillsTheRecord)
     EXPECT_EQ(m_search.DoctorRecord.MiddleName, QStringLiteral("ORTIZ"));
 }
 
+TEST_P(CodeSearchTest, EnterPicksTheHighlightedRowAndEscapeCancels)
+{
+    ScriptedMessages script;
+    script.onModal(QStringLiteral("frmCodeSearch"), [](QDialog *d) {
+              QWidget *search = platform::controls::find(d, QStringLiteral("txtSearch"));
+              QTest::keyClicks(search, QStringLiteral("vil"));
+              QTest::keyClick(search, Qt::Key_Return);
+          })
+        .onModal(QStringLiteral("frmCodeSearch"), [](QDialog *d) {
+            grid(d)->setFocus();
+            grid(d)->setRow(grid(d)->fixedRows() + 2);
+            QTest::keyClick(grid(d), Qt::Key_Enter);
+        })
+        .onModal(QStringLiteral("frmCodeSearch"), [](QDialog *d) {
+            QTest::keyClick(platform::controls::find(d, QStringLiteral("txtSearch")), Qt::Key_Escape);
+            EXPECT_FALSE(d->isVisible());
+        });
+    ASSERT_TRUE(m_search.SearchListing(QString(), CodeSearch::Doctor));
+    EXPECT_EQ(m_search.DoctorRecord.ResultCode, QStringLiteral("D002"));
+    ASSERT_TRUE(m_search.SearchListing(QString(), CodeSearch::Doctor));
+    EXPECT_EQ(m_search.DoctorRecord.ResultCode, QStringLiteral("D002"));  // D003, D001, D002: the third row
+    EXPECT_FALSE(m_search.SearchListing(QString(), CodeSearch::Doctor));
+    EXPECT_TRUE(script.done());
+}
+
 TEST_P(CodeSearchTest, TextThatIsNoCodeOpensTheListFilteredByIt)
 {
     ScriptedMessages script;

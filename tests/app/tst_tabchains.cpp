@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLayout>
+
+#include "ClientForms.h"
+#include "app/Globals.h"
+#include "platform/Forms.h"
+#include "platform/fields/Groups.h"
+#include "suite/CurrentUser.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestDatabase.h"
+
+using platform::Form;
+using platform::Forms;
+
+namespace {
+
+QString describe(const QWidget *w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// The faults of one window's Tab chain, walked from its first control to
+// its last: a step into a locked box, or a step back up the window (to a
+// control wholly above the one left that does not start right of it: a
+// new column may start higher up, the same column may not).
+QStringList tabChainFaults(Form *form)
+{
+    QStringList faults;
+    QWidget *first = form->tabStopAfter(nullptr);
+    QWidget *at = first;
+    for (int steps = 0; at && steps < 1000; ++steps) {
+        if (platform::fields::isLocked(at))
+            faults << QStringLiteral("stops in the locked box %1").arg(describe(at));
+        QWidget *next = form->tabStopAfter(at);
+        if (!next || next == first)
+            break;
+        const QRect here(at->mapTo(form, QPoint(0, 0)), at->size());
+        const QRect there(next->mapTo(form, QPoint(0, 0)), next->size());
+        if (there.bottom() < here.top() && there.left() <= here.right() - here.width() / 2)
+            faults << QStringLiteral("jumps back up from %1 to %2").arg(describe(at), describe(next));
+        at = next;
+    }
+    return faults;
+}
+
+}  // namespace
+
+// Every registered window, opened as the client opens it: Tab (and Enter,
+// which moves as Tab does) walks its controls in reading order, top to
+// bottom and left to right, and never stops in a box nothing can be typed in.
+TEST(TabChains, EveryWindowIsEnteredInReadingOrder)
+{
+    TestDatabase database;
+    Forms::instance().reset();
+    registerAllForms();
+    bindFormSlots(true);
+    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ, JUAN"));
+    QStringList names = Forms::instance().names();
+    names.sort();
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        Form *form = Forms::instance().create(name);
+        ASSERT_NE(form, nullptr);
+        {
+            ScriptedMessages nothingSaid;
+            form->ensureLoaded();
+            form->resize(form->size().boundedTo(QSize(1366 - 16, 728 - 39)));
+            form->show();
+            QApplication::processEvents();
+        }
+        const QStringList faults = tabChainFaults(form);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+        form->hide();
+        delete form;
+    }
+    Forms::instance().reset();
+    suite::currentUser().clear();
+}
