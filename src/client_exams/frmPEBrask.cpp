@@ -53,20 +53,6 @@ QList<Node> regions()
 const QStringList kAcuityBoxes{"txtHearR", "txtHearL",  "txtUFarR",  "txtUFarL",  "txtCFarR",
                                "txtCFarL", "txtUNearR", "txtUNearL", "txtCNearR", "txtCNearL"};
 
-// The entry order follows the paper: history, the regions, vital
-// statistics, hearing and vision, colour vision, blood group and Rh.
-QStringList entryOrder()
-{
-    QStringList order{"txtPosition", "optYear_0", "optYear_1", "optSmoke_0", "optSmoke_1", "txtPerDay", "txtYears",
-                      "optDrink_0",  "optDrink_1", "txtMedicine", "txtSports", "txtLMP"};
-    for (const Region &r : kRegions)
-        order << QStringLiteral("%1_0").arg(QLatin1String(r.group)) << QStringLiteral("%1_1").arg(QLatin1String(r.group))
-              << QString::fromLatin1(r.box);
-    order << "txtHt" << "txtWt" << "txtBP" << "txtResp" << "txtPulse" << kAcuityBoxes;
-    order << "optColor_0" << "optColor_1" << "optBT_0" << "optBT_1" << "optBT_2" << "optBT_3" << "chkRh_0" << "chkRh_1";
-    return order;
-}
-
 // The two Rh boxes write one column: "Rh+" when its box is ticked, whatever the other holds.
 Node rhFactor()
 {
@@ -85,6 +71,8 @@ const FormDescription &frmPEBrask::description()
         brask().sheetCaption,
         {
             app::familyIdentity(brask(), 3, 3),
+            // Three columns in the paper's order: the history, the regions,
+            // then the vital statistics, hearing and vision, colour and blood.
             row({
                 column({
                     frame("History",
@@ -96,6 +84,15 @@ const FormDescription &frmPEBrask::description()
                                     answer("Do you drink alcohol ?", "optDrink", "Drink", 1),
                                     text("txtMedicine", "Medicine Currently Taking", "Medicine", 30),
                                     text("txtSports", "Sports", "Sports", 30), text("txtLMP", "LMP ( women )", "LMP", 30)})}),
+                    stretch(),
+                }),
+                column({frame("Physical Examination", {grid(1, regions()).headed({"", "Normal", "Findings"})}), stretch()}),
+                column({
+                    frame("Vital Statistics",
+                          {grid(2, {text("txtHt", "Height :", "Height", 8), text("txtWt", "Weight :", "Weight", 5),
+                                    text("txtBP", "Blood Pressure :", "BP", 7),
+                                    text("txtResp", "Respiration :", "Respiration", 6),
+                                    text("txtPulse", "Pulse Rate min. :", "Pulse", 6)})}),
                     frame("Hearing and Visual Acuity",
                           {boxGrid("grdAcuity", {"Right", "Left"},
                                    {"Hearing Acuity :", "Far Vision :   Uncorrected", "Corrected",
@@ -115,13 +112,6 @@ const FormDescription &frmPEBrask::description()
                                     rhFactor()})}),
                     stretch(),
                 }),
-                column({frame("Physical Examination", {grid(1, regions()).headed({"", "Normal", "Findings"})}),
-                        frame("Vital Statistics",
-                              {grid(3, {text("txtHt", "Height :", "Height", 8), text("txtWt", "Weight :", "Weight", 5),
-                                        text("txtBP", "Blood Pressure :", "BP", 7),
-                                        text("txtResp", "Respiration :", "Respiration", 6),
-                                        text("txtPulse", "Pulse Rate min. :", "Pulse", 6)})}),
-                        stretch()}),
             }),
             row({button("cmdView", "&View Medical History", "viewMedicalHistory", {brask().questionnaire}),
                  button("cmdNext", "&Result Entry"), stretch(), button("cmdSave", "&Save"),
@@ -130,7 +120,6 @@ const FormDescription &frmPEBrask::description()
         {},
         1240,
         0,
-        entryOrder(),
     };
     return d;
 }

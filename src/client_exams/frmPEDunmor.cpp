@@ -7,27 +7,6 @@ namespace client_exams {
 using namespace platform::fields;
 using namespace platform::fields::describe;
 
-namespace {
-
-QStringList entryOrder()
-{
-    QStringList order{"txtPosition", "txtHt",        "txtWt",      "txtChildren",   "txtSickDetails", "txtMental",
-                      "txtMentalDetails", "txtTB",   "txtTBDetails", "txtOperations", "txtPrevWork",   "txtSmallpox",
-                      "txtSuccess", "txtCTD",        "txtAppearance", "txtDevelop",  "txtTemperature", "txtSis",
-                      "txtDia",     "txtSkin",       "txtPulse",   "txtUR",         "txtCR",          "txtUL",
-                      "txtCL",      "txtBlind",      "txtFields"};
-    for (const char *jaw : {"Upper", "Lower"}) {
-        for (int i = 8; i >= 1; --i)
-            order << QStringLiteral("txt%1L%2").arg(QLatin1String(jaw)).arg(i);
-        for (int i = 1; i <= 8; ++i)
-            order << QStringLiteral("txt%1R%2").arg(QLatin1String(jaw)).arg(i);
-    }
-    order << "txtGums" << "txtGood" << "txtFair" << "txtBad" << "cmdSave" << "cmdPrint" << "cmdCancel" << "cmdNext";
-    return order;
-}
-
-}  // namespace
-
 const FormDescription &frmPEDunmor::description()
 {
     static const FormDescription d{
@@ -76,7 +55,6 @@ const FormDescription &frmPEDunmor::description()
         {},
         1000,
         0,
-        entryOrder(),
     };
     return d;
 }

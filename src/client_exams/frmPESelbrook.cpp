@@ -9,37 +9,6 @@ using namespace platform::fields::describe;
 
 namespace {
 
-// The option group of a row, then its findings box.
-QStringList rowOrder(const char *base, const char *box)
-{
-    return {QStringLiteral("%1_0").arg(QLatin1String(base)), QStringLiteral("%1_1").arg(QLatin1String(base)),
-            QString::fromLatin1(box)};
-}
-
-QStringList entryOrder()
-{
-    QStringList order{"txtMarks",  "txtDiseases", "txtBP",     "txtPulse",  "txtResp",   "txtHt",      "txtWt",
-                      "txtUFarOD", "txtUFarOS",   "txtUNearOD", "txtUNearOS", "txtCFarOD", "txtCFarOS", "txtCNearOD",
-                      "txtCNearOS", "optColor_0", "optColor_1", "txtUHearAD", "txtCHearAS"};
-    order << rowOrder("optDent", "txtDentFind");
-    for (const char *jaw : {"Upper", "Lower"}) {
-        for (int i = 8; i >= 1; --i)
-            order << QStringLiteral("txt%1L%2").arg(QLatin1String(jaw)).arg(i);
-        for (int i = 1; i <= 8; ++i)
-            order << QStringLiteral("txt%1R%2").arg(QLatin1String(jaw)).arg(i);
-    }
-    order << rowOrder("optUrine", "txtUrine") << rowOrder("optAlbumin", "txtAlbumin") << rowOrder("optSugar", "txtSugar")
-          << rowOrder("optFeca", "txtFeca");
-    order << "txtXrayNo" << "optXray_0" << "optXray_1" << "optXrayFind_0" << "optXrayFind_1" << "txtXrayFind";
-    order << rowOrder("optSkin", "txtSkin") << rowOrder("optHead", "txtHead") << rowOrder("optNeck", "txtNeck")
-          << rowOrder("optChest", "txtChest") << rowOrder("optAbdomen", "txtAbdomen")
-          << rowOrder("optGenital", "txtGenitals") << rowOrder("optExtrem", "txtExtremities")
-          << rowOrder("optReflex", "txtReflex") << rowOrder("optOther", "txtOthers");
-    order << "txtRemarks" << "txtExaminer" << "txtDeptHead" << "cmdExaminer" << "cmdDeptHead" << "cmdSave" << "cmdPrint"
-          << "cmdCancel";
-    return order;
-}
-
 // A doctor on the window: the name shown, the code hidden, both filled by
 // the pick, the entry list or the inquiry's grid (cells name, code).
 Node doctor(const char *caption, const char *nameBox, const char *codeBox, const char *column, const char *pick,
@@ -145,7 +114,6 @@ const FormDescription &frmPESelbrook::description()
         {{Reaction::EmptyOnClick, "optXrayFind", {0, 1}, {"txtXrayFind"}}},
         0,
         0,
-        entryOrder(),
     };
     return d;
 }

@@ -96,7 +96,6 @@ const FormDescription &frmPETaiwan::description()
         {},
         1180,
         0,
-        {"txtPassportNum"},
     };
     return d;
 }

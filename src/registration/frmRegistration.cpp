@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -218,14 +219,15 @@ void frmRegistration::build()
     sexLine->addWidget(optMale);
     sexLine->addWidget(optFemale);
     sexLine->addStretch(1);
-    row(pg, 0, QStringLiteral("Sex"), {sexGroup});
-    row(pg, 1, QStringLiteral("Civil Status"), {cboCivilStatus});
-    row(pg, 2, QStringLiteral("Birth Date"), {txtBirthDate});
-    row(pg, 3, QStringLiteral("Age"), {txtAge});
-    row(pg, 4, QStringLiteral("House Street"), {txtHousestreet});
-    row(pg, 5, QStringLiteral("Barangay"), {txtBarangay});
-    row(pg, 6, QStringLiteral("Town/Prov."), {txtZipcode, cmdSearch[8], txtZipCodeName});
-    row(pg, 7, QStringLiteral("Tel. No."), {txtTelNum});
+    // Rows in the entry order: the address and telephone first.
+    row(pg, 0, QStringLiteral("House Street"), {txtHousestreet});
+    row(pg, 1, QStringLiteral("Barangay"), {txtBarangay});
+    row(pg, 2, QStringLiteral("Town/Prov."), {txtZipcode, cmdSearch[8], txtZipCodeName});
+    row(pg, 3, QStringLiteral("Tel. No."), {txtTelNum});
+    row(pg, 4, QStringLiteral("Birth Date"), {txtBirthDate});
+    row(pg, 5, QStringLiteral("Age"), {txtAge});
+    row(pg, 6, QStringLiteral("Civil Status"), {cboCivilStatus});
+    row(pg, 7, QStringLiteral("Sex"), {sexGroup});
 
     auto [plan, plg] = frame(QStringLiteral("Hospitalization Plan"));
     const char *plans[3] = {"Personal", "Company", "Insurance/HMO"};
@@ -321,8 +323,8 @@ void frmRegistration::build()
     txtBloodType = box(QStringLiteral("txtBloodType"), 5, "Patient_Data.tbOutPatient.BloodType");
     txtBloodType->setEnabled(false);
     row(vg, 0, QStringLiteral("Weight"), {txtWeight});
-    row(vg, 1, QStringLiteral("Temperature"), {txtTemperature});
-    row(vg, 2, QStringLiteral("B.P."), {txtBP});
+    row(vg, 1, QStringLiteral("B.P."), {txtBP});
+    row(vg, 2, QStringLiteral("Temperature"), {txtTemperature});
     row(vg, 3, QStringLiteral("Blood Type"), {txtBloodType});
 
     auto [consultation, cg] = frame(QStringLiteral("Consultation Type"));
@@ -383,18 +385,20 @@ void frmRegistration::build()
     outer->addLayout(buttons);
     resize(1200, 700);
 
-    // Tab order: Enter walks the fields in this order.
-    QList<QWidget *> order = {txtLastname, txtFirstname, txtMiddleName, dtpAdmDate, txtAdmTime, txtHousestreet,
+    // Tab order: Enter walks the fields in this order, each page top to
+    // bottom (the tabs are turned by the remarks' Enter, or by Ctrl+Tab).
+    tabOPD->tabBar()->setFocusPolicy(Qt::NoFocus);
+    QList<QWidget *> order = {txtLastname, txtFirstname, txtMiddleName, txtHospNum, txtOPDNum, dtpAdmDate, txtAdmTime, txtHousestreet,
                               txtBarangay, txtZipcode, cmdSearch[8], txtZipCodeName, txtTelNum, txtBirthDate, txtAge,
                               cboCivilStatus, optMale, optFemale, optHospPlan[0], optHospPlan[1], optHospPlan[2],
-                              txtAccount[0], cmdSearch[5], txtAccount[1], txtRemarks, txtGuarantor[0], txtGuarantor[1],
+                              txtAccount[0], cmdSearch[5], txtAccount[1], txtPackageCode, cmdSearchPackage, txtPackageName,
+                              txtRemarks, txtGuarantor[0], txtGuarantor[1],
                               txtGuarantor[3], txtGuarantor[2], txtGuarantor[4], txtInformant[0], txtInformant[1],
                               txtInformant[3], txtInformant[2], txtEmployer[0], txtEmployer[1], txtEmployer[2]};
     for (int i = 0; i < 5; ++i)
         order << txtService[2 * i] << cmdSearch[i] << txtService[2 * i + 1];
     order << txtDoctor[0] << cmdSearch[6] << txtDoctor[1] << txtDoctor[2] << cmdSearch[7] << txtDoctor[3];
-    order << txtWeight << txtBP << txtTemperature << optConsType[0] << optConsType[1] << txtHospNum << txtOPDNum
-          << txtBloodType << txtPackageName << cmdSearchPackage << txtPackageCode;
+    order << txtWeight << txtBP << txtTemperature << txtBloodType << optConsType[0] << optConsType[1];
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 

@@ -217,12 +217,14 @@ frmDataEntry::frmDataEntry() : platform::Form(QStringLiteral("frmDataEntry"))
     root->addLayout(columns);
     platform::addButtonRow(root, {cmdSave, cmdClose});
 
+    // The reading order: the sex and birth date above the civil status.
     QList<QWidget *> order{txtSname, txtFname, cboSuffix, txtMname};
-    for (int i = 0; i < 4; ++i)
-        order << platform::controls::find(this, platform::controls::indexedName(QStringLiteral("optStatus"), i));
     for (int i = 0; i < 2; ++i)
         order << platform::controls::find(this, platform::controls::indexedName(QStringLiteral("optSex"), i));
-    order << mskBirth << txtStreet << txtBarangay << cmdTown << cmdNation << txtTelNo << txtSpouse << txtFather
+    order << mskBirth;
+    for (int i = 0; i < 4; ++i)
+        order << platform::controls::find(this, platform::controls::indexedName(QStringLiteral("optStatus"), i));
+    order << txtStreet << txtBarangay << cmdTown << cmdNation << txtTelNo << txtSpouse << txtFather
           << txtMother << txtWork << txtSSS << cmdCompany << cmdSave << cmdClose << txtCompany << txtAge << txtTown
           << txtNation << txtCode << txtZipCode;
     for (int i = 1; i < order.size(); ++i)

@@ -126,13 +126,12 @@ frmSearchResultSeamens::frmSearchResultSeamens() : Form(QStringLiteral("frmSearc
     root->addWidget(banner);
     root->addLayout(body, 1);
 
-    setTabOrder(m_pane->lastName(), m_pane->firstName());
-    setTabOrder(m_pane->firstName(), m_pane->hospNo());
-    setTabOrder(m_pane->hospNo(), m_pane->controlNo());
-    setTabOrder(m_pane->controlNo(), m_pane->searchButton());
-    setTabOrder(m_pane->searchButton(), m_patients);
-    setTabOrder(m_patients, m_results);
-    setTabOrder(m_results, close);
+    // Reading order: the pane top to bottom, then the two lists and the button.
+    const QList<QWidget *> order{m_pane->lastName(), m_pane->firstName(), m_pane->hospNo(), m_pane->controlNo(),
+                                 m_pane->searchButton(), m_pane->findChild<QWidget *>(QStringLiteral("lblGo")),
+                                 m_pane->companies()->grid(), m_patients, m_results, close};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(close, &QPushButton::clicked, this, [this] { unload(); });
     connect(m_patients, &platform::Grid::enterCell, this, [this] {

@@ -99,17 +99,13 @@ frmSearcher::frmSearcher() : Form(QStringLiteral("frmSearcher"))
     root->addWidget(m_pane);
     root->addLayout(right, 1);
 
-    setTabOrder(m_pane->lastName(), m_pane->firstName());
-    setTabOrder(m_pane->firstName(), m_pane->hospNo());
-    setTabOrder(m_pane->hospNo(), m_pane->controlNo());
-    setTabOrder(m_pane->controlNo(), m_pane->searchButton());
-    setTabOrder(m_pane->searchButton(), close);
-    setTabOrder(close, m_grid);
-    setTabOrder(m_grid, m_pane->companies()->grid());
-    setTabOrder(m_pane->companies()->grid(), m_new);
-    setTabOrder(m_new, m_inPatient);
-    setTabOrder(m_inPatient, m_outPatient);
-    setTabOrder(m_outPatient, m_receivable);
+    // Reading order: the pane top to bottom, then the list and its buttons.
+    const QList<QWidget *> order{m_inPatient, m_outPatient, m_receivable, m_pane->lastName(), m_pane->firstName(),
+                                 m_pane->hospNo(), m_pane->controlNo(), m_pane->searchButton(),
+                                 m_pane->findChild<QWidget *>(QStringLiteral("lblGo")), m_pane->companies()->grid(),
+                                 m_grid, m_new, close};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(close, &QPushButton::clicked, this, [this] { unload(); });
     connect(m_new, &QPushButton::clicked, this, [] {

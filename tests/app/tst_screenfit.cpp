@@ -93,12 +93,14 @@ TEST(ScreenFitOnDisplay, EveryWindowFitsTheWorkAreaWithItsFrame)
             // Until the window manager has framed and placed it.
             QElapsedTimer waited;
             waited.start();
-            while (waited.elapsed() < 3000 && form->frameGeometry().size() == form->geometry().size())
+            const bool frameless = form->windowFlags().testFlag(Qt::FramelessWindowHint);
+            while (!frameless && waited.elapsed() < 3000 && form->frameGeometry().size() == form->geometry().size())
                 QTest::qWait(20);
             QTest::qWait(100);
         }
         const QRect outer = form->frameGeometry();
-        EXPECT_NE(outer.size(), form->geometry().size()) << "never framed";
+        if (!form->windowFlags().testFlag(Qt::FramelessWindowHint))
+            EXPECT_NE(outer.size(), form->geometry().size()) << "never framed";
         EXPECT_TRUE(workArea.contains(outer)) << "frame " << outer.x() << "," << outer.y() << " " << outer.width() << "x"
                                               << outer.height() << " outside the work area " << workArea.width() << "x"
                                               << workArea.height();

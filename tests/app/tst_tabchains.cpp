@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractScrollArea>
 #include <QLayout>
+#include <QTabWidget>
+#include <algorithm>
 
 #include "ClientForms.h"
 #include "app/Globals.h"
@@ -21,6 +24,22 @@ QString describe(const QWidget *w)
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
+// Where a control is seen in the window: a control of a scrolled page is
+// held within the part of the page in sight.
+QRect placeOf(QWidget *w, Form *form)
+{
+    QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
+    for (QWidget *p = w->parentWidget(); p && p != form; p = p->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(p);
+        if (!area || w == area)
+            continue;
+        const QRect sight(area->viewport()->mapTo(form, QPoint(0, 0)), area->viewport()->size());
+        r.setTop(std::clamp(r.top(), sight.top(), sight.bottom()));
+        r.setBottom(std::clamp(r.bottom(), r.top(), sight.bottom()));
+    }
+    return r;
+}
+
 // The faults of one window's Tab chain, walked from its first control to
 // its last: a step into a locked box, or a step back up the window (to a
 // control wholly above the one left that does not start right of it: a
@@ -36,8 +55,8 @@ QStringList tabChainFaults(Form *form)
         QWidget *next = form->tabStopAfter(at);
         if (!next || next == first)
             break;
-        const QRect here(at->mapTo(form, QPoint(0, 0)), at->size());
-        const QRect there(next->mapTo(form, QPoint(0, 0)), next->size());
+        const QRect here = placeOf(at, form);
+        const QRect there = placeOf(next, form);
         if (there.bottom() < here.top() && there.left() <= here.right() - here.width() / 2)
             faults << QStringLiteral("jumps back up from %1 to %2").arg(describe(at), describe(next));
         at = next;
@@ -70,7 +89,17 @@ TEST(TabChains, EveryWindowIsEnteredInReadingOrder)
             form->show();
             QApplication::processEvents();
         }
-        const QStringList faults = tabChainFaults(form);
+        // Every page of every tab panel in turn.
+        QStringList faults = tabChainFaults(form);
+        for (QTabWidget *tabs : form->findChildren<QTabWidget *>()) {
+            for (int page = 0; page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                QApplication::processEvents();
+                for (const QString &fault : tabChainFaults(form))
+                    if (!faults.contains(fault))
+                        faults << fault;
+            }
+        }
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
         form->hide();
         delete form;

@@ -284,10 +284,12 @@ TEST_P(TaiwanTest, TheLookUpFillsTheExamineeAtEachActivation)
     };
     script.onModal(kSheet, [&](QDialog *d) {
         EXPECT_EQ(shown(d), QStringList({born, "IRISH", QString::number(years), "MALE", "SINGLE"}));
-        QWidget *first = d->nextInFocusChain();
-        while (!(first->focusPolicy() & Qt::TabFocus))
-            first = first->nextInFocusChain();
-        EXPECT_EQ(first, d->findChild<QWidget *>("txtPassportNum")) << "the passport number comes first";
+        // Entered in reading order, as the other sheets: the examination date
+        // first, the passport number after it, then on to the height past the locked boxes.
+        auto *sheet = qobject_cast<platform::Form *>(d);
+        EXPECT_EQ(sheet->tabStopAfter(nullptr), controls::find(d, "dtExamDate"));
+        EXPECT_EQ(sheet->tabStopAfter(controls::find(d, "dtExamDate")), controls::find(d, "txtPassportNum"));
+        EXPECT_EQ(sheet->tabStopAfter(controls::find(d, "txtPassportNum")), controls::find(d, "txtHT"));
         // Pictures of both windows as shown, to look at.
         if (const QByteArray out = qgetenv("TAIWAN_SHOTS"); !out.isEmpty()) {
             d->grab().save(QString::fromLocal8Bit(out) + "-sheet.png");

@@ -221,8 +221,9 @@ TEST_F(FieldsTest, GroupsClearAndBoxesKeepTheirLimits)
     f->showModeless();
     QTest::keyClicks(memo, QStringLiteral("1234567890123456789012345678901234"));
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("123456789012345678901234567890"));
+    // A longer text written by code stays whole: the limit stops typing only.
     controls::setText(f, "txtXray", QString(40, QLatin1Char('x')));
-    EXPECT_EQ(controls::text(f, "txtXray").size(), 30);
+    EXPECT_EQ(controls::text(f, "txtXray").size(), 40);
     setLocked(memo, true);
     EXPECT_TRUE(isLocked(memo));
     EXPECT_EQ(controls::value(f, "dtValid"), QDate(1900, 1, 1));

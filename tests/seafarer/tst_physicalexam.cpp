@@ -111,8 +111,8 @@ TEST_F(SeafarerPagesTest, PhysicalPageOpensWithItsPresets)
 
     struct Limit { const char *box; int max; bool locked; };
     for (const Limit &l : {Limit{"txtSname", 30, true}, Limit{"txtHospNo", 15, true}, Limit{"txtIDNum", 15, true},
-                           Limit{"txtTransNo", 32767, true}, Limit{"txtRequestNo", 8, false}, Limit{"txtHt", 8, false},
-                           Limit{"txtWt", 5, false}, Limit{"txtBMI", 32767, true}, Limit{"txtUNearOS", 3, false},
+                           Limit{"txtTransNo", 0, true}, Limit{"txtRequestNo", 8, false}, Limit{"txtHt", 8, false},
+                           Limit{"txtWt", 5, false}, Limit{"txtBMI", 0, true}, Limit{"txtUNearOS", 3, false},
                            Limit{"txtUNearOD", 6, false}, Limit{"txtUpperL8", 1, false}, Limit{"txtR3000", 3, false},
                            Limit{"txtCHearAS", 3, false}}) {
         EXPECT_EQ(platform::fields::typingLimit(box(p, l.box)), l.max) << l.box;
@@ -310,7 +310,7 @@ TEST_F(SeafarerPagesTest, FindingsBoxOpensOnlyForSignificantFindings)
     }
     controls::click(c, "optStool_1");
     controls::setText(c, "txtStool", QString(40, QLatin1Char('s')));
-    EXPECT_EQ(v(c, "txtStool").toString().size(), 30);
+    EXPECT_EQ(v(c, "txtStool").toString().size(), 40) << "a text given by code is kept whole";
 }
 
 TEST_F(SeafarerPagesTest, RestrictionChoicesLockAndClearTheirBoxes)

@@ -113,16 +113,16 @@ TEST_P(DataEntryTest, OpensEmptyWithMaleSingleAndSaveDisabled)
     EXPECT_EQ(platform::fields::typingLimit(box("txtFname")), 20);
 }
 
-TEST_P(DataEntryTest, NameBoxesTakeCapitalsHyphensAndBlanksOnly)
+TEST_P(DataEntryTest, NameBoxesTakeCapitalLettersApostrophesHyphensAndBlanksOnly)
 {
     struct Case {
         const char *box;
         QString typed, shown;
     };
     const Case cases[] = {
-        {"txtSname", "dela cruz-o'neil", "DELA CRUZ-ONEIL"},
+        {"txtSname", "dela-o'neil 7", "DELA-O'NEIL "},
         {"txtFname", "ana2 3", "ANA "},
-        {"txtMname", QStringLiteral("pe\u00f1a\u00d1"), "PEA"},
+        {"txtMname", QStringLiteral("pe\u00f1a\u00d1.\u00e9"), QStringLiteral("PE\u00d1A\u00d1\u00c9")},
         {"txtStreet", QStringLiteral("o'neil st. 12 \u00f1"), QStringLiteral("O'NEIL ST. 12 \u00d1")},
         {"txtSpouse", "maria o'hara", "MARIA O'HARA"},
         {"txtTelNo", "555-01x", "555-01X"},
@@ -162,7 +162,7 @@ TEST_P(DataEntryTest, TheAgeIsWorkedOutWhenTheBirthDateIsLeft)
     EXPECT_EQ(controls::text(w, "mskBirth"), "03/07/1990");
     EXPECT_EQ(box("txtAge")->text(), "");  // not while typing
     key("mskBirth", Qt::Key_Tab);
-    EXPECT_EQ(focused(), "txtStreet");
+    EXPECT_EQ(focused(), "optStatus_0");  // the civil status, under the birth date
     const QString age = QString::number(ModFunc_AgeFromDate(QDate(1990, 3, 7)));
     EXPECT_EQ(box("txtAge")->text(), age);
 
@@ -228,13 +228,13 @@ TEST_P(DataEntryTest, SaveSendsTheEighteenValuesAndSaysSoAfterTheWrite)
     controls::click(w, "cmdSave");
     EXPECT_TRUE(script.done());
     ASSERT_EQ(spy.calls().size(), 1);
-    EXPECT_EQ(spy.calls()[0].args, QStringList({"ONEIL", "JOSE", "TAN", "", "12 MABINI ST", "", "", "F", "  /  /    ", "4",
+    EXPECT_EQ(spy.calls()[0].args, QStringList({"O'NEIL", "JOSE", "TAN", "", "12 MABINI ST", "", "", "F", "  /  /    ", "4",
                                                 "WELDER", "", "", "", "", "", "PEDRO O'NEIL", ""}));
     EXPECT_FALSE(open());
     const Recordset stored =
         t.db().query("SELECT LastName, Father, BirthDate, Age, UserID FROM Vestrel.tbVestrelPatient");
     ASSERT_EQ(stored.recordCount(), 1);
-    EXPECT_EQ(stored.text("LastName"), "ONEIL");
+    EXPECT_EQ(stored.text("LastName"), "O'NEIL");
     EXPECT_EQ(stored.text("Father"), "PEDRO O'NEIL");
     EXPECT_TRUE(stored.value("BirthDate").isNull());
     EXPECT_TRUE(stored.value("Age").isNull());
