@@ -11,6 +11,7 @@
 #include "app/Globals.h"
 #include "client_exams/Module.h"
 #include "platform/Controls.h"
+#include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/fields/Groups.h"
 #include "suite/CurrentUser.h"
@@ -25,6 +26,13 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 // A client family's windows on a database of each engine, opened as the
 // company entry list opens them, with what a user does on them.
 namespace family_tests {
+
+// What fits the box's typing limit of `text`, as a user could type it.
+inline QString fitted(QWidget *box, const QString &text)
+{
+    const int limit = platform::fields::typingLimit(box);
+    return limit > 0 ? text.left(limit) : text;
+}
 
 inline const QString kSaved = QStringLiteral("Data successfully saved.");
 inline const QString kGate = QStringLiteral("You must enter or view first result entry option to save complete data.");
@@ -130,9 +138,7 @@ protected:
             QWidget *box = platform::controls::require(w, QString::fromLatin1(p.control));
             if (platform::fields::isLocked(box))
                 continue;
-            const auto *line = qobject_cast<QLineEdit *>(box);
-            const int limit = line ? line->maxLength() : 100;
-            platform::controls::setText(w, QString::fromLatin1(p.control), QStringLiteral("O'V%1").arg(++n).left(limit));
+            platform::controls::setText(w, QString::fromLatin1(p.control), fitted(box, QStringLiteral("O'V%1").arg(++n)));
         }
     }
 

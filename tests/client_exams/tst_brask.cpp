@@ -125,7 +125,8 @@ TEST_P(BraskTest, TheNinetyNineValuesOfAnUntouchedAndATypedExamination)
     // Each box lands at its place and nowhere else, trimmed.
     for (const Place &p : textPlaces()) {
         Form *w = p.companion ? companion() : sheet();
-        controls::setText(w, QString::fromLatin1(p.control), QStringLiteral(" %1 ").arg(p.position));
+        controls::setText(w, QString::fromLatin1(p.control),
+                          fitted(controls::require(w, QString::fromLatin1(p.control)), QStringLiteral(" %1 ").arg(p.position)));
         expected[p.position - 1] = controls::text(w, QString::fromLatin1(p.control)).trimmed();
         ASSERT_EQ(values(), expected) << p.control;
     }

@@ -128,7 +128,8 @@ TEST_P(DunmorTest, TheHundredAndSevenValuesInTheirOrder)
     // Each box lands at its place and nowhere else, trimmed.
     for (const Place &p : textPlaces()) {
         Form *w = p.companion ? companion() : sheet();
-        controls::setText(w, QString::fromLatin1(p.control), QStringLiteral(" %1 ").arg(p.position));
+        controls::setText(w, QString::fromLatin1(p.control),
+                          fitted(controls::require(w, QString::fromLatin1(p.control)), QStringLiteral(" %1 ").arg(p.position)));
         const QString held = controls::text(w, QString::fromLatin1(p.control));
         const bool tooth = p.position >= 31 && p.position <= 62;
         expected[p.position - 1] = tooth ? held : held.trimmed();

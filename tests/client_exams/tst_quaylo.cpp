@@ -213,8 +213,7 @@ TEST_P(QuayloTest, RoundTripThroughTheInquiry)
         for (QLineEdit *box : w->findChildren<QLineEdit *>()) {
             if (isLocked(box) || box->objectName().isEmpty() || box->objectName().startsWith("qt_"))
                 continue;
-            const int limit = box->maxLength();
-            box->setText(QStringLiteral("O'V%1").arg(++n).left(limit));
+            box->setText(fitted(box, QStringLiteral("O'V%1").arg(++n)));
         }
     controls::setText(sheet(), "txtLowerR3", " ");
     controls::setText(companion(), "txtDetails", "O'Brien's old fracture\nhealed");

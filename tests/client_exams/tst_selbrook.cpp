@@ -90,7 +90,7 @@ TEST_P(SelbrookTest, TheNinetyTwoValuesInTheirOrder)
     // Each box lands at its place and nowhere else: trimmed, except the
     // teeth and the remarks.
     for (const Place &p : textPlaces()) {
-        controls::setText(sheet(), p.control, QStringLiteral(" %1 ").arg(p.position));
+        controls::setText(sheet(), p.control, fitted(controls::require(sheet(), p.control), QStringLiteral(" %1 ").arg(p.position)));
         const QString held = controls::text(sheet(), p.control);
         const bool asTyped = (p.position >= 28 && p.position <= 59) || p.position == 89;
         expected[p.position - 1] = asTyped ? held : held.trimmed();
