@@ -82,7 +82,7 @@ platform::fields::Node familyIdentity(const ClientFamily &family, int nameColumn
     Node examDate = date("dtExamDate", "Examination Date:", family.dateColumn).readBack(ReadBack::NowWhenNull);
     QList<Node> nodes{
         row({
-            frame("Patient's Name", {grid(nameColumns, {box("txtSname", "Last Name", "LastName", 30),
+            frame("Patient's Name", {grid(nameColumns, {box("txtSname", "Last Name", "LastName", 30).shows(20),
                                                         box("txtFname", "First Name", "FirstName", 30),
                                                         box("txtMname", "Middle Name", "MiddleName", 30)})}),
             frame("Hospital Information",

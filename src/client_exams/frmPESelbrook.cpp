@@ -16,7 +16,7 @@ Node doctor(const char *caption, const char *nameBox, const char *codeBox, const
 {
     const QString name = QString::fromLatin1(nameBox), code = QString::fromLatin1(codeBox);
     return row({label(QString::fromLatin1(caption)),
-                text(name, "").locked().fromInquiry(QStringLiteral("grid:%1").arg(nameCell)),
+                text(name, "").locked().shows(24).fromInquiry(QStringLiteral("grid:%1").arg(nameCell)),
                 button(QString::fromLatin1(pick), "...", "pickDoctor", {code, name}),
                 text(code, "", QString::fromLatin1(column)).locked().hide().fromInquiry(
                     QStringLiteral("grid:%1").arg(nameCell + 1))});

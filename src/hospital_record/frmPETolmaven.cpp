@@ -68,11 +68,12 @@ FormDescription build()
 {
     const Node patient = frame(
         "Patient's Name",
-        {grid(3, {text("txtSname", "Last Name", QString(), 30).locked(), text("txtFname", "First Name", QString(), 30).locked(),
+        {grid(3, {text("txtSname", "Last Name", QString(), 30).locked().shows(20),
+                  text("txtFname", "First Name", QString(), 30).locked(),
                   text("txtMname", "Middle Name", QString(), 30).locked(), text("txtSex", "Sex", QString(), 15).locked(),
                   text("txtAge", "Age", QString(), 15).locked(), text("txtCivilStatus", "Civil Status", QString(), 15).locked(),
-                  text("txtTelNum", "Tel. Number", QString(), 15).limitsTypingOnly(),
-                  text("txtOccupation", "Occupation/Positon", QString(), 15).limitsTypingOnly()})});
+                  text("txtTelNum", "Tel. Number", QString(), 15),
+                  text("txtOccupation", "Occupation/Positon", QString(), 15)})});
     const Node hospital = frame(
         "Hospital Information",
         {grid(2, {text("txtIDNum", "ID No.", "history.IDNum", 15).locked().readBack(ReadBack::Never)
@@ -80,10 +81,10 @@ FormDescription build()
                   text("txtContNo", "Control No.").locked(), text("txtHospNo", "Hospital No.", QString(), 15).locked(),
                   text("txtTransNo", "Transaction No.").locked(),
                   date("dtExamDate", "Examination Date:", "others.ExamDate").readBack(ReadBack::DateOrKeep)})});
-    const Node doctors = row({typed("txtExaminer", "Medical Examiner", "others.MedicalExamineer").locked(),
+    const Node doctors = row({typed("txtExaminer", "Medical Examiner", "others.MedicalExamineer").locked().shows(24),
                               button("cmdExaminer", "...", "pickDoctor", {"txtECode", "txtExaminer"}),
                               text("txtECode", QString()).locked(),
-                              text("txtDeptHead", "Department Head").locked(), button("cmdDeptHead", "..."),
+                              text("txtDeptHead", "Department Head").locked().shows(24), button("cmdDeptHead", "..."),
                               text("txtHCode", QString()).locked()});
 
     const Node history = tab(
@@ -94,7 +95,7 @@ FormDescription build()
                            .answeredYesNo()}),
               column({label("Double-click on the item you want to tag (Yes/No)"), label("or Press Y forYes and N for No."),
                       typedMemo("txtMedHistoryOthers", "Others : (Specify)", "history.Others").locked(),
-                      text("txtEmployer", "Name Of Employer :", QString(), 15).limitsTypingOnly(), stretch()})})});
+                      text("txtEmployer", "Name Of Employer :", QString(), 15), stretch()})})});
 
     QStringList teethColumns = {"exam.DentalUpR", "exam.DentalUpL", "exam.DentalLowR", "exam.DentalLowL"};
     Node teeth = describe::teeth("fraDental", {"txtUpperR", "txtUpperL", "txtLowerR", "txtLowerL"}, teethColumns,

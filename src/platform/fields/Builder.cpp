@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -121,8 +122,21 @@ void limitTyping(QLineEdit *box, int maxLength)
 {
     box->setMaxLength(32767);
     box->setProperty("typingLimit", maxLength);
-    if (maxLength > 0)
-        new TypingLimit(box, maxLength);
+    if (maxLength <= 0)
+        return;
+    new TypingLimit(box, maxLength);
+    // As wide as what it holds, so "120/80" is not shown as "0/80".
+    constexpr int kShownCharacters = 10;
+    keepInSight(box, std::min(maxLength, kShownCharacters));
+}
+
+void keepInSight(QWidget *box, int characters)
+{
+    const QFontMetrics metrics(box->font());
+    const int text = metrics.horizontalAdvance(QString(characters, QLatin1Char('N')));
+    // The box's frame and margins: what its size hint holds beyond its 17 x's.
+    const int frame = box->sizeHint().width() - metrics.horizontalAdvance(QString(17, QLatin1Char('x')));
+    box->setMinimumWidth(std::max(box->minimumWidth(), text + std::max(frame, 8)));
 }
 
 int typingLimit(const QWidget *box)

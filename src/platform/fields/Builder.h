@@ -55,8 +55,12 @@ QLineEdit *textBox(const QString &name, int maxLength = 0, bool locked = false);
 // while a longer text written by code stays whole (a box's own limit would
 // cut it, and the cut text would be saved back): typing may shorten such a
 // text, never lengthen it past the limit. The limit is the box's
-// typingLimit() from then on.
+// typingLimit() from then on; the box is kept wide enough for it (up to ten
+// characters: longer ones scroll).
 void limitTyping(QLineEdit *box, int maxLength);
+// Keeps the box at least wide enough for `characters` capitals, however a
+// layout squeezes it.
+void keepInSight(QWidget *box, int characters);
 // The limit limitTyping gave the box (MemoBox: its maxLength); 0: none.
 int typingLimit(const QWidget *box);
 // Names the column `box` is saved to ("Database.table.Column"), so a check

@@ -154,7 +154,7 @@ struct FieldSpec {
     // Teeth: `boxes` are the control-name prefixes of the quadrants UR, UL,
     // LR, LL; `columns` the column prefixes; `note` the legend.
     QStringList headings, rows, boxes, columns;
-    bool typingLimit = false;   // maxLength limits typing only: a longer text written by code stays whole
+    int shown = 0;              // Text: characters kept in sight however the layout is squeezed
     QStringList alsoColumns;    // Text: further columns that store the same value (saved only)
     bool leftNumberedAsShown = false;  // Teeth: a left half's columns counted from its outer end (UL8 is UL column 1)
     // ItemGrid: its rows are the items of `itemTable` (SequenceNum, Description,
@@ -213,8 +213,8 @@ struct Node {
     Node &codesTrimmed() { field.codesTrimmed = true; return *this; }
     Node &boxLimit(int maxLength) { field.boxMaxLength = maxLength; return *this; }
     Node &limit(int maxLength) { field.maxLength = maxLength; return *this; }  // every box of a box grid
-    // The box's limit holds for typing; a longer stored text is shown and saved whole.
-    Node &limitsTypingOnly() { field.typingLimit = true; return *this; }
+    // Text: the box is kept wide enough for `characters` capitals.
+    Node &shows(int characters) { field.shown = characters; return *this; }
     Node &alsoStoredIn(const QStringList &columns) { field.alsoColumns = columns; return *this; }
     Node &leftHalvesFromOuterEnd() { field.leftNumberedAsShown = true; return *this; }
     // ItemGrid: answered by Y, N, Delete and a double-click in the answer column.

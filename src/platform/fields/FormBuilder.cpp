@@ -282,14 +282,24 @@ QWidget *teethWidget(const Node &n)
     return w;
 }
 
+// The remarks box of a finding or question: a finding of up to fifteen
+// characters is kept in sight whole, a longer one scrolls past that.
+QLineEdit *findingBox(const FieldSpec &f)
+{
+    QLineEdit *box = textBox(f.box, f.boxMaxLength);
+    if (f.boxMaxLength > 0)
+        keepInSight(box, std::min(f.boxMaxLength, 15));
+    return box;
+}
+
 QWidget *control(const Node &n)
 {
     const FieldSpec &f = n.field;
     switch (f.shape) {
     case FieldShape::Text: {
-        QLineEdit *box = textBox(n.name, f.typingLimit ? 0 : f.maxLength, f.locked);
-        if (f.typingLimit && f.maxLength > 0)
-            limitTyping(box, f.maxLength);
+        QLineEdit *box = textBox(n.name, f.maxLength, f.locked);
+        if (f.shown > 0)
+            keepInSight(box, f.shown);
         return withNote(typedInCapitals(box, f), n);
     }
     case FieldShape::ItemGrid:
@@ -314,7 +324,7 @@ QWidget *control(const Node &n)
         auto *layout = new QHBoxLayout;
         layout->addWidget(optionGroupWidget(n));
         if (!f.box.isEmpty())
-            layout->addWidget(withNote(textBox(f.box, f.boxMaxLength), n), 1);
+            layout->addWidget(withNote(findingBox(f), n), 1);
         return holder(layout);
     }
     case FieldShape::Ticks:
@@ -391,7 +401,7 @@ QWidget *gridWidget(const Node &n)
             group.field.box.clear();
             grid->addWidget(optionGroupWidget(group), r, c + 1);
             QWidget *box = child.field.box.isEmpty() ? nullptr
-                                                     : withNote(textBox(child.field.box, child.field.boxMaxLength), child);
+                                                     : withNote(findingBox(child.field), child);
             if (box)
                 grid->addWidget(box, r, c + 2);
             hideIf(caption, child);
