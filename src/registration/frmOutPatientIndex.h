@@ -41,6 +41,7 @@ public:
     void setSearchText(const QString &text);
 
     void Search();
+    void showAsTheFormsDo();
     void Pick();
     void NewPatient();
 

@@ -1,5 +1,6 @@
 #include <QPushButton>
 
+#include "app/ModFunc.h"
 #include "platform/Grid.h"
 #include "registration/RegistrationFixture.h"
 
@@ -214,4 +215,19 @@ TEST_F(IndexTest, EscapeClosesTheIndex)
     controls::find(w, QStringLiteral("txtName_1"))->setFocus();
     QTest::keyClick(controls::find(w, QStringLiteral("txtName_1")), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(IndexTest, TheListShowsHeadingsSexAndDatesAsTheFormsDo)
+{
+    frmOutPatientIndex *w = openIndex();
+    type(w, QStringLiteral("txtName_0"), QStringLiteral("DELA"));
+    controls::click(w, QStringLiteral("Command1_0"));
+    const QStringList headings{"Last Name", "First Name", "Middle Name", "Hospital #", "Sex", "Birth Date", "Address"};
+    for (int c = 0; c < headings.size(); ++c)
+        EXPECT_EQ(grid(w)->textMatrix(0, c), headings[c]);
+    ASSERT_EQ(grid(w)->textMatrix(1, 3), QStringLiteral("100001"));
+    const Recordset m = db().query(QStringLiteral("SELECT Sex, BirthDate FROM Patient_Data.tbMaster WHERE HospNum = '100001'"));
+    EXPECT_EQ(grid(w)->textMatrix(1, 4), m.text(QStringLiteral("Sex")) == QLatin1String("M") ? "Male" : "Female");
+    EXPECT_EQ(grid(w)->textMatrix(1, 5), ModFunc_ParseDate(m.value(QStringLiteral("BirthDate"))).toString("MM/dd/yyyy"));
+    EXPECT_EQ(grid(w)->textMatrix(1, 5).size(), 10);
 }
