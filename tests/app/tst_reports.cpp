@@ -162,7 +162,7 @@ TEST_P(TemplateRun, EachTemplateShowsHeaderRowsAndTotals)
         {"ReportCensusPerCompany.rpt", "Vestrel", period,
          {"CENSUS REPORT (PER COMPANY)\nPeriod: 12/01/2026 to 12/31/2026\n",
           "BLUEWAVE SHIPPING\tAR-1001\t2\t0\t0\t0\t2\t2,840.00", "NORTHSTAR MARINE\tAR-1002\t0\t1\t1\t0\t2\t2,450.00",
-          "TOTAL: 5 company(ies)\t3\t2\t1\t1\t7\t7,940.00"},
+          "TOTAL: 5 line(s)\t3\t2\t1\t1\t7\t7,940.00"},
          {}},
         {"ReportCensusPerCompanyALL.rpt", "Vestrel", period,
          {"BLUEWAVE SHIPPING\n12/01/2026\tC-26001\t500001B\t100001\tDELA CRUZ, JUAN\tPre-employment\tPKG-SEA\t1,420.00",
@@ -192,6 +192,28 @@ TEST_P(TemplateRun, EachTemplateShowsHeaderRowsAndTotals)
         for (const std::string &s : c.hides)
             EXPECT_THAT(text.toStdString(), Not(HasSubstr(s))) << c.file;
     }
+}
+
+// Examinees without an account (personal) are listed under "Personal" in
+// both censuses per company, never under an empty company heading.
+TEST_P(TemplateRun, TheCensusPerCompanyListsPersonalExamineesUnderPersonal)
+{
+    TestDatabase tdb(GetParam());
+    gCompanyName = kHospital;
+    gCompanyAddress = kAddress;
+    for (const QVariant &account : {QVariant(QString()), QVariant()})
+        tdb.db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, "
+                                     "AccountNum, CaseType, Category, RefNum, Status, TransDate) "
+                                     "VALUES ('WALKIN', '100009', ?, 'PERSONA', 'PIA', ?, 'A', 'PKG-ANN', '', '', ?)"),
+                      {account.isNull() ? QStringLiteral("C-29001") : QStringLiteral("C-29002"), account,
+                       QDateTime(QDate(2026, 12, 10), QTime(9, 0))});
+    const QVariantList period{kHospital, kAddress, QStringLiteral("12/01/2026"), QStringLiteral("12/31/2026")};
+    const std::string perCompany = textOf(QStringLiteral("ReportCensusPerCompany.rpt"), QStringLiteral("Vestrel"), period).toStdString();
+    // One line for both (an account empty or never given), no empty company heading.
+    EXPECT_THAT(perCompany, HasSubstr("\nPersonal\t0\t2\t0\t0\t2\t0.00\nTOTAL: 6 line(s)\t3\t4\t1\t1\t9\t7,940.00"))
+        << perCompany;
+    const std::string all = textOf(QStringLiteral("ReportCensusPerCompanyALL.rpt"), QStringLiteral("Vestrel"), period).toStdString();
+    EXPECT_THAT(all, HasSubstr("Total for Personal: 2 examinee(s)")) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TemplateRun, testing::ValuesIn(testBackends()), backendName);
