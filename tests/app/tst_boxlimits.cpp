@@ -4,14 +4,11 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "ClientForms.h"
-#include "app/Globals.h"
 #include "platform/Forms.h"
 #include "platform/fields/Builder.h"
 #include "server/Schema.h"
-#include "suite/CurrentUser.h"
+#include "support/EveryWindow.h"
 #include "support/ScriptedMessages.h"
-#include "support/TestDatabase.h"
 
 using platform::Form;
 using platform::Forms;
@@ -49,15 +46,9 @@ int columnWidth(const QString &qualified)
 // typed than the column holds.
 TEST(BoxLimits, NoBoxCutsWhatItIsGivenAndNoneTakesMoreThanItsColumn)
 {
-    TestDatabase database;
-    Forms::instance().reset();
-    registerAllForms();
-    bindFormSlots(true);
-    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ, JUAN"));
-    QStringList names = Forms::instance().names();
-    names.sort();
+    EveryWindow windows;
     int declared = 0;
-    for (const QString &name : names) {
+    for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
         Form *form = Forms::instance().create(name);
         ASSERT_NE(form, nullptr);
@@ -93,8 +84,6 @@ TEST(BoxLimits, NoBoxCutsWhatItIsGivenAndNoneTakesMoreThanItsColumn)
         delete form;
     }
     EXPECT_GT(declared, 20);
-    Forms::instance().reset();
-    suite::currentUser().clear();
 }
 
 // A box with a typing limit shows a longer text code gives it whole; typing

@@ -9,12 +9,9 @@
 #include <QScreen>
 #include <QTest>
 
-#include "ClientForms.h"
-#include "app/Globals.h"
 #include "platform/Forms.h"
-#include "suite/CurrentUser.h"
+#include "support/EveryWindow.h"
 #include "support/ScriptedMessages.h"
-#include "support/TestDatabase.h"
 
 using platform::Form;
 using platform::Forms;
@@ -32,16 +29,10 @@ const QSize kFrame(16, 39);
 // or lets its content scroll: windows still to come are held to it too.
 TEST(ScreenFit, EveryRegisteredWindowFitsOrScrolls)
 {
-    TestDatabase database;
-    Forms::instance().reset();
-    registerAllForms();
-    bindFormSlots(true);
-    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ, JUAN"));
+    EveryWindow windows;
     const QSize room = kWorkArea.size() - kFrame;
-    QStringList names = Forms::instance().names();
-    names.sort();
-    ASSERT_GT(names.size(), 10);
-    for (const QString &name : names) {
+    ASSERT_GT(windows.names().size(), 10);
+    for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
         Form *form = Forms::instance().create(name);
         ASSERT_NE(form, nullptr);
@@ -62,8 +53,6 @@ TEST(ScreenFit, EveryRegisteredWindowFitsOrScrolls)
             form->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         delete form;
     }
-    Forms::instance().reset();
-    suite::currentUser().clear();
 }
 
 // Every registered window shown in a real X display whose window manager
@@ -73,18 +62,12 @@ TEST(ScreenFitOnDisplay, EveryWindowFitsTheWorkAreaWithItsFrame)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs a display with a window manager: run through tests/support/xdisplay";
-    TestDatabase database;
-    Forms::instance().reset();
-    registerAllForms();
-    bindFormSlots(true);
-    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ, JUAN"));
+    EveryWindow windows;
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect workArea = screen->availableGeometry();
     ASSERT_LT(workArea.height(), screen->geometry().height()) << "no task bar is kept free";
-    QStringList names = Forms::instance().names();
-    names.sort();
     QMargins frame(2, 25, 2, 2);  // till a framed window shows the window manager's own
-    for (const QString &name : names) {
+    for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
         Form *form = Forms::instance().create(name);
         ASSERT_NE(form, nullptr);
@@ -116,6 +99,4 @@ TEST(ScreenFitOnDisplay, EveryWindowFitsTheWorkAreaWithItsFrame)
         form->hide();
         delete form;
     }
-    Forms::instance().reset();
-    suite::currentUser().clear();
 }

@@ -6,13 +6,10 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "ClientForms.h"
-#include "app/Globals.h"
 #include "platform/Forms.h"
 #include "platform/fields/Groups.h"
-#include "suite/CurrentUser.h"
+#include "support/EveryWindow.h"
 #include "support/ScriptedMessages.h"
-#include "support/TestDatabase.h"
 
 using platform::Form;
 using platform::Forms;
@@ -71,14 +68,8 @@ QStringList tabChainFaults(Form *form)
 // bottom and left to right, and never stops in a box nothing can be typed in.
 TEST(TabChains, EveryWindowIsEnteredInReadingOrder)
 {
-    TestDatabase database;
-    Forms::instance().reset();
-    registerAllForms();
-    bindFormSlots(true);
-    suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ, JUAN"));
-    QStringList names = Forms::instance().names();
-    names.sort();
-    for (const QString &name : names) {
+    EveryWindow windows;
+    for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
         Form *form = Forms::instance().create(name);
         ASSERT_NE(form, nullptr);
@@ -104,6 +95,4 @@ TEST(TabChains, EveryWindowIsEnteredInReadingOrder)
         form->hide();
         delete form;
     }
-    Forms::instance().reset();
-    suite::currentUser().clear();
 }
