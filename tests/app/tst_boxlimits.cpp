@@ -50,12 +50,8 @@ TEST(BoxLimits, NoBoxCutsWhatItIsGivenAndNoneTakesMoreThanItsColumn)
     int declared = 0;
     for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
-        Form *form = Forms::instance().create(name);
+        const std::unique_ptr<Form> form = windows.open(name);
         ASSERT_NE(form, nullptr);
-        {
-            ScriptedMessages nothingSaid;
-            form->ensureLoaded();
-        }
         for (QLineEdit *box : form->findChildren<QLineEdit *>()) {
             // Date, time and list boxes keep editors of their own.
             QWidget *owner = box->parentWidget();
@@ -81,7 +77,6 @@ TEST(BoxLimits, NoBoxCutsWhatItIsGivenAndNoneTakesMoreThanItsColumn)
             EXPECT_LE(limit, width) << box->objectName().toStdString() << " takes more than " << column.toStdString()
                                     << " (" << width << ")";
         }
-        delete form;
     }
     EXPECT_GT(declared, 20);
 }

@@ -34,15 +34,11 @@ TEST(ScreenFit, EveryRegisteredWindowFitsOrScrolls)
     ASSERT_GT(windows.names().size(), 10);
     for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
-        Form *form = Forms::instance().create(name);
+        const std::unique_ptr<Form> form = windows.open(name);  // opening a window asks nothing
         ASSERT_NE(form, nullptr);
-        {
-            ScriptedMessages nothingSaid;  // opening a window asks nothing
-            form->ensureLoaded();
-            if (form->layout())
-                form->layout()->activate();
-            form->fitInto(kWorkArea);
-        }
+        if (form->layout())
+            form->layout()->activate();
+        form->fitInto(kWorkArea);
         const QSize smallest = form->minimumSize().expandedTo(form->minimumSizeHint());
         EXPECT_LE(smallest.width(), room.width()) << "cannot be made narrow enough";
         EXPECT_LE(smallest.height(), room.height()) << "cannot be made low enough";
@@ -51,7 +47,6 @@ TEST(ScreenFit, EveryRegisteredWindowFitsOrScrolls)
         // A picture of each window as it opens, to look at: SCREENFIT_PICTURES=<folder>.
         if (const QString folder = qEnvironmentVariable("SCREENFIT_PICTURES"); !folder.isEmpty())
             form->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-        delete form;
     }
 }
 
@@ -69,11 +64,10 @@ TEST(ScreenFitOnDisplay, EveryWindowFitsTheWorkAreaWithItsFrame)
     QMargins frame(2, 25, 2, 2);  // till a framed window shows the window manager's own
     for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
-        Form *form = Forms::instance().create(name);
+        const std::unique_ptr<Form> form = windows.open(name);
         ASSERT_NE(form, nullptr);
         {
             ScriptedMessages nothingSaid;
-            form->ensureLoaded();
             form->show();
             // Until the window manager has framed and placed it.
             QElapsedTimer waited;
@@ -97,6 +91,5 @@ TEST(ScreenFitOnDisplay, EveryWindowFitsTheWorkAreaWithItsFrame)
         if (const QString folder = qEnvironmentVariable("SCREENFIT_PICTURES"); !folder.isEmpty())
             screen->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         form->hide();
-        delete form;
     }
 }

@@ -71,28 +71,26 @@ TEST(TabChains, EveryWindowIsEnteredInReadingOrder)
     EveryWindow windows;
     for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
-        Form *form = Forms::instance().create(name);
+        const std::unique_ptr<Form> form = windows.open(name);
         ASSERT_NE(form, nullptr);
         {
             ScriptedMessages nothingSaid;
-            form->ensureLoaded();
             form->resize(form->size().boundedTo(QSize(1366 - 16, 728 - 39)));
             form->show();
             QApplication::processEvents();
         }
         // Every page of every tab panel in turn.
-        QStringList faults = tabChainFaults(form);
+        QStringList faults = tabChainFaults(form.get());
         for (QTabWidget *tabs : form->findChildren<QTabWidget *>()) {
             for (int page = 0; page < tabs->count(); ++page) {
                 tabs->setCurrentIndex(page);
                 QApplication::processEvents();
-                for (const QString &fault : tabChainFaults(form))
+                for (const QString &fault : tabChainFaults(form.get()))
                     if (!faults.contains(fault))
                         faults << fault;
             }
         }
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
         form->hide();
-        delete form;
     }
 }

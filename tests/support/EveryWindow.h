@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QStringList>
+#include <memory>
 
 #include "ClientForms.h"
 #include "app/Globals.h"
 #include "platform/Forms.h"
 #include "suite/CurrentUser.h"
+#include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
 // Every window of the client registered as the client registers them, on a
@@ -29,6 +31,18 @@ struct EveryWindow {
         QStringList all = platform::Forms::instance().names();
         all.sort();
         return all;
+    }
+
+    // The window of that name, made and loaded as the client makes it;
+    // loading it says nothing. Null when no such window is registered.
+    std::unique_ptr<platform::Form> open(const QString &name) const
+    {
+        std::unique_ptr<platform::Form> form(platform::Forms::instance().create(name));
+        if (form) {
+            ScriptedMessages nothingSaid;
+            form->ensureLoaded();
+        }
+        return form;
     }
 
     TestDatabase database;
