@@ -13,6 +13,19 @@ struct GeneratorScale {
     int doctors = 150;
     int requests = 300000;     // package registrations, with three charge lines each
     int examinations = 200000; // stored seafarer examinations
+
+    // The clinic's proportions for a number of patients: three visits, 0.3
+    // registrations and 0.2 examinations a patient, so a small set is the
+    // large one scaled down and a search can be compared across sizes.
+    static GeneratorScale ofPatients(int patients, int visits = -1)
+    {
+        GeneratorScale s;
+        s.patients = patients;
+        s.visits = visits < 0 ? patients * 3 : visits;
+        s.requests = int(qint64(patients) * 3 / 10);
+        s.examinations = patients / 5;
+        return s;
+    }
 };
 
 // Creates the databases in `dataDir` (schema and seed through the client's

@@ -13,11 +13,8 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "usage: ostrevanic-generate DIR [PATIENTS [VISITS]]\n";
         return 2;
     }
-    GeneratorScale scale;
-    if (args.size() > 2)
-        scale.patients = args.at(2).toInt();
-    if (args.size() > 3)
-        scale.visits = args.at(3).toInt();
+    const GeneratorScale scale = GeneratorScale::ofPatients(args.size() > 2 ? args.at(2).toInt() : 1000000,
+                                                            args.size() > 3 ? args.at(3).toInt() : -1);
     QElapsedTimer timer;
     timer.start();
     try {
@@ -26,7 +23,8 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "generation failed: " << e.what() << "\n";
         return 1;
     }
-    QTextStream(stdout) << "generated " << scale.patients << " patients and " << scale.visits << " visits in "
+    QTextStream(stdout) << "generated " << scale.patients << " patients and " << scale.visits << " visits, " << scale.requests
+                        << " registrations and " << scale.examinations << " examinations in "
                         << timer.elapsed() / 1000.0 << " s\n";
     return 0;
 }

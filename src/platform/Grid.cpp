@@ -483,16 +483,17 @@ void Grid::resetRows(const std::function<void(GridModel &)> &change)
     applyFixedLayout();
 }
 
-void Grid::fillFromRecordset(const Recordset &rs)
+void Grid::fillFromRecordset(const Recordset &rs, int maxRows)
 {
-    resetRows([&rs](GridModel &m) {
+    const int shown = std::clamp(rs.recordCount(), 0, std::max(maxRows, 0));
+    resetRows([&rs, shown](GridModel &m) {
         m.rs = rs;
         m.rsTop = m.fixedRows;
         m.rsLeft = m.fixedCols;
-        m.rsRows = rs.recordCount();
+        m.rsRows = shown;
         m.rsCols = rs.fieldCount();
         m.cols = rs.fieldCount() + m.fixedCols;
-        m.rows = m.fixedRows + std::max(rs.recordCount(), 1);
+        m.rows = m.fixedRows + std::max(shown, 1);
         const int fixedRows = m.fixedRows;
         const int cols = m.cols;
         m.dropTexts([fixedRows, cols](int r, int c) { return r >= fixedRows || c >= cols; });

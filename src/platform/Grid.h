@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <climits>
 #include <functional>
 
 namespace platform {
@@ -73,8 +74,8 @@ public:
     // from row fixedRows(); with one fixed column, grid column k shows the
     // recordset's k-th column (k from 1). The grid keeps the rows (shared,
     // not copied) and makes no item per cell. There is no current cell
-    // afterwards.
-    void fillFromRecordset(const Recordset &rs);
+    // afterwards. Rows after the first `maxRows` are not shown.
+    void fillFromRecordset(const Recordset &rs, int maxRows = INT_MAX);
     // Removes the data rows, keeping the fixed ones (at least one empty data row).
     void clearData();
     // Fits every column to the width of its texts in the fixed rows and the

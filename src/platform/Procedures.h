@@ -43,6 +43,10 @@ private:
     QHash<QString, Entry> m_entries;
 };
 
+// The longest list a search window shows. A search procedure returns at
+// most one row more, which tells the window that more matched than it lists.
+constexpr int kListLimit = 1000;
+
 // Argument i as text: missing and null arguments read as empty text.
 QString argText(const QVariantList &args, int i);
 

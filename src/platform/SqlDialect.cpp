@@ -779,6 +779,28 @@ public:
             db.exec(QStringLiteral("DROP INDEX %1.%2").arg(database, index.name));
     }
 
+    bool createContainsIndex(Database &db, const QString &database, const QString &table, const QString &column,
+                             const QString &name) const override
+    {
+        for (const QString &identifier : {database, table, column, name})
+            if (!isIdentifier(identifier))
+                throw DbError(QStringLiteral("Not an identifier: %1").arg(identifier));
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_available_extensions WHERE name = 'pg_trgm'")).toInt() == 0)
+            return false;
+        // A user who may not install the extension leaves the search to read the table.
+        db.exec(QStringLiteral("SAVEPOINT contains_index"));
+        try {
+            db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 USING gin (%4 gin_trgm_ops)")
+                        .arg(name, database, table, column));
+            db.exec(QStringLiteral("RELEASE SAVEPOINT contains_index"));
+            return true;
+        } catch (const DbError &) {
+            db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT contains_index"));
+            return false;
+        }
+    }
+
     // The body runs in a function whose search path is the trigger's own
     // schema, so its plain table names mean what they mean on SQLite.
     QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const override

@@ -127,6 +127,16 @@ public:
     // createIndexSql now makes (its caseless columns held as typed), so
     // that it is made anew.
     virtual void dropIndexOfOtherForm(Database &, const QString &, const IndexDef &) const {}
+    // Makes an index that serves a search for text anywhere in `column`
+    // (TextMatch::Contains) where the engine has one: on PostgreSQL a
+    // trigram index, once the pg_trgm extension is installed or can be.
+    // False where there is none; that search then reads the table. Runs
+    // inside the schema's transaction, which a refusal leaves usable.
+    virtual bool createContainsIndex(Database &, const QString &, const QString &, const QString &,
+                                     const QString &) const
+    {
+        return false;
+    }
     // The statements that create (or replace) a trigger of `database`.
     virtual QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const = 0;
     // Written after a table's name in FROM: makes the engine read the table

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ModFunc.h"
+#include "platform/Procedures.h"
 #include "platform/Database.h"
 #include "platform/fields/Builder.h"
 #include "platform/Forms.h"
@@ -119,9 +120,14 @@ void resetToHeading(platform::Grid *grid, const QString &format, int rows)
     setDesignHeading(grid, format);
 }
 
+namespace {
+const char *const kMoreMatched = "moreMatched";
+}
+
 void bindRows(platform::Grid *grid, const platform::Recordset &rows)
 {
-    grid->fillFromRecordset(rows);
+    grid->fillFromRecordset(rows, platform::kListLimit);
+    grid->setProperty(kMoreMatched, rows.recordCount() > platform::kListLimit);
     grid->fitColumnsToText();
     grid->setRow(grid->fixedRows());
 }
@@ -149,7 +155,8 @@ void showRowCount(QLabel *count, const platform::Grid *grid)
     int rows = grid->rows() - grid->fixedRows();
     if (rows == 1 && !rowHasData(grid, grid->fixedRows()))
         rows = 0;
-    count->setText(QString::number(qMax(rows, 0)));
+    const bool more = grid->property(kMoreMatched).toBool() && rows == platform::kListLimit;
+    count->setText(QString::number(qMax(rows, 0)) + (more ? QStringLiteral("+") : QString()));
 }
 
 // --- Company pane ----------------------------------------------------------

@@ -50,6 +50,8 @@ void setDesignHeading(platform::Grid *grid, const QString &format);
 void resetToHeading(platform::Grid *grid, const QString &format, int rows = 2);
 // Shows the rows in the grid: a heading of column names and one row each
 // (one empty row when there are none); the first data row becomes current.
+// At most platform::kListLimit rows are shown; the count then says that more
+// matched (a search procedure returns one row beyond the list's length).
 void bindRows(platform::Grid *grid, const platform::Recordset &rows);
 
 // Whether a data row of the grid holds any text (the one row a search that
@@ -58,7 +60,8 @@ bool rowHasData(const platform::Grid *grid, int row);
 // The cells of one row, indexed by grid column.
 QStringList rowTexts(const platform::Grid *grid, int row);
 // Puts the number of data rows of the grid into the count label; the empty
-// row of a search that found nothing counts as none.
+// row of a search that found nothing counts as none, and a list cut at its
+// length reads "1000+".
 void showRowCount(QLabel *count, const platform::Grid *grid);
 
 // The company pane `pctCompany`: a title bar `lblBack` " Search By Company <<"

@@ -19,24 +19,33 @@ void addNameConditions(platform::Database &db, const PatientCriteria &criteria, 
     }
 }
 
+// The name index that a search by name reads: the last name's, or the
+// first name's when only that was typed.
+QString nameIndex(const PatientCriteria &criteria)
+{
+    return criteria.lastName.isEmpty() ? QStringLiteral("ixWorklistKeyFirstName") : QStringLiteral("ixWorklistKeyName");
+}
+
 }  // namespace
 
 SearchStatement patientSearchCountStatement(platform::Database &db, const PatientCriteria &criteria)
 {
     SearchStatement s;
-    const platform::SqlDialect::Condition last = db.dialect().keyPrefixMatch(QStringLiteral("LastName"), criteria.lastName);
-    // Counting stops at the threshold, so the estimate costs at most that many index steps.
+    QString conditions;
+    addNameConditions(db, criteria, QString(), conditions, s.params);
+    // Counting stops at the threshold, so the estimate costs at most that
+    // many matches; both names count, so a common last name with a rarer
+    // first name is read by name too.
     s.sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Patient_Data.tbWorklistKey%1 "
-                           "WHERE HasName = 1 AND %2 LIMIT %3) AS named")
-                .arg(db.dialect().indexHint(QStringLiteral("ixWorklistKeyName")), last.sql)
+                           "WHERE 1 = 1%2 LIMIT %3) AS named")
+                .arg(db.dialect().indexHint(nameIndex(criteria)), conditions)
                 .arg(kPatientNameThreshold);
-    s.params = last.params;
     return s;
 }
 
 PatientSearchPlan choosePatientSearchPlan(platform::Database &db, const PatientCriteria &criteria)
 {
-    if (criteria.lastName.isEmpty())
+    if (criteria.lastName.isEmpty() && criteria.firstName.isEmpty())
         return PatientSearchPlan::ByDate;
     const SearchStatement count = patientSearchCountStatement(db, criteria);
     return db.scalar(count.sql, count.params).toInt() >= kPatientNameThreshold ? PatientSearchPlan::ByDate
@@ -62,7 +71,7 @@ SearchStatement patientSearchStatement(platform::Database &db, const PatientCrit
         // Few visits of the name: read them all by name and sort them; many:
         // walk the visits newest first until enough have the name.
         keys = QStringLiteral("SELECT IDNum, HospNum, AdmDate FROM Patient_Data.tbWorklistKey%1 WHERE 1 = 1")
-                   .arg(db.dialect().indexHint(plan == PatientSearchPlan::ByName ? QStringLiteral("ixWorklistKeyName")
+                   .arg(db.dialect().indexHint(plan == PatientSearchPlan::ByName ? nameIndex(criteria)
                                                                                  : QStringLiteral("ixWorklistKeyDate")));
         addNameConditions(db, criteria, QString(), keys, s.params);
         keys += QStringLiteral(" ORDER BY AdmDate DESC, IDNum DESC");

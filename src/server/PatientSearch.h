@@ -32,7 +32,7 @@ platform::Recordset searchPatientVisits(platform::Database &db, const PatientCri
                                         int limit = kPatientSearchLimit);
 platform::Recordset searchPatientVisits(platform::Database &db, const PatientCriteria &criteria,
                                         PatientSearchPlan plan, int limit = kPatientSearchLimit);
-// Picks the plan from a count of the last name's visits that stops at the threshold.
+// Picks the plan from a count of the visits of both names typed that stops at the threshold.
 PatientSearchPlan choosePatientSearchPlan(platform::Database &db, const PatientCriteria &criteria);
 SearchStatement patientSearchStatement(platform::Database &db, const PatientCriteria &criteria,
                                        PatientSearchPlan plan, int limit = kPatientSearchLimit);

@@ -23,9 +23,11 @@ QVariant sinceValue(const QDate &sinceDate)
 platform::Recordset searchMasterFile(platform::Database &db, const QString &lastNamePrefix)
 {
     // Master records with their union, company and vessel; no admission date
-    // is kept on these tables, so only the name narrows the list.
+    // is kept on these tables, so only the name narrows the list. Each joined
+    // table has one row per key, so a master record gives one row, and the
+    // list reads in the order of the master file's name index.
     QString sql = QStringLiteral(
-        "SELECT DISTINCT A.LastName AS Lastname, A.FirstName AS Firstname, A.MiddleName AS Middlename, "
+        "SELECT A.LastName AS Lastname, A.FirstName AS Firstname, A.MiddleName AS Middlename, "
         "A.HospNum AS Hospnum, A.CardNumber, A.Sex, A.CivilStatus, B.UnionMember, C.Company, D.VesselName, "
         "B.VesselID, B.CompanyID "
         "FROM Patient_Data.tbMaster A "
@@ -36,7 +38,9 @@ platform::Recordset searchMasterFile(platform::Database &db, const QString &last
     QVariantList params;
     if (!lastNamePrefix.isNull())
         sql += nameCondition(db, QStringLiteral("A.LastName"), lastNamePrefix, params);
-    sql += QStringLiteral(" ORDER BY Lastname, Firstname LIMIT %1").arg(kWorklistLimit);
+    sql += QStringLiteral(" ORDER BY %1, A.HospNum LIMIT %2")
+               .arg(nameOrder(db, {QStringLiteral("A.LastName"), QStringLiteral("A.FirstName")}))
+               .arg(kWorklistLimit);
     return db.query(sql, params);
 }
 

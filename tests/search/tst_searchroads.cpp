@@ -156,4 +156,78 @@ TEST_P(SearchRoadTest, CompanyPaneListsTheCompanysVisits)
     EXPECT_TRUE(standins::log().isEmpty()) << "a company's list opens nothing by itself";
 }
 
+TEST_P(SearchRoadTest, OutPatientSearchSearchesWhatEachBoxNames)
+{
+    struct Case {
+        const char *box;
+        const char *typed;
+        QStringList lastNames;  // as listed; one opens the out-patient request at once
+    };
+    const QList<Case> cases = {
+        {"txtLastname", "dela", {"DELA CRUZ", "DELA ROSA"}},
+        {"txtFirstname", "pedro", {"DELA ROSA"}},
+        {"txtFirstname", "ma", {"SANTOS"}},
+        {"txtHospNo", "100005", {QString::fromUtf8("NUÑEZ")}},
+        {"txtFirstname", "nobody", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        freshClient(QStringLiteral("SearchOutPatient"));
+        gTaskMode = QStringLiteral("SearchOutPatient");
+        platform::Form *w = app::dispatch::showWindow(QStringLiteral("frmSearcher"));
+        ASSERT_NE(w, nullptr);
+        standins::clearLog();
+        if (c.lastNames.size() == 1)
+            script.onModal(QStringLiteral("frmOutRequest"), [](QDialog *d) { d->reject(); });
+        typeInto(w, c.box, QString::fromLatin1(c.typed));
+        pressEnter(w, c.box);
+        platform::Grid *patients = grid(w, "grdPatient");
+        QStringList listed;
+        for (int r = 1; r < patients->rows(); ++r)
+            if (!patients->textMatrix(r, 1).isEmpty())
+                listed << patients->textMatrix(r, 1);
+        EXPECT_EQ(listed, c.lastNames);
+        EXPECT_EQ(text(w, "lblNumber"), QString::number(c.lastNames.size()));
+        if (c.lastNames.size() == 1)
+            EXPECT_TRUE(standins::entriesOf("frmOutRequest").contains(QStringLiteral("txtSname=") + c.lastNames.at(0)));
+        EXPECT_TRUE(script.done());
+        platform::Forms::instance().unloadAll();
+    }
+}
+
+TEST_P(SearchRoadTest, AListStopsAtItsLengthAndSaysThatMoreMatched)
+{
+    // A thousand examinations of ZETA beside the demo's own few.
+    t.db().exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (HospNum, idnum, Lastname, Firstname, TransDate) "
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                               "SELECT 'Z' || i, 'Z' || i || 'B', 'ZETA', 'ANA', ? FROM n"),
+                {QDateTime(QDate(2026, 12, 1), QTime(10, 0))});
+    t.db().exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (HospNum, idnum, Lastname, Firstname, TransDate) "
+                               "VALUES ('100003', '500003B', 'SANTOS', 'MARIA', ?)"),
+                {QDateTime(QDate(2026, 12, 2), QTime(10, 0))});
+    freshClient(QString());
+    platform::Form *w = app::dispatch::inquiry();
+    ASSERT_NE(w, nullptr);
+    platform::Grid *patients = grid(w, "grdPatient");
+    struct Case {
+        const char *typed;
+        int rows;
+        const char *count;
+    };
+    const Case cases[] = {
+        {"", 1000, "1000+"},  // empty boxes: every examination, the first thousand by name
+        {"zeta", 1000, "1000"},
+        {"sant", 1, "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        platform::controls::setText(w, QStringLiteral("txtLastname"), QString());
+        typeInto(w, "txtLastname", QString::fromLatin1(c.typed));
+        pressEnter(w, "txtLastname");
+        EXPECT_EQ(patients->rows() - 1, c.rows);
+        EXPECT_EQ(text(w, "lblNumber"), QString::fromLatin1(c.count));
+    }
+    EXPECT_EQ(patients->textMatrix(1, 1), QStringLiteral("SANTOS")) << "by name";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SearchRoadTest, testing::ValuesIn(testBackends()), backendName);

@@ -364,4 +364,42 @@ TEST_P(ChargesTest, OlderChargeLinesGainTheirKeysOnUpgrade)
                   .value("Cancelled").toInt(), 1);
 }
 
+TEST_P(ChargesTest, ThePerExamListShowsEachLineOnce)
+{
+    // O'BRIEN's visit 500002B has two registrations already; a third on
+    // slip CS-9011 adds its lines and the first of them once more, alike in
+    // every listed value. Each stored line is one row of the list, found by
+    // name as by number; the admission without a registration is found by
+    // number only.
+    registerPackage("100002", "500002B", "C-77011", "CS-9011", "PKG-ANN");
+    const Recordset package = call("VesTrel..spVes_SearchPackageDetails", {"PKG-ANN"});
+    ASSERT_GT(package.recordCount(), 0);
+    call("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster",
+         {"100002", "500002B", "RQ-9", package.textAt(0, "ItemID"), Money::fromValue(package.at(0, "Amount")).serverText(),
+          "D002", "X", "CS-9011", "AR-1003", package.textAt(0, "RevenueID"), "PKG-ANN"});
+
+    const QString registered = QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE HospNum = '100002' "
+                                              "AND IDNum IN ('500002B', 'WALKIN')");
+    struct Case {
+        const char *text;
+        QString expected;  // the count of the stored lines listed
+    };
+    const Case cases[] = {
+        {"O'BRIEN", registered},
+        {"o'b", registered},
+        {"100002", QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE HospNum = '100002'")},
+        {"CS-9011", QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-9011'")},
+        {"500002b", QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE IDNum = '500002B'")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Recordset rs = call("Vestrel..spVes_SearchRequestCancellationPerExam", {c.text});
+        EXPECT_EQ(rs.recordCount(), count(c.expected));
+        int repeated = 0;
+        for (int r = 0; r < rs.recordCount(); ++r)
+            repeated += rs.textAt(r, "RefNum") == "CS-9011" && rs.textAt(r, "ItemID") == package.textAt(0, "ItemID");
+        EXPECT_EQ(repeated, 2) << "two lines alike stay two";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ChargesTest, testing::ValuesIn(testBackends()), backendName);

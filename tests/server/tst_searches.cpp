@@ -205,6 +205,10 @@ TEST_P(SearchesTest, OutPatientsWithTheirPlanAndAddress)
     ASSERT_EQ(rs.recordCount(), 1);
     EXPECT_EQ(col(rs, 0, 1), QString::fromUtf8("NUÑEZ"));
     EXPECT_EQ(call("VESTREL..spVes_SearchOutPatient", {"2", "", "", "", ""}).recordCount(), 0);
+    // Code "2" without an account is the first-name box's search.
+    rs = call("VESTREL..spVes_SearchOutPatient", {"2", "-", "pedro", "-", ""});
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(col(rs, 0, 1), "DELA ROSA");
     EXPECT_EQ(call("VESTREL..spVes_SearchOutPatient", {"0", "O'BRIEN", "", "-", ""}).recordCount(), 1);
 }
 

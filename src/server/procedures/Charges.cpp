@@ -395,10 +395,16 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
                            QStringLiteral("R.TransDate DESC, R.RefNum DESC"), QStringLiteral("TransDate DESC, RefNum DESC"));
 }
 
+// Registrations of a typed last name below this many: their lines are read
+// through the registrations and sorted by date. More: the lines are walked
+// newest first until the list is full, most of them being of the name.
+constexpr int kPerExamNameThreshold = 10000;
+
 // (search text): charge lines, package and additional alike, newest first,
 // of the admissions registered under a last name beginning with the text,
 // or whose admission, charge-slip or hospital number it is: admission,
-// name, item, description, slip, amount, status, date.
+// name, item, description, slip, amount, status, date. Each line once,
+// however many registrations its admission has.
 Recordset cancellationPerExam(Database &db, const QVariantList &args)
 {
     const QString text = givenText(args, 0);
@@ -411,20 +417,39 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
     const QString joins = QStringLiteral("LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = X.HospNum "
                                          "LEFT JOIN BUILD_FILE.tbCoExamItem I ON I.ItemID = X.ItemID "
                                          "LEFT JOIN BUILD_FILE.tbCoDoctor DI ON DI.DoctorID = X.ItemID AND X.RevenueID = 'MD' ");
-    const QString exact = columns + QStringLiteral("FROM Vestrel.tbVestrelCharges X ") + joins
-                          + QStringLiteral("WHERE X.IDNum = ? OR X.RefNum = ? OR X.HospNum = ?");
+    const QString keyMatch = QStringLiteral("(X.IDNum = ? OR X.RefNum = ? OR X.HospNum = ?)");
+    const QString order = QStringLiteral(" ORDER BY X.TransDate DESC, X.RefNum DESC, X.ItemID LIMIT %1").arg(kSearchLimit);
+    const QString exact = columns + QStringLiteral("FROM Vestrel.tbVestrelCharges X ") + joins + QStringLiteral("WHERE ") + keyMatch;
     if (text.isNull())
         return db.query(exact + QStringLiteral(" AND 1 = 0"), {QString(), QString(), QString()});
+    const QVariantList keys{text.toUpper(), text, text};
+
+    // The lines of the name leave out those the number found, so the two
+    // parts add up without a line twice and without merging two alike.
     const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("R.LastName"), text);
-    const QString byName = columns
-                           + QStringLiteral("FROM Vestrel.tbVestrelRequest R JOIN Vestrel.tbVestrelCharges X "
-                                            "ON X.IDNum = R.IDNum AND X.HospNum = R.HospNum ")
-                           + joins + QStringLiteral("WHERE ") + name.sql;
-    QVariantList params{text.toUpper(), text, text};
-    params << name.params;
-    return db.query(QStringLiteral("SELECT * FROM (%1) A UNION SELECT * FROM (%2 ORDER BY X.TransDate DESC LIMIT %3) B "
-                                   "ORDER BY TransDate DESC, RefNum DESC, ItemID LIMIT %3")
-                        .arg(exact, byName)
+    const int registrations =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Vestrel.tbVestrelRequest R WHERE %1 LIMIT %2) AS named")
+                      .arg(name.sql)
+                      .arg(kPerExamNameThreshold),
+                  name.params)
+            .toInt();
+    const QString admissions = QStringLiteral("SELECT R.HospNum, R.IDNum FROM Vestrel.tbVestrelRequest R WHERE ") + name.sql;
+    const QString byName =
+        columns + QStringLiteral("FROM Vestrel.tbVestrelCharges X%1 ").arg(db.dialect().indexHint(
+                      registrations < kPerExamNameThreshold ? QStringLiteral("ixVestrelChargesAdmission")
+                                                            : QStringLiteral("ixVestrelChargesTransDate")))
+        + joins
+        + (registrations < kPerExamNameThreshold
+               ? QStringLiteral("WHERE (X.HospNum, X.IDNum) IN (%1)").arg(admissions)
+               : QStringLiteral("WHERE EXISTS (SELECT 1 FROM Vestrel.tbVestrelRequest R WHERE R.IDNum = X.IDNum "
+                                "AND R.HospNum = X.HospNum AND %1)")
+                     .arg(name.sql))
+        + QStringLiteral(" AND NOT (COALESCE(X.IDNum, '') = ? OR COALESCE(X.RefNum, '') = ? OR COALESCE(X.HospNum, '') = ?)");
+    QVariantList params = keys;
+    params << name.params << keys;
+    return db.query(QStringLiteral("SELECT * FROM (%1%3) A UNION ALL SELECT * FROM (%2%3) B "
+                                   "ORDER BY TransDate DESC, RefNum DESC, ItemID LIMIT %4")
+                        .arg(exact, byName, order)
                         .arg(kSearchLimit),
                     params);
 }

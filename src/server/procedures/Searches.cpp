@@ -1,5 +1,6 @@
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include "platform/Database.h"
 #include "platform/Procedures.h"
@@ -21,7 +22,8 @@ using platform::Recordset;
 
 namespace {
 
-constexpr int kSearchLimit = 1000;
+// One row beyond the window's list: it tells the window that more matched.
+constexpr int kSearchLimit = platform::kListLimit + 1;
 
 using Match = platform::SqlDialect::TextMatch;
 using server::nameCondition;
@@ -47,10 +49,13 @@ QString patientConditions(Database &db, const QString &last, const QString &firs
 
 // A company named by its account number or by its company code: the client
 // windows send the code ("D2"), the company lists the account ("AR-2002").
-QString accountCondition(const QString &column)
+// The account of a company code, else the text itself: resolved first, so
+// the searches read one account's range of their index.
+QString accountOf(Database &db, const QString &accountOrCode)
 {
-    return QStringLiteral(" AND (%1 = ? OR %1 IN (SELECT C2.AccountNum FROM BUILD_FILE.tbCoCompany C2 WHERE C2.CompanyID = ?))")
-        .arg(column);
+    const QVariant account = db.scalar(QStringLiteral("SELECT AccountNum FROM BUILD_FILE.tbCoCompany WHERE CompanyID = ?"),
+                                       {accountOrCode});
+    return account.isValid() && !account.toString().isEmpty() ? account.toString() : accountOrCode;
 }
 
 const QStringList kPatientColumns = {
@@ -179,21 +184,22 @@ Recordset searchByCompany(Database &db, const QVariantList &args)
             "COALESCE(NULLIF(V.AccountNum, ''), C.AccountNum) AS AccountNum, C.Company, V.IDNum, V.AdmDate AS Since "
             "FROM Patient_Data.tbOutPatient V JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
             "JOIN Patient_Data.tbMaster M ON M.HospNum = V.HospNum "
-            "WHERE V.CompanyID = ? ORDER BY V.AdmDate DESC LIMIT %3) A "
+            "WHERE V.CompanyID = ? ORDER BY V.AdmDate DESC LIMIT %2) A "
             "UNION ALL "
             "SELECT * FROM (SELECT M.LastName, M.FirstName, M.MiddleName, R.ControlNum, M.HospNum, %1, M.Sex, M.BirthDate, "
             "M.Occupation, '', R.AccountNum, C.Company, R.IDNum, R.TransDate "
             "FROM Vestrel.tbVestrelRequest R JOIN Patient_Data.tbMaster M ON M.HospNum = R.HospNum "
             "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
-            "WHERE R.IDNum = 'WALKIN' AND COALESCE(R.Status, '') = ''%2 ORDER BY R.TransDate DESC LIMIT %3) B "
-            "ORDER BY 14 DESC, 1, 2 LIMIT %3")
-            .arg(civil, accountCondition(QStringLiteral("R.AccountNum")))
+            "WHERE R.AccountNum = ? AND R.IDNum = 'WALKIN' AND COALESCE(R.Status, '') = '' "
+            "ORDER BY R.TransDate DESC LIMIT %2) B "
+            "ORDER BY 14 DESC, 1, 2 LIMIT %2")
+            .arg(civil)
             .arg(kSearchLimit);
     // One company: its visits are then one range of the company's date index.
     const QVariant companyId = db.scalar(QStringLiteral("SELECT CompanyID FROM BUILD_FILE.tbCoCompany WHERE AccountNum = ? "
                                                         "OR CompanyID = ? ORDER BY CompanyID LIMIT 1"),
                                          {account, account});
-    return db.query(sql, {companyId.isValid() ? companyId.toString() : QString(), account, account});
+    return db.query(sql, {companyId.isValid() ? companyId.toString() : QString(), accountOf(db, account)});
 }
 
 // The request searches: open requests (no result, not cancelled) with the
@@ -226,8 +232,8 @@ Recordset searchRequests(Database &db, const QString &last, bool nameContains, c
         params << control.toUpper();
     }
     if (!account.isNull()) {
-        sql += accountCondition(QStringLiteral("R.AccountNum"));
-        params << account << account;
+        sql += QStringLiteral(" AND R.AccountNum = ?");
+        params << accountOf(db, account);
     }
     if (params.isEmpty())
         return db.query(sql + QStringLiteral(" AND 1 = 0"));
@@ -264,45 +270,78 @@ Recordset searchRequest(Database &db, const QVariantList &args)
                           givenText(args, 4), account);
 }
 
+// The company's patients for the out-patient search: its visits walked
+// newest first on the company's date index, a batch at a time, until one
+// patient more than the list holds is seen (or the visits end); each
+// patient with the newest of those visits, then listed by `order`.
+Recordset outPatientsOfCompany(Database &db, const QString &select, const QString &order, const QString &accountOrCode)
+{
+    const Recordset companies = db.query(QStringLiteral("SELECT CompanyID FROM BUILD_FILE.tbCoCompany "
+                                                        "WHERE AccountNum = ? OR CompanyID = ?"),
+                                         {accountOrCode, accountOrCode});
+    QVariantList newest;  // each patient's newest visit, in the order first seen
+    QSet<QString> seen;
+    for (int c = 0; c < companies.recordCount() && newest.size() < kSearchLimit; ++c) {
+        constexpr int kBatch = 2000;
+        for (int offset = 0; newest.size() < kSearchLimit; offset += kBatch) {
+            const Recordset visits = db.query(QStringLiteral("SELECT V.HospNum, V.IDNum FROM Patient_Data.tbOutPatient V%1 "
+                                                             "WHERE V.CompanyID = ? ORDER BY V.AdmDate DESC, V.IDNum DESC "
+                                                             "LIMIT %2 OFFSET %3")
+                                                  .arg(db.dialect().indexHint(QStringLiteral("ixOutPatientCompanyDate")))
+                                                  .arg(kBatch)
+                                                  .arg(offset),
+                                              {companies.at(c, 0)});
+            for (int r = 0; r < visits.recordCount() && newest.size() < kSearchLimit; ++r)
+                if (!seen.contains(visits.textAt(r, QStringLiteral("HospNum")))) {
+                    seen.insert(visits.textAt(r, QStringLiteral("HospNum")));
+                    newest << visits.at(r, 1);
+                }
+            if (visits.recordCount() < kBatch)
+                break;
+        }
+    }
+    if (newest.isEmpty())
+        return db.query(select.arg(QStringLiteral("1 = 0")) + QStringLiteral("1 = 0"));
+    return db.query(select.arg(QStringLiteral("V.HospNum = M.HospNum"))
+                        + QStringLiteral("V.IDNum IN (%1)").arg(placeholders(int(newest.size()))) + order,
+                    newest);
+}
+
 // (search code, last name, first name, hospital number, account): patients
 // of the hospital who have visited, by name prefixes or hospital number, or
-// with search code '2' those whose visits a company pays for; each with its
-// newest visit (of that company). Column 10 is the visit's account code, or
-// the hospital number itself when the patient pays (personal plan).
+// with search code '2' and an account those whose visits a company pays
+// for; each with its newest visit (of that company). Code '2' without an
+// account is the name search: the window sends it for its first-name box.
+// Column 10 is the visit's account code, or the hospital number itself
+// when the patient pays (personal plan). A company's list holds its most
+// recently seen patients, by name.
 Recordset searchOutPatient(Database &db, const QVariantList &args)
 {
-    const bool byCompany = argText(args, 0).trimmed() == QLatin1String("2");
     const QString last = givenText(args, 1), first = givenText(args, 2), hosp = givenText(args, 3),
                   account = givenText(args, 4);
-    QString visitFilter;
-    QVariantList params;
-    if (byCompany) {
-        visitFilter = QStringLiteral(" AND V2.CompanyID IN (SELECT C3.CompanyID FROM BUILD_FILE.tbCoCompany C3 "
-                                     "WHERE C3.AccountNum = ? OR C3.CompanyID = ?)");
-        params << account << account;
-    }
-    QString sql =
+    const bool byCompany = argText(args, 0).trimmed() == QLatin1String("2") && !account.isNull();
+    const QString select =
         QStringLiteral(
             "SELECT M.LastName, M.FirstName, M.MiddleName, M.HospNum, %1 AS CivilStatus, M.Sex, M.BirthDate, M.Age, "
             "V.IDNum, COALESCE(NULLIF(V.AccountNum, ''), NULLIF(C.AccountNum, ''), M.HospNum) AS CompanyCode, C.Company, M.HouseStreet AS Street, "
             "M.Barangay, CASE WHEN A.Town IS NULL THEN M.Province ELSE A.Town || ', ' || A.Province END AS Town "
-            "FROM Patient_Data.tbMaster M JOIN Patient_Data.tbOutPatient V ON V.IDNum = "
-            "(SELECT V2.IDNum FROM Patient_Data.tbOutPatient V2 WHERE V2.HospNum = M.HospNum%2 "
-            "ORDER BY V2.AdmDate DESC, V2.IDNum DESC LIMIT 1) "
+            "FROM Patient_Data.tbMaster M JOIN Patient_Data.tbOutPatient V ON %2 "
             "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
-            "LEFT JOIN BUILD_FILE.tbCoAddress A ON A.ZipCode = M.ZipCode WHERE 1 = 1")
-            .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")), visitFilter);
-    bool anything = byCompany && !account.isNull();
-    if (!byCompany) {
-        sql += patientConditions(db, last, first, hosp, params);
-        anything = !params.isEmpty();
-    }
-    if (!anything)
-        sql += QStringLiteral(" AND 1 = 0");
-    sql += QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2")
-               .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
-               .arg(kSearchLimit);
-    return db.query(sql, params);
+            "LEFT JOIN BUILD_FILE.tbCoAddress A ON A.ZipCode = M.ZipCode WHERE ")
+            .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")));
+    const QString order = QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2")
+                              .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
+                              .arg(kSearchLimit);
+    if (byCompany)
+        return outPatientsOfCompany(db, select, order, account);
+
+    QVariantList params;
+    const QString conditions = patientConditions(db, last, first, hosp, params);
+    if (params.isEmpty())
+        return db.query(select.arg(QStringLiteral("1 = 0")) + QStringLiteral("1 = 0"));
+    const QString newestVisit = QStringLiteral("V.IDNum = (SELECT V2.IDNum FROM Patient_Data.tbOutPatient V2 WHERE V2.HospNum = M.HospNum "
+                                               "ORDER BY V2.AdmDate DESC, V2.IDNum DESC LIMIT 1)");
+    return db.query(select.arg(newestVisit) + QStringLiteral("1 = 1") + conditions + order, params);
 }
 
 // (admission number[, hospital number]): the packages charged to the
@@ -353,23 +392,44 @@ Recordset searchCompanyResult(Database &db, const QVariantList &args)
     return body ? body(db, args) : Recordset();
 }
 
+// Registrations of a company below this many: its examinees are found
+// through them and sorted. More: the examinations are walked by name until
+// the list is full, most of them being the company's.
+constexpr int kCompanyExamineeThreshold = 5000;
+
 // Selector '3' (account or company code in the sixth place): the company's
 // examinees with stored seafarer examinations, by name.
 Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
 {
-    const QString account = givenText(args, 5);
-    if (account.isNull())
+    const QString given = givenText(args, 5);
+    if (given.isNull())
         return Recordset({QStringLiteral("Lastname"), QStringLiteral("Firstname"), QStringLiteral("Middlename"),
                           QStringLiteral("ControlNum"), QStringLiteral("HospNum")});
+    const QString account = accountOf(db, given);
+    const int registrations =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Vestrel.tbVestrelRequest%1 WHERE AccountNum = ? "
+                                 "LIMIT %2) AS billed")
+                      .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccount")))
+                      .arg(kCompanyExamineeThreshold),
+                  {account})
+            .toInt();
+    // The table named first is read first (a cross join keeps SQLite's order).
+    const QString from = registrations < kCompanyExamineeThreshold
+                             ? QStringLiteral("Vestrel.tbVestrelRequest R%1 CROSS JOIN REGISTER.tbPhysicalExamination A%2")
+                                   .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccount")),
+                                        db.dialect().indexHint(QStringLiteral("ixPhysicalExamHospNum")))
+                             : QStringLiteral("REGISTER.tbPhysicalExamination A%1 CROSS JOIN Vestrel.tbVestrelRequest R%2")
+                                   .arg(db.dialect().indexHint(QStringLiteral("ixPhysicalExamNames")),
+                                        db.dialect().indexHint(QStringLiteral("ixVestrelRequestAdmission")));
+    const QString byName = nameOrder(db, {QStringLiteral("A.Lastname"), QStringLiteral("A.Firstname")});
     return db.query(QStringLiteral("SELECT A.Lastname, A.Firstname, A.Middlename, MAX(R.ControlNum) AS ControlNum, A.HospNum "
-                                   "FROM REGISTER.tbPhysicalExamination A JOIN Vestrel.tbVestrelRequest R "
-                                   "ON R.IDNum = UPPER(A.idnum) AND R.HospNum = A.HospNum "
-                                   "WHERE COALESCE(R.Status, '') <> 'C'%1 "
-                                   "GROUP BY A.Lastname, A.Firstname, A.Middlename, A.HospNum "
-                                   "ORDER BY A.Lastname, A.Firstname, A.HospNum LIMIT %2")
-                        .arg(accountCondition(QStringLiteral("R.AccountNum")))
+                                   "FROM %1 WHERE R.IDNum = UPPER(A.idnum) AND R.HospNum = A.HospNum "
+                                   "AND R.AccountNum = ? AND COALESCE(R.Status, '') <> 'C' "
+                                   "GROUP BY %2, A.Middlename, A.HospNum, A.Lastname, A.Firstname "
+                                   "ORDER BY %2, A.Middlename, A.HospNum LIMIT %3")
+                        .arg(from, byName)
                         .arg(kSearchLimit),
-                    {account, account});
+                    {account});
 }
 
 // Selector '2' (last name, first name, hospital number, control number in
@@ -399,7 +459,7 @@ Recordset requestExaminees(Database &db, const QVariantList &args)
 
 // The inquiry window's seafarer search (last name, first name, hospital
 // number; each used as typed, a blank at the end included; "" not given):
-// every stored seafarer examination that matches, with the control number of
+// the stored seafarer examinations that match, by name, with the control number of
 // its registration (the same admission and hospital number, so a walk-in's
 // examination shows its own): Lastname, Firstname, Middlename, ControlNum,
 // HospNum, TransDate.
@@ -419,6 +479,10 @@ Recordset searchSeafarerExaminees(Database &db, const QVariantList &args)
         sql += QStringLiteral(" AND A.HospNum = ?");
         params << hosp;
     }
+    // In the order of the names index, so empty boxes read its first rows.
+    sql += QStringLiteral(" ORDER BY %1, A.Middlename, A.HospNum, A.TransDate LIMIT %2")
+               .arg(nameOrder(db, {QStringLiteral("A.Lastname"), QStringLiteral("A.Firstname")}))
+               .arg(kSearchLimit);
     return db.query(sql, params);
 }
 

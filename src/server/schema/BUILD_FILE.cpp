@@ -8,13 +8,15 @@ using namespace server::col;
 // The hospital's code tables.
 platform::DatabaseDef buildFile()
 {
-    platform::DatabaseDef db{QStringLiteral("BUILD_FILE"), 2, {}, {}};
+    // Version 3: companies by account, as the company searches resolve them.
+    platform::DatabaseDef db{QStringLiteral("BUILD_FILE"), 3, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbCoCompany"),
                                     {text("CompanyID", 10), text("Company", 100), text("AccountNum", 20),
                                      text("Status", 1), text("Class", 1)},
                                     {QStringLiteral("CompanyID")},
-                                    {{QStringLiteral("ixCoCompanyName"), {QStringLiteral("Company")}, false}}};
+                                    {{QStringLiteral("ixCoCompanyName"), {QStringLiteral("Company")}, false},
+                                     {QStringLiteral("ixCoCompanyAccount"), {QStringLiteral("AccountNum")}, false}}};
     db.tables << platform::TableDef{QStringLiteral("tbCoDoctor"),
                                     {text("DoctorID", 10), text("LastName", 35), text("FirstName", 35),
                                      text("MiddleName", 35), text("Status", 1)},

@@ -10,7 +10,8 @@ using namespace server::col;
 platform::DatabaseDef patientData()
 {
     // Version 8: the name indexes hold the names as prefix searches read them.
-    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 8, {}, {}};
+    // Version 9: the first name leads an index of the master file and one of the keys.
+    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 9, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbHospitalInfo"),
                                     {text("Company", 100), text("Address1", 200), text("MTSServerName", 50)},
@@ -39,7 +40,9 @@ platform::DatabaseDef patientData()
         {{QStringLiteral("ixMasterName"), {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum")}, false,
           {QStringLiteral("LastName"), QStringLiteral("FirstName")}},
          {QStringLiteral("ixMasterMiddleName"), {QStringLiteral("MiddleName"), QStringLiteral("HospNum")}, false,
-          {QStringLiteral("MiddleName")}}}};
+          {QStringLiteral("MiddleName")}},
+         {QStringLiteral("ixMasterFirstName"), {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("HospNum")},
+          false, {QStringLiteral("FirstName"), QStringLiteral("LastName")}}}};
 
     // A seafarer's union, company and vessel beside the master record; the
     // "POST-EMPLOYMENT" worklist reads it. Nothing in this client writes it.
@@ -100,6 +103,10 @@ platform::DatabaseDef patientData()
           false},
          {QStringLiteral("ixWorklistKeyName"),
           {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum"), QStringLiteral("IDNum"),
+           QStringLiteral("AdmDate"), QStringLiteral("HasName"), QStringLiteral("HasPENum")},
+          false},
+         {QStringLiteral("ixWorklistKeyFirstName"),
+          {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("HospNum"), QStringLiteral("IDNum"),
            QStringLiteral("AdmDate"), QStringLiteral("HasName"), QStringLiteral("HasPENum")},
           false}}};
     db.tables << keyTable;

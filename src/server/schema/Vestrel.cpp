@@ -20,7 +20,8 @@ platform::DatabaseDef vestrel()
     // Version 17: the general companion's X-ray and laboratory results, the
     //             Dunmor sheet's answers to the family questions.
     // Version 18: each charge line has its own key (ChargeID).
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 18, {}, {}};
+    // Version 19: the indexes that bound the searches at their list's length.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 19, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -42,6 +43,10 @@ platform::DatabaseDef vestrel()
          {QStringLiteral("ixVestrelRequestName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false,
           {QStringLiteral("LastName"), QStringLiteral("FirstName")}},
          {QStringLiteral("ixVestrelRequestAccount"), {QStringLiteral("AccountNum"), QStringLiteral("TransDate")}, false},
+         // Version 17: a company's requests by name, the first page of its list.
+         {QStringLiteral("ixVestrelRequestAccountName"),
+          {QStringLiteral("AccountNum"), QStringLiteral("LastName"), QStringLiteral("FirstName")}, false,
+          {QStringLiteral("LastName"), QStringLiteral("FirstName")}},
          // Version 6: the control number of each examination's registration, read
          // from the index alone when the result inquiry lists every examination.
          {QStringLiteral("ixVestrelRequestAdmission"),
@@ -62,7 +67,10 @@ platform::DatabaseDef vestrel()
         {{QStringLiteral("ixVestrelChargesRefNum"), {QStringLiteral("RefNum")}, false},
          {QStringLiteral("ixVestrelChargesTransDate"), {QStringLiteral("TransDate")}, false},
          {QStringLiteral("ixVestrelChargesIDNum"), {QStringLiteral("IDNum")}, false},
-         {QStringLiteral("ixVestrelChargesHospNum"), {QStringLiteral("HospNum")}, false}}};
+         {QStringLiteral("ixVestrelChargesHospNum"), {QStringLiteral("HospNum")}, false},
+         // Version 19: an admission's lines newest first (a walk-in's by its hospital number).
+         {QStringLiteral("ixVestrelChargesAdmission"),
+          {QStringLiteral("HospNum"), QStringLiteral("IDNum"), QStringLiteral("TransDate")}, false}}};
     db.tables << charges;
     db.migrations << platform::Migration{18, [charges](platform::Database &d) {
         if (!d.dialect().columnNames(d, QStringLiteral("Vestrel"), charges.name).contains(QStringLiteral("chargeid")))
@@ -137,6 +145,12 @@ platform::DatabaseDef vestrel()
     db.migrations << platform::Migration{12, [itemLists](platform::Database &d) {
         for (const QString &list : itemLists)
             server::loadSeedTable(d, QStringLiteral("Vestrel"), list);
+    }};
+    // Requests found by a name anywhere in the last name ("-CRUZ"), from an
+    // index where the engine has one.
+    db.migrations << platform::Migration{17, [](platform::Database &d) {
+        d.dialect().createContainsIndex(d, QStringLiteral("Vestrel"), QStringLiteral("tbVestrelRequest"),
+                                        QStringLiteral("LastName"), QStringLiteral("ixVestrelRequestNameAnywhere"));
     }};
 
     // The examination result and medical-history stores of the Vestrel database: their columns
