@@ -45,27 +45,34 @@ protected:
         // 20,000 patients of a few common names and one rare one, 60,000
         // visits over a year; a registration and a charge line for each
         // patient and 20,000 seafarer examinations under the same names.
+        // Half of the visits and registrations are one large company's
+        // (BIG), the rest spread over fifty small ones (C0 ... C49).
         const QString last = QStringLiteral(
             "CASE WHEN i % 1000 = 7 THEN 'QUIZON' "
             "ELSE (ARRAY['SANTOS', 'SAN JOSE', 'REYES', 'CRUZ', 'DELA CRUZ', 'GARCIA', 'MENDOZA', 'TORRES'])[1 + i % 8] END");
         const QString first = QStringLiteral("(ARRAY['JUAN', 'MARIA', 'ANA', 'JOSE'])[1 + i % 4]");
         const QString day = QStringLiteral("LOCALTIMESTAMP(0) - (i % 365) * INTERVAL '1 day'");
+        db().exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoCompany (CompanyID, Company, AccountNum, Status) "
+                                 "SELECT 'C' || i, 'COMPANY ' || i, 'AR-' || i, 'A' FROM generate_series(0, 49) AS i "
+                                 "UNION ALL SELECT 'BIG', 'BIG COMPANY', 'AR-BIG', 'A'"));
+        const QString company = QStringLiteral("CASE WHEN i % 2 = 0 THEN 'BIG' ELSE 'C' || (i % 50) END");
         db().exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) "
                                  "SELECT 'P' || i, %1, %2 FROM generate_series(1, 20000) AS i")
                       .arg(last, first));
         db().exec(QStringLiteral(
-            "INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate) "
-            "SELECT 'V' || i, 'P' || (1 + (i * 7919) % 20000), LOCALTIMESTAMP(0) - (i % 365) * INTERVAL '1 day' "
-            "FROM generate_series(1, 60000) AS i"));
+            "INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, CompanyID) "
+            "SELECT 'V' || i, 'P' || (1 + (i * 7919) % 20000), LOCALTIMESTAMP(0) - (i % 365) * INTERVAL '1 day', %1 "
+            "FROM generate_series(1, 60000) AS i").arg(company));
         db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, "
-                                 "RefNum, Status, TransDate) "
-                                 "SELECT 'WALKIN', 'P' || i, 'C' || i, %1, %2, 'R' || i, '', %3 FROM generate_series(1, 20000) AS i")
+                                 "RefNum, Status, TransDate, AccountNum) "
+                                 "SELECT 'E' || i, 'P' || i, 'C' || i, %1, %2, 'R' || i, '', %3, "
+                                 "'AR-' || (CASE WHEN i % 2 = 0 THEN 'BIG' ELSE (i % 50)::text END) FROM generate_series(1, 20000) AS i")
                       .arg(last, first, day));
         db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount, TransDate) "
-                                 "SELECT 'P' || i, 'WALKIN', 'R' || i, 'CBC', 100, %1 FROM generate_series(1, 20000) AS i")
+                                 "SELECT 'P' || i, 'E' || i, 'R' || i, 'CBC', 100, %1 FROM generate_series(1, 20000) AS i")
                       .arg(day));
         db().exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (idnum, HospNum, Lastname, Firstname, TransDate) "
-                                 "SELECT 'E' || i, 'P' || i, %1, %2, %3 FROM generate_series(1, 20000) AS i")
+                                 "SELECT 'e' || i, 'P' || i, %1, %2, %3 FROM generate_series(1, 20000) AS i")
                       .arg(last, first, day));
         db().exec(QStringLiteral("ANALYZE"));
     }
@@ -122,7 +129,8 @@ TEST_F(SearchPlanTest, APrefixIsARangeOfTheNameIndex)
 // read whole, and a rare name reads a handful of rows.
 TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
 {
-    const QStringList large{QStringLiteral("tbmaster"), QStringLiteral("tbvestrelrequest"),
+    const QStringList large{QStringLiteral("tbmaster"),         QStringLiteral("tboutpatient"),
+                            QStringLiteral("tbworklistkey"),    QStringLiteral("tbvestrelrequest"),
                             QStringLiteral("tbvestrelcharges"), QStringLiteral("tbphysicalexamination")};
     // Rows read from each large table by the call: sequential scans (any
     // counts) and rows fetched through indexes, as the server counts them
@@ -136,21 +144,32 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
                 out.insert(rs.at(i, 0).toString(), {rs.at(i, 1).toLongLong(), rs.at(i, 2).toLongLong()});
         return out;
     };
-    auto reads = [&](const char *procedure, const QVariantList &args) {
+    // `listing`: a list of a thousand rows joined to tables of twenty
+    // thousand, which at this size the server may read as fast whole; the
+    // search must still have a way through its indexes, and take it when
+    // reading whole is made dear, as it is on a clinic's tables.
+    auto reads = [&](const std::function<void()> &search, bool listing) {
         platform::Transaction tx(db());
+        if (listing)
+            db().exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
+        db().exec(QStringLiteral("LOAD 'auto_explain'"));
+        db().exec(QStringLiteral("SET LOCAL auto_explain.log_min_duration = 0"));
         auto out = counts();
-        db().call(QString::fromLatin1(procedure), args);
+        search();
         for (auto [table, after] : counts().asKeyValueRange())
             out[table] = {after.first - out.value(table).first, after.second - out.value(table).second};
         return out;
     };
     // A rare name reads a handful of rows; "SAN" at most its own range
-    // (a quarter of the rows here), never the whole table or index.
-    constexpr qint64 kRare = 100, kCommonRange = 6000;
+    // (a quarter of the rows here), never the whole table or index; a list
+    // of everything, or of the large company, a little more than its
+    // thousand rows.
+    constexpr qint64 kRare = 100, kCommonRange = 6000, kList = 3000;
     struct Case {
         const char *procedure;
         QVariantList args;
         qint64 mostFetched;  // from any one large table
+        bool listing = false;
     };
     const Case cases[] = {
         {"Patient_Data..sp_AOPD_MasterPatientSearch", {"quiz", "", ""}, kRare},
@@ -164,13 +183,58 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
         {"Vestrel..spVes_SearchRequestForCancellation", {"quiz"}, kRare},
         {"Vestrel..spVes_SearchRequestCancellationPerExam", {"quiz"}, kRare},
         {"REGISTER..spReg_SearchExaminees", {"quiz", "", ""}, kRare},
+        // First names alone, and both names.
+        {"Patient_Data..sp_AOPD_MasterPatientSearch", {"", "MA", ""}, kCommonRange},
+        {"VESTREL..spVes_SearchOutPatient", {"2", "-", "ma", "-", ""}, kCommonRange, true},
+        {"VESTREL..spVes_SearchPatient_New", {"2", "-", "MA", "-", "-", "O", "0"}, kCommonRange},
+        // A company's lists, the large one and a small one.
+        {"VESTREL..spVes_SearchRequest", {"3", "", "", "", "", "BIG"}, kList, true},
+        {"VESTREL..spVes_SearchRequest", {"3", "", "", "", "", "AR-7"}, kRare * 5},
+        {"VESTREL..spVes_SearchRequest", {"4", "QUI", "", "", "", "BIG"}, kRare},
+        {"VESTREL..spVes_SearchByCompany", {"AR-BIG"}, kList, true},
+        {"VESTREL..spVes_SearchOutPatient", {"2", "", "", "", "AR-BIG"}, kList, true},
+        {"VESTREL..spVes_SearchOutPatient", {"2", "", "", "", "C7"}, kList, true},
+        // The bounded count of the company's registrations, then a look-up per examination walked.
+        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}, 8000, true},
+        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "C7"}, kList, true},
+        // Anywhere in the name; everything; by number.
+        {"REGISTER..spReg_SearchExaminees", {"", "", ""}, kList, true},
+        {"Vestrel..spVes_SearchRequestCancellationPerExam", {"R77"}, kRare},
+        {"Vestrel..spVes_SearchRequestForCancellation", {"SAN"}, kCommonRange},
     };
     for (const Case &c : cases) {
-        const QString what = QStringLiteral("%1 %2").arg(QString::fromLatin1(c.procedure), c.args.at(c.args.size() > 3 ? 1 : 0).toString());
-        const auto counts = reads(c.procedure, c.args);
+        QStringList shown;
+        for (const QVariant &a : c.args)
+            shown << a.toString();
+        const QString what = QStringLiteral("%1 %2").arg(QString::fromLatin1(c.procedure), shown.join(QLatin1Char(',')));
+        const auto counts = reads([&] { db().call(QString::fromLatin1(c.procedure), c.args); }, c.listing);
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
             EXPECT_EQ(it->first, 0) << what.toStdString() << ": " << it.key().toStdString() << " read whole";
             EXPECT_LE(it->second, c.mostFetched) << what.toStdString() << ": " << it.key().toStdString();
+        }
+    }
+    // The searches of the login's patient window and the worklist.
+    struct Direct {
+        const char *what;
+        std::function<void()> search;
+        qint64 mostFetched;
+        bool listing = false;
+    };
+    const Direct direct[] = {
+        {"patient search, first name only",
+         [&] { server::searchPatientVisits(db(), {QString(), QStringLiteral("MA"), QString()}); }, server::kPatientNameThreshold,
+         true},
+        {"patient search, both names",
+         [&] { server::searchPatientVisits(db(), {QStringLiteral("SAN"), QStringLiteral("MA"), QString()}); },
+         server::kPatientNameThreshold},
+        {"post-employment list, no name",
+         [&] { server::searchWorklist(db(), QDate(), QString(), QStringLiteral("POST-EMPLOYMENT")); }, kList},
+    };
+    for (const Direct &d : direct) {
+        const auto counts = reads(d.search, d.listing);
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            EXPECT_EQ(it->first, 0) << d.what << ": " << it.key().toStdString() << " read whole";
+            EXPECT_LE(it->second, d.mostFetched) << d.what << ": " << it.key().toStdString();
         }
     }
 }

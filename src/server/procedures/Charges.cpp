@@ -433,23 +433,27 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
                       .arg(kPerExamNameThreshold),
                   name.params)
             .toInt();
-    const QString admissions = QStringLiteral("SELECT R.HospNum, R.IDNum FROM Vestrel.tbVestrelRequest R WHERE ") + name.sql;
+    // Few: the name's admissions, each once, then their lines. Many: the
+    // lines newest first, each looked up.
     const QString byName =
-        columns + QStringLiteral("FROM Vestrel.tbVestrelCharges X%1 ").arg(db.dialect().indexHint(
-                      registrations < kPerExamNameThreshold ? QStringLiteral("ixVestrelChargesAdmission")
-                                                            : QStringLiteral("ixVestrelChargesTransDate")))
-        + joins
-        + (registrations < kPerExamNameThreshold
-               ? QStringLiteral("WHERE (X.HospNum, X.IDNum) IN (%1)").arg(admissions)
-               : QStringLiteral("WHERE EXISTS (SELECT 1 FROM Vestrel.tbVestrelRequest R WHERE R.IDNum = X.IDNum "
-                                "AND R.HospNum = X.HospNum AND %1)")
-                     .arg(name.sql))
-        + QStringLiteral(" AND NOT (COALESCE(X.IDNum, '') = ? OR COALESCE(X.RefNum, '') = ? OR COALESCE(X.HospNum, '') = ?)");
+        registrations < kPerExamNameThreshold
+            ? columns
+                  + QStringLiteral("FROM (SELECT DISTINCT R.HospNum, R.IDNum FROM Vestrel.tbVestrelRequest R WHERE %1) K "
+                                   "CROSS JOIN Vestrel.tbVestrelCharges X%2 ")
+                        .arg(name.sql, db.dialect().indexHint(QStringLiteral("ixVestrelChargesAdmission")))
+                  + joins + QStringLiteral("WHERE X.HospNum = K.HospNum AND X.IDNum = K.IDNum")
+            : columns + QStringLiteral("FROM Vestrel.tbVestrelCharges X%1 ").arg(db.dialect().indexHint(QStringLiteral("ixVestrelChargesTransDate")))
+                  + joins
+                  + QStringLiteral("WHERE EXISTS (SELECT 1 FROM Vestrel.tbVestrelRequest R WHERE R.IDNum = X.IDNum "
+                                   "AND R.HospNum = X.HospNum AND %1)")
+                        .arg(name.sql);
+    const QString notByNumber =
+        QStringLiteral(" AND NOT (COALESCE(X.IDNum, '') = ? OR COALESCE(X.RefNum, '') = ? OR COALESCE(X.HospNum, '') = ?)");
     QVariantList params = keys;
     params << name.params << keys;
     return db.query(QStringLiteral("SELECT * FROM (%1%3) A UNION ALL SELECT * FROM (%2%3) B "
                                    "ORDER BY TransDate DESC, RefNum DESC, ItemID LIMIT %4")
-                        .arg(exact, byName, order)
+                        .arg(exact, byName + notByNumber, order)
                         .arg(kSearchLimit),
                     params);
 }

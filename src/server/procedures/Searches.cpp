@@ -270,6 +270,9 @@ Recordset searchRequest(Database &db, const QVariantList &args)
                           givenText(args, 4), account);
 }
 
+const QString kPatientWithVisits =
+    QStringLiteral("Patient_Data.tbMaster M JOIN Patient_Data.tbOutPatient V ON V.HospNum = M.HospNum");
+
 // The company's patients for the out-patient search: its visits walked
 // newest first on the company's date index, a batch at a time, until one
 // patient more than the list holds is seen (or the visits end); each
@@ -282,7 +285,7 @@ Recordset outPatientsOfCompany(Database &db, const QString &select, const QStrin
     QVariantList newest;  // each patient's newest visit, in the order first seen
     QSet<QString> seen;
     for (int c = 0; c < companies.recordCount() && newest.size() < kSearchLimit; ++c) {
-        constexpr int kBatch = 2000;
+        constexpr int kBatch = kSearchLimit + 100;
         for (int offset = 0; newest.size() < kSearchLimit; offset += kBatch) {
             const Recordset visits = db.query(QStringLiteral("SELECT V.HospNum, V.IDNum FROM Patient_Data.tbOutPatient V%1 "
                                                              "WHERE V.CompanyID = ? ORDER BY V.AdmDate DESC, V.IDNum DESC "
@@ -301,8 +304,8 @@ Recordset outPatientsOfCompany(Database &db, const QString &select, const QStrin
         }
     }
     if (newest.isEmpty())
-        return db.query(select.arg(QStringLiteral("1 = 0")) + QStringLiteral("1 = 0"));
-    return db.query(select.arg(QStringLiteral("V.HospNum = M.HospNum"))
+        return db.query(select.arg(kPatientWithVisits) + QStringLiteral("1 = 0"));
+    return db.query(select.arg(kPatientWithVisits)
                         + QStringLiteral("V.IDNum IN (%1)").arg(placeholders(int(newest.size()))) + order,
                     newest);
 }
@@ -314,7 +317,8 @@ Recordset outPatientsOfCompany(Database &db, const QString &select, const QStrin
 // account is the name search: the window sends it for its first-name box.
 // Column 10 is the visit's account code, or the hospital number itself
 // when the patient pays (personal plan). A company's list holds its most
-// recently seen patients, by name.
+// recently seen patients, by name; a search by first name alone lists by
+// first name, then last name.
 Recordset searchOutPatient(Database &db, const QVariantList &args)
 {
     const QString last = givenText(args, 1), first = givenText(args, 2), hosp = givenText(args, 3),
@@ -325,23 +329,33 @@ Recordset searchOutPatient(Database &db, const QVariantList &args)
             "SELECT M.LastName, M.FirstName, M.MiddleName, M.HospNum, %1 AS CivilStatus, M.Sex, M.BirthDate, M.Age, "
             "V.IDNum, COALESCE(NULLIF(V.AccountNum, ''), NULLIF(C.AccountNum, ''), M.HospNum) AS CompanyCode, C.Company, M.HouseStreet AS Street, "
             "M.Barangay, CASE WHEN A.Town IS NULL THEN M.Province ELSE A.Town || ', ' || A.Province END AS Town "
-            "FROM Patient_Data.tbMaster M JOIN Patient_Data.tbOutPatient V ON %2 "
+            "FROM %2 "
             "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
             "LEFT JOIN BUILD_FILE.tbCoAddress A ON A.ZipCode = M.ZipCode WHERE ")
             .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")));
-    const QString order = QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2")
-                              .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
-                              .arg(kSearchLimit);
+    // By last and first name; by first name first when only that was typed,
+    // so the list is the first rows of the first name's index.
+    const QStringList names = last.isNull() && !first.isNull() && !byCompany
+                                  ? QStringList{QStringLiteral("M.FirstName"), QStringLiteral("M.LastName")}
+                                  : QStringList{QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")};
+    const QString order = QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2").arg(nameOrder(db, names)).arg(kSearchLimit);
     if (byCompany)
         return outPatientsOfCompany(db, select, order, account);
 
     QVariantList params;
     const QString conditions = patientConditions(db, last, first, hosp, params);
     if (params.isEmpty())
-        return db.query(select.arg(QStringLiteral("1 = 0")) + QStringLiteral("1 = 0"));
-    const QString newestVisit = QStringLiteral("V.IDNum = (SELECT V2.IDNum FROM Patient_Data.tbOutPatient V2 WHERE V2.HospNum = M.HospNum "
-                                               "ORDER BY V2.AdmDate DESC, V2.IDNum DESC LIMIT 1)");
-    return db.query(select.arg(newestVisit) + QStringLiteral("1 = 1") + conditions + order, params);
+        return db.query(select.arg(kPatientWithVisits) + QStringLiteral("1 = 0"));
+    // The list's patients first, from a name index, each with its newest
+    // visit; then their rows.
+    const QString patients =
+        QStringLiteral("(SELECT M.HospNum, (SELECT V2.IDNum FROM Patient_Data.tbOutPatient V2 WHERE V2.HospNum = M.HospNum "
+                       "ORDER BY V2.AdmDate DESC, V2.IDNum DESC LIMIT 1) AS IDNum FROM Patient_Data.tbMaster M WHERE EXISTS "
+                       "(SELECT 1 FROM Patient_Data.tbOutPatient V3 WHERE V3.HospNum = M.HospNum)")
+        + conditions + order
+        + QStringLiteral(") K JOIN Patient_Data.tbMaster M ON M.HospNum = K.HospNum "
+                         "JOIN Patient_Data.tbOutPatient V ON V.IDNum = K.IDNum");
+    return db.query(select.arg(patients) + QStringLiteral("1 = 1") + order, params);
 }
 
 // (admission number[, hospital number]): the packages charged to the
@@ -395,7 +409,7 @@ Recordset searchCompanyResult(Database &db, const QVariantList &args)
 // Registrations of a company below this many: its examinees are found
 // through them and sorted. More: the examinations are walked by name until
 // the list is full, most of them being the company's.
-constexpr int kCompanyExamineeThreshold = 5000;
+constexpr int kCompanyExamineeThreshold = 2000;
 
 // Selector '3' (account or company code in the sixth place): the company's
 // examinees with stored seafarer examinations, by name.
@@ -413,22 +427,35 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
                       .arg(kCompanyExamineeThreshold),
                   {account})
             .toInt();
-    // The table named first is read first (a cross join keeps SQLite's order).
-    const QString from = registrations < kCompanyExamineeThreshold
-                             ? QStringLiteral("Vestrel.tbVestrelRequest R%1 CROSS JOIN REGISTER.tbPhysicalExamination A%2")
-                                   .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccount")),
-                                        db.dialect().indexHint(QStringLiteral("ixPhysicalExamHospNum")))
-                             : QStringLiteral("REGISTER.tbPhysicalExamination A%1 CROSS JOIN Vestrel.tbVestrelRequest R%2")
-                                   .arg(db.dialect().indexHint(QStringLiteral("ixPhysicalExamNames")),
-                                        db.dialect().indexHint(QStringLiteral("ixVestrelRequestAdmission")));
     const QString byName = nameOrder(db, {QStringLiteral("A.Lastname"), QStringLiteral("A.Firstname")});
-    return db.query(QStringLiteral("SELECT A.Lastname, A.Firstname, A.Middlename, MAX(R.ControlNum) AS ControlNum, A.HospNum "
-                                   "FROM %1 WHERE R.IDNum = UPPER(A.idnum) AND R.HospNum = A.HospNum "
-                                   "AND R.AccountNum = ? AND COALESCE(R.Status, '') <> 'C' "
-                                   "GROUP BY %2, A.Middlename, A.HospNum, A.Lastname, A.Firstname "
-                                   "ORDER BY %2, A.Middlename, A.HospNum LIMIT %3")
-                        .arg(from, byName)
-                        .arg(kSearchLimit),
+    const QString groups = QStringLiteral(" GROUP BY %1, A.Middlename, A.HospNum ORDER BY %1, A.Middlename, A.HospNum LIMIT %2")
+                               .arg(byName)
+                               .arg(kSearchLimit);
+    if (registrations < kCompanyExamineeThreshold) {
+        // The company's registrations first (a cross join keeps SQLite's order), then their examinations.
+        return db.query(QStringLiteral("SELECT MIN(A.Lastname) AS Lastname, MIN(A.Firstname) AS Firstname, A.Middlename, "
+                                       "MAX(R.ControlNum) AS ControlNum, A.HospNum "
+                                       "FROM Vestrel.tbVestrelRequest R%1 CROSS JOIN REGISTER.tbPhysicalExamination A%2 "
+                                       "WHERE R.IDNum = UPPER(A.idnum) AND R.HospNum = A.HospNum "
+                                       "AND R.AccountNum = ? AND COALESCE(R.Status, '') <> 'C'")
+                            .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccount")),
+                                 db.dialect().indexHint(QStringLiteral("ixPhysicalExamHospNum")))
+                            + groups,
+                        {account});
+    }
+    // The examinations in the names index's order, each looked up among the
+    // company's registrations (a value per row, which no engine turns into a
+    // join of every row), grouped as they come until the list is full.
+    const QString registration = QStringLiteral("FROM Vestrel.tbVestrelRequest R WHERE R.IDNum = UPPER(A.idnum) "
+                                                "AND R.HospNum = A.HospNum AND R.AccountNum = ? AND COALESCE(R.Status, '') <> 'C'");
+    // The largest control number, "" when the registrations have none, and
+    // null when the examination is not the company's.
+    return db.query(QStringLiteral("SELECT MIN(A.Lastname) AS Lastname, MIN(A.Firstname) AS Firstname, A.Middlename, "
+                                   "NULLIF(MAX(A.ControlNum), '') AS ControlNum, A.HospNum FROM (SELECT A.Lastname, A.Firstname, "
+                                   "A.Middlename, A.HospNum, (SELECT MAX(COALESCE(R.ControlNum, '')) %1) AS ControlNum "
+                                   "FROM REGISTER.tbPhysicalExamination A%2) A WHERE A.ControlNum IS NOT NULL")
+                        .arg(registration, db.dialect().indexHint(QStringLiteral("ixPhysicalExamNames")))
+                        + groups,
                     {account});
 }
 
