@@ -202,7 +202,10 @@ void generateDatabase(const QString &dataDir, const GeneratorScale &scale)
     sqlite3_finalize(visit);
     patientData.exec("UPDATE tbCounter SET Value = 9000000 WHERE Name = 'HospNum'");
 
-    // Package registrations of recent visits, three charge lines each.
+    // Package registrations of recent visits, three charge lines each; the
+    // examinations below are of registered admissions.
+    std::vector<std::pair<std::string, std::string>> registered;  // admission, hospital number
+    registered.reserve(size_t(qMax(0, scale.requests)));
     {
         Sqlite vestrel(dir.filePath(QStringLiteral("Vestrel.sqlite")));
         sqlite3_stmt *request = vestrel.prepare(
@@ -221,6 +224,7 @@ void generateDatabase(const QString &dataDir, const GeneratorScale &scale)
             const std::string refNum = "CS-" + std::to_string(100000 + i);
             const std::string account = "AR-" + std::to_string(5000 + zipf(rng, size_t(qMax(1, scale.companies))));
             const std::string stamp = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+            registered.emplace_back(idNum, hospNum);
             bindText(request, 1, idNum);
             bindText(request, 2, hospNum);
             bindText(request, 3, "C-" + std::to_string(200000 + i));
@@ -262,9 +266,16 @@ void generateDatabase(const QString &dataDir, const GeneratorScale &scale)
             "Skin, Heart, Lungs, Vision, XrayFindings, ECGFindings, Examiner, FitForDuty, isReleased, TransDate) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < scale.examinations; ++i) {
-            const int v = int((qint64(i) * 15) % qMax(1, scale.visits));
-            bindText(exam, 1, std::to_string(firstHospNum + int(rng() % uint64_t(qMax(1, scale.patients)))));
-            bindText(exam, 2, std::to_string(3000000 + v) + "B");
+            // Most of a registration's admission; the rest of visits never registered.
+            if (i % 4 != 3 && !registered.empty()) {
+                const auto &[idNum, hospNum] = registered[size_t(i) % registered.size()];
+                bindText(exam, 1, hospNum);
+                bindText(exam, 2, idNum);
+            } else {
+                const int v = int((qint64(i) * 15) % qMax(1, scale.visits));
+                bindText(exam, 1, std::to_string(firstHospNum + int(rng() % uint64_t(qMax(1, scale.patients)))));
+                bindText(exam, 2, std::to_string(3000000 + v) + "B");
+            }
             bindText(exam, 3, kLastNames[zipf(rng, countOf(kLastNames))]);
             bindText(exam, 4, kFirstNames[rng() % countOf(kFirstNames)]);
             bindText(exam, 5, std::to_string(150 + rng() % 45));

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTextStream>
@@ -14,6 +15,8 @@
 #include "app/Globals.h"
 #include "platform/Controls.h"
 #include "platform/Grid.h"
+#include "platform/StatementObserver.h"
+#include "search/SearchControls.h"
 #include "seafarer/frmSearchPost.h"
 #include "server/PatientSearch.h"
 #include "server/Worklist.h"
@@ -23,6 +26,8 @@
 // typed to the filled grid, on both engines and on a small and a large
 // database. Beside it the same search through the data layer alone and the
 // engine's bare floor (the same statements, every value read in place).
+// The searches of the other windows (procedures) are clicked as those
+// windows do it: the procedure's call, its rows bound to a grid and counted.
 // Cold: the first search of a new process on a new connection, the files in
 // the OS cache. Memory: resident size after 20 searches.
 //
@@ -80,25 +85,71 @@ BenchDb &opened(const Target &t)
 
 // --- The searches ------------------------------------------------------------
 
-enum class Window { Patient, Worklist };
+enum class Window { Patient, Worklist, Procedure };
 
 struct Case {
     const char *name;
     Window window;
     const char *lastName;  // typed; nullptr: the box left empty
     int daysBack;          // worklist: the date typed, so many days back; -1: box left empty
+    const char *firstName = nullptr;
+    const char *taskMode = "POSTENTRY";
+    const char *procedure = nullptr;  // Window::Procedure: called with `args`
+    QStringList args = {};
 };
 
+// The generated set's largest company is C1000 (account AR-5000); C1400 a small one.
 const Case kCases[] = {
     {"patient_DELA", Window::Patient, "DELA", 0},
     {"patient_SANTOS", Window::Patient, "SANTOS", 0},
     {"patient_VILLA", Window::Patient, "VILLA", 0},
     {"patient_none", Window::Patient, "XQZ", 0},
+    {"patient_first_MA", Window::Patient, nullptr, 0, "MA"},
+    {"patient_DELA_MA", Window::Patient, "DELA", 0, "MA"},
     {"worklist_SAN_3y", Window::Worklist, "SAN", 1200},
+    {"worklist_SAN_30d", Window::Worklist, "SAN", 30},
     {"worklist_VILLA_all", Window::Worklist, "VILLA", -1},
     {"worklist_yesterday", Window::Worklist, nullptr, 1},
     {"worklist_none", Window::Worklist, "XQZ", -1},
+    {"worklist_post_employment", Window::Worklist, nullptr, -1, nullptr, "POST-EMPLOYMENT"},
+    {"cancel_exam_slip", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
+     {"CS-100123"}},
+    {"cancel_exam_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
+     {"DELA"}},
+    {"cancel_exam_SANTOS", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
+     {"SANTOS"}},
+    {"cancel_package_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestForCancellation",
+     {"DELA"}},
+    {"inquiry_empty", Window::Procedure, nullptr, 0, nullptr, "", "REGISTER..spReg_SearchExaminees", {"", "", ""}},
+    {"inquiry_company_large", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchResult",
+     {"3", "", "", "", "", "C1000"}},
+    {"inquiry_company_small", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchResult",
+     {"3", "", "", "", "", "C1400"}},
+    {"company_requests_all", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchRequest",
+     {"3", "", "", "", "", "C1000"}},
+    {"company_requests_DELA", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchRequest",
+     {"4", "DELA", "", "", "", "C1000"}},
+    {"outpatients_company", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchOutPatient",
+     {"2", "", "", "", "AR-5000"}},
+    {"requests_anywhere_CRUZ", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchRequestForResult",
+     {"5", "CRUZ", "", "", "", ""}},
+    {"outpatients_DELA", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchOutPatient",
+     {"0", "DELA", "", "-", ""}},
+    {"outpatients_first_MA", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchOutPatient",
+     {"2", "-", "MA", "-", ""}},
+    {"master_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Patient_Data..sp_AOPD_MasterPatientSearch",
+     {"DELA", "", ""}},
+    {"master_middle_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Patient_Data..sp_AOPD_MasterPatientSearch",
+     {"", "", "DELA"}},
 };
+
+QVariantList argValues(const Case &c)
+{
+    QVariantList values;
+    for (const QString &a : c.args)
+        values << a;
+    return values;
+}
 
 QDate since(const Case &c)
 {
@@ -108,12 +159,17 @@ QDate since(const Case &c)
 // A window with the case typed into it; click() runs its search handler.
 class Click {
 public:
-    Click(const Case &c, platform::Database &db) : m_case(c)
+    Click(const Case &c, platform::Database &db) : m_case(c), m_db(db)
     {
-        gTaskMode = QStringLiteral("POSTENTRY");
-        if (c.window == Window::Patient) {
+        gTaskMode = QString::fromLatin1(c.taskMode);
+        if (c.window == Window::Procedure) {
+            m_grid = std::make_unique<platform::Grid>();
+            m_grid->setFixedRows(1);
+            m_count = std::make_unique<QLabel>();
+        } else if (c.window == Window::Patient) {
             m_patient = std::make_unique<suite::frmPatientSearch>(db);
             platform::controls::setText(m_patient.get(), QStringLiteral("txtLastName"), QString::fromLatin1(c.lastName));
+            platform::controls::setText(m_patient.get(), QStringLiteral("txtFirstName"), QString::fromLatin1(c.firstName));
         } else {
             m_worklist = std::make_unique<seafarer::frmSearchPost>();
             platform::controls::setText(m_worklist.get(), QStringLiteral("txtDate"),
@@ -124,6 +180,11 @@ public:
     }
     int click()
     {
+        if (m_grid) {
+            search::bindRows(m_grid.get(), m_db.call(QString::fromLatin1(m_case.procedure), argValues(m_case)));
+            search::showRowCount(m_count.get(), m_grid.get());
+            return m_grid->rows() - m_grid->fixedRows();
+        }
         if (m_patient) {
             m_patient->search();
             return gridRows(m_patient.get(), "grdPatients");
@@ -139,13 +200,16 @@ private:
         return g->rows() - g->fixedRows();
     }
     Case m_case;
+    platform::Database &m_db;
+    std::unique_ptr<platform::Grid> m_grid;
+    std::unique_ptr<QLabel> m_count;
     std::unique_ptr<suite::frmPatientSearch> m_patient;
     std::unique_ptr<seafarer::frmSearchPost> m_worklist;
 };
 
 server::PatientCriteria criteria(const Case &c)
 {
-    return {QString::fromLatin1(c.lastName), QString(), QString()};
+    return {QString::fromLatin1(c.lastName), QString::fromLatin1(c.firstName), QString()};
 }
 
 QString worklistPrefix(const Case &c)
@@ -156,25 +220,21 @@ QString worklistPrefix(const Case &c)
 // The search through the data layer alone, plan choice included.
 int layerSearch(const Case &c, platform::Database &db)
 {
+    if (c.window == Window::Procedure)
+        return db.call(QString::fromLatin1(c.procedure), argValues(c)).recordCount();
     if (c.window == Window::Patient)
         return server::searchPatientVisits(db, criteria(c), suite::frmPatientSearch::kMaxRows).recordCount();
-    return server::searchWorklist(db, since(c), worklistPrefix(c), QStringLiteral("POSTENTRY")).recordCount();
+    return server::searchWorklist(db, since(c), worklistPrefix(c), QString::fromLatin1(c.taskMode)).recordCount();
 }
 
-// The statements the layer runs for the case (the count, then the search).
+// The statements the layer runs for the case, in order (plan counts
+// included), as it runs them once.
 std::vector<server::SearchStatement> statements(const Case &c, platform::Database &db)
 {
-    if (c.window == Window::Patient) {
-        const server::PatientCriteria k = criteria(c);
-        const server::PatientSearchPlan plan = server::choosePatientSearchPlan(db, k);
-        return {server::patientSearchCountStatement(db, k),
-                server::patientSearchStatement(db, k, plan, suite::frmPatientSearch::kMaxRows)};
-    }
-    const server::WorklistPlan plan = server::chooseWorklistPlan(db, since(c));
     std::vector<server::SearchStatement> out;
-    if (since(c).isValid())
-        out.push_back(server::worklistCountStatement(db, since(c)));
-    out.push_back(server::worklistStatement(db, since(c), worklistPrefix(c), QStringLiteral("POSTENTRY"), plan));
+    platform::setStatementObserver([&out](const QString &sql, const QVariantList &params) { out.push_back({sql, params}); });
+    layerSearch(c, db);
+    platform::setStatementObserver({});
     return out;
 }
 
@@ -329,7 +389,7 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("Floor/" + name).c_str(), BM_Floor, t, c)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("Cold/" + name).c_str(), BM_Cold, ti, ci)
                 ->UseManualTime()
-                ->Iterations(5)
+                ->Iterations(3)
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(("Memory/" + t.label.toStdString() + "/20_searches").c_str(), BM_Memory, ti)

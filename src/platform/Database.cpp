@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "platform/Procedures.h"
+#include "platform/StatementObserver.h"
 
 namespace platform {
 
@@ -160,10 +161,29 @@ void Database::reopen()
     }
 }
 
+namespace {
+StatementObserver &statementObserver()
+{
+    static StatementObserver observer;
+    return observer;
+}
+void observe(const QString &sql, const QVariantList &params)
+{
+    if (statementObserver())
+        statementObserver()(sql, params);
+}
+}  // namespace
+
+void setStatementObserver(StatementObserver observer)
+{
+    statementObserver() = std::move(observer);
+}
+
 Recordset Database::query(const QString &sql, const QVariantList &params)
 {
     const WaitEnd waitEnd{*m_dialect};
     m_values.check(sql, params);
+    observe(sql, params);
     Recordset native;
     if (m_dialect->nativeQuery(m_handle, sql, params, native))
         return native;
@@ -183,6 +203,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
 int Database::exec(const QString &sql, const QVariantList &params)
 {
     const WaitEnd waitEnd{*m_dialect};
+    observe(sql, params);
     QSqlQuery &q = run(sql, params);
     const int affected = q.numRowsAffected();
     q.finish();
@@ -192,6 +213,7 @@ int Database::exec(const QString &sql, const QVariantList &params)
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
     const WaitEnd waitEnd{*m_dialect};
+    observe(sql, params);
     QSqlQuery &q = run(sql, params);
     const QVariant value = q.next() ? q.value(0) : QVariant();
     q.finish();

@@ -43,7 +43,7 @@ platform::DatabaseDef vestrel()
          {QStringLiteral("ixVestrelRequestName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false,
           {QStringLiteral("LastName"), QStringLiteral("FirstName")}},
          {QStringLiteral("ixVestrelRequestAccount"), {QStringLiteral("AccountNum"), QStringLiteral("TransDate")}, false},
-         // Version 17: a company's requests by name, the first page of its list.
+         // Version 19: a company's requests by name, the first page of its list.
          {QStringLiteral("ixVestrelRequestAccountName"),
           {QStringLiteral("AccountNum"), QStringLiteral("LastName"), QStringLiteral("FirstName")}, false,
           {QStringLiteral("LastName"), QStringLiteral("FirstName")}},
@@ -148,7 +148,7 @@ platform::DatabaseDef vestrel()
     }};
     // Requests found by a name anywhere in the last name ("-CRUZ"), from an
     // index where the engine has one.
-    db.migrations << platform::Migration{17, [](platform::Database &d) {
+    db.migrations << platform::Migration{19, [](platform::Database &d) {
         d.dialect().createContainsIndex(d, QStringLiteral("Vestrel"), QStringLiteral("tbVestrelRequest"),
                                         QStringLiteral("LastName"), QStringLiteral("ixVestrelRequestNameAnywhere"));
     }};
