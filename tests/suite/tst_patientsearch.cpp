@@ -105,14 +105,20 @@ TEST_P(PatientSearchTest, NewestVisitsOfTheNamesTypedWhicheverIndexDrives)
 TEST_P(PatientSearchTest, ABoundedCountOfTheNameChoosesThePlanAndRenamesAreFollowed)
 {
     EXPECT_EQ(server::choosePatientSearchPlan(db(), {"SANTOS", "", ""}), PatientSearchPlan::ByName);
-    EXPECT_EQ(server::choosePatientSearchPlan(db(), {"", "ANA", ""}), PatientSearchPlan::ByDate);
+    EXPECT_EQ(server::choosePatientSearchPlan(db(), {"", "ANA", ""}), PatientSearchPlan::ByName);
+    EXPECT_EQ(server::choosePatientSearchPlan(db(), {"", "", ""}), PatientSearchPlan::ByDate);
     db().exec(QStringLiteral(
                   "INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate) "
                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                   "SELECT 'T' || i, 'H07', V.AdmDate FROM n CROSS JOIN Patient_Data.tbOutPatient V WHERE V.IDNum = 'V01'")
                   .arg(server::kPatientNameThreshold));
+    // SANTOS ANA (H07) now has that many visits: both names count, alone or together.
     EXPECT_EQ(server::choosePatientSearchPlan(db(), {"SAN", "", ""}), PatientSearchPlan::ByDate);
+    EXPECT_EQ(server::choosePatientSearchPlan(db(), {"", "AN", ""}), PatientSearchPlan::ByDate);
+    EXPECT_EQ(server::choosePatientSearchPlan(db(), {"SAN", "AN", ""}), PatientSearchPlan::ByDate);
+    EXPECT_EQ(server::choosePatientSearchPlan(db(), {"SAN", "MA", ""}), PatientSearchPlan::ByName);
     EXPECT_EQ(server::choosePatientSearchPlan(db(), {"DELA", "", ""}), PatientSearchPlan::ByName);
+    EXPECT_EQ(regNums(server::searchPatientVisits(db(), {"", "AN", ""}, 2)), (QStringList{"V12", "V09"}));
     EXPECT_EQ(regNums(server::searchPatientVisits(db(), {"SANTOS", "", ""}, 2)), (QStringList{"V12", "V09"}));
 
     // A patient renamed is found by the new name only.
