@@ -408,20 +408,27 @@ constexpr int kPerExamNameThreshold = 10000;
 Recordset cancellationPerExam(Database &db, const QVariantList &args)
 {
     const QString text = givenText(args, 0);
-    const QString columns =
-        QStringLiteral("SELECT X.IDNum, %1 AS PatientName, X.ItemID, COALESCE(I.Description, %3, X.ItemID) AS Description, "
-                       "X.RefNum, X.Amount, %2 AS Status, X.TransDate, X.HospNum, X.ChargeID ")
-            .arg(patientNameSql(QStringLiteral("M")), QString::fromLatin1(kStatusText).arg(QStringLiteral("X")),
-                 doctorNameSql(QStringLiteral("DI")));
-    // A doctor's fee ("MD") line names its doctor.
-    const QString joins = QStringLiteral("LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = X.HospNum "
-                                         "LEFT JOIN BUILD_FILE.tbCoExamItem I ON I.ItemID = X.ItemID "
-                                         "LEFT JOIN BUILD_FILE.tbCoDoctor DI ON DI.DoctorID = X.ItemID AND X.RevenueID = 'MD' ");
+    // The lines are chosen first, from the charges alone; the names and
+    // descriptions are looked up for the listed ones only. A doctor's fee
+    // ("MD") line names its doctor.
+    const QString lines =
+        QStringLiteral("SELECT X.IDNum, X.HospNum, X.ItemID, X.RefNum, X.Amount, X.Status, X.TransDate, X.RevenueID, X.ChargeID ");
+    const QString listed =
+        QStringLiteral("SELECT L.IDNum, %1 AS PatientName, L.ItemID, COALESCE(I.Description, %4, L.ItemID) AS Description, "
+                       "L.RefNum, L.Amount, %2 AS Status, L.TransDate, L.HospNum, L.ChargeID FROM (%3) L "
+                       "LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = L.HospNum "
+                       "LEFT JOIN BUILD_FILE.tbCoExamItem I ON I.ItemID = L.ItemID "
+                       "LEFT JOIN BUILD_FILE.tbCoDoctor DI ON DI.DoctorID = L.ItemID AND L.RevenueID = 'MD' "
+                       "ORDER BY L.TransDate DESC, L.RefNum DESC, L.ItemID");
+    auto list = [&](const QString &chosen) {
+        return listed.arg(patientNameSql(QStringLiteral("M")), QString::fromLatin1(kStatusText).arg(QStringLiteral("L")), chosen,
+                          doctorNameSql(QStringLiteral("DI")));
+    };
     const QString keyMatch = QStringLiteral("(X.IDNum = ? OR X.RefNum = ? OR X.HospNum = ?)");
     const QString order = QStringLiteral(" ORDER BY X.TransDate DESC, X.RefNum DESC, X.ItemID LIMIT %1").arg(kSearchLimit);
-    const QString exact = columns + QStringLiteral("FROM Vestrel.tbVestrelCharges X ") + joins + QStringLiteral("WHERE ") + keyMatch;
+    const QString exact = lines + QStringLiteral("FROM Vestrel.tbVestrelCharges X WHERE ") + keyMatch;
     if (text.isNull())
-        return db.query(exact + QStringLiteral(" AND 1 = 0"), {QString(), QString(), QString()});
+        return db.query(list(exact + QStringLiteral(" AND 1 = 0")), {QString(), QString(), QString()});
     const QVariantList keys{text.toUpper(), text, text};
 
     // The lines of the name leave out those the number found, so the two
@@ -437,24 +444,22 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
     // lines newest first, each looked up.
     const QString byName =
         registrations < kPerExamNameThreshold
-            ? columns
+            ? lines
                   + QStringLiteral("FROM (SELECT DISTINCT R.HospNum, R.IDNum FROM Vestrel.tbVestrelRequest R WHERE %1) K "
-                                   "CROSS JOIN Vestrel.tbVestrelCharges X%2 ")
+                                   "CROSS JOIN Vestrel.tbVestrelCharges X%2 WHERE X.HospNum = K.HospNum AND X.IDNum = K.IDNum")
                         .arg(name.sql, db.dialect().indexHint(QStringLiteral("ixVestrelChargesAdmission")))
-                  + joins + QStringLiteral("WHERE X.HospNum = K.HospNum AND X.IDNum = K.IDNum")
-            : columns + QStringLiteral("FROM Vestrel.tbVestrelCharges X%1 ").arg(db.dialect().indexHint(QStringLiteral("ixVestrelChargesTransDate")))
-                  + joins
-                  + QStringLiteral("WHERE EXISTS (SELECT 1 FROM Vestrel.tbVestrelRequest R WHERE R.IDNum = X.IDNum "
-                                   "AND R.HospNum = X.HospNum AND %1)")
-                        .arg(name.sql);
+            : lines
+                  + QStringLiteral("FROM Vestrel.tbVestrelCharges X%1 WHERE EXISTS (SELECT 1 FROM Vestrel.tbVestrelRequest R "
+                                   "WHERE R.IDNum = X.IDNum AND R.HospNum = X.HospNum AND %2)")
+                        .arg(db.dialect().indexHint(QStringLiteral("ixVestrelChargesTransDate")), name.sql);
     const QString notByNumber =
         QStringLiteral(" AND NOT (COALESCE(X.IDNum, '') = ? OR COALESCE(X.RefNum, '') = ? OR COALESCE(X.HospNum, '') = ?)");
     QVariantList params = keys;
     params << name.params << keys;
-    return db.query(QStringLiteral("SELECT * FROM (%1%3) A UNION ALL SELECT * FROM (%2%3) B "
-                                   "ORDER BY TransDate DESC, RefNum DESC, ItemID LIMIT %4")
-                        .arg(exact, byName + notByNumber, order)
-                        .arg(kSearchLimit),
+    return db.query(list(QStringLiteral("SELECT * FROM (%1%3) A UNION ALL SELECT * FROM (%2%3) B "
+                                        "ORDER BY TransDate DESC, RefNum DESC, ItemID LIMIT %4")
+                             .arg(exact, byName + notByNumber, order)
+                             .arg(kSearchLimit)),
                     params);
 }
 
