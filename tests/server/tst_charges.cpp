@@ -371,7 +371,11 @@ TEST_P(ChargesTest, ThePerExamListShowsEachLineOnce)
     // every listed value. Each stored line is one row of the list, found by
     // name as by number; the admission without a registration is found by
     // number only.
+    // An admission has one registration that is not cancelled: the earlier
+    // two stand aside while the third is registered.
+    db.exec("UPDATE Vestrel.tbVestrelRequest SET IDNum = '500002B-ASIDE' WHERE IDNum = '500002B'");
     registerPackage("100002", "500002B", "C-77011", "CS-9011", "PKG-ANN");
+    db.exec("UPDATE Vestrel.tbVestrelRequest SET IDNum = '500002B' WHERE IDNum = '500002B-ASIDE'");
     const Recordset package = call("VesTrel..spVes_SearchPackageDetails", {"PKG-ANN"});
     ASSERT_GT(package.recordCount(), 0);
     call("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster",
