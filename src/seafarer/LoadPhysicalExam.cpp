@@ -207,6 +207,9 @@ void decodeInLoadOrder(const Pages &pages, const StoredRow &row, const std::func
         if (!write || write(*f))
             decodeField(pages, *f, row);
     }
+    for (const Field &f : physicalExamOwnFields().fields())
+        if (!write || write(f))
+            decodeField(pages, f, row);
 }
 
 }  // namespace seafarer

@@ -289,6 +289,17 @@ const FieldTable &physicalExamRecord()
     return table;
 }
 
+const FieldTable &physicalExamOwnFields()
+{
+    static const FieldTable table = [] {
+        QStringList own;
+        for (const server::records::RecordColumn &c : server::records::physicalExamination().own)
+            own << c.def.name;
+        return FieldTable::inColumnOrder(own, {text(kCompanionPage, QStringLiteral("HGB"), QStringLiteral("txtCBC"))});
+    }();
+    return table;
+}
+
 Pages examPages()
 {
     return {gPhysicalExamForm(), gExamForm()};

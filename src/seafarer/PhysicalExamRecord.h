@@ -53,6 +53,9 @@ void showRecommendation(QWidget *companion, const QString &code);
 // REGISTER.tbPhysicalExamination in its write order, with the control(s)
 // behind it and its codes. The save, the loader and the reports use it.
 const platform::fields::FieldTable &physicalExamRecord();
+// The record's own columns (outside the write order) with their controls:
+// saved and loaded beside the record.
+const platform::fields::FieldTable &physicalExamOwnFields();
 
 // Page 1 and page 2 as the form slots hold them.
 platform::fields::Pages examPages();

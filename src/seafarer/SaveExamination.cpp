@@ -108,7 +108,9 @@ bool SaveExamination(platform::Form &page1)
         platform::Database &db = suite::currentUser().SQLConnection();
         // Every value is worked out before anything is written.
         const platform::fields::Pages pages{&page1, gExamForm()};
-        const QList<platform::fields::StoredValue> values = physicalExamRecord().encode(pages, db.serverNow());
+        const QDateTime now = db.serverNow();
+        const QList<platform::fields::StoredValue> values =
+            physicalExamRecord().encode(pages, now) + physicalExamOwnFields().encode(pages, now);
         const bool mayRelease = hasReleaseRight(db, suite::currentUser().employeeCode());
 
         QString error;

@@ -254,6 +254,9 @@ frmPhysicalExamSeamens::frmPhysicalExamSeamens() : Form(QStringLiteral("frmPhysi
     m_bmi = findChild<QLineEdit *>(QStringLiteral("txtBMI"));
     // Wide enough for the whole index (15 significant digits), shown from its start.
     m_bmi->setMinimumWidth(m_bmi->fontMetrics().horizontalAdvance(QStringLiteral("888.888888888888")) + 16);
+    // The body built shows all it holds.
+    auto *built = findChild<QLineEdit *>(QStringLiteral("txtBuilt"));
+    built->setMinimumWidth(built->fontMetrics().horizontalAdvance(QString(built->maxLength(), QLatin1Char('W'))) + 12);
     for (QLineEdit *box : {m_height, m_weight}) {
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, &frmPhysicalExamSeamens::heightOrWeightChanged);

@@ -377,6 +377,23 @@ TEST_P(SaveLoadTest, ARowWrittenInTheStoredCodesLoadsToTheirControls)
     }
 }
 
+// The companion's hemoglobin box once took typing and dropped it: it is
+// stored in a column of its own, which an older file gets on upgrade.
+TEST_P(SaveLoadTest, TheHemoglobinTypedIsStoredAndShownAgain)
+{
+    pick(A);
+    QTest::keyClicks(controls::find(page2(), "txtCBC"), "13.8 g/dL");
+    controls::setText(page2(), "txtHCT", "0.45");
+    saveExpecting(kSaved);
+    EXPECT_EQ(row(A.idNum).text("HGB"), "13.8 g/dL");
+    EXPECT_EQ(row(A.idNum).text("HCT"), "0.45");
+
+    Forms::instance().unloadAll();
+    Globals_LoadPhysicalExam(A.idNum);
+    EXPECT_EQ(controls::text(page2(), "txtCBC"), "13.8 g/dL");
+    EXPECT_EQ(controls::text(page2(), "txtHCT"), "0.45");
+}
+
 TEST_P(SaveLoadTest, AMissingColumnIsAddedWithItsTypeAndTheNextSaveStoresEverything)
 {
     // A database from before these columns.

@@ -115,6 +115,8 @@ protected:
         controls::setText(page2(), "txtXrayFind", "Hilar shadow");
         controls::setText(page2(), "txtSpecifyMiles", "15");
         controls::setText(page2(), "txtLPT", "normal");
+        QTest::keyClicks(controls::find(page2(), "txtCBC"), "14.2");
+        controls::setText(page2(), "txtWBC", "7.5");
         controls::setText(page2(), "txtRemarks", "Review in six months");
         controls::setValue(page2(), "dtValidityDate", QDate(2027, 4, 5));
         controls::setValue(page2(), "chkReleased", 1);
@@ -146,7 +148,7 @@ const QList<QStringList> kPrinted = {
      "Skin\tNot normal\tMole on the seafarer's left arm", "Heart\tNormal",
      "Upper teeth, left 8-1 | right 1-8\t- - - - - - - -  |  X - - - - - - -"},
     {"LABORATORY AND X-RAY RESULTS", "Chest X-ray\tSignificant findings\tHilar shadow",
-     "Serological test (TPHA)\tNon-Reactive", "LPT\tnormal", "Basic mandatory examination\tPASSED",
+     "Serological test (TPHA)\tNon-Reactive", "Hemoglobin / Hematocrit / WBC / RBC\t14.2 /  / 7.5 /", "LPT\tnormal", "Basic mandatory examination\tPASSED",
      "Remarks / special needs\tSee details\tReview in six months"},
 };
 

@@ -41,6 +41,8 @@ RecordDef build()
            "Glasses", "RightEar", "LeftEar", "FitForDuty", "FitService", "Restriction", "RestrictionCode",
            "RestrictionDesc", "Restrictionvalue", "Others", "IDChecked", "HearingAid", "PrevHospExam", "isReleased"});
     r.add(col::datetime("ReleasedDate"));
+    // The companion's hemoglobin, which the older rows never stored.
+    r.own(col::text("HGB"));
     return r.take();
 }
 

@@ -12,9 +12,10 @@ QStringList RecordDef::columnNames() const
 
 const RecordColumn *RecordDef::column(const QString &name) const
 {
-    for (const RecordColumn &c : columns)
-        if (c.def.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &c;
+    for (const QList<RecordColumn> *list : {&columns, &own})
+        for (const RecordColumn &c : *list)
+            if (c.def.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &c;
     return nullptr;
 }
 
@@ -25,6 +26,8 @@ platform::TableDef RecordDef::tableDef() const
     for (const RecordColumn &c : columns)
         if (c.kept)
             t.columns << c.def;
+    for (const RecordColumn &c : own)
+        t.columns << c.def;
     t.primaryKey = primaryKey;
     return t;
 }
@@ -57,6 +60,11 @@ void RecordBuilder::placeholder(const char *name)
 void RecordBuilder::unnumbered(const platform::ColumnDef &def)
 {
     m_record.columns << RecordColumn{def, 0, false};
+}
+
+void RecordBuilder::own(const platform::ColumnDef &def)
+{
+    m_record.own << RecordColumn{def, 0, false};
 }
 
 }  // namespace server::records

@@ -22,12 +22,16 @@ struct RecordDef {
     QString database;
     QString table;
     QList<RecordColumn> columns;  // in write order
+    // Columns of this system's own, after the write order and outside it
+    // (position 0): an entry the older rows never held. A file of an older
+    // version gets them on upgrade.
+    QList<RecordColumn> own;
     QStringList primaryKey;
 
     QString qualifiedTable() const { return database + QLatin1Char('.') + table; }
     // Every place of the write order, the unkept ones included.
     QStringList columnNames() const;
-    const RecordColumn *column(const QString &name) const;  // without regard to case
+    const RecordColumn *column(const QString &name) const;  // without regard to case, own columns too
     platform::TableDef tableDef() const;
 };
 
@@ -44,6 +48,8 @@ public:
     void placeholder(const char *name);
     // A column written outside the numbered order (a time stamp).
     void unnumbered(const platform::ColumnDef &def);
+    // A column of this system's own (see RecordDef::own).
+    void own(const platform::ColumnDef &def);
     RecordDef take() { return std::move(m_record); }
 
 private:

@@ -11,7 +11,8 @@ using namespace server::col;
 platform::DatabaseDef registerDb()
 {
     // Version 4: the names index holds the names as prefix searches read them.
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 4, {}, {}};
+    // Version 5: the examinations keep the companion's hemoglobin (HGB).
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 5, {}, {}};
     // Seafarer examinations: the columns and their write order live with the record.
     platform::TableDef examinations = server::records::physicalExamination().tableDef();
     // Version 3: the result inquiry reads an examinee's examinations by hospital
