@@ -6,6 +6,7 @@
 #include "platform/Recordset.h"
 #include "platform/fields/FormCodec.h"
 #include "platform/fields/Groups.h"
+#include "seafarer/frmPhysicalExamSeamens.h"
 #include "server/records/PhysicalExamination.h"
 
 namespace seafarer {
@@ -174,37 +175,8 @@ static QList<Field> specs()
         f << text(page, QString::fromLatin1(column), QString::fromLatin1(box));
     };
 
-    // Page 1: the examinee, vital signs, vision, hearing.
-    boxed(P, "HospNum", "txtHospNo");
-    boxed(P, "idnum", "txtIDNum");
-    boxed(P, "Lastname", "txtSname");
-    boxed(P, "Firstname", "txtFname");
-    boxed(P, "Middlename", "txtMname");
-    boxed(P, "Height", "txtHt");
-    boxed(P, "Weight", "txtWt");
-    same(P, {"BMI", "BP"});
-    boxed(P, "BP_Diastolic", "txtBPDiastolic");
-    same(P, {"Pulse"});
-    f << yesNo(P, QStringLiteral("Rhythm"), QStringLiteral("optRhythm")).loadsOtherwiseAs(1);
-    boxed(P, "Respiration", "txtResp");
-    same(P, {"Built", "UFarOD", "UFarOS", "CFarOD", "CFarOS", "UNearOD", "UNearOS", "CNearOD", "CNearOS"});
-    f << yesNo(P, QStringLiteral("Vision"), QStringLiteral("optColor"), QStringLiteral("A"), QStringLiteral("D"));
-    boxed(P, "HearAD", "txtUHearAD");
-    boxed(P, "HearAS", "txtCHearAS");
-    f << yesNo(P, QStringLiteral("Speech"), QStringLiteral("optSpeech"), QStringLiteral("A"), QStringLiteral("D"));
-    for (const SystemRow &row : systemRows()) {
-        f << yesNo(P, row.column, row.group);
-        f << text(P, row.findingsColumn, row.box);
-    }
-    f << fixed(QStringLiteral("Back"), QString()) << fixed(QStringLiteral("BackFind"), QString());
-    f << storedFields(teethChart(), P);
-    same(P, {"UFarOU", "CFarOU", "UNearOU", "CNearOU", "RTest", "LTest", "R500", "R1000", "R2000", "R3000", "L500",
-             "L1000", "L2000", "L3000", "PrevHospExam"});
-    f << yesNo(P, QStringLiteral("Glasses"), QStringLiteral("optGlasses"));
-    f << yesNo(P, QStringLiteral("RightEar"), QStringLiteral("optHearingRight"), QStringLiteral("A"), QStringLiteral("I"));
-    f << yesNo(P, QStringLiteral("LeftEar"), QStringLiteral("optHearingLeft"), QStringLiteral("A"), QStringLiteral("I"));
-    f << yesNo(P, QStringLiteral("IDChecked"), QStringLiteral("optIDChecked"));
-    f << yesNo(P, QStringLiteral("HearingAid"), QStringLiteral("optHearingAid"));
+    // Page 1 as its description stores it.
+    f << storedFields(frmPhysicalExamSeamens::description(), P);
 
     // Page 2: X-ray, ECG and laboratory results.
     same(C, {"XrayNum"});

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/Forms.h"
+#include "platform/fields/FormBuilder.h"
 
 class QLineEdit;
 class QTimer;
@@ -20,10 +20,11 @@ PhysicalExamActions &physicalExamActions();
 
 // Page 1 of the seafarer examination: the examinee, vital signs, vision,
 // hearing, the systemic examination, the tooth chart and the audiometry.
-class frmPhysicalExamSeamens : public platform::Form {
+class frmPhysicalExamSeamens : public platform::fields::DescribedForm {
     Q_OBJECT
 public:
     frmPhysicalExamSeamens();
+    static const platform::fields::FormDescription &description();
 
     // Timer1: started by the loader; its first tick opens the result companion.
     QTimer *timer() const { return m_timer; }
