@@ -1,30 +1,20 @@
 #include "seafarer/frmExaminationSeamens3.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QDateEdit>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "app/Globals.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
-#include "platform/fields/Builder.h"
+#include "platform/fields/Groups.h"
 #include "seafarer/PhysicalExamRecord.h"
 #include "seafarer/ReleaseRight.h"
 #include "suite/CurrentUser.h"
@@ -32,37 +22,14 @@
 namespace seafarer {
 
 using namespace platform::fields;
+using namespace platform::fields::describe;
 namespace controls = platform::controls;
 
 namespace {
 
-using Arrangement = CompanionEdition::Arrangement;
-using XrayDetails = CompanionEdition::XrayDetails;
+using Part = CompanionPart;
 
-QGridLayout *grid()
-{
-    auto *g = new QGridLayout;
-    g->setVerticalSpacing(3);
-    return g;
-}
-
-QVBoxLayout *stack(std::initializer_list<QWidget *> widgets)
-{
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *w : widgets)
-        layout->addWidget(w);
-    return layout;
-}
-
-QWidget *holder(QLayout *layout)
-{
-    auto *w = new QWidget;
-    w->setLayout(layout);
-    return w;
-}
-
-ResultGroupShape group(const char *title, const char *base, QList<Element> elements, int preset = -1)
+ResultGroupShape group(const char *title, const char *base, QList<Item> elements, int preset = -1)
 {
     ResultGroupShape g;
     g.title = QString::fromLatin1(title);
@@ -72,8 +39,8 @@ ResultGroupShape group(const char *title, const char *base, QList<Element> eleme
     return g;
 }
 
-ResultGroupShape findingsGroup(const char *title, const char *base, const char *box, int boxMax,
-                               QList<Element> elements, int preset = -1)
+ResultGroupShape findingsGroup(const char *title, const char *base, const char *box, int boxMax, QList<Item> elements,
+                               int preset = -1)
 {
     ResultGroupShape g = group(title, base, std::move(elements), preset);
     g.box = QString::fromLatin1(box);
@@ -87,27 +54,28 @@ const QString kSignificant = QStringLiteral("Significant Findings");
 const QString kNotRequired = QStringLiteral("Not required");
 
 // The live companion shows "N/A" first, then the normal choice, then the findings.
-QList<Element> liveFindings(const QString &normal)
+QList<Item> liveFindings(const QString &normal)
 {
     return {{2, kNA}, {0, normal}, {1, kSignificant}};
 }
-const QList<Element> kLiveSerology = {{2, kNA}, {1, QStringLiteral("Non-Reactive")}, {0, QStringLiteral("Reactive")}};
-const QList<Element> kPsycho = {{0, QStringLiteral("For further evaluation")}, {1, QStringLiteral("Normal")}, {2, kNA}};
+const QList<Item> kLiveSerology = {{2, kNA}, {1, QStringLiteral("Non-Reactive")}, {0, QStringLiteral("Reactive")}};
+const QList<Item> kPsycho = {{0, QStringLiteral("For further evaluation")}, {1, QStringLiteral("Normal")}, {2, kNA}};
 
 // The predecessors' groups, in element order.
-QList<Element> earlierFindings(const QString &normal, bool withNA)
+QList<Item> earlierFindings(const QString &normal, bool withNA)
 {
-    QList<Element> e = {{0, normal}, {1, kSignificant}};
+    QList<Item> e = {{0, normal}, {1, kSignificant}};
     if (withNA)
-        e << Element{2, kNA};
+        e << Item{2, kNA};
     return e;
 }
-QList<Element> earlierSerology(bool withNA)
+QList<Item> earlierSerology(bool withNA, bool shown)
 {
-    QList<Element> e = {{0, QStringLiteral("Reactive")}, {1, QStringLiteral("Non-Reactive")}};
+    QList<Item> e = {{0, QStringLiteral("Reactive")}, {1, QStringLiteral("Non-Reactive")}};
     if (withNA)
-        e << Element{2, kNA};
-    return e << Element{3, kNotRequired};
+        e << Item{2, kNA};
+    Item notRequired{3, kNotRequired};
+    return e << (shown ? notRequired : notRequired.hide());
 }
 
 // What the two predecessors share; each then sets its own differences.
@@ -115,33 +83,28 @@ CompanionEdition earlierEdition(const char *name, bool second)
 {
     CompanionEdition e;
     e.name = QString::fromLatin1(name);
-    e.arrangement = second ? Arrangement::Tabs : Arrangement::Columns;
-    e.xrayDetails = second ? XrayDetails::None : XrayDetails::InGroup;
+    e.width = second ? 1100 : 1250;
+    e.height = second ? 700 : 740;
+    e.xrayNumberInGroup = !second;
     e.xrayViewPreset = 0;
-    e.xray = findingsGroup("A. CHEST X-RAY No.", "optXrayFind", "txtXrayFind", 500,
+    e.xray = findingsGroup(second ? "A. CHEST X-RAY" : "A. CHEST X-RAY No.", "optXrayFind", "txtXrayFind", 500,
                            earlierFindings(QStringLiteral("Essentially Normal Chest"), second), 0);
     e.ecg = findingsGroup("B. ECG REPORT", "optECG", "txtECGFindings", 500, earlierFindings(kNormalLimits, second), 0);
-    if (!second) {
-        // Its "NA" lies outside the frame, never seen; "N/A" is element 3.
-        e.ecg.elements << Element{2, QStringLiteral("NA")} << Element{3, kNA};
-        e.ecg.hidden = {2};
-    }
+    if (!second)  // its "NA" lies outside the frame, never seen; "N/A" is element 3
+        e.ecg.elements << Item{2, QStringLiteral("NA")}.hide() << Item{3, kNA};
     e.cbc = findingsGroup("C. COMPLETE BLOOD COUNT", "optCBC", "txtCBCFindings", 500,
                           earlierFindings(kNormalLimits, second), 0);
     e.urinalysis = findingsGroup("D. URINALYSIS", "optUrinalysis", "txtUrinalysisFindings", 500,
                                  earlierFindings(kNormalLimits, second), 0);
-    QList<Element> stool = {{0, QStringLiteral("Positive")}, {1, QStringLiteral("Normal")}};
+    QList<Item> stool = {{0, QStringLiteral("Positive")}, {1, QStringLiteral("Normal")}};
     if (second)
-        stool << Element{2, kNA};
+        stool << Item{2, kNA};
     e.stool = findingsGroup("E. STOOL EXAMINATION", "optStool", "txtStool", 30, stool, 1);
     e.stool.multiLine = false;
     e.stool.findingsElement = 0;  // "Positive" opens the box
-    e.vdrl = group("F. SY-SEROLOGICAL TEST (TPHA)", "optVDRL", earlierSerology(false), 1);
-    e.hepa = group("G. HEPATITIS B SURFACE ANTIGEN TEST", "optHepa", earlierSerology(true), 2);
-    e.aids = group("H. AIDS CLEARANCE TEST", "optAids", earlierSerology(true), 2);
-    if (!second)
-        for (ResultGroupShape *g : {&e.vdrl, &e.hepa, &e.aids})
-            g->hidden = {3};
+    e.vdrl = group("F. SY-SEROLOGICAL TEST (TPHA)", "optVDRL", earlierSerology(false, second), 1);
+    e.hepa = group("G. HEPATITIS B SURFACE ANTIGEN TEST", "optHepa", earlierSerology(true, second), 2);
+    e.aids = group("H. AIDS CLEARANCE TEST", "optAids", earlierSerology(true, second), 2);
     e.psycho = group("J. PSYCHOLOGICAL TEST", "optPsycho", kPsycho, 2);
     e.drug = group(second ? "K. DRUG TEST" : "K. Drug Test :", "optDrug",
                    {{0, QStringLiteral("Positive")}, {1, QStringLiteral("Negative")}, {2, kNotRequired}}, 2);
@@ -152,17 +115,284 @@ CompanionEdition earlierEdition(const char *name, bool second)
     e.releaseOption = second ? QStringLiteral("Released") : QStringLiteral("Release");
     e.remarksTitle = second ? QStringLiteral("REMARKS / SPECIAL NEEDS") : QStringLiteral("REMARKS/SPECIAL NEEDS");
     e.examinerCodeLabel = second;
-    e.openingTab = second ? 1 : -1;
+    const PartColumn tests = {Part::Xray, Part::Ecg, Part::Cbc, Part::Urinalysis, Part::Stool};
+    if (second) {
+        // Three tabs under the OK button, opening on "Restrictions".
+        e.top = {Part::Stretch, Part::Ok};
+        e.sheets = {
+            {QStringLiteral("Result Entry"),
+             {{tests, {Part::Vdrl, Part::Hepa, Part::Aids, Part::Psycho, Part::Drug, Part::BloodType}}, {{Part::Others}}}},
+            {QStringLiteral("Restrictions"), {{{Part::Restrictions}}}},
+            {QStringLiteral("Summary"),
+             {{{Part::Summary, Part::Assessment, Part::Release}, {Part::Remarks, Part::Examiner, Part::Hidden}}}},
+        };
+        e.openingTab = 1;
+    } else {
+        // Every group on the window in three columns.
+        e.sheets = {{QString(),
+                     {{tests,
+                       {Part::Vdrl, Part::Hepa, Part::Aids, Part::BloodType, Part::Psycho, Part::Drug, Part::Remarks},
+                       {Part::Restrictions, Part::Release}},
+                      {{Part::Others}},
+                      {{Part::Summary}},
+                      {{Part::Assessment}},
+                      {{Part::Examiner}, {Part::Ok}},
+                      {{Part::Hidden}}}}};
+    }
     return e;
 }
 
+Node resultGroup(const ResultGroupShape &g, const QList<Node> &extra = {})
+{
+    QList<Node> children = {options(g.base, QString(), QString(), g.elements).preset(g.preset)};
+    if (!g.box.isEmpty()) {
+        // Locked until its findings element is chosen.
+        Node box = g.multiLine ? memo(g.box, QString(), QString(), g.boxMax).lines(3).locked()
+                               : text(g.box, QString(), QString(), g.boxMax).locked();
+        children << box;
+    }
+    return frame(g.title, children + extra);
+}
+
+Node xrayDetails(const CompanionEdition &e)
+{
+    return column({grid(1, {text("txtXrayNum", " X-RAY No.", "", 30)}),
+                   options("optXray", "", "", {Item{0, "PA"}, Item{1, "LORDOTIC VIEW"}}).preset(e.xrayViewPreset)});
+}
+
+Node tick2(const QString &caption, const QString &base)
+{
+    Node n = ticks(base, {Item{0, "PASSED"}, Item{1, "WITH SIGNIFICANT FINDINGS"}});
+    n.caption = caption;
+    return n;
+}
+
+Node restrictionsBlock(const CompanionEdition &e)
+{
+    QList<Item> items;
+    for (const Restriction &r : restrictions()) {
+        Item item{r.element, r.caption};
+        if (!r.box.isEmpty())
+            item.with({text(r.box, "", "", r.element == 7 ? 3 : 0).locked()});
+        items << item;
+    }
+    Node choices = options("optDRes", "", "", items).preset(e.withRestrictionsPreset ? 0 : -1);
+    choices.field.lines = e.restrictionsInOneColumn ? 0 : 11;
+    const Node frame2 = frame("", {choices}, "Frame2");
+    const Node withWithout = frame("", {options("optRestrictions", "", "",
+                                                 {Item{0, "WITHOUT RESTRICTIONS"}, Item{1, "WITH RESTRICTIONS"}})
+                                            .preset(e.withRestrictionsPreset ? 1 : -1)
+                                            .vertical()});
+    return column({withWithout, frame2});
+}
+
+Node partNode(const CompanionEdition &e, Part part)
+{
+    switch (part) {
+    case Part::Xray:
+        return resultGroup(e.xray, e.xrayNumberInGroup ? QList<Node>{xrayDetails(e)} : QList<Node>{});
+    case Part::XrayDetails:
+        return frame("X-Ray details", {xrayDetails(e)});
+    case Part::Ecg:
+        return resultGroup(e.ecg);
+    case Part::Cbc:
+        return resultGroup(e.cbc, {grid(4, {text("txtCBC", "HGB", "", 30), text("txtHCT", "HCT", "", 30),
+                                            text("txtWBC", "WBC", "", 30), text("txtRBC", "RBC", "", 30)})});
+    case Part::Urinalysis: {
+        QList<Node> boxes;
+        if (e.pusCells)
+            boxes << text("txtUrine", "PUS CELLS (/hpf)", "", 30);
+        boxes << text("txtUrineRBC", "RBC (/hpf)", "", 30) << text("txtUrineAlbumin", "Urine Albumin", "", 30)
+              << text("txtUrineSugar", "Urine Sugar", "", 30);
+        return resultGroup(e.urinalysis, {grid(e.pusCells ? 2 : 3, boxes)});
+    }
+    case Part::Stool:
+        return resultGroup(e.stool);
+    case Part::Vdrl:
+        return resultGroup(e.vdrl);
+    case Part::Hepa:
+        return resultGroup(e.hepa);
+    case Part::Aids:
+        return resultGroup(e.aids);
+    case Part::Psycho:
+        return resultGroup(e.psycho);
+    case Part::Drug:
+        return resultGroup(e.drug);
+    case Part::BloodType:
+        return frame("I. BLOOD TYPE :", {row({text("txtBT", "", "", 3), stretch()})});
+    case Part::Others:
+        return frame("L. OTHERS",
+                     {grid(e.othersColumns,
+                           {text("txtLPT", "LPT", "", 30), text("txtLFT", "LFT", "", 30), text("txtKFT", "KFT", "", 30),
+                            text("txtFBS", "FBS", "", 30), text("txtESR", "ESR", "", 30),
+                            text("txtStress", "Stress Test", "", 30), text("txtHBT", "HBT", "", 30),
+                            text("txtKUBXray", "KUB (X-ray)", "", 30), text("txtKUBUltra", "KUB (Ultrasound)", "", 30),
+                            text("txtLumbo", "Lumbo Sacral", "", 30), text("txtStoolCulture", "Stool Culture", "", 30),
+                            text("txtBUA", "BUA", "", 30)})});
+    case Part::Restrictions:
+        return restrictionsBlock(e);
+    case Part::Summary:
+        return frame("SUMMARY",
+                     {grid(1, {tick2("Basic Mandatory Medical Examination", "chkSummary1"),
+                               tick2("Additional Laboratory Test", "chkSummary2"),
+                               tick2("Flag/Host State Medical and Laboratory State Requirements", "chkSummary3")})});
+    case Part::Assessment:
+        return frame("ASSESSMENT OF FITNESS FOR SERVICE AT SEA:",
+                     {label("On the basis of the examinee's personal declaration, my clinical examination and the "
+                            "diagnostic test results recorded above, I declare the examinee medically."),
+                      options("optFitforDuty", "", "",
+                              {Item{0, "FIT FOR LOOK-OUT DUTY"}, Item{1, "NOT FIT FOR LOOK-OUT DUTY"}, Item{2, "FIT TO WORK"}})
+                          .preset(e.fitForDutyPreset),
+                      row({heading("DECK SERVICE"), heading("ENGINE SERVICE"), heading("CATERING SERVICE"),
+                           heading("OTHER SERVICES")}),
+                      options("optFitService", "", "",
+                              {Item{0, "FIT"}, Item{1, "FIT"}, Item{2, "FIT"}, Item{3, "FIT"}, Item{4, "UNFIT"},
+                               Item{5, "UNFIT"}, Item{6, "UNFIT"}, Item{7, "UNFIT"}})
+                          .preset(0)
+                          .inRows({4, 4})});
+    case Part::Release: {
+        const Node release = e.releaseOption.isEmpty()
+                                 ? check("chkReleased", "Released")
+                                 : options("optRelease", "", "", {Item{0, e.releaseOption}.as("optRelease")})
+                                       .clearedByDoubleClick();
+        return frame("", {release, grid(1, {date("dtpReleaseDate", "Release Date:")})});
+    }
+    case Part::Remarks:
+        return frame(e.remarksTitle,
+                     {memo("txtRemarks", ""), grid(1, {date("dtValidityDate", "Valid Until:")}),
+                      // The recommendation is kept but not shown.
+                      frame("",
+                            {options("optRecommend", "", "",
+                                     {Item{0, "FIT"}, Item{1, "UNFIT"}, Item{2, "TEMPORARY"}, Item{3, "FIT WITH RESTRICTION"},
+                                      Item{6, "FIT TO WORK"}, Item{7, "UNFIT TO WORK"}})
+                                 .vertical(),
+                             options("OPTSUB", "", "",
+                                     {Item{0, "to Work"}, Item{1, "for Sea Duty"}, Item{2, "for Sea Duty"}.as("OPTSUB1_1")})
+                                 .vertical()},
+                            "fraRecommend")
+                          .hide()});
+    case Part::Examiner: {
+        QList<Node> code;
+        if (e.examinerCodeLabel)
+            code << label("code:");
+        code << text("txtECode", "").locked().wideFor("WWWWWWW") << button("cmdExaminer", "...") << stretch();
+        return frame("Examining Physician", {row(code), text("txtExaminer", "").locked()});
+    }
+    case Part::Hidden:
+        return frame("",
+                     {label("Medical condition declared by the examinee"),
+                      options("optMedCondition", "", "", {Item{0, "Yes"}, Item{1, "No"}}), label("K. ADDITIONAL TEST(S)"),
+                      memo("txtAddtitionalTest", ""), label("J. DRUG AND ALCOHOL TEST"),
+                      options("optDrug", "", "", {Item{4, kNotRequired}, Item{5, "Positive"}, Item{6, "Negative"}}).preset(6),
+                      button("cmdCancel", "&Cancel").hide()},
+                     "Frame14")
+            .hide();
+    case Part::Ok:
+        return button("cmdOk", "&Ok");
+    case Part::PrintPanel:
+        return button("cmdPrint2", "PrintForm").hide();
+    case Part::Stretch:
+        return stretch();
+    }
+    return stretch();
+}
+
+QList<Node> partNodes(const CompanionEdition &e, const QList<Part> &parts)
+{
+    QList<Node> out;
+    for (Part p : parts)
+        out << partNode(e, p);
+    return out;
+}
+
+QList<Node> rowsOf(const CompanionEdition &e, const QList<PartRow> &rows)
+{
+    QList<Node> out;
+    for (const PartRow &r : rows) {
+        if (r.size() == 1) {
+            out << partNodes(e, r.first());
+            continue;
+        }
+        QList<Node> columns;
+        for (const PartColumn &c : r)
+            columns << column(partNodes(e, c) << stretch());
+        out << row(columns);
+    }
+    return out;
+}
+
+// The companion's reactions: each findings box opens under its findings
+// element, the restrictions follow "WITH" and "WITHOUT", each specify box
+// opens under its restriction, the recommendation's sub-choices follow
+// their main choice, and each summary row takes one tick at most. They run
+// on a choice only: a group emptied by code leaves its boxes as they are.
+QList<Reaction> reactionsOf(const CompanionEdition &e)
+{
+    QList<Reaction> out;
+    for (const ResultGroupShape *g : {&e.xray, &e.ecg, &e.cbc, &e.urinalysis, &e.stool})
+        out << Reaction{Reaction::UnlockWhile, g->base, {g->findingsElement}, {g->box}}.onChoiceOnly();
+    QStringList every;
+    for (const Restriction &r : restrictions()) {
+        every << controls::indexedName(QStringLiteral("optDRes"), r.element);
+        if (!r.box.isEmpty())
+            out << Reaction{Reaction::UnlockWhile, QStringLiteral("optDRes"), {r.element}, {r.box}}.onChoiceOnly();
+    }
+    const QString withWithout = QStringLiteral("optRestrictions");
+    out << Reaction{Reaction::ClearChoice, withWithout, {0}, every}.onChoiceOnly()
+        << Reaction{Reaction::Preset, withWithout, {1}, {QStringLiteral("optDRes")}, 0}.onChoiceOnly()
+        << Reaction{Reaction::EnableWhile, withWithout, {1}, {QStringLiteral("Frame2")}}.onChoiceOnly();
+    const QString recommend = QStringLiteral("optRecommend");
+    out << Reaction{Reaction::ClearChoice, recommend, {0}, {QStringLiteral("OPTSUB1_1")}}.onChoiceOnly()
+        << Reaction{Reaction::ClearChoice, recommend, {1}, {QStringLiteral("OPTSUB_1"), QStringLiteral("OPTSUB_0")}}
+               .onChoiceOnly()
+        << Reaction{Reaction::ClearChoice, recommend, {2, 3, 6, 7},
+                    {QStringLiteral("OPTSUB_1"), QStringLiteral("OPTSUB_0"), QStringLiteral("OPTSUB1_1")}}
+               .onChoiceOnly();
+    for (int row = 1; row <= 3; ++row)
+        out << Reaction{Reaction::ExclusiveTicks, QStringLiteral("chkSummary%1").arg(row), {0, 1}};
+    return out;
+}
+
 }  // namespace
+
+FormDescription companionDescription(const CompanionEdition &e)
+{
+    FormDescription d;
+    d.name = e.name;
+    d.title = QStringLiteral("Examination Result Entry");
+    d.width = e.width;
+    d.height = e.height;
+    d.reactions = reactionsOf(e);
+    if (!e.top.isEmpty())
+        d.nodes << row(partNodes(e, e.top));
+    Node sheets;
+    if (e.sheets.size() == 1 && e.sheets.first().caption.isEmpty()) {
+        const QList<Node> content = rowsOf(e, e.sheets.first().rows);
+        sheets = e.panel ? frame("X-Ray, ECG and Laboratory Result Entry",
+                                 QList<Node>{heading("X-Ray, ECG and Laboratory Result Entry")} + content, "fraMain")
+                               .scrolls("Picture1", "VScroll1")
+                         : column(content).scrolls();
+    } else {
+        QList<Node> pages;
+        for (const CompanionSheet &sheet : e.sheets)
+            pages << tab(sheet.caption, rowsOf(e, sheet.rows));
+        sheets = tabs("SSTab1", pages);
+    }
+    if (e.side.isEmpty())
+        d.nodes << sheets;
+    else
+        d.nodes << row({sheets, column(partNodes(e, e.side))});
+    return d;
+}
 
 const CompanionEdition &frmExaminationSeamens3::shape()
 {
     static const CompanionEdition e = [] {
         CompanionEdition e;
         e.name = QStringLiteral("frmExaminationSeamens3");
+        e.resizable = true;
+        e.panel = true;
+        e.othersColumns = 4;
         e.xray = findingsGroup("A. CHEST X-RAY", "optXrayFind", "txtXrayFind", 500,
                                liveFindings(QStringLiteral("Essentially Normal Chest")));
         e.ecg = findingsGroup("B. ECG REPORT", "optECG", "txtECGFindings", 500, liveFindings(kNormalLimits));
@@ -176,6 +406,16 @@ const CompanionEdition &frmExaminationSeamens3::shape()
         e.psycho = group("J. PSYCHOLOGICAL TEST", "optPsycho", {kPsycho.at(2), kPsycho.at(1), kPsycho.at(0)});
         e.drug = group("K. DRUG TEST", "optDrug", {{2, kNA}, {1, QStringLiteral("Negative")}, {0, QStringLiteral("Positive")}});
         e.remarksTitle = QStringLiteral("REMARKS / SPECIAL NEEDS");
+        // One tall scrolling panel, with OK (and the hidden parts) beside it.
+        e.sheets = {{QString(),
+                     {{{Part::Xray, Part::Ecg, Part::Cbc, Part::Urinalysis, Part::Stool},
+                       {Part::XrayDetails, Part::Vdrl, Part::Hepa, Part::Aids, Part::Psycho, Part::Drug, Part::BloodType}},
+                      {{Part::Others}},
+                      {{Part::Restrictions}},
+                      {{Part::Summary}},
+                      {{Part::Assessment}},
+                      {{Part::Release, Part::Examiner}, {Part::Remarks}}}}};
+        e.side = {Part::Ok, Part::PrintPanel, Part::Hidden, Part::Stretch};
         return e;
     }();
     return e;
@@ -197,549 +437,42 @@ frmExaminationSeamens3::frmExaminationSeamens3() : ResultCompanion(shape()) {}
 frmExaminationSeamens::frmExaminationSeamens() : ResultCompanion(shape()) {}
 frmExaminationSeamens2::frmExaminationSeamens2() : ResultCompanion(shape()) {}
 
-const QList<QPair<int, QString>> &ResultCompanion::specifyBoxes()
+ResultCompanion::ResultCompanion(const CompanionEdition &edition)
+    : DescribedForm(companionDescription(edition)), m_edition(edition)
 {
-    static const QList<QPair<int, QString>> boxes = [] {
-        QList<QPair<int, QString>> out;
-        for (const Restriction &r : restrictions())
-            if (!r.box.isEmpty())
-                out << qMakePair(r.element, r.box);
-        return out;
-    }();
-    return boxes;
-}
-
-// --- The groups ---------------------------------------------------------------
-
-QWidget *ResultCompanion::resultGroup(const ResultGroupShape &shape, QWidget *extra)
-{
-    auto *layout = new QVBoxLayout;
-    QWidget *options = optionGroup(shape.base, shape.elements, shape.preset);
-    for (int e : shape.hidden)
-        options->findChild<QWidget *>(controls::indexedName(shape.base, e))->setVisible(false);
-    layout->addWidget(options);
-    if (!shape.box.isEmpty()) {
-        QWidget *box = nullptr;
-        if (shape.multiLine) {
-            MemoBox *memo = memoBox(shape.box, shape.boxMax, true);
-            memo->setMaximumHeight(60);
-            box = memo;
-        } else {
-            box = textBox(shape.box, shape.boxMax, true);
-        }
-        layout->addWidget(box);
-    }
-    if (extra)
-        layout->addWidget(extra);
-    return frame(shape.title, layout);
-}
-
-QWidget *ResultCompanion::xrayDetails()
-{
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(textGrid({{QStringLiteral(" X-RAY No."), QStringLiteral("txtXrayNum"), 30}}));
-    layout->addWidget(optionGroup(QStringLiteral("optXray"), {{0, QStringLiteral("PA")}, {1, QStringLiteral("LORDOTIC VIEW")}},
-                                  m_edition.xrayViewPreset));
-    return holder(layout);
-}
-
-QWidget *ResultCompanion::xrayGroup()
-{
-    return resultGroup(m_edition.xray, m_edition.xrayDetails == XrayDetails::InGroup ? xrayDetails() : nullptr);
-}
-
-QWidget *ResultCompanion::cbcGroup()
-{
-    return resultGroup(m_edition.cbc, textGrid({{QStringLiteral("HGB"), QStringLiteral("txtCBC"), 30},
-                                                {QStringLiteral("HCT"), QStringLiteral("txtHCT"), 30},
-                                                {QStringLiteral("WBC"), QStringLiteral("txtWBC"), 30},
-                                                {QStringLiteral("RBC"), QStringLiteral("txtRBC"), 30}},
-                                               4));
-}
-
-QWidget *ResultCompanion::urinalysisGroup()
-{
-    QList<TextSpec> boxes;
-    if (m_edition.pusCells)
-        boxes << TextSpec{QStringLiteral("PUS CELLS (/hpf)"), QStringLiteral("txtUrine"), 30};
-    boxes << TextSpec{QStringLiteral("RBC (/hpf)"), QStringLiteral("txtUrineRBC"), 30}
-          << TextSpec{QStringLiteral("Urine Albumin"), QStringLiteral("txtUrineAlbumin"), 30}
-          << TextSpec{QStringLiteral("Urine Sugar"), QStringLiteral("txtUrineSugar"), 30};
-    return resultGroup(m_edition.urinalysis, textGrid(boxes, m_edition.pusCells ? 2 : 3));
-}
-
-QWidget *ResultCompanion::bloodTypeGroup()
-{
-    auto *bloodType = new QHBoxLayout;
-    bloodType->addWidget(textBox(QStringLiteral("txtBT"), 3));
-    bloodType->addStretch(1);
-    return frame(QStringLiteral("I. BLOOD TYPE :"), bloodType);
-}
-
-QWidget *ResultCompanion::othersGroup()
-{
-    auto *others = new QVBoxLayout;
-    others->addWidget(textGrid({{QStringLiteral("LPT"), QStringLiteral("txtLPT"), 30},
-                                {QStringLiteral("LFT"), QStringLiteral("txtLFT"), 30},
-                                {QStringLiteral("KFT"), QStringLiteral("txtKFT"), 30},
-                                {QStringLiteral("FBS"), QStringLiteral("txtFBS"), 30},
-                                {QStringLiteral("ESR"), QStringLiteral("txtESR"), 30},
-                                {QStringLiteral("Stress Test"), QStringLiteral("txtStress"), 30},
-                                {QStringLiteral("HBT"), QStringLiteral("txtHBT"), 30},
-                                {QStringLiteral("KUB (X-ray)"), QStringLiteral("txtKUBXray"), 30},
-                                {QStringLiteral("KUB (Ultrasound)"), QStringLiteral("txtKUBUltra"), 30},
-                                {QStringLiteral("Lumbo Sacral"), QStringLiteral("txtLumbo"), 30},
-                                {QStringLiteral("Stool Culture"), QStringLiteral("txtStoolCulture"), 30},
-                                {QStringLiteral("BUA"), QStringLiteral("txtBUA"), 30}},
-                               m_edition.arrangement == Arrangement::Panel ? 4 : 3));
-    return frame(QStringLiteral("L. OTHERS"), others);
-}
-
-QWidget *ResultCompanion::restrictionsBlock()
-{
-    // The twenty options, each specify box under its option: in two columns
-    // (0 to 10, 11 to 19) or in one.
-    const bool oneColumn = m_edition.restrictionsInOneColumn;
-    auto *restrictionGrid = grid();
-    QList<QAbstractButton *> restrictionButtons;
-    int leftRow = 0, rightRow = 0;
-    for (const Restriction &r : restrictions()) {
-        const bool left = oneColumn || r.element <= 10;
-        int &row = left ? leftRow : rightRow;
-        QRadioButton *option = optionButton(QStringLiteral("optDRes"), r.element, r.caption);
-        option->setChecked(m_edition.withRestrictionsPreset && r.element == 0);
-        restrictionButtons << option;
-        restrictionGrid->addWidget(option, row++, left ? 0 : 1);
-        if (!r.box.isEmpty()) {
-            QLineEdit *box = textBox(r.box, r.element == 7 ? 3 : 0, true);
-            auto *indent = new QHBoxLayout;
-            indent->setContentsMargins(24, 0, 0, 0);
-            indent->addWidget(box);
-            restrictionGrid->addLayout(indent, row++, left ? 0 : 1);
-        }
-    }
-    restrictionGrid->setRowStretch(std::max(leftRow, rightRow), 1);
-    exclusive(this, restrictionButtons);
-    QGroupBox *frame2 = frame(QString(), restrictionGrid, QStringLiteral("Frame2"));
-    auto *withWithout = new QVBoxLayout;
-    withWithout->addWidget(optionGroup(QStringLiteral("optRestrictions"),
-                                       {{0, QStringLiteral("WITHOUT RESTRICTIONS")}, {1, QStringLiteral("WITH RESTRICTIONS")}},
-                                       m_edition.withRestrictionsPreset ? 1 : -1, Qt::Vertical));
-    auto *block = new QGridLayout;
-    block->setContentsMargins(0, 0, 0, 0);
-    if (oneColumn) {
-        block->addWidget(frame(QString(), withWithout), 0, 0);
-        block->addWidget(frame2, 1, 0);
-    } else {
-        block->addWidget(frame2, 0, 0, 2, 1);
-        block->addWidget(frame(QString(), withWithout), 0, 1);
-        block->setRowStretch(1, 1);
-        block->setColumnStretch(0, 1);
-    }
-    return holder(block);
-}
-
-QWidget *ResultCompanion::summaryGroup()
-{
-    auto *summary = grid();
-    const char *rows[] = {"Basic Mandatory Medical Examination", "Additional Laboratory Test",
-                          "Flag/Host State Medical and Laboratory State Requirements"};
-    for (int i = 0; i < 3; ++i) {
-        const QString base = QStringLiteral("chkSummary%1").arg(i + 1);
-        auto *caption = new QLabel(QString::fromLatin1(rows[i]));
-        caption->setWordWrap(m_edition.arrangement != Arrangement::Panel);
-        summary->addWidget(caption, i, 0);
-        summary->addWidget(checkBox(controls::indexedName(base, 0), QStringLiteral("PASSED")), i, 1);
-        summary->addWidget(checkBox(controls::indexedName(base, 1), QStringLiteral("WITH SIGNIFICANT FINDINGS")), i, 2);
-    }
-    summary->setColumnStretch(m_edition.arrangement == Arrangement::Panel ? 3 : 0, 1);
-    return frame(QStringLiteral("SUMMARY"), summary);
-}
-
-QWidget *ResultCompanion::assessmentGroup()
-{
-    auto *assessment = new QVBoxLayout;
-    auto *declaration = new QLabel(QStringLiteral(
-        "On the basis of the examinee's personal declaration, my clinical examination and the diagnostic test results "
-        "recorded above, I declare the examinee medically."));
-    declaration->setWordWrap(true);
-    assessment->addWidget(declaration);
-    assessment->addWidget(optionGroup(QStringLiteral("optFitforDuty"),
-                                      {{0, QStringLiteral("FIT FOR LOOK-OUT DUTY")},
-                                       {1, QStringLiteral("NOT FIT FOR LOOK-OUT DUTY")},
-                                       {2, QStringLiteral("FIT TO WORK")}},
-                                      m_edition.fitForDutyPreset));
-    auto *services = grid();
-    const char *headings[] = {"DECK SERVICE", "ENGINE SERVICE", "CATERING SERVICE", "OTHER SERVICES"};
-    QList<QAbstractButton *> serviceButtons;
-    for (int i = 0; i < 4; ++i) {
-        auto *h = new QLabel(QString::fromLatin1(headings[i]));
-        QFont bold = h->font();
-        bold.setBold(true);
-        h->setFont(bold);
-        services->addWidget(h, 0, i);
-        QRadioButton *fit = optionButton(QStringLiteral("optFitService"), i, QStringLiteral("FIT"));
-        QRadioButton *unfit = optionButton(QStringLiteral("optFitService"), i + 4, QStringLiteral("UNFIT"));
-        services->addWidget(fit, 1, i);
-        services->addWidget(unfit, 2, i);
-        serviceButtons << fit << unfit;
-    }
-    exclusive(this, serviceButtons);
-    serviceButtons.first()->setChecked(true);  // FIT for deck service
-    assessment->addLayout(services);
-    return frame(QStringLiteral("ASSESSMENT OF FITNESS FOR SERVICE AT SEA:"), assessment);
-}
-
-QWidget *ResultCompanion::releaseGroup()
-{
-    auto *release = grid();
-    if (m_edition.releaseOption.isEmpty()) {
-        m_release = checkBox(QStringLiteral("chkReleased"), QStringLiteral("Released"));
-    } else {
-        // One option in a group of its own: a click can only select it.
-        auto *option = new QRadioButton(m_edition.releaseOption);
-        option->setObjectName(QStringLiteral("optRelease"));
-        exclusive(this, {option});
-        option->installEventFilter(this);
-        m_release = option;
-    }
-    release->addWidget(m_release, 0, 0, 1, 2);
-    release->addWidget(new QLabel(QStringLiteral("Release Date:")), 1, 0);
-    QDateEdit *releaseDate = datePicker(QStringLiteral("dtpReleaseDate"));
-    releaseDate->setEnabled(false);
-    release->addWidget(releaseDate, 1, 1);
-    release->setColumnStretch(2, 1);
-    return frame(QString(), release);
-}
-
-QWidget *ResultCompanion::remarksGroup()
-{
-    // The recommendation is kept but not shown.
-    auto *recommendation = new QVBoxLayout;
-    QList<QAbstractButton *> mainChoice, subChoice;
-    for (const auto &[element, caption] : std::initializer_list<std::pair<int, const char *>>{
-             {0, "FIT"}, {1, "UNFIT"}, {2, "TEMPORARY"}, {3, "FIT WITH RESTRICTION"}, {6, "FIT TO WORK"}, {7, "UNFIT TO WORK"}}) {
-        QRadioButton *b = optionButton(QStringLiteral("optRecommend"), element, QString::fromLatin1(caption));
-        recommendation->addWidget(b);
-        mainChoice << b;
-    }
-    for (const auto &[base, element, caption] : std::initializer_list<std::tuple<const char *, int, const char *>>{
-             {"OPTSUB", 0, "to Work"}, {"OPTSUB", 1, "for Sea Duty"}, {"OPTSUB1", 1, "for Sea Duty"}}) {
-        QRadioButton *b = optionButton(QString::fromLatin1(base), element, QString::fromLatin1(caption));
-        recommendation->addWidget(b);
-        subChoice << b;
-    }
-    exclusive(this, mainChoice);
-    exclusive(this, subChoice);
-    QGroupBox *recommendationFrame = frame(QString(), recommendation, QStringLiteral("fraRecommend"));
-    recommendationFrame->setVisible(false);
-
-    auto *remarks = grid();
-    remarks->addWidget(memoBox(QStringLiteral("txtRemarks")), 0, 0, 1, 3);
-    remarks->addWidget(new QLabel(QStringLiteral("Valid Until:")), 1, 0);
-    remarks->addWidget(datePicker(QStringLiteral("dtValidityDate")), 1, 1);
-    remarks->setColumnStretch(2, 1);
-    remarks->addWidget(recommendationFrame, 2, 0, 1, 3);
-    return frame(m_edition.remarksTitle, remarks);
-}
-
-QWidget *ResultCompanion::examinerGroup()
-{
-    auto *examiner = grid();
-    if (m_edition.examinerCodeLabel)
-        examiner->addWidget(new QLabel(QStringLiteral("code:")), 0, 0);
-    QLineEdit *code = textBox(QStringLiteral("txtECode"), 0, true);
-    code->setMaximumWidth(90);
-    examiner->addWidget(code, 0, 1);
-    QPushButton *pick = platform::commandButton(QStringLiteral("cmdExaminer"), QStringLiteral("..."));
-    pick->setMaximumWidth(32);
-    examiner->addWidget(pick, 0, 2);
-    examiner->addWidget(textBox(QStringLiteral("txtExaminer"), 0, true), 1, 0, 1, 4);
-    examiner->setColumnStretch(3, 1);
-    connect(pick, &QPushButton::clicked, this, [] {
-        gListingKind = QStringLiteral("Doctor");
-        if (platform::Form *listing = gListingForm())
-            listing->showModal();
-    });
-    return frame(QStringLiteral("Examining Physician"), examiner);
-}
-
-QWidget *ResultCompanion::hiddenFrame()
-{
-    // Parts kept for the save that are never shown.
-    auto *hidden = new QVBoxLayout;
-    hidden->addWidget(new QLabel(QStringLiteral("Medical condition declared by the examinee")));
-    hidden->addWidget(optionGroup(QStringLiteral("optMedCondition"), {{0, QStringLiteral("Yes")}, {1, QStringLiteral("No")}}));
-    hidden->addWidget(new QLabel(QStringLiteral("K. ADDITIONAL TEST(S)")));
-    hidden->addWidget(memoBox(QStringLiteral("txtAddtitionalTest")));
-    hidden->addWidget(new QLabel(QStringLiteral("J. DRUG AND ALCOHOL TEST")));
-    hidden->addWidget(optionGroup(QStringLiteral("optDrug"),
-                                  {{4, kNotRequired}, {5, QStringLiteral("Positive")}, {6, QStringLiteral("Negative")}}, 6));
-    QPushButton *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    cancel->setVisible(false);
-    hidden->addWidget(cancel);
-    connect(cancel, &QPushButton::clicked, this, [this] { hideForm(); });
-    QGroupBox *frame14 = frame(QString(), hidden, QStringLiteral("Frame14"));
-    frame14->setVisible(false);
-    return frame14;
-}
-
-// --- The three arrangements ------------------------------------------------------
-
-ResultCompanion::ResultCompanion(const CompanionEdition &edition) : Form(edition.name), m_edition(edition)
-{
-    setWindowTitle(QStringLiteral("Examination Result Entry"));
     QFont font(QStringLiteral("Segoe UI"));
     font.setPointSizeF(8.25);
     setFont(font);
     setHideOnClose(true);
-    switch (m_edition.arrangement) {
-    case Arrangement::Panel:
-        arrangePanel();
-        break;
-    case Arrangement::Columns:
-        arrangeColumns();
-        break;
-    case Arrangement::Tabs:
-        arrangeTabs();
-        break;
-    }
-    connectReactions();
-}
+    if (m_edition.resizable)
+        setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    else
+        setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMinMaxButtonsHint);
+    if (auto *tabs = findChild<QTabWidget *>(QStringLiteral("SSTab1")); tabs && m_edition.openingTab >= 0)
+        tabs->setCurrentIndex(m_edition.openingTab);
 
-void ResultCompanion::arrangePanel()
-{
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    onClicked("cmdOk", [this] { hideForm(); });
+    onClicked("cmdCancel", [this] { hideForm(); });
+    if (m_edition.panel)
+        onClicked("cmdPrint2", &ResultCompanion::PrintForm);
+    onClicked("cmdExaminer", [] {
+        gListingKind = QStringLiteral("Doctor");
+        if (platform::Form *listing = gListingForm())
+            listing->showModal();
+    });
+    auto *release = findChild<QAbstractButton *>(m_edition.releaseOption.isEmpty() ? QStringLiteral("chkReleased")
+                                                                                     : QStringLiteral("optRelease"));
+    connect(release, &QAbstractButton::toggled, this, &ResultCompanion::releasedChanged);
+    controls::setEnabled(this, QStringLiteral("dtpReleaseDate"), false);
 
-    auto *results = grid();
-    results->addWidget(xrayGroup(), 0, 0);
-    results->addWidget(frame(QStringLiteral("X-Ray details"), stack({xrayDetails()})), 0, 1);
-    results->addWidget(resultGroup(m_edition.ecg), 1, 0);
-    results->addLayout(stack({resultGroup(m_edition.vdrl), resultGroup(m_edition.hepa)}), 1, 1);
-    results->addWidget(cbcGroup(), 2, 0);
-    results->addLayout(stack({resultGroup(m_edition.aids), resultGroup(m_edition.psycho)}), 2, 1);
-    results->addWidget(urinalysisGroup(), 3, 0);
-    results->addLayout(stack({resultGroup(m_edition.drug), bloodTypeGroup()}), 3, 1);
-    results->addWidget(resultGroup(m_edition.stool), 4, 0);
-    results->setColumnStretch(0, 3);
-    results->setColumnStretch(1, 2);
-
-    auto *leftBottom = new QVBoxLayout;
-    leftBottom->addWidget(releaseGroup());
-    leftBottom->addWidget(examinerGroup());
-    leftBottom->addStretch(1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addLayout(leftBottom, 2);
-    bottom->addWidget(remarksGroup(), 3);
-
-    m_panel = new QGroupBox(QStringLiteral("X-Ray, ECG and Laboratory Result Entry"));
-    m_panel->setObjectName(QStringLiteral("fraMain"));
-    auto *panel = new QVBoxLayout(m_panel);
-    auto *heading = new QLabel(QStringLiteral("X-Ray, ECG and Laboratory Result Entry"));
-    QFont big = heading->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() + 2);
-    heading->setFont(big);
-    panel->addWidget(heading);
-    panel->addLayout(results);
-    panel->addWidget(othersGroup());
-    panel->addWidget(restrictionsBlock());
-    panel->addWidget(summaryGroup());
-    panel->addWidget(assessmentGroup());
-    panel->addLayout(bottom);
-
-    m_panelArea = new QScrollArea;
-    m_panelArea->setObjectName(QStringLiteral("Picture1"));
-    m_panelArea->setWidget(m_panel);
-    m_panelArea->setWidgetResizable(true);
-    m_panelArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_panelArea->verticalScrollBar()->setObjectName(QStringLiteral("VScroll1"));
-    m_panelArea->verticalScrollBar()->setSingleStep(40);
-    m_panel->installEventFilter(this);
-    m_panelArea->viewport()->installEventFilter(this);
-
-    QPushButton *ok = platform::commandButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
-    QPushButton *print = platform::commandButton(QStringLiteral("cmdPrint2"), QStringLiteral("PrintForm"));
-    print->setVisible(false);
-    connect(ok, &QPushButton::clicked, this, [this] { hideForm(); });
-    connect(print, &QPushButton::clicked, this, &ResultCompanion::PrintForm);
-    auto *side = new QVBoxLayout;
-    side->addWidget(ok);
-    side->addWidget(print);
-    side->addWidget(hiddenFrame());
-    side->addStretch(1);
-
-    auto *main = new QHBoxLayout(this);
-    main->addWidget(m_panelArea, 1);
-    main->addLayout(side);
-    resize(1100, 700);
-}
-
-void ResultCompanion::arrangeColumns()
-{
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMinMaxButtonsHint);
-    auto *left = stack({xrayGroup(), resultGroup(m_edition.ecg), cbcGroup(), urinalysisGroup(), resultGroup(m_edition.stool)});
-    auto *middle = stack({resultGroup(m_edition.vdrl), resultGroup(m_edition.hepa), resultGroup(m_edition.aids),
-                          bloodTypeGroup(), resultGroup(m_edition.psycho), resultGroup(m_edition.drug), remarksGroup()});
-    auto *right = stack({restrictionsBlock(), releaseGroup()});
-    left->addStretch(1);
-    middle->addStretch(1);
-    right->addStretch(1);
-    auto *columns = new QHBoxLayout;
-    columns->addLayout(left, 3);
-    columns->addLayout(middle, 2);
-    columns->addLayout(right, 3);
-
-    QPushButton *ok = platform::commandButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
-    connect(ok, &QPushButton::clicked, this, [this] { hideForm(); });
-    auto *content = new QWidget;
-    auto *page = new QVBoxLayout(content);
-    page->addLayout(columns);
-    page->addWidget(othersGroup());
-    page->addWidget(summaryGroup());
-    page->addWidget(assessmentGroup());
-    auto *foot = new QHBoxLayout;
-    foot->addWidget(examinerGroup(), 1);
-    foot->addWidget(ok, 0, Qt::AlignBottom);
-    page->addLayout(foot);
-    page->addWidget(hiddenFrame());
-
-    // Taller than a small screen: it scrolls there.
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->addWidget(scrolling(content));
-    resize(1250, 740);
-}
-
-void ResultCompanion::arrangeTabs()
-{
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowMinMaxButtonsHint);
-    auto *tabs = new QTabWidget;
-    tabs->setObjectName(QStringLiteral("SSTab1"));
-
-    auto *testsLeft = stack({xrayGroup(), resultGroup(m_edition.ecg), cbcGroup(), urinalysisGroup(), resultGroup(m_edition.stool)});
-    auto *testsRight = stack({resultGroup(m_edition.vdrl), resultGroup(m_edition.hepa), resultGroup(m_edition.aids),
-                              resultGroup(m_edition.psycho), resultGroup(m_edition.drug), bloodTypeGroup()});
-    testsLeft->addStretch(1);
-    testsRight->addStretch(1);
-    auto *tests = new QHBoxLayout;
-    tests->addLayout(testsLeft, 3);
-    tests->addLayout(testsRight, 2);
-    auto *resultEntry = new QVBoxLayout;
-    resultEntry->addLayout(tests);
-    resultEntry->addWidget(othersGroup());
-    tabs->addTab(scrolling(holder(resultEntry)), QStringLiteral("Result Entry"));
-
-    tabs->addTab(scrolling(restrictionsBlock()), QStringLiteral("Restrictions"));
-
-    auto *summaryLeft = stack({summaryGroup(), assessmentGroup(), releaseGroup()});
-    auto *summaryRight = stack({remarksGroup(), examinerGroup(), hiddenFrame()});
-    summaryLeft->addStretch(1);
-    summaryRight->addStretch(1);
-    auto *summary = new QHBoxLayout;
-    summary->addLayout(summaryLeft, 3);
-    summary->addLayout(summaryRight, 2);
-    tabs->addTab(scrolling(holder(summary)), QStringLiteral("Summary"));
-
-    QPushButton *ok = platform::commandButton(QStringLiteral("cmdOk"), QStringLiteral("&Ok"));
-    connect(ok, &QPushButton::clicked, this, [this] { hideForm(); });
-    auto *top = new QHBoxLayout;
-    top->addStretch(1);
-    top->addWidget(ok);
-    auto *main = new QVBoxLayout(this);
-    main->addLayout(top);
-    main->addWidget(tabs, 1);
-    tabs->setCurrentIndex(m_edition.openingTab);
-    resize(1100, 700);
-}
-
-// --- Reactions ------------------------------------------------------------------
-
-void ResultCompanion::connectReactions()
-{
-    // Hung on the change signals, so that the loaders' writes run them too.
-    auto onSelected = [this](const QString &name, std::function<void()> reaction) {
-        auto *b = findChild<QAbstractButton *>(name);
-        connect(b, &QAbstractButton::toggled, this, [reaction](bool on) {
-            if (on)
-                reaction();
-        });
-    };
-    for (const ResultGroupShape *g : {&m_edition.xray, &m_edition.ecg, &m_edition.cbc, &m_edition.urinalysis, &m_edition.stool})
-        for (const Element &e : g->elements)
-            onSelected(controls::indexedName(g->base, e.index), [this, g, e = e.index] { findingsChosen(*g, e); });
-    for (int e = 0; e < 2; ++e)
-        onSelected(controls::indexedName(QStringLiteral("optRestrictions"), e), [this, e] { withOrWithoutRestrictions(e); });
-    for (const Restriction &r : restrictions())
-        onSelected(controls::indexedName(QStringLiteral("optDRes"), r.element), [this, e = r.element] { restrictionChosen(e); });
-    for (int e : {0, 1, 2, 3, 6, 7})
-        onSelected(controls::indexedName(QStringLiteral("optRecommend"), e), [this, e] { recommendationChosen(e); });
-    for (int row = 1; row <= 3; ++row)
-        for (int e = 0; e < 2; ++e) {
-            auto *box = findChild<QCheckBox *>(controls::indexedName(QStringLiteral("chkSummary%1").arg(row), e));
-            auto *other = findChild<QCheckBox *>(controls::indexedName(QStringLiteral("chkSummary%1").arg(row), 1 - e));
-            connect(box, &QCheckBox::stateChanged, this, [other](int state) {
-                if (state == Qt::Checked)
-                    other->setChecked(false);
-            });
-        }
-    connect(static_cast<QAbstractButton *>(m_release), &QAbstractButton::toggled, this, &ResultCompanion::releasedChanged);
-}
-
-void ResultCompanion::findingsChosen(const ResultGroupShape &group, int element)
-{
-    QWidget *w = controls::require(this, group.box);
-    if (element == group.findingsElement) {
-        setLocked(w, false);
-        return;
-    }
-    setLocked(w, true);
-    controls::setText(this, group.box, QString());
-}
-
-void ResultCompanion::withOrWithoutRestrictions(int element)
-{
-    QWidget *frame2 = controls::require(this, QStringLiteral("Frame2"));
-    if (element == 0) {
-        frame2->setEnabled(false);
-        QList<int> all;
-        for (const Restriction &r : restrictions())
-            all << r.element;
-        unselectElements(this, QStringLiteral("optDRes"), all);
-        return;
-    }
-    const bool already = controls::value(this, QStringLiteral("optDRes_0")).toBool();
-    selectElement(this, QStringLiteral("optDRes"), 0);
-    if (already)
-        restrictionChosen(0);  // selecting it again still locks the specify boxes
-    frame2->setEnabled(true);
-}
-
-void ResultCompanion::restrictionChosen(int element)
-{
-    for (const auto &[owner, box] : specifyBoxes()) {
-        QWidget *w = controls::require(this, box);
-        if (owner == element) {
-            setLocked(w, false);
-        } else {
-            setLocked(w, true);
-            controls::setText(this, box, QString());
-        }
-    }
-}
-
-void ResultCompanion::recommendationChosen(int element)
-{
-    if (element == 0) {
-        unselect(this, QStringLiteral("OPTSUB1_1"));
-    } else if (element == 1) {
-        unselect(this, QStringLiteral("OPTSUB_1"));
-        unselect(this, QStringLiteral("OPTSUB_0"));
-    } else {
-        unselect(this, QStringLiteral("OPTSUB_1"));
-        unselect(this, QStringLiteral("OPTSUB_0"));
-        unselect(this, QStringLiteral("OPTSUB1_1"));
+    // The panel can be dragged up and down with the left mouse button.
+    m_panelArea = findChild<QScrollArea *>(QStringLiteral("Picture1"));
+    m_panel = findChild<QWidget *>(QStringLiteral("fraMain"));
+    if (m_panelArea && m_panel) {
+        m_panelArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_panelArea->verticalScrollBar()->setSingleStep(40);
+        m_panel->installEventFilter(this);
+        m_panelArea->viewport()->installEventFilter(this);
     }
 }
 
@@ -803,12 +536,6 @@ void ResultCompanion::keyPressEvent(QKeyEvent *event)
 
 bool ResultCompanion::eventFilter(QObject *watched, QEvent *event)
 {
-    // A double-click is the only way to clear the release option.
-    if (watched == m_release && event->type() == QEvent::MouseButtonDblClick
-        && qobject_cast<QRadioButton *>(m_release)) {
-        unselect(this, m_release->objectName());
-        return true;
-    }
     // The panel can be dragged up and down with the left mouse button.
     if (m_panelArea && (watched == m_panel || watched == m_panelArea->viewport())) {
         if (event->type() == QEvent::MouseButtonPress) {

@@ -3,10 +3,9 @@
 #include <QList>
 #include <QPair>
 
-#include "platform/Forms.h"
-#include "platform/fields/Builder.h"
+#include "platform/fields/Description.h"
+#include "platform/fields/FormBuilder.h"
 
-class QGroupBox;
 class QPagedPaintDevice;
 class QScrollArea;
 
@@ -17,55 +16,65 @@ namespace seafarer {
 struct ResultGroupShape {
     QString title;
     QString base;
-    QList<platform::fields::Element> elements;  // in the order shown
-    int preset = -1;                            // selected at start
-    QList<int> hidden;                          // made but never shown
-    QString box;                                // findings box; empty: none
+    QList<platform::fields::Item> elements;  // in the order shown; a hidden one is made but never shown
+    int preset = -1;                         // chosen at start
+    QString box;                             // findings box; empty: none
     int boxMax = 0;
     bool multiLine = true;
     int findingsElement = 1;  // its choice unlocks the box; any other locks and empties it
 };
 
+// The parts of a companion, placed by each edition where it shows them.
+enum class CompanionPart {
+    Xray, XrayDetails, Ecg, Cbc, Urinalysis, Stool, Vdrl, Hepa, Aids, Psycho, Drug, BloodType,
+    Others, Restrictions, Summary, Assessment, Release, Remarks, Examiner,
+    Hidden,  // kept for the save, never shown
+    Ok, PrintPanel, Stretch,
+};
+using PartColumn = QList<CompanionPart>;  // one under the other
+using PartRow = QList<PartColumn>;        // columns side by side
+// A page of the window: a tab, or (without a caption) the window's one page.
+struct CompanionSheet {
+    QString caption;
+    QList<PartRow> rows;  // top to bottom
+};
+
 // What tells the three companions apart: the live one and its two
-// predecessors. One builder makes all three from this.
+// predecessors. One description (companionDescription) is made from it.
 struct CompanionEdition {
-    enum class Arrangement {
-        Panel,    // one tall scrolling panel, resizable, printable
-        Columns,  // every group on the window in three columns
-        Tabs,     // "Result Entry", "Restrictions", "Summary"
-    };
-    enum class XrayDetails {
-        OwnFrame,  // "X-Ray details" beside the X-ray group
-        InGroup,   // number and view inside the X-ray group
-        None,
-    };
     QString name;
-    Arrangement arrangement = Arrangement::Panel;
-    XrayDetails xrayDetails = XrayDetails::OwnFrame;
+    bool resizable = false;       // minimise and maximise buttons; else a fixed dialog
+    int width = 1100, height = 700;
+    QList<CompanionPart> top;     // a row above the sheets
+    QList<CompanionSheet> sheets; // one without a caption: no tab panel, it scrolls
+    QList<CompanionPart> side;    // a column right of the sheets
+    bool panel = false;           // the sheet is the titled panel "fraMain", scrolling in "Picture1"
+    int openingTab = -1;          // with tabs: the tab in front when the window opens
+    bool xrayNumberInGroup = false;  // the X-ray number and view inside the X-ray group
     int xrayViewPreset = -1;
     ResultGroupShape xray, ecg, cbc, urinalysis, stool, vdrl, hepa, aids, psycho, drug;
     bool pusCells = false;  // txtUrine before the RBC box
+    int othersColumns = 3;
     bool restrictionsInOneColumn = false;
     bool withRestrictionsPreset = false;  // "WITH RESTRICTIONS" and "No solo watchkeeping" at start
     int fitForDutyPreset = -1;
     QString releaseOption;  // caption of optRelease; empty: the check box chkReleased
     QString remarksTitle;
     bool examinerCodeLabel = true;
-    int openingTab = -1;  // Tabs: the tab in front when the window opens
 };
+
+// The window of an edition, described once.
+platform::fields::FormDescription companionDescription(const CompanionEdition &edition);
 
 // Page 2 of the seafarer examination: X-ray, ECG and laboratory results,
 // restrictions, summary, fitness, release, remarks and the examiner. The
 // loader fills it, the save reads it, both by control name; OK only hides it.
-class ResultCompanion : public platform::Form {
+class ResultCompanion : public platform::fields::DescribedForm {
     Q_OBJECT
 public:
     explicit ResultCompanion(const CompanionEdition &edition);
 
     const CompanionEdition &edition() const { return m_edition; }
-
-    // The boxes that go with a restriction: element of optDRes and box.
-    static const QList<QPair<int, QString>> &specifyBoxes();
 
 public slots:
     // Unlocks the release date when the logged-in user holds the release right.
@@ -80,35 +89,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QWidget *resultGroup(const ResultGroupShape &shape, QWidget *extra = nullptr);
-    QWidget *xrayGroup();
-    QWidget *xrayDetails();
-    QWidget *cbcGroup();
-    QWidget *urinalysisGroup();
-    QWidget *bloodTypeGroup();
-    QWidget *othersGroup();
-    QWidget *restrictionsBlock();
-    QWidget *summaryGroup();
-    QWidget *assessmentGroup();
-    QWidget *releaseGroup();
-    QWidget *remarksGroup();
-    QWidget *examinerGroup();
-    QWidget *hiddenFrame();
-    void arrangePanel();
-    void arrangeColumns();
-    void arrangeTabs();
-    void connectReactions();
-
-    void findingsChosen(const ResultGroupShape &group, int element);
-    void withOrWithoutRestrictions(int element);
-    void restrictionChosen(int element);
-    void recommendationChosen(int element);
     void releasedChanged(bool released);
 
     CompanionEdition m_edition;
     QScrollArea *m_panelArea = nullptr;
-    QGroupBox *m_panel = nullptr;
-    QWidget *m_release = nullptr;  // chkReleased or optRelease
+    QWidget *m_panel = nullptr;
     int m_dragAnchor = 0;
 };
 

@@ -72,6 +72,8 @@ struct Reaction {
                          // code, empties the target boxes
         UnlockOnFocusWhileAnswer,  // each time a target gets the focus it is unlocked while the answer of
                                    // row `value` of the item grid `source` is `text`, else locked (text kept)
+        ClearChoice,     // choosing an element of `elements` takes the choice off the option buttons
+                         // `targets` (control names), leaving their groups with none chosen
     };
     Kind kind = UnlockWhile;
     QString source;        // the option group's (or tick set's) base name, or a check box
@@ -79,6 +81,13 @@ struct Reaction {
     QStringList targets;
     int value = 0;
     QString text;
+    // Runs only when an element of the source is chosen, never when one is
+    // left (a group emptied by code keeps its boxes as they are); at the
+    // start only when the source has an element chosen. A Preset whose
+    // element is chosen already runs the reactions of its group again.
+    bool onChoice = false;
+
+    Reaction &onChoiceOnly() { onChoice = true; return *this; }
 };
 
 // How a node appears on paper (for the form printer).
@@ -103,9 +112,11 @@ struct Item {
     QString print;         // caption on paper when it differs
     QList<Node> beside;    // controls that go with it, placed after it
     QString control;       // the button's own name where it is not base_N (pairs named apart)
+    bool hidden = false;   // made (and stored) but never shown
 
     Item &with(const QList<Node> &nodes) { beside = nodes; return *this; }
     Item &as(const QString &name) { control = name; return *this; }
+    Item &hide() { hidden = true; return *this; }
 };
 
 struct FieldSpec {
@@ -139,6 +150,7 @@ struct FieldSpec {
     int emptyBoxElement = -1, filledBoxElement = -1;
     int boxMaxLength = 0;
     int lines = 0;         // Ticks: boxes per column (filled column by column); 0: one row
+                           // Options shown one under the other: elements per column; Memo: its height in lines
                            // (headings: over the set's grid columns, a tick and its box each one)
     bool vertical = false; // Options: elements one under the other
     QList<int> optionRows; // Options: how many elements each row holds, top to bottom; empty: one row
@@ -179,6 +191,9 @@ struct Node {
     bool large = false;    // Label: a window's title line
     bool centred = false;  // Label
     QString colour;        // Label: a colour name ("red"); empty: the window's
+    bool scrolled = false; // Frame, Column, Row: shown in a scroll area (see scrolls())
+    QString scrollArea;    // its name
+    QString scrollBar;     // the name of its vertical scroll bar
     QString action;        // Button: a named action (registerAction); empty: the window wires it
     QStringList args;      // Button: the action's arguments
     FieldSpec field;
@@ -234,6 +249,15 @@ struct Node {
     Node &inLine() { field.inLine = true; return *this; }
     Node &lines(int n) { field.lines = n; return *this; }
     Node &named(const QString &objectName) { name = objectName; return *this; }
+    // Shown in a scroll area (a part taller than a small screen), the area
+    // and its vertical bar named as given.
+    Node &scrolls(const QString &area = QString(), const QString &bar = QString())
+    {
+        scrolled = true;
+        scrollArea = area;
+        scrollBar = bar;
+        return *this;
+    }
     Node &printed(const PrintHints &hints) { print = hints; return *this; }
     Node &coloured(const QString &name) { colour = name; return *this; }
     Node &centre() { centred = true; return *this; }

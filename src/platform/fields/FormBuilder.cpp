@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "platform/Controls.h"
 #include "platform/KeyFilter.h"
@@ -152,6 +154,8 @@ QWidget *optionGroupWidget(const Node &n)
         QRadioButton *b = optionButton(n.name, item.element, item.caption);
         if (!item.control.isEmpty())
             b->setObjectName(item.control);
+        if (item.hidden)
+            b->setVisible(false);
         buttons << b;
         if (item.element == f.preset)
             b->setChecked(true);
@@ -167,9 +171,14 @@ QWidget *optionGroupWidget(const Node &n)
             grid->addWidget(b, r, c++, Qt::AlignLeft);
             widest = std::max(widest, c);
         } else if (anyBeside || f.vertical) {
-            grid->addWidget(b, r, 0, Qt::AlignTop | Qt::AlignLeft);
+            if (f.lines > 0 && r == f.lines) {  // the next column
+                r = 0;
+                c += 2;
+            }
+            grid->addWidget(b, r, c, Qt::AlignTop | Qt::AlignLeft);
             if (QWidget *beside = besideOf(item))
-                grid->addWidget(beside, r, 1, Qt::AlignTop);
+                grid->addWidget(beside, r, c + 1, Qt::AlignTop);
+            widest = std::max(widest, r + 1);
             ++r;
         } else {
             grid->addWidget(b, 0, c++);
@@ -180,8 +189,9 @@ QWidget *optionGroupWidget(const Node &n)
     } else if (!f.optionRows.isEmpty()) {
         grid->setColumnStretch(widest, 1);
     } else if (anyBeside || f.vertical) {
-        grid->setColumnStretch(1, 1);
-        grid->setRowStretch(r, 1);  // the rows keep together at the top
+        for (int col = 1; col <= c + 1; col += 2)
+            grid->setColumnStretch(col, 1);
+        grid->setRowStretch(widest, 1);  // the rows keep together at the top
     } else
         grid->setColumnStretch(c, 1);
     QWidget *w = holder(grid);
@@ -304,8 +314,12 @@ QWidget *control(const Node &n)
     }
     case FieldShape::ItemGrid:
         return new ItemGrid(n);
-    case FieldShape::Memo:
-        return withNote(typedInCapitals(memoBox(n.name, f.maxLength, f.locked), f), n);
+    case FieldShape::Memo: {
+        MemoBox *memo = memoBox(n.name, f.maxLength, f.locked);
+        if (f.lines > 0)
+            memo->setFixedHeight(memo->fontMetrics().lineSpacing() * f.lines + 2 * memo->frameWidth() + 8);
+        return withNote(typedInCapitals(memo, f), n);
+    }
     case FieldShape::Date:
         return withNote(datePicker(n.name, f.today                       ? QDate::currentDate()
                                            : f.constant.toDate().isValid() ? f.constant.toDate()
@@ -506,6 +520,13 @@ QWidget *widgetOf(const Node &n)
         return nullptr;
     }
     hideIf(w, n);
+    if (w && n.scrolled) {
+        QScrollArea *area = scrolling(w);
+        area->setObjectName(n.scrollArea);
+        if (!n.scrollBar.isEmpty())
+            area->verticalScrollBar()->setObjectName(n.scrollBar);
+        return area;
+    }
     return w;
 }
 
@@ -563,7 +584,7 @@ QList<QAbstractButton *> sourceButtons(QWidget *window, const Reaction &r)
     return elementsOf(window, r.source);
 }
 
-void apply(QWidget *window, const Reaction &r)
+void apply(QWidget *window, const Reaction &r, const QList<Reaction> &all)
 {
     const bool on = sourceOn(window, r);
     switch (r.kind) {
@@ -581,8 +602,22 @@ void apply(QWidget *window, const Reaction &r)
         return;
     case Reaction::Preset:
         if (on && !r.targets.isEmpty())
-            if (auto *b = qobject_cast<QAbstractButton *>(named(window, controls::indexedName(r.targets.first(), r.value))))
-                b->setChecked(true);
+            if (auto *b = qobject_cast<QAbstractButton *>(named(window, controls::indexedName(r.targets.first(), r.value)))) {
+                if (!b->isChecked() || !r.onChoice) {
+                    b->setChecked(true);
+                    return;
+                }
+                // Chosen again, as a click on it would: its group's reactions run once more.
+                for (const Reaction &other : all)
+                    if (other.source == r.targets.first() && other.source != r.source)
+                        apply(window, other, all);
+            }
+        return;
+    case Reaction::ClearChoice:
+        if (on)
+            for (const QString &target : r.targets)
+                if (auto *b = qobject_cast<QAbstractButton *>(named(window, target)); b->isChecked())
+                    unselect(b);
         return;
     case Reaction::ExclusiveTicks:
     case Reaction::EmptyOnClick:
@@ -658,6 +693,7 @@ void applyTabOrder(QWidget *window, const QStringList &order)
 
 void wireReactions(QWidget *window, const QList<Reaction> &reactions)
 {
+    const auto all = std::make_shared<const QList<Reaction>>(reactions);
     for (const Reaction &r : reactions) {
         if (r.kind == Reaction::ExclusiveTicks) {
             for (int e : r.elements) {
@@ -695,9 +731,17 @@ void wireReactions(QWidget *window, const QList<Reaction> &reactions)
                 named(window, target)->installEventFilter(filter);
             continue;
         }
-        for (QAbstractButton *b : sourceButtons(window, r))
-            QObject::connect(b, &QAbstractButton::toggled, window, [window, r] { apply(window, r); });
-        apply(window, r);
+        const QList<QAbstractButton *> buttons = sourceButtons(window, r);
+        for (QAbstractButton *b : buttons)
+            QObject::connect(b, &QAbstractButton::toggled, window, [window, r, all](bool chosen) {
+                if (chosen || !r.onChoice)
+                    apply(window, r, *all);
+            });
+        bool anyChosen = false;
+        for (QAbstractButton *b : buttons)
+            anyChosen = anyChosen || b->isChecked();
+        if (anyChosen || !r.onChoice)
+            apply(window, r, *all);
     }
 }
 
