@@ -1,22 +1,12 @@
 #include "seafarer/frmMedicalHistory.h"
 
-#include <QDateEdit>
-#include <QFont>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 #include "app/Globals.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
-#include "platform/fields/Builder.h"
+#include "platform/fields/Questionnaire.h"
 #include "platform/fields/Groups.h"
 #include "seafarer/Globals.h"
 #include "server/records/MedicalHistory.h"
@@ -199,119 +189,65 @@ const fields::FieldTable &medicalHistoryLoadTable()
     return table;
 }
 
-frmMedicalHistory::frmMedicalHistory() : Form(QStringLiteral("frmMedicalHistory"))
+// The window as the questionnaire mechanism lays it out: the questions in
+// three columns, the general questions and the medications below them.
+static fields::FormDescription historyDescription()
 {
-    setWindowTitle(QStringLiteral("Medical History"));
-    build();
+    using namespace fields::describe;
+    using fields::Item;
+    using fields::Node;
+    fields::Questionnaire q;
+    q.name = QStringLiteral("frmMedicalHistory");
+    q.columns = 3;
+    q.identity = {QString(), QStringLiteral("Lastname"), QStringLiteral("Firstname"), QStringLiteral("Middlename")};
+    Node title = heading(QStringLiteral("Medical History"));
+    title.large = true;
+    q.headings = {row({title, stretch(), text(QStringLiteral("txtIDNum"), QStringLiteral("Registration#")),
+                       button(QStringLiteral("cmdLoadLast"), QStringLiteral("Load Last")).hide()})};
+    q.questions << fields::Question{label(QStringLiteral("optional:")), 3, 1};
+    int rows[4] = {1, 1, 2, 1};
+    QList<Node> below;
+    for (const HistoryQuestion &h : historyQuestions()) {
+        const int preset = h.column == QLatin1String("Healthy") ? 0 : 1;
+        Node answer = h.group.isEmpty() ? stretch()
+                                        : options(h.group, QString(), QString(), {Item{0, QStringLiteral("Yes")},
+                                                                                  Item{1, QStringLiteral("No")}})
+                                              .preset(preset);
+        Node detail = stretch();
+        if (h.detail.startsWith(QLatin1String("dtp")))
+            detail = date(h.detail, QString());
+        else if (h.detail == QLatin1String("txtLastAllergy"))
+            detail = row({label(QStringLiteral("(Specify)")), text(h.detail, QString())});
+        else if (h.detail == QLatin1String("txtGeneralAnswer"))
+            detail = text(h.detail, QString(), QString(), 30);
+        else if (h.detail == QLatin1String("txtAllegicMedication"))
+            detail = memo(h.detail, QString()).lines(3);
+        const Node line = cells(h.caption, answer, detail);
+        if (h.place == Q::Below)
+            below << line;
+        else
+            q.questions << fields::Question{line, int(h.place) + 1, rows[h.place]++};
+    }
+    q.footer = {frame(QString(), {grid(1, below),
+                                  label(QStringLiteral("If yes, please list the medication(s) taken/being taken, and "
+                                                       "the purpose(s) and dosage(s):")),
+                                  memo(QStringLiteral("txtComments"), QString()).lines(4)})};
+    // "No" to the allergies empties and locks their box.
+    q.reactions = {fields::Reaction{fields::Reaction::UnlockWhile, QStringLiteral("optAllergy"), {0},
+                                    {QStringLiteral("txtLastAllergy")}}};
+    q.scrolls = true;
+    fields::FormDescription d = fields::questionnaireForm(q);
+    d.width = 1350;  // the three columns side by side on a small screen, the rest scrolling
+    d.height = 690;
+    return d;
 }
 
-void frmMedicalHistory::build()
+frmMedicalHistory::frmMedicalHistory() : DescribedForm(historyDescription())
 {
-    auto *root = new QVBoxLayout(this);
-
-    // Top row: title, examination number and the buttons.
-    auto *top = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Medical History"));
-    QFont big = title->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    title->setFont(big);
-    top->addWidget(title);
-    top->addStretch(1);
-    auto *idLabel = new QLabel(QStringLiteral("Registration#"));
-    QLineEdit *idNum = fields::textBox(QStringLiteral("txtIDNum"));
-    idLabel->setBuddy(idNum);
-    top->addWidget(idLabel);
-    top->addWidget(idNum);
-    m_loadLast = platform::commandButton(QStringLiteral("cmdLoadLast"), QStringLiteral("Load Last"));
-    m_loadLast->setVisible(false);
-    auto *save = platform::commandButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    for (QPushButton *b : {m_loadLast, save, cancel})
-        top->addWidget(b);
-    // The examination window's keys and names travel with the window unseen.
-    for (const char *name : {"txtHospNum", "txtSname", "txtFname", "txtMname"}) {
-        QLineEdit *box = fields::textBox(QString::fromLatin1(name), 0, true);
-        box->setVisible(false);
-        top->addWidget(box);
-    }
-    root->addLayout(top);
-
-    // The question columns.
-    QGridLayout *columns[4] = {new QGridLayout, new QGridLayout, new QGridLayout, new QGridLayout};
-    int rows[4] = {0, 0, 0, 0};
-    auto *optionalLabel = new QLabel(QStringLiteral("optional:"));
-    columns[Q::Right]->addWidget(optionalLabel, rows[Q::Right]++, 0, 1, 3);
-    for (const HistoryQuestion &q : historyQuestions()) {
-        QGridLayout *grid = columns[q.place];
-        const int r = rows[q.place]++;
-        auto *caption = new QLabel(q.caption);
-        caption->setWordWrap(q.place != Q::Below);
-        grid->addWidget(caption, r, 0);
-        if (!q.group.isEmpty()) {
-            const int preset = q.column == QLatin1String("Healthy") ? 0 : 1;
-            grid->addWidget(fields::optionGroup(q.group, {{0, QStringLiteral("Yes")}, {1, QStringLiteral("No")}}, preset),
-                            r, 1);
-        }
-        if (q.detail.startsWith(QLatin1String("dtp"))) {
-            grid->addWidget(fields::datePicker(q.detail), r, 2);
-        } else if (q.detail == QLatin1String("txtLastAllergy")) {
-            auto *specify = new QHBoxLayout;
-            specify->addWidget(new QLabel(QStringLiteral("(Specify)")));
-            specify->addWidget(fields::textBox(q.detail, 0, true), 1);
-            grid->addLayout(specify, r, 2);
-        } else if (q.detail == QLatin1String("txtGeneralAnswer")) {
-            grid->addWidget(fields::textBox(q.detail, 30), r, 2);
-        } else if (q.detail == QLatin1String("txtAllegicMedication")) {
-            fields::MemoBox *medication = fields::memoBox(q.detail);
-            medication->setFixedHeight(medication->fontMetrics().lineSpacing() * 3 + 12);  // several lines
-            grid->addWidget(medication, r, 2);
-        } else if (!q.detail.isEmpty()) {
-            grid->addWidget(fields::textBox(q.detail), r, 2);
-        }
-    }
-    // The questions scroll under the top row when the screen is too low for them.
-    auto *questions = new QWidget;
-    auto *questionsLayout = new QVBoxLayout(questions);
-    questionsLayout->setContentsMargins(0, 0, 0, 0);
-    auto *upper = new QHBoxLayout;
-    for (int place : {int(Q::Left), int(Q::Middle), int(Q::Right)}) {
-        columns[place]->setRowStretch(rows[place], 1);
-        upper->addWidget(fields::frame(QString(), columns[place]), 1);
-    }
-    questionsLayout->addLayout(upper);
-
-    auto *below = new QVBoxLayout;
-    below->addLayout(columns[Q::Below]);
-    auto *medLabel = new QLabel(QStringLiteral(
-        "If yes, please list the medication(s) taken/being taken, and the purpose(s) and dosage(s):"));
-    below->addWidget(medLabel);
-    fields::MemoBox *comments = fields::memoBox(QStringLiteral("txtComments"));
-    comments->setFixedHeight(70);
-    medLabel->setBuddy(comments);
-    below->addWidget(comments);
-    questionsLayout->addWidget(fields::frame(QString(), below));
-    root->addWidget(fields::scrolling(questions), 1);
-    resize(questions->sizeHint() + QSize(40, 60));
-
+    m_loadLast = findChild<QPushButton *>(QStringLiteral("cmdLoadLast"));
     connect(m_loadLast, &QPushButton::clicked, this, &frmMedicalHistory::LoadLast);
-    connect(save, &QPushButton::clicked, this, [this] { SaveHistory(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { unload(); });
-    for (int element : {0, 1})
-        connect(findChild<QRadioButton *>(platform::controls::indexedName(QStringLiteral("optAllergy"), element)),
-                &QRadioButton::toggled, this, [this](bool on) {
-                    if (on)
-                        allergyChanged();
-                });
-}
-
-void frmMedicalHistory::allergyChanged()
-{
-    QWidget *box = findChild<QWidget *>(QStringLiteral("txtLastAllergy"));
-    const bool no = fields::selectedElement(this, QStringLiteral("optAllergy"), {0, 1}) == 1;
-    if (no)
-        platform::controls::setText(this, QStringLiteral("txtLastAllergy"), QString());
-    fields::setLocked(box, no);
+    onClicked("cmdSave", [this] { SaveHistory(); });
+    onClicked("cmdCancel", [this] { unload(); });
 }
 
 void frmMedicalHistory::onLoad()

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/Forms.h"
+#include "platform/fields/FormBuilder.h"
 #include "platform/fields/FieldTable.h"
 
 class QPushButton;
@@ -34,7 +34,7 @@ const platform::fields::FieldTable &medicalHistoryLoadTable();
 // The seafarer medical-history questionnaire, opened modal from the
 // examination window, whose keys and names it copies when it opens. It saves
 // itself into REGISTER.tbMedicalHistory, one row per examination.
-class frmMedicalHistory : public platform::Form {
+class frmMedicalHistory : public platform::fields::DescribedForm {
     Q_OBJECT
 public:
     frmMedicalHistory();
@@ -51,9 +51,6 @@ protected:
     void onLoad() override;
 
 private:
-    void build();
-    void allergyChanged();
-
     QPushButton *m_loadLast = nullptr;
 };
 

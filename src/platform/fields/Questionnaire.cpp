@@ -93,7 +93,11 @@ FormDescription questionnaireForm(const Questionnaire &q)
                     here << question.node;
             cells << (here.isEmpty() ? stretch() : here.size() == 1 ? here.first() : column(here));
         }
-    d.nodes << grid(q.columns, cells).headed(q.columnHeadings);
+    const QList<Node> questions = QList<Node>{grid(q.columns, cells).headed(q.columnHeadings)} + q.footer;
+    if (q.scrolls)
+        d.nodes << column(questions).scrolls();
+    else
+        d.nodes << questions;
 
     QList<Node> bottom;
     for (int i = 0; i < 4; ++i) {

@@ -33,6 +33,8 @@ struct Questionnaire {
     int columns = 1;                        // of questions on screen
     QStringList columnHeadings;             // over each column's caption, answer and description cells
     QList<Question> questions;              // in the order of the save's values
+    QList<Node> footer;                     // below the questions, above the buttons
+    bool scrolls = false;                   // the questions and footer scroll under the headings
     QList<Reaction> reactions;
     // The stored columns of the hidden boxes txtHospNum, txtSname, txtFname
     // and txtMname (locked, 30 characters); an empty one is not saved. The
