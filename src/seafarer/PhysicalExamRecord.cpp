@@ -6,6 +6,7 @@
 #include "platform/Recordset.h"
 #include "platform/fields/FormCodec.h"
 #include "platform/fields/Groups.h"
+#include "seafarer/frmExaminationSeamens3.h"
 #include "seafarer/frmPhysicalExamSeamens.h"
 #include "server/records/PhysicalExamination.h"
 
@@ -154,110 +155,67 @@ const Node &teethChart()
     return chart;
 }
 
-static QList<Choice> numbered(int count)
+// The companion's values no shape covers, as named codecs of its description.
+static void registerCompanionCodecs()
 {
-    QList<Choice> out;
-    for (int i = 0; i < count; ++i)
-        out << Choice{i, QString::number(i)};
-    return out;
+    registerCodec(QStringLiteral("seafarerRecommendation"),
+                  {[](QWidget *c) { return QVariant(recommendationCode(c)); },
+                   [](QWidget *c, const QVariant &v, const StoredRow &) { showRecommendation(c, platform::toText(v)); }});
+    registerCodec(QStringLiteral("seafarerRestriction"), {[](QWidget *c) {
+                      const int selected = selectedElement(c, QStringLiteral("optDRes"), restrictionElements());
+                      const Restriction *r = restriction(selected);
+                      if (!r)
+                          return QVariant(QString());
+                      return QVariant(restrictionDescription(selected, r->box.isEmpty() ? QString()
+                                                                                        : controls::text(c, r->box)));
+                  }});
+    registerCodec(QStringLiteral("seafarerRestrictionDetail"),
+                  {[](QWidget *c) {
+                       const Restriction *r = restriction(selectedElement(c, QStringLiteral("optDRes"), restrictionElements()));
+                       return QVariant(r && !r->box.isEmpty() ? controls::text(c, r->box).trimmed() : QString());
+                   },
+                   [](QWidget *c, const QVariant &v, const StoredRow &row) {
+                       // The detail goes into the box of the stored restriction, after
+                       // RestrictionCode has selected it.
+                       bool ok = false;
+                       const int code = platform::toText(row.value(QStringLiteral("RestrictionCode"))).trimmed().toInt(&ok);
+                       const Restriction *r = ok ? restriction(code) : nullptr;
+                       if (r && !r->box.isEmpty())
+                           controls::setText(c, r->box, platform::toText(v));
+                   }});
+    // The release date while "Released" is ticked, else null; a stored null
+    // or no date shows 01/01/1900.
+    static const Field releaseDate =
+        dateWhenTicked(0, QStringLiteral("ReleasedDate"), QStringLiteral("dtpReleaseDate"), QStringLiteral("chkReleased"));
+    registerCodec(QStringLiteral("seafarerReleaseDate"),
+                  {[](QWidget *c) { return encodeField({c}, releaseDate); },
+                   [](QWidget *c, const QVariant &, const StoredRow &row) { decodeField({c}, releaseDate, row); }});
 }
 
-static QList<Field> specs()
+// The fields of both pages as their descriptions store them: `own` picks
+// the record's own columns, else the columns of its write order.
+static QList<Field> describedFields(bool own)
 {
-    const int P = kPhysicalPage;
-    const int C = kCompanionPage;
-    QList<Field> f;
-    auto same = [&](int page, std::initializer_list<const char *> columns) {
-        for (const char *c : columns)
-            f << text(page, QString::fromLatin1(c), QStringLiteral("txt") + QString::fromLatin1(c));
-    };
-    auto boxed = [&](int page, const char *column, const char *box) {
-        f << text(page, QString::fromLatin1(column), QString::fromLatin1(box));
-    };
-
-    // Page 1 as its description stores it.
-    f << storedFields(frmPhysicalExamSeamens::description(), P);
-
-    // Page 2: X-ray, ECG and laboratory results.
-    same(C, {"XrayNum"});
-    f << options(C, QStringLiteral("XrayType"), QStringLiteral("optXray"), {{0, QStringLiteral("1")}, {1, QStringLiteral("2")}});
-    const QString significant = QStringLiteral("Significant findings.");
-    f << findings(C, QStringLiteral("XrayFindings"), QStringLiteral("optXrayFind"), QStringLiteral("txtXrayFind"),
-                  {{0, QStringLiteral("N")}, {2, QStringLiteral("n/a")}}, 1, significant);
-    f << findings(C, QStringLiteral("ECGFindings"), QStringLiteral("optECG"), QStringLiteral("txtECGFindings"),
-                  {{0, QStringLiteral("N")}, {2, QStringLiteral("O")}}, 1, significant);
-    f << findings(C, QStringLiteral("CBCFindings"), QStringLiteral("optCBC"), QStringLiteral("txtCBCFindings"),
-                  {{0, QStringLiteral("N")}, {2, QStringLiteral("n/a")}}, 1, significant).comparedTrimmed();
-    f << findings(C, QStringLiteral("UrineFindings"), QStringLiteral("optUrinalysis"), QStringLiteral("txtUrinalysisFindings"),
-                  {{0, QStringLiteral("N")}, {2, QStringLiteral("n/a")}}, 1, significant).comparedTrimmed();
-    f << findings(C, QStringLiteral("StoolFindings"), QStringLiteral("optStool"), QStringLiteral("txtStool"),
-                  {{0, QStringLiteral("N")}, {2, QStringLiteral("n/a")}}, 1, significant).comparedTrimmed();
-    const QList<Choice> serology = {{0, QStringLiteral("R")}, {1, QStringLiteral("N")}, {2, QStringLiteral("O")}};
-    f << options(C, QStringLiteral("VDRLFindings"), QStringLiteral("optVDRL"),
-                 {{0, QStringLiteral("R")}, {1, QStringLiteral("N")}, {2, QStringLiteral("n/a")}}).comparedTrimmed();
-    f << options(C, QStringLiteral("HepaFindings"), QStringLiteral("optHepa"), serology).comparedTrimmed();
-    f << options(C, QStringLiteral("AidsFindings"), QStringLiteral("optAids"), serology).comparedTrimmed();
-    boxed(C, "BloodType", "txtBT");
-    const QList<Choice> oneTwoThree = {{0, QStringLiteral("1")}, {1, QStringLiteral("2")}, {2, QStringLiteral("3")}};
-    f << options(C, QStringLiteral("PsychoFindings"), QStringLiteral("optPsycho"), oneTwoThree).comparedTrimmed();
-    f << custom(C, QStringLiteral("Recommendation"),
-                [](const Pages &p) { return QVariant(recommendationCode(p.value(kCompanionPage))); },
-                [](const Pages &p, const QVariant &v, const StoredRow &) {
-                    showRecommendation(p.value(kCompanionPage), platform::toText(v));
-                });
-    f << stamp(QStringLiteral("TransDate"));
-    boxed(C, "Examiner", "txtECode");
-    same(C, {"Remarks"});
-    f << options(C, QStringLiteral("DrugFindings"), QStringLiteral("optDrug"), oneTwoThree).comparedTrimmed();
-    same(C, {"LPT", "LFT", "KFT", "FBS", "ESR"});
-    boxed(C, "StressTest", "txtStress");
-    same(C, {"HBT", "KUBXray", "KUBUltra", "Lumbo", "HCT", "WBC", "RBC", "UrineRBC", "UrineAlbumin", "UrineSugar"});
-    for (const char *summary : {"Summary1", "Summary2", "Summary3"})
-        f << ticks(C, QString::fromLatin1(summary), QStringLiteral("chk") + QString::fromLatin1(summary),
-                   {{0, QStringLiteral("Y")}, {1, QStringLiteral("X")}});
-    same(C, {"StoolCulture", "BUA"});
-    f << date(C, QStringLiteral("ValidityDate"), QStringLiteral("dtValidityDate"));
-    f << yesNo(C, QStringLiteral("MedCondition"), QStringLiteral("optMedCondition")).saveOnly();
-    f << options(C, QStringLiteral("FitForDuty"), QStringLiteral("optFitforDuty"),
-                 {{0, QStringLiteral("Y")}, {1, QStringLiteral("N")}, {2, QStringLiteral("E")}}).comparedTrimmed();
-    f << options(C, QStringLiteral("FitService"), QStringLiteral("optFitService"), numbered(8)).comparedTrimmed();
-    f << options(C, QStringLiteral("Restriction"), QStringLiteral("optRestrictions"),
-                 {{0, QStringLiteral("Y")}, {1, QStringLiteral("N")}}).comparedTrimmed();
-    f << options(C, QStringLiteral("RestrictionCode"), QStringLiteral("optDRes"), numbered(20)).comparedTrimmed();
-    f << custom(C, QStringLiteral("RestrictionDesc"), [](const Pages &p) {
-        QWidget *c = p.value(kCompanionPage);
-        const int selected = selectedElement(c, QStringLiteral("optDRes"), restrictionElements());
-        const Restriction *r = restriction(selected);
-        if (!r)
-            return QVariant(QString());
-        return QVariant(restrictionDescription(selected, r->box.isEmpty() ? QString() : controls::text(c, r->box)));
-    });
-    f << custom(
-        C, QStringLiteral("Restrictionvalue"),
-        [](const Pages &p) {
-            QWidget *c = p.value(kCompanionPage);
-            const Restriction *r = restriction(selectedElement(c, QStringLiteral("optDRes"), restrictionElements()));
-            return QVariant(r && !r->box.isEmpty() ? controls::text(c, r->box).trimmed() : QString());
-        },
-        [](const Pages &p, const QVariant &v, const StoredRow &row) {
-            // The detail goes into the box of the stored restriction, after
-            // RestrictionCode has selected it.
-            bool ok = false;
-            const int code = platform::toText(row.value(QStringLiteral("RestrictionCode"))).trimmed().toInt(&ok);
-            const Restriction *r = ok ? restriction(code) : nullptr;
-            if (r && !r->box.isEmpty())
-                controls::setText(p.value(kCompanionPage), r->box, platform::toText(v));
-        });
-    f << text(C, QStringLiteral("Others"), QStringLiteral("txtAddtitionalTest")).saveOnly();
-    f << check(C, QStringLiteral("isReleased"), QStringLiteral("chkReleased"));
-    f << dateWhenTicked(C, QStringLiteral("ReleasedDate"), QStringLiteral("dtpReleaseDate"), QStringLiteral("chkReleased"));
-    return f;
+    static const QList<Field> all = [] {
+        registerCompanionCodecs();
+        return storedFields(frmPhysicalExamSeamens::description(), kPhysicalPage)
+               + storedFields(companionDescription(frmExaminationSeamens3::shape()), kCompanionPage);
+    }();
+    QList<Field> out;
+    for (const Field &f : all) {
+        bool isOwn = false;
+        for (const server::records::RecordColumn &c : server::records::physicalExamination().own)
+            isOwn = isOwn || c.def.name.compare(f.column, Qt::CaseInsensitive) == 0;
+        if (isOwn == own)
+            out << f;
+    }
+    return out;
 }
 
 const FieldTable &physicalExamRecord()
 {
     static const FieldTable table =
-        FieldTable::inColumnOrder(server::records::physicalExamination().columnNames(), specs());
+        FieldTable::inColumnOrder(server::records::physicalExamination().columnNames(), describedFields(false));
     return table;
 }
 
@@ -267,7 +225,7 @@ const FieldTable &physicalExamOwnFields()
         QStringList own;
         for (const server::records::RecordColumn &c : server::records::physicalExamination().own)
             own << c.def.name;
-        return FieldTable::inColumnOrder(own, {text(kCompanionPage, QStringLiteral("HGB"), QStringLiteral("txtCBC"))});
+        return FieldTable::inColumnOrder(own, describedFields(true));
     }();
     return table;
 }

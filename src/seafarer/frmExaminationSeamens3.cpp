@@ -142,9 +142,54 @@ CompanionEdition earlierEdition(const char *name, bool second)
     return e;
 }
 
+// How each result group is stored: its column, the code of each element
+// (a findings group's element 1 stores its box's text, "Significant
+// findings." when empty) and whether a stored code is read back trimmed.
+struct GroupStorage {
+    const char *base;
+    const char *column;
+    QList<QPair<int, const char *>> codes;
+    bool findings;
+    bool trimmed;
+};
+const GroupStorage kGroupStorage[] = {
+    {"optXrayFind", "XrayFindings", {{0, "N"}, {2, "n/a"}}, true, false},
+    {"optECG", "ECGFindings", {{0, "N"}, {2, "O"}}, true, false},
+    {"optCBC", "CBCFindings", {{0, "N"}, {2, "n/a"}}, true, true},
+    {"optUrinalysis", "UrineFindings", {{0, "N"}, {2, "n/a"}}, true, true},
+    {"optStool", "StoolFindings", {{0, "N"}, {2, "n/a"}}, true, true},
+    {"optVDRL", "VDRLFindings", {{0, "R"}, {1, "N"}, {2, "n/a"}}, false, true},
+    {"optHepa", "HepaFindings", {{0, "R"}, {1, "N"}, {2, "O"}}, false, true},
+    {"optAids", "AidsFindings", {{0, "R"}, {1, "N"}, {2, "O"}}, false, true},
+    {"optPsycho", "PsychoFindings", {{0, "1"}, {1, "2"}, {2, "3"}}, false, true},
+    {"optDrug", "DrugFindings", {{0, "1"}, {1, "2"}, {2, "3"}}, false, true},
+};
+
+Node storedGroup(const ResultGroupShape &g)
+{
+    for (const GroupStorage &st : kGroupStorage) {
+        if (g.base != QLatin1String(st.base))
+            continue;
+        QList<Item> items;
+        for (Item item : g.elements) {
+            for (const auto &[element, code] : st.codes)
+                if (element == item.element)
+                    item.code = QString::fromLatin1(code);
+            items << item;
+        }
+        Node n = options(g.base, QString(), QString::fromLatin1(st.column), items).preset(g.preset);
+        if (st.findings)
+            n.freeText(1, g.box, QStringLiteral("Significant findings."));
+        if (st.trimmed)
+            n.codesTrimmed();
+        return n;
+    }
+    return options(g.base, QString(), QString(), g.elements).preset(g.preset);
+}
+
 Node resultGroup(const ResultGroupShape &g, const QList<Node> &extra = {})
 {
-    QList<Node> children = {options(g.base, QString(), QString(), g.elements).preset(g.preset)};
+    QList<Node> children = {storedGroup(g)};
     if (!g.box.isEmpty()) {
         // Locked until its findings element is chosen.
         Node box = g.multiLine ? memo(g.box, QString(), QString(), g.boxMax).lines(3).locked()
@@ -156,15 +201,28 @@ Node resultGroup(const ResultGroupShape &g, const QList<Node> &extra = {})
 
 Node xrayDetails(const CompanionEdition &e)
 {
-    return column({grid(1, {text("txtXrayNum", " X-RAY No.", "", 30)}),
-                   options("optXray", "", "", {Item{0, "PA"}, Item{1, "LORDOTIC VIEW"}}).preset(e.xrayViewPreset)});
+    return column({grid(1, {text("txtXrayNum", " X-RAY No.", "XrayNum", 30)}),
+                   options("optXray", "", "XrayType", {Item{0, "PA", "1"}, Item{1, "LORDOTIC VIEW", "2"}})
+                       .preset(e.xrayViewPreset)});
 }
 
-Node tick2(const QString &caption, const QString &base)
+// A summary row: "PASSED" stores "Y", "WITH SIGNIFICANT FINDINGS" "X".
+Node tick2(const QString &caption, const QString &base, const QString &column)
 {
-    Node n = ticks(base, {Item{0, "PASSED"}, Item{1, "WITH SIGNIFICANT FINDINGS"}});
+    Node n = ticks(base, {Item{0, "PASSED", "Y"}, Item{1, "WITH SIGNIFICANT FINDINGS", "X"}});
     n.caption = caption;
+    n.field.column = column;
     return n;
+}
+
+QList<Item> numbered(const QList<Item> &items)
+{
+    QList<Item> out;
+    for (Item item : items) {
+        item.code = QString::number(item.element);
+        out << item;
+    }
+    return out;
 }
 
 Node restrictionsBlock(const CompanionEdition &e)
@@ -176,14 +234,17 @@ Node restrictionsBlock(const CompanionEdition &e)
             item.with({text(r.box, "", "", r.element == 7 ? 3 : 0).locked()});
         items << item;
     }
-    Node choices = options("optDRes", "", "", items).preset(e.withRestrictionsPreset ? 0 : -1);
+    Node choices = options("optDRes", "", "RestrictionCode", numbered(items)).preset(e.withRestrictionsPreset ? 0 : -1).codesTrimmed();
     choices.field.lines = e.restrictionsInOneColumn ? 0 : 11;
     const Node frame2 = frame("", {choices}, "Frame2");
-    const Node withWithout = frame("", {options("optRestrictions", "", "",
-                                                 {Item{0, "WITHOUT RESTRICTIONS"}, Item{1, "WITH RESTRICTIONS"}})
+    const Node withWithout = frame("", {options("optRestrictions", "", "Restriction",
+                                                 {Item{0, "WITHOUT RESTRICTIONS", "Y"}, Item{1, "WITH RESTRICTIONS", "N"}})
                                             .preset(e.withRestrictionsPreset ? 1 : -1)
+                                            .codesTrimmed()
                                             .vertical()});
-    return column({withWithout, frame2});
+    // The description of the chosen restriction and its detail, stored beside its code.
+    return column({withWithout, frame2, custom("RestrictionDesc", QStringLiteral("seafarerRestriction")),
+                   custom("Restrictionvalue", QStringLiteral("seafarerRestrictionDetail"))});
 }
 
 Node partNode(const CompanionEdition &e, Part part)
@@ -196,14 +257,15 @@ Node partNode(const CompanionEdition &e, Part part)
     case Part::Ecg:
         return resultGroup(e.ecg);
     case Part::Cbc:
-        return resultGroup(e.cbc, {grid(4, {text("txtCBC", "HGB", "", 30), text("txtHCT", "HCT", "", 30),
-                                            text("txtWBC", "WBC", "", 30), text("txtRBC", "RBC", "", 30)})});
+        return resultGroup(e.cbc, {grid(4, {text("txtCBC", "HGB", "HGB", 30), text("txtHCT", "HCT", "HCT", 30),
+                                            text("txtWBC", "WBC", "WBC", 30), text("txtRBC", "RBC", "RBC", 30)})});
     case Part::Urinalysis: {
         QList<Node> boxes;
         if (e.pusCells)
             boxes << text("txtUrine", "PUS CELLS (/hpf)", "", 30);
-        boxes << text("txtUrineRBC", "RBC (/hpf)", "", 30) << text("txtUrineAlbumin", "Urine Albumin", "", 30)
-              << text("txtUrineSugar", "Urine Sugar", "", 30);
+        boxes << text("txtUrineRBC", "RBC (/hpf)", "UrineRBC", 30)
+              << text("txtUrineAlbumin", "Urine Albumin", "UrineAlbumin", 30)
+              << text("txtUrineSugar", "Urine Sugar", "UrineSugar", 30);
         return resultGroup(e.urinalysis, {grid(e.pusCells ? 2 : 3, boxes)});
     }
     case Part::Stool:
@@ -219,47 +281,54 @@ Node partNode(const CompanionEdition &e, Part part)
     case Part::Drug:
         return resultGroup(e.drug);
     case Part::BloodType:
-        return frame("I. BLOOD TYPE :", {row({text("txtBT", "", "", 3), stretch()})});
+        return frame("I. BLOOD TYPE :", {row({text("txtBT", "", "BloodType", 3), stretch()})});
     case Part::Others:
         return frame("L. OTHERS",
                      {grid(e.othersColumns,
-                           {text("txtLPT", "LPT", "", 30), text("txtLFT", "LFT", "", 30), text("txtKFT", "KFT", "", 30),
-                            text("txtFBS", "FBS", "", 30), text("txtESR", "ESR", "", 30),
-                            text("txtStress", "Stress Test", "", 30), text("txtHBT", "HBT", "", 30),
-                            text("txtKUBXray", "KUB (X-ray)", "", 30), text("txtKUBUltra", "KUB (Ultrasound)", "", 30),
-                            text("txtLumbo", "Lumbo Sacral", "", 30), text("txtStoolCulture", "Stool Culture", "", 30),
-                            text("txtBUA", "BUA", "", 30)})});
+                           {text("txtLPT", "LPT", "LPT", 30), text("txtLFT", "LFT", "LFT", 30),
+                            text("txtKFT", "KFT", "KFT", 30), text("txtFBS", "FBS", "FBS", 30),
+                            text("txtESR", "ESR", "ESR", 30), text("txtStress", "Stress Test", "StressTest", 30),
+                            text("txtHBT", "HBT", "HBT", 30), text("txtKUBXray", "KUB (X-ray)", "KUBXray", 30),
+                            text("txtKUBUltra", "KUB (Ultrasound)", "KUBUltra", 30),
+                            text("txtLumbo", "Lumbo Sacral", "Lumbo", 30),
+                            text("txtStoolCulture", "Stool Culture", "StoolCulture", 30), text("txtBUA", "BUA", "BUA", 30)})});
     case Part::Restrictions:
         return restrictionsBlock(e);
     case Part::Summary:
         return frame("SUMMARY",
-                     {grid(1, {tick2("Basic Mandatory Medical Examination", "chkSummary1"),
-                               tick2("Additional Laboratory Test", "chkSummary2"),
-                               tick2("Flag/Host State Medical and Laboratory State Requirements", "chkSummary3")})});
+                     {grid(1, {tick2("Basic Mandatory Medical Examination", "chkSummary1", "Summary1"),
+                               tick2("Additional Laboratory Test", "chkSummary2", "Summary2"),
+                               tick2("Flag/Host State Medical and Laboratory State Requirements", "chkSummary3",
+                                     "Summary3")})});
     case Part::Assessment:
         return frame("ASSESSMENT OF FITNESS FOR SERVICE AT SEA:",
                      {label("On the basis of the examinee's personal declaration, my clinical examination and the "
                             "diagnostic test results recorded above, I declare the examinee medically."),
-                      options("optFitforDuty", "", "",
-                              {Item{0, "FIT FOR LOOK-OUT DUTY"}, Item{1, "NOT FIT FOR LOOK-OUT DUTY"}, Item{2, "FIT TO WORK"}})
-                          .preset(e.fitForDutyPreset),
+                      options("optFitforDuty", "", "FitForDuty",
+                              {Item{0, "FIT FOR LOOK-OUT DUTY", "Y"}, Item{1, "NOT FIT FOR LOOK-OUT DUTY", "N"},
+                               Item{2, "FIT TO WORK", "E"}})
+                          .preset(e.fitForDutyPreset)
+                          .codesTrimmed(),
                       row({heading("DECK SERVICE"), heading("ENGINE SERVICE"), heading("CATERING SERVICE"),
                            heading("OTHER SERVICES")}),
-                      options("optFitService", "", "",
-                              {Item{0, "FIT"}, Item{1, "FIT"}, Item{2, "FIT"}, Item{3, "FIT"}, Item{4, "UNFIT"},
-                               Item{5, "UNFIT"}, Item{6, "UNFIT"}, Item{7, "UNFIT"}})
+                      options("optFitService", "", "FitService",
+                              numbered({Item{0, "FIT"}, Item{1, "FIT"}, Item{2, "FIT"}, Item{3, "FIT"}, Item{4, "UNFIT"},
+                                        Item{5, "UNFIT"}, Item{6, "UNFIT"}, Item{7, "UNFIT"}}))
                           .preset(0)
+                          .codesTrimmed()
                           .inRows({4, 4})});
     case Part::Release: {
-        const Node release = e.releaseOption.isEmpty()
-                                 ? check("chkReleased", "Released")
-                                 : options("optRelease", "", "", {Item{0, e.releaseOption}.as("optRelease")})
-                                       .clearedByDoubleClick();
-        return frame("", {release, grid(1, {date("dtpReleaseDate", "Release Date:")})});
+        if (!e.releaseOption.isEmpty())
+            return frame("", {options("optRelease", "", "", {Item{0, e.releaseOption}.as("optRelease")})
+                                  .clearedByDoubleClick(),
+                              grid(1, {date("dtpReleaseDate", "Release Date:")})});
+        // The date is stored while "Released" is ticked.
+        return frame("", {check("chkReleased", "Released", "isReleased"), grid(1, {date("dtpReleaseDate", "Release Date:")}),
+                          custom("ReleasedDate", QStringLiteral("seafarerReleaseDate"))});
     }
     case Part::Remarks:
         return frame(e.remarksTitle,
-                     {memo("txtRemarks", ""), grid(1, {date("dtValidityDate", "Valid Until:")}),
+                     {memo("txtRemarks", "", "Remarks"), grid(1, {date("dtValidityDate", "Valid Until:", "ValidityDate")}),
                       // The recommendation is kept but not shown.
                       frame("",
                             {options("optRecommend", "", "",
@@ -270,19 +339,21 @@ Node partNode(const CompanionEdition &e, Part part)
                                      {Item{0, "to Work"}, Item{1, "for Sea Duty"}, Item{2, "for Sea Duty"}.as("OPTSUB1_1")})
                                  .vertical()},
                             "fraRecommend")
-                          .hide()});
+                          .hide(),
+                      custom("Recommendation", QStringLiteral("seafarerRecommendation"))});
     case Part::Examiner: {
         QList<Node> code;
         if (e.examinerCodeLabel)
             code << label("code:");
-        code << text("txtECode", "").locked().wideFor("WWWWWWW") << button("cmdExaminer", "...") << stretch();
-        return frame("Examining Physician", {row(code), text("txtExaminer", "").locked()});
+        code << text("txtECode", "", "Examiner").locked().wideFor("WWWWWWW") << button("cmdExaminer", "...") << stretch();
+        return frame("Examining Physician", {row(code), text("txtExaminer", "").locked(), saveTime("TransDate")});
     }
     case Part::Hidden:
         return frame("",
                      {label("Medical condition declared by the examinee"),
-                      options("optMedCondition", "", "", {Item{0, "Yes"}, Item{1, "No"}}), label("K. ADDITIONAL TEST(S)"),
-                      memo("txtAddtitionalTest", ""), label("J. DRUG AND ALCOHOL TEST"),
+                      options("optMedCondition", "", "MedCondition", yesNoItems()).otherwise("N").readBack(ReadBack::Never),
+                      label("K. ADDITIONAL TEST(S)"), memo("txtAddtitionalTest", "", "Others").readBack(ReadBack::Never),
+                      label("J. DRUG AND ALCOHOL TEST"),
                       options("optDrug", "", "", {Item{4, kNotRequired}, Item{5, "Positive"}, Item{6, "Negative"}}).preset(6),
                       button("cmdCancel", "&Cancel").hide()},
                      "Frame14")

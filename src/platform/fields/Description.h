@@ -134,10 +134,10 @@ struct FieldSpec {
     QString otherwise;     // stored when no element is chosen
     bool noneKeeps = false;  // Options: no element chosen gives no value, so a record keeps what it held
     QString on = QStringLiteral("Y"), off = QStringLiteral("N");  // Check and per-box Ticks
-    QString box;           // Finding, Question: the remarks box
+    QString box;           // Finding, Question: the remarks box; Options: the box of `freeElement`
     QString boxColumn;     // its column; empty: the group's `freeElement` stores the box's text in `column`
     int freeElement = -1;
-    QString freeDefault;
+    QString freeDefault;   // stored for `freeElement` when its box is empty
     // Options: the free element stores this prefix followed by the trimmed
     // text of `box` ("OTHERS-" and the method typed); read back, a value
     // beginning with the prefix's stem (the prefix less its last character)
@@ -209,6 +209,16 @@ struct Node {
     Node &fromInquiry(const QString &key) { field.readBack = ReadBack::Inquiry; field.source = key; return *this; }
     Node &capitals() { field.capitals = true; return *this; }
     // An option group without a column, read back from whether `box` holds text.
+    // Options: element `element` stores the text of `box` (a box the
+    // description places apart), `whenEmpty` when it holds none; read back,
+    // a value no code matches chooses it and fills the box.
+    Node &freeText(int element, const QString &box, const QString &whenEmpty)
+    {
+        field.freeElement = element;
+        field.box = box;
+        field.freeDefault = whenEmpty;
+        return *this;
+    }
     Node &followsBox(const QString &box, int blankElement, int filledElement)
     {
         field.readBack = ReadBack::FromBox;

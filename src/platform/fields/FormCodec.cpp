@@ -119,8 +119,8 @@ void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &hande
             stored << finish(check(page, s.column, n.name, s.on, s.off), s);
         return;
     case FieldShape::Options:
-        if (!s.column.isEmpty() && !s.freePrefix.isEmpty()) {
-            Field f = findings(page, s.column, n.name, s.box, choicesOf(s), s.freeElement, QString());
+        if (!s.column.isEmpty() && (!s.freePrefix.isEmpty() || (s.freeElement >= 0 && !s.box.isEmpty()))) {
+            Field f = findings(page, s.column, n.name, s.box, choicesOf(s), s.freeElement, s.freeDefault);
             f.freePrefix = s.freePrefix;
             f.otherwise = s.otherwise;
             stored << finish(f, s);
