@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "seafarer/FieldWriter.h"
+#include "platform/fields/UpdatableRow.h"
 
 // The seafarer examination's module: the loader of a stored examination and
 // the shared field writer of the two seafarer saves.
@@ -18,7 +18,7 @@ void Globals_LoadPhysicalExam(const QString &idNum);
 // after the other through the one record below.
 
 // The row being saved; open only while a save runs.
-extern seafarer::UpdatableRecord gPhysicalExamRecordset;
+extern platform::fields::UpdatableRow gPhysicalExamRecordset;
 // Set by Globals_SetField when a field could not be set (and its column was
 // added); each save clears it after finding or creating its row.
 extern bool gColumnAdded;
@@ -26,7 +26,8 @@ extern bool gColumnAdded;
 // Sets the field `name` (trimmed) of gPhysicalExamRecordset to `value`, a
 // text trimmed of leading and trailing blanks (dates and nulls as they are).
 // A field that cannot be set is logged through the login component's AddLog,
-// its column is added when the record defines it, and gColumnAdded is set.
+// its column is added when the record defines it, and gColumnAdded is set
+// (UpdatableRow::setField).
 void Globals_SetField(const QString &name, const QVariant &value);
 // Adds the column `name` to the table gPhysicalExamRecordset is open on, with
 // the type the record gives it; a name that is not a column of the record

@@ -32,6 +32,25 @@ platform::TableDef RecordDef::tableDef() const
     return t;
 }
 
+platform::fields::RowTable RecordDef::rowTable() const
+{
+    platform::fields::RowTable t;
+    t.database = database;
+    t.table = table;
+    for (const RecordColumn &c : columns)
+        if (c.keyOnInsert)
+            t.insertColumns << c.def.name;
+    for (const QString &k : primaryKey)
+        if (!t.insertColumns.contains(k, Qt::CaseInsensitive))
+            t.insertColumns << k;
+    t.primaryKey = primaryKey;
+    t.column = [this](const QString &name) -> const platform::ColumnDef * {
+        const RecordColumn *c = column(name);
+        return c ? &c->def : nullptr;
+    };
+    return t;
+}
+
 RecordBuilder::RecordBuilder(const QString &database, const QString &table, const QStringList &primaryKey)
 {
     m_record.database = database;

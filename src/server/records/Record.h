@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/Schema.h"
+#include "platform/fields/UpdatableRow.h"
 
 // A stored record whose columns have a fixed write order: the schema makes
 // its table from it, and the windows' field tables are checked against it.
@@ -33,6 +34,11 @@ struct RecordDef {
     QStringList columnNames() const;
     const RecordColumn *column(const QString &name) const;  // without regard to case, own columns too
     platform::TableDef tableDef() const;
+    // The table as a row saved by column name writes it: the key columns
+    // written on insert, the primary key, and the columns that may be added.
+    // The record must outlive the row.
+    platform::fields::RowTable rowTable() const;
+    operator platform::fields::RowTable() const { return rowTable(); }
 };
 
 // Lists a record's columns in their write order, numbering them from 1.

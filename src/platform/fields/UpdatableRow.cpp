@@ -1,48 +1,40 @@
-#include "seafarer/FieldWriter.h"
+#include "platform/fields/UpdatableRow.h"
 
 #include "platform/Database.h"
-#include "platform/Schema.h"
-#include "seafarer/Globals.h"
-#include "server/records/Record.h"
-#include "suite/CurrentUser.h"
 
-seafarer::UpdatableRecord gPhysicalExamRecordset;
-bool gColumnAdded = false;
-
-namespace seafarer {
+namespace platform::fields {
 
 namespace {
 
-QString qualified(const server::records::RecordDef &record)
+QString qualified(const RowTable &table)
 {
-    // Only the record's own identifiers are ever put into statement text.
-    if (!platform::isIdentifier(record.database) || !platform::isIdentifier(record.table))
-        throw platform::DbError(QStringLiteral("Not a table name: %1").arg(record.qualifiedTable()));
-    return record.database + QLatin1Char('.') + record.table;
+    // Only the table's own identifiers are ever put into statement text.
+    if (!isIdentifier(table.database) || !isIdentifier(table.table))
+        throw DbError(QStringLiteral("Not a table name: %1").arg(table.qualifiedTable()));
+    return table.database + QLatin1Char('.') + table.table;
 }
 
 }  // namespace
 
-bool UpdatableRecord::open(platform::Database &db, const server::records::RecordDef &record, const QList<Key> &where,
-                           QString *error)
+bool UpdatableRow::open(Database &db, const RowTable &table, const QList<Key> &where, QString *error)
 {
     close();
     try {
         QStringList conditions;
         QVariantList params;
         for (const Key &k : where) {
-            if (!platform::isIdentifier(k.column))
-                throw platform::DbError(QStringLiteral("Not a column name: %1").arg(k.column));
+            if (!isIdentifier(k.column))
+                throw DbError(QStringLiteral("Not a column name: %1").arg(k.column));
             conditions << k.column + QStringLiteral(" = ?");
             params << k.value;
         }
-        QString sql = QStringLiteral("SELECT * FROM %1").arg(qualified(record));
+        QString sql = QStringLiteral("SELECT * FROM %1").arg(qualified(table));
         if (!conditions.isEmpty())
             sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
         sql += QStringLiteral(" LIMIT 1");
-        const platform::Recordset rs = db.query(sql, params);
+        const Recordset rs = db.query(sql, params);
         m_db = &db;
-        m_record = &record;
+        m_table = table;
         m_where = where;
         m_columns = rs.columns();
         m_hasRow = !rs.isEmpty();
@@ -57,7 +49,7 @@ bool UpdatableRecord::open(platform::Database &db, const server::records::Record
     }
 }
 
-void UpdatableRecord::addNew()
+void UpdatableRow::addNew()
 {
     if (!m_open)
         return;
@@ -67,7 +59,7 @@ void UpdatableRecord::addNew()
     m_pending.clear();
 }
 
-int UpdatableRecord::columnIndex(const QString &name) const
+int UpdatableRow::columnIndex(const QString &name) const
 {
     const QString wanted = name.trimmed();
     for (int i = 0; i < m_columns.size(); ++i)
@@ -76,7 +68,7 @@ int UpdatableRecord::columnIndex(const QString &name) const
     return -1;
 }
 
-QVariant UpdatableRecord::value(const QString &name) const
+QVariant UpdatableRow::value(const QString &name) const
 {
     const int index = columnIndex(name);
     if (index < 0)
@@ -87,13 +79,13 @@ QVariant UpdatableRecord::value(const QString &name) const
     return m_row.value(index);
 }
 
-void UpdatableRecord::setValue(const QString &name, const QVariant &value)
+void UpdatableRow::setValue(const QString &name, const QVariant &value)
 {
     if (!m_open || (!m_hasRow && !m_new))
-        throw platform::DbError(QStringLiteral("No current row to write %1 into").arg(name.trimmed()));
+        throw DbError(QStringLiteral("No current row to write %1 into").arg(name.trimmed()));
     const int index = columnIndex(name);
     if (index < 0)
-        throw platform::DbError(QStringLiteral("No such column in %1:").arg(m_record->qualifiedTable()));
+        throw DbError(QStringLiteral("No such column in %1:").arg(m_table.qualifiedTable()));
     for (auto &p : m_pending)
         if (p.first == index) {
             p.second = value;
@@ -102,7 +94,7 @@ void UpdatableRecord::setValue(const QString &name, const QVariant &value)
     m_pending.append({index, value});
 }
 
-QStringList UpdatableRecord::pendingColumns() const
+QStringList UpdatableRow::pendingColumns() const
 {
     QStringList out;
     for (const auto &p : m_pending)
@@ -110,29 +102,17 @@ QStringList UpdatableRecord::pendingColumns() const
     return out;
 }
 
-QStringList UpdatableRecord::insertColumns() const
+QStringList UpdatableRow::rowKeyColumns() const
 {
-    QStringList out;
-    for (const server::records::RecordColumn &c : m_record->columns)
-        if (c.keyOnInsert)
-            out << c.def.name;
-    for (const QString &k : m_record->primaryKey)
-        if (!out.contains(k, Qt::CaseInsensitive))
-            out << k;
-    return out;
-}
-
-QStringList UpdatableRecord::rowKeyColumns() const
-{
-    if (!m_record->primaryKey.isEmpty())
-        return m_record->primaryKey;
+    if (!m_table.primaryKey.isEmpty())
+        return m_table.primaryKey;
     QStringList out;
     for (const Key &k : m_where)
         out << k.column;
     return out;
 }
 
-bool UpdatableRecord::update(QString *error)
+bool UpdatableRow::update(QString *error)
 {
     if (!m_open || (!m_hasRow && !m_new)) {
         if (error)
@@ -150,15 +130,15 @@ bool UpdatableRecord::update(QString *error)
         return v;
     };
     try {
-        const QString table = qualified(*m_record);
-        platform::Transaction tx(*m_db);
+        const QString table = qualified(m_table);
+        Transaction tx(*m_db);
         if (m_new) {
             QStringList names, marks;
             QVariantList params;
-            for (const QString &column : insertColumns()) {
+            for (const QString &column : m_table.insertColumns) {
                 const int index = columnIndex(column);
                 if (index < 0)
-                    throw platform::DbError(QStringLiteral("The table %1 has no key column %2").arg(table, column));
+                    throw DbError(QStringLiteral("The table %1 has no key column %2").arg(table, column));
                 names << m_columns.at(index);
                 marks << QStringLiteral("?");
                 params << keyValue(column);
@@ -177,7 +157,7 @@ bool UpdatableRecord::update(QString *error)
             for (const QString &column : rowKeyColumns()) {
                 const int index = columnIndex(column);
                 if (index < 0)
-                    throw platform::DbError(QStringLiteral("The table %1 has no key column %2").arg(table, column));
+                    throw DbError(QStringLiteral("The table %1 has no key column %2").arg(table, column));
                 conditions << m_columns.at(index) + QStringLiteral(" = ?");
                 // The stored key, not a new value set for it, finds the row.
                 params << (m_new ? keyValue(column) : m_row.value(index));
@@ -187,7 +167,7 @@ bool UpdatableRecord::update(QString *error)
                                                     conditions.join(QStringLiteral(" AND "))),
                                            params);
             if (touched != 1)
-                throw platform::DbError(QStringLiteral("The row to store was not found in %1").arg(table));
+                throw DbError(QStringLiteral("The row to store was not found in %1").arg(table));
         }
         tx.commit();
     } catch (const std::exception &e) {
@@ -203,7 +183,7 @@ bool UpdatableRecord::update(QString *error)
     return true;
 }
 
-void UpdatableRecord::cancelUpdate()
+void UpdatableRow::cancelUpdate()
 {
     m_pending.clear();
     if (m_new) {
@@ -212,10 +192,10 @@ void UpdatableRecord::cancelUpdate()
     }
 }
 
-void UpdatableRecord::close()
+void UpdatableRow::close()
 {
     m_db = nullptr;
-    m_record = nullptr;
+    m_table = RowTable();
     m_where.clear();
     m_columns.clear();
     m_row.clear();
@@ -225,12 +205,12 @@ void UpdatableRecord::close()
     m_new = false;
 }
 
-void UpdatableRecord::refreshColumns()
+void UpdatableRow::refreshColumns()
 {
     if (!m_open)
         return;
-    const platform::Recordset rs =
-        m_db->query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(qualified(*m_record)));
+    const Recordset rs =
+        m_db->query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(qualified(m_table)));
     QVector<QVariant> row(rs.columns().size());
     for (int i = 0; i < rs.columns().size(); ++i) {
         const int old = columnIndex(rs.columns().at(i));
@@ -249,9 +229,8 @@ void UpdatableRecord::refreshColumns()
     m_pending = pending;
 }
 
-}  // namespace seafarer
 
-void Globals_SetField(const QString &name, const QVariant &value)
+bool UpdatableRow::setField(const QString &name, const QVariant &value, const std::function<void(const QString &)> &log)
 {
     const QString column = name.trimmed();
     QVariant stored = value;
@@ -260,30 +239,32 @@ void Globals_SetField(const QString &name, const QVariant &value)
         stored = text.isNull() ? QStringLiteral("") : text;  // a text column never gets null from a text
     }
     try {
-        gPhysicalExamRecordset.setValue(column, stored);
+        setValue(column, stored);
+        return true;
     } catch (const std::exception &e) {
-        suite::currentUser().AddLog(QString::fromStdString(e.what()) + QStringLiteral(" missing ") + column
-                                    + QStringLiteral(", adding it. try save again later."));
-        Globals_AddMissingColumn(column);
-        gColumnAdded = true;
+        if (log)
+            log(QString::fromStdString(e.what()) + QStringLiteral(" missing ") + column
+                + QStringLiteral(", adding it. try save again later."));
+        addMissingColumn(column);
+        return false;
     }
 }
 
-void Globals_AddMissingColumn(const QString &name)
+void UpdatableRow::addMissingColumn(const QString &name)
 {
-    const server::records::RecordDef *record = gPhysicalExamRecordset.record();
-    platform::Database *db = gPhysicalExamRecordset.database();
-    if (!record || !db)
+    if (!m_open || !m_table.column)
         return;
-    // Only a column of the record itself, with its own type, may be added.
-    const server::records::RecordColumn *column = record->column(name.trimmed());
+    // Only a column of the table itself, with its own type, may be added.
+    const ColumnDef *column = m_table.column(name.trimmed());
     if (!column)
         return;
     try {
-        platform::addColumn(*db, record->database, record->table, column->def);
-        gPhysicalExamRecordset.refreshColumns();
+        addColumn(*m_db, m_table.database, m_table.table, *column);
+        refreshColumns();
     } catch (const std::exception &) {
-        // The save reports the failed field through gColumnAdded; a column
-        // that cannot be added changes nothing more.
+        // The save reports the field that could not be set; a column that
+        // cannot be added changes nothing more.
     }
 }
+
+}  // namespace platform::fields

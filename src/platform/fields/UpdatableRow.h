@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+#include "platform/Schema.h"
+
+namespace platform {
+class Database;
+}
+
+// A save by column name, for a window whose record is written field by
+// field rather than through a procedure: one row of a table, opened for
+// writing, found by key, created when missing, its fields set by name
+// (without regard to case) and stored together. Values only ever travel as
+// bound parameters; the statements are made of the table's own names.
+namespace platform::fields {
+
+// The table a row is written to.
+struct RowTable {
+    QString database;
+    QString table;
+    QStringList insertColumns;  // written when the row is created (its keys)
+    QStringList primaryKey;     // finds the row to update; empty: the keys it was opened by
+    // The definition of a column of the table by name, for adding it to an
+    // older table that lacks it; null for a name that is none of its columns.
+    std::function<const ColumnDef *(const QString &name)> column;
+
+    QString qualifiedTable() const { return database + QLatin1Char('.') + table; }
+};
+
+class UpdatableRow {
+public:
+    struct Key {
+        QString column;
+        QVariant value;
+    };
+
+    // Reads the row of the table matching every key (the first, if several).
+    // False, with the reason in `error`, when the statement fails; the row is
+    // then closed.
+    bool open(Database &db, const RowTable &table, const QList<Key> &where, QString *error = nullptr);
+    bool isOpen() const { return m_open; }
+    // No row was found and none has been added.
+    bool eof() const { return m_open && !m_hasRow && !m_new; }
+    bool isNewRow() const { return m_new; }
+    // A new row, created on update() with the key columns set on it.
+    void addNew();
+
+    // The table's columns as the open statement found them (its real spelling).
+    const QStringList &columns() const { return m_columns; }
+    bool hasField(const QString &name) const { return columnIndex(name) >= 0; }
+    // The field's value: the one set and not yet stored, else the stored one.
+    QVariant value(const QString &name) const;
+    // Sets a field of the current row. Throws platform::DbError when the
+    // table has no such column or no row is current.
+    void setValue(const QString &name, const QVariant &value);
+    QStringList pendingColumns() const;
+
+    // A save's way of setting a field: the name trimmed, a text trimmed of
+    // leading and trailing blanks and never null (dates and nulls as they
+    // are). A field that cannot be set is reported to `log` ("<reason>
+    // missing <name>, adding it. try save again later."), its column is added
+    // when the table defines it, and false is returned: that save should
+    // store nothing, the next one stores everything.
+    bool setField(const QString &name, const QVariant &value, const std::function<void(const QString &)> &log = {});
+    // Adds the column `name` to the open table with the type the table gives
+    // it; a name that is none of its columns changes nothing. A failure is ignored.
+    void addMissingColumn(const QString &name);
+
+    // Stores the row in one transaction: the insert of a new row with its key
+    // columns, then one UPDATE of every field set. On failure nothing is
+    // stored, the reason goes to `error` and the changes stay pending.
+    bool update(QString *error = nullptr);
+    // Drops the changes not yet stored.
+    void cancelUpdate();
+    void close();
+
+    const RowTable *table() const { return m_open ? &m_table : nullptr; }
+    Database *database() const { return m_open ? m_db : nullptr; }
+    // Re-reads the table's columns (after one was added).
+    void refreshColumns();
+
+private:
+    int columnIndex(const QString &name) const;
+    QStringList rowKeyColumns() const;
+
+    Database *m_db = nullptr;
+    RowTable m_table;
+    QList<Key> m_where;
+    QStringList m_columns;
+    QVector<QVariant> m_row;
+    QList<QPair<int, QVariant>> m_pending;  // column index, value, in the order set
+    bool m_open = false;
+    bool m_hasRow = false;
+    bool m_new = false;
+};
+
+}  // namespace platform::fields
