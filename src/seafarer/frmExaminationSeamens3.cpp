@@ -345,7 +345,7 @@ Node partNode(const CompanionEdition &e, Part part)
         QList<Node> code;
         if (e.examinerCodeLabel)
             code << label("code:");
-        code << text("txtECode", "", "Examiner").locked().wideFor("WWWWWWW") << button("cmdExaminer", "...") << stretch();
+        code << text("txtECode", "", "Examiner").locked().shows(7) << button("cmdExaminer", "...") << stretch();
         return frame("Examining Physician", {row(code), text("txtExaminer", "").locked(), saveTime("TransDate")});
     }
     case Part::Hidden:
