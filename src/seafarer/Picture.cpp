@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
-#include <sys/stat.h>
 
 #include "platform/Controls.h"
 #include "platform/Database.h"
@@ -59,14 +57,8 @@ bool ExtractPatientPicture(platform::Database &db, const QString &hospNum)
         return false;
     if (!platform::makePrivateFolder(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    // Private before the first byte is written, whatever the umask.
-    if (!file.open(QIODevice::WriteOnly) || ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0 || !image.save(&file, "BMP")
-        || !file.commit()) {
-        removePicture(path);
-        return false;
-    }
-    return true;
+    return platform::writePrivateFile(
+        path, [&image](QIODevice &file, QString *) { return image.save(&file, "BMP"); }, nullptr);
 }
 
 bool ExtractPatientPicture(platform::Form &physicalExamPage)
