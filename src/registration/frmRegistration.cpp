@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +41,38 @@ using platform::msgBox;
 namespace registration {
 
 namespace {
+
+// A loaded row as column and text, without the server's clock.
+QList<std::pair<QString, QString>> storedRow(const platform::Recordset &rs)
+{
+    QList<std::pair<QString, QString>> row;
+    if (rs.recordCount() == 0)
+        return row;
+    for (const QString &column : rs.columns())
+        if (column.compare(QLatin1String("CurrentDate"), Qt::CaseInsensitive) != 0)
+            row.append({column, rs.textAt(0, column)});
+    return row;
+}
+
+// What the clerk calls a stored column of the patient's record or the visit.
+QString storedFieldName(const QString &column)
+{
+    static const QHash<QString, QString> names = {
+        {"lastname", "last name"}, {"firstname", "first name"}, {"middlename", "middle name"},
+        {"housestreet", "house street"}, {"province", "town"}, {"zipcode", "town"},
+        {"employeraddress", "employer's address"}, {"employertelnum", "employer's telephone"},
+        {"telnum", "telephone"}, {"birthdate", "birth date"}, {"civilstatus", "civil status"},
+        {"admdate", "admission date"}, {"company", "account"}, {"accountnum", "account"},
+        {"bloodpressure", "blood pressure"}, {"bloodtype", "blood type"}, {"consultationtype", "consultation type"},
+        {"hospplan", "hospitalization plan"}, {"opdstatus", "revocation"}, {"packageid", "package"}};
+    const QString key = column.toLower();
+    if (const auto it = names.find(key); it != names.end())
+        return it.value();
+    for (const char *prefix : {"serviceid", "doctorid", "informant", "guarantor"})
+        if (key.startsWith(QLatin1String(prefix)))
+            return QString::fromLatin1(prefix).remove(QLatin1String("id"));
+    return key;
+}
 
 const QString kToBeGenerated = QStringLiteral("(TO BE GENERATED)");
 const QStringList kCivilStatus = {QStringLiteral("Child"), QStringLiteral("Single"), QStringLiteral("Married"),
@@ -544,6 +577,7 @@ bool frmRegistration::openVisit(const platform::Recordset &visit)
     RegistrationState &state = registrationState();
     auto col = [&](const char *name) { return visit.text(QString::fromLatin1(name)); };
     ensureLoaded();
+    m_openedVisit = storedRow(visit);
     txtAccount[1]->setText(col("Company"));
     txtAccount[0]->setText(col("AccountNum"));
     txtRemarks->setText(col("Remarks"));
@@ -616,6 +650,7 @@ frmRegistration::Load frmRegistration::LoadData()
         loadFailed(QStringLiteral("master record"), errorText(e));
         return Load::Failed;
     }
+    m_openedMaster = storedRow(rs);
     if (rs.recordCount() == 0)
         return Load::NoRow;
     auto col = [&](const char *name) { return rs.text(QString::fromLatin1(name)); };
@@ -952,6 +987,27 @@ bool frmRegistration::drawNumber(const QString &procedure, const QString &column
     return true;
 }
 
+QStringList frmRegistration::changedSinceOpened()
+{
+    // Taking the counter's row makes two workstations' EDIT saves wait for
+    // each other on every engine, so the later one reads what the first saved.
+    db().nextNumber(QStringLiteral("RegistrationEdit"));
+    const QList<std::pair<QString, QString>> master =
+        storedRow(db().call(QStringLiteral("Patient_Data..sp_aopd_Load_TbMaster"), {HospNum}));
+    const QList<std::pair<QString, QString>> visit =
+        storedRow(db().call(QStringLiteral("VesTrel..spVes_LoadOutPatient"), {AdmissionNumber}));
+    QStringList changed;
+    for (const auto &[opened, now] : {std::pair{&m_openedMaster, &master}, std::pair{&m_openedVisit, &visit}}) {
+        for (const auto &[column, text] : *now)
+            if (!opened->contains(std::pair{column, text}))
+                changed << QStringLiteral("the ") + storedFieldName(column);
+        if (opened->size() > now->size())
+            changed << QStringLiteral("the record was removed");
+    }
+    changed.removeDuplicates();
+    return changed;
+}
+
 bool frmRegistration::SaveData()
 {
     struct Pointer {
@@ -995,13 +1051,26 @@ bool frmRegistration::SaveData()
         txtService[2]->text(), txtService[4]->text(), txtService[6]->text(), txtService[8]->text(), txtDoctor[0]->text(),
         txtDoctor[2]->text(), PlanCode, ConsultationCode, txtWeight->text(), txtTemperature->text(), txtBP->text(),
         patientType, db().sessionUser(), admitted, txtPackageCode->text().trimmed(), txtBloodType->text().trimmed().toUpper()};
+    QStringList changed;
     try {
         platform::Transaction transaction(db());
-        db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_TbMaster"), master);
-        db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient"), visit);
-        transaction.commit();
+        if (isEditMode())
+            changed = changedSinceOpened();
+        if (changed.isEmpty()) {
+            db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_TbMaster"), master);
+            db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient"), visit);
+            transaction.commit();
+        }
     } catch (const std::exception &) {
         msgBox(QStringLiteral("An error has occured during the registry. Please click on REGISTER to try again."),
+               MsgButtons::OK, MsgIcon::Critical, kNotification);
+        return false;
+    }
+    // Told once the transaction is rolled back, so nobody waits on the message.
+    if (!changed.isEmpty()) {
+        msgBox(QStringLiteral("Another workstation changed this registration since it was opened: %1. "
+                              "Nothing was saved; close the window and open it again.")
+                   .arg(changed.join(QStringLiteral(", "))),
                MsgButtons::OK, MsgIcon::Critical, kNotification);
         return false;
     }

@@ -105,8 +105,14 @@ private:
     QString sexLetter() const;
     bool drawNumber(const QString &procedure, const QString &column, const QString &failure, QString &into);
     void loadFailed(const QString &what, const QString &why);
+    // What another workstation changed in the visit and its patient since
+    // EDIT opened them (read inside the save's transaction); empty when
+    // nothing did.
+    QStringList changedSinceOpened();
 
     bool m_loadFailed = false;
+    // The patient's record and the visit as EDIT read them: column, text.
+    QList<std::pair<QString, QString>> m_openedMaster, m_openedVisit;
     KeyPreview *m_preview = nullptr;
     QString m_packageLooked;  // the package code the last look-up chose
 

@@ -29,6 +29,7 @@
 // Seeded databases, a logged-in clerk, and the out-patient windows.
 class RegistrationTest : public testing::Test {
 protected:
+    explicit RegistrationTest(platform::DbConfig::Backend backend = platform::DbConfig::Backend::Sqlite) : t(backend) {}
     void SetUp() override
     {
         platform::Forms::instance().reset();
@@ -88,6 +89,7 @@ protected:
 // The visit registration window, opened the ways the index opens it.
 class VisitTest : public RegistrationTest {
 protected:
+    using RegistrationTest::RegistrationTest;
     static inline const QString kToBeGenerated = QStringLiteral("(TO BE GENERATED)");
 
     registration::frmRegistration *reg()

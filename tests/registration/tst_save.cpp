@@ -25,6 +25,7 @@ QDateTime today(int hour = 8)
 
 class SaveTest : public VisitTest {
 protected:
+    using VisitTest::VisitTest;
     void SetUp() override
     {
         VisitTest::SetUp();
@@ -360,6 +361,59 @@ TEST_F(SaveTest, RevokeAndRestoreOnTheAdmissionDay)
     EXPECT_TRUE(r->isVisible());
     EXPECT_TRUE(script.done());
 }
+
+// On both engines.
+class SaveBothEnginesTest : public SaveTest, public testing::WithParamInterface<DbConfig::Backend> {
+protected:
+    SaveBothEnginesTest() : SaveTest(GetParam()) {}
+};
+
+// Two workstations correct one visit: the later save is refused, naming what
+// the other changed, and what the other saved stays.
+TEST_P(SaveBothEnginesTest, AnEditOvertakenByAnotherWorkstationIsRefusedNamingWhatChanged)
+{
+    addVisit(QStringLiteral("600009B"), QStringLiteral("100004"), today());
+    const auto open = [this]() {
+        frmRegistration *r = reg();
+        r->FormType = QStringLiteral("EDIT");
+        r->HospNum = QStringLiteral("100004");
+        r->AdmissionNumber = QStringLiteral("600009B");
+        EXPECT_TRUE(r->SearchPatient());
+        return show();
+    };
+    frmRegistration *r = open();
+    const QString name = r->txtLastname->text() + QStringLiteral(", ") + r->txtFirstname->text() + QLatin1Char(' ')
+                         + r->txtMiddleName->text();
+    {
+        const std::unique_ptr<Database> other = t.openAnother();
+        other->exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET HouseStreet = '12 OAK ST.' WHERE HospNum = '100004'"));
+        other->exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET Remarks = 'FASTING' WHERE IDNum = '600009B'"));
+    }
+    r->txtRemarks->setText(QStringLiteral("late"));
+    ScriptedMessages script;
+    script.expect(QStringLiteral("Another workstation changed this registration since it was opened: the house street, "
+                                 "the remarks. Nothing was saved; close the window and open it again."));
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(r->txtRemarks->text(), QStringLiteral("late"));
+    EXPECT_EQ(visitColumn(QStringLiteral("600009B"), QStringLiteral("Remarks")), QStringLiteral("FASTING"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HouseStreet FROM Patient_Data.tbMaster WHERE HospNum = '100004'")).toString(),
+              QStringLiteral("12 OAK ST."));
+    r->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Opened again, it shows the other's values and saves.
+    r = open();
+    EXPECT_EQ(r->txtHousestreet->text(), QStringLiteral("12 OAK ST."));
+    r->txtRemarks->setText(QStringLiteral("late"));
+    script.expect(name.toUpper() + QStringLiteral(" was updated: Hosp. # (100004) and Case # (600009B)."));
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(visitColumn(QStringLiteral("600009B"), QStringLiteral("Remarks")), QStringLiteral("LATE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SaveBothEnginesTest, testing::ValuesIn(testBackends()), backendName);
 
 TEST_F(SaveTest, RevokeIsRefusedForABillOrAnotherDay)
 {
