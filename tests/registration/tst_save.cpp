@@ -94,6 +94,16 @@ protected:
         r->dtpAdmDate->setDate(QDate::currentDate());
         r->txtAdmTime->setTime(QTime(14, 5));
     }
+    // Today's visit opened through EDIT, as the index's question opens it.
+    frmRegistration *openEdit(const QString &hospNum, const QString &visit)
+    {
+        frmRegistration *r = reg();
+        r->FormType = QStringLiteral("EDIT");
+        r->HospNum = hospNum;
+        r->AdmissionNumber = visit;
+        EXPECT_TRUE(r->SearchPatient());
+        return show();
+    }
     QString registered(const QString &hospNum, const QString &opd)
     {
         return QStringLiteral("BAUTISTA, LARA CRUZ was registered as Hosp. # (%1) and Case # (%2B).").arg(hospNum, opd);
@@ -321,14 +331,7 @@ TEST_F(SaveTest, ValidationRefusesInItsOrder)
 TEST_F(SaveTest, RevokeAndRestoreOnTheAdmissionDay)
 {
     addVisit(QStringLiteral("600009B"), QStringLiteral("100004"), today());
-    const auto open = [this]() {
-        frmRegistration *r = reg();
-        r->FormType = QStringLiteral("EDIT");
-        r->HospNum = QStringLiteral("100004");
-        r->AdmissionNumber = QStringLiteral("600009B");
-        EXPECT_TRUE(r->SearchPatient());
-        return show();
-    };
+    const auto open = [this]() { return openEdit(QStringLiteral("100004"), QStringLiteral("600009B")); };
     frmRegistration *r = open();
     ScriptedMessages script;
     script.expect(QStringLiteral("Are you sure you want this patient's admission to be revoked."), MsgResult::No);
@@ -373,14 +376,7 @@ protected:
 TEST_P(SaveBothEnginesTest, AnEditOvertakenByAnotherWorkstationIsRefusedNamingWhatChanged)
 {
     addVisit(QStringLiteral("600009B"), QStringLiteral("100004"), today());
-    const auto open = [this]() {
-        frmRegistration *r = reg();
-        r->FormType = QStringLiteral("EDIT");
-        r->HospNum = QStringLiteral("100004");
-        r->AdmissionNumber = QStringLiteral("600009B");
-        EXPECT_TRUE(r->SearchPatient());
-        return show();
-    };
+    const auto open = [this]() { return openEdit(QStringLiteral("100004"), QStringLiteral("600009B")); };
     frmRegistration *r = open();
     const QString name = r->txtLastname->text() + QStringLiteral(", ") + r->txtFirstname->text() + QLatin1Char(' ')
                          + r->txtMiddleName->text();
