@@ -213,7 +213,8 @@ void frmReportView::printReport()
     if (pageCount() == 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(windowTitle());
+    // The print dialog offers the name a saved PDF would take, not the caption.
+    printer.setDocName(m_report->suggestedFileName());
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("dlgPrint"));
     dialog.setMinMax(1, pageCount());
