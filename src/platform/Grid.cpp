@@ -39,7 +39,19 @@ public:
 
     bool isFixed(int r, int c) const { return r < fixedRows || c < fixedCols; }
 
+    // What the cell shows: its stored text through its column's way of
+    // showing data rows, if it has one.
     QString text(int r, int c) const
+    {
+        if (r >= fixedRows) {
+            const auto shown = shownAs.constFind(c);
+            if (shown != shownAs.constEnd())
+                return (*shown)(storedText(r, c));
+        }
+        return storedText(r, c);
+    }
+
+    QString storedText(int r, int c) const
     {
         const auto it = texts.constFind(cellKey(r, c));
         if (it != texts.constEnd())
@@ -148,6 +160,7 @@ public:
     int rsCols = 0;
     QHash<quint64, QString> texts;
     QHash<int, Qt::Alignment> alignments;
+    QHash<int, Grid::Shown> shownAs;
     QBrush fixedBrush;
 };
 
@@ -256,6 +269,24 @@ QString Grid::textMatrix(int row, int col) const
     if (row < 0 || col < 0 || row >= m_model->rows || col >= m_model->cols)
         return {};
     return m_model->text(row, col);
+}
+
+QString Grid::storedText(int row, int col) const
+{
+    if (row < 0 || col < 0 || row >= m_model->rows || col >= m_model->cols)
+        return {};
+    return m_model->storedText(row, col);
+}
+
+void Grid::setColumnShown(int col, Shown shown)
+{
+    if (shown)
+        m_model->shownAs.insert(col, std::move(shown));
+    else if (!m_model->shownAs.remove(col))
+        return;
+    if (m_model->rows > m_model->fixedRows && col >= 0 && col < m_model->cols)
+        emit m_model->dataChanged(m_model->index(m_model->fixedRows, col), m_model->index(m_model->rows - 1, col),
+                                  {Qt::DisplayRole});
 }
 
 void Grid::setTextMatrix(int row, int col, const QString &text)

@@ -34,6 +34,15 @@ public:
     QString textMatrix(int row, int col) const;  // "" outside the grid
     void setTextMatrix(int row, int col, const QString &text);
 
+    // How a column shows its data rows: `shown` turns the text a cell holds
+    // (written into it, or the recordset's value under it) into what the
+    // screen and textMatrix give, a code as its word or a stored date as
+    // mm/dd/yyyy; storedText gives the text held. An empty function shows
+    // the texts as they are. The way stays with the column over refills.
+    using Shown = std::function<QString(const QString &)>;
+    void setColumnShown(int col, Shown shown);
+    QString storedText(int row, int col) const;  // "" outside the grid
+
     // The current cell; -1 while there is none. Assigning it (also to a
     // heading cell) raises leaveCell with the old cell still current, then
     // enterCell with the new one, as a click or an arrow key does; nothing

@@ -15,6 +15,7 @@
 #include "platform/fields/Builder.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
+#include "platform/ShownColumns.h"
 #include "registration/KeyPreview.h"
 #include "registration/frmRegistration.h"
 #include "suite/CurrentUser.h"
@@ -188,30 +189,10 @@ void frmOutPatientIndex::Search()
         if (m_grid->isVisible())
             m_grid->setFocus();
         m_grid->fillFromRecordset(rs);
-        showAsTheFormsDo();
+        platform::showColumnsAsTheFormsDo(m_grid);
         m_grid->setRow(m_grid->fixedRows());
     }
     m_button[1]->setEnabled(true);
-}
-
-// The list as the windows show a patient: headings as words whatever case
-// the engine gave the column names, the sex as a word, dates as mm/dd/yyyy.
-void frmOutPatientIndex::showAsTheFormsDo()
-{
-    static const QStringList headings{QStringLiteral("Last Name"), QStringLiteral("First Name"),
-                                      QStringLiteral("Middle Name"), QStringLiteral("Hospital #"),
-                                      QStringLiteral("Sex"), QStringLiteral("Birth Date"), QStringLiteral("Address")};
-    constexpr int kSexColumn = 4, kBirthDateColumn = 5;
-    for (int c = 0; c < headings.size() && c < m_grid->cols(); ++c)
-        m_grid->setTextMatrix(0, c, headings.at(c));
-    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r) {
-        const QString sex = m_grid->textMatrix(r, kSexColumn).trimmed().toUpper();
-        m_grid->setTextMatrix(r, kSexColumn, sex == QLatin1String("M")   ? QStringLiteral("Male")
-                                             : sex == QLatin1String("F") ? QStringLiteral("Female")
-                                                                         : sex);
-        const QDate born = ModFunc_ParseDate(m_grid->textMatrix(r, kBirthDateColumn));
-        m_grid->setTextMatrix(r, kBirthDateColumn, born.isValid() ? born.toString(QStringLiteral("MM/dd/yyyy")) : QString());
-    }
 }
 
 void frmOutPatientIndex::Pick()

@@ -41,7 +41,6 @@ public:
     void setSearchText(const QString &text);
 
     void Search();
-    void showAsTheFormsDo();
     void Pick();
     void NewPatient();
 

@@ -16,6 +16,7 @@
 #include "platform/Forms.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
+#include "platform/ShownColumns.h"
 #include "suite/CurrentUser.h"
 
 namespace search {
@@ -127,6 +128,7 @@ const char *const kMoreMatched = "moreMatched";
 void bindRows(platform::Grid *grid, const platform::Recordset &rows)
 {
     grid->fillFromRecordset(rows, platform::kListLimit);
+    platform::showColumnsAsTheFormsDo(grid);
     grid->setProperty(kMoreMatched, rows.recordCount() > platform::kListLimit);
     grid->fitColumnsToText();
     grid->setRow(grid->fixedRows());
@@ -146,7 +148,7 @@ QStringList rowTexts(const platform::Grid *grid, int row)
 {
     QStringList texts;
     for (int c = 0; c < grid->cols(); ++c)
-        texts << grid->textMatrix(row, c);
+        texts << grid->storedText(row, c);
     return texts;
 }
 

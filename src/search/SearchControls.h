@@ -48,7 +48,8 @@ void setDesignHeading(platform::Grid *grid, const QString &format);
 // Clears the grid to `rows` rows (its heading and empty rows) under the
 // design heading.
 void resetToHeading(platform::Grid *grid, const QString &format, int rows = 2);
-// Shows the rows in the grid: a heading of column names and one row each
+// Shows the rows in the grid: a heading of the columns in words (as the
+// forms name and show them, platform::showColumnsAsTheFormsDo) and one row each
 // (one empty row when there are none); the first data row becomes current.
 // At most platform::kListLimit rows are shown; the count then says that more
 // matched (a search procedure returns one row beyond the list's length).
@@ -57,7 +58,8 @@ void bindRows(platform::Grid *grid, const platform::Recordset &rows);
 // Whether a data row of the grid holds any text (the one row a search that
 // found nothing leaves holds none).
 bool rowHasData(const platform::Grid *grid, int row);
-// The cells of one row, indexed by grid column.
+// The cells of one row as stored (codes and dates as the search returned
+// them, whatever the grid shows), indexed by grid column.
 QStringList rowTexts(const platform::Grid *grid, int row);
 // Puts the number of data rows of the grid into the count label; the empty
 // row of a search that found nothing counts as none, and a list cut at its

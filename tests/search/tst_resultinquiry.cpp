@@ -129,7 +129,7 @@ TEST_F(ResultInquiryTest, OpensOnTheCompaniesWithBothDesignHeadings)
     EXPECT_FALSE(w->findChild<QWidget *>("pctCompany")->isVisible());
     platform::Grid *companies = grid(w, "grdCompany");
     EXPECT_GT(companies->rows(), 2);
-    EXPECT_EQ(companies->textMatrix(0, 2), QStringLiteral("Accountnum"));
+    EXPECT_EQ(companies->textMatrix(0, 2), QStringLiteral("Account No."));
     EXPECT_EQ(grid(w, "grdPatient")->textMatrix(0, 4).trimmed(), QStringLiteral("Control No."));
 
     EXPECT_EQ(frmSearchResultSeamens::statusHeading(),
@@ -373,7 +373,7 @@ TEST_F(ResultInquiryTest, FindsStoredSeafarerExaminationsAndListsThemWithTheirRe
     clickCell(patients, 1);
     platform::Grid *results = grid(w, "grdResults");
     EXPECT_EQ(rowTexts(results, 1).mid(1, 7),
-              (QStringList{"500002B", results->textMatrix(1, 2), "FIT", "HALVORSEN, ERIK", "D003", "AR-1001",
+              (QStringList{"500002B", results->storedText(1, 2), "FIT", "HALVORSEN, ERIK", "D003", "AR-1001",
                            "BLUEWAVE SHIPPING"}));
 
     box(w, "txtLastname")->clear();
@@ -381,7 +381,8 @@ TEST_F(ResultInquiryTest, FindsStoredSeafarerExaminationsAndListsThemWithTheirRe
     pressEnter(w, "txtLastname");
     clickCell(patients, 1);
     ASSERT_EQ(results->rows(), 3);  // oldest first
-    EXPECT_EQ(rowTexts(results, 1).mid(1, 5), (QStringList{"500001B", results->textMatrix(1, 2), "UNFIT", "", "D999"}));
+    EXPECT_EQ(rowTexts(results, 1).mid(1, 5), (QStringList{"500001B", results->storedText(1, 2), "UNFIT", "", "D999"}));
+    EXPECT_EQ(results->textMatrix(1, 2), QStringLiteral("12/01/2026")) << "shown as the forms write dates";
     EXPECT_EQ(results->textMatrix(1, 6), QStringLiteral("AR-1001"));
     EXPECT_EQ(results->textMatrix(2, 3), QStringLiteral("PENDING"));
     EXPECT_EQ(results->textMatrix(2, 4), QStringLiteral("REYES, ANTONIO"));

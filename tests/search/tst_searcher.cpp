@@ -110,7 +110,7 @@ TEST_F(SearcherTest, OpensWithTheChoicesOfItsModeAndTheLastNameBoxReady)
                   (QStringList{"", "Lastname", "Firstname", "Middlename", "Control No.", "", ""}));
         platform::Grid *companies = grid(w, "grdCompany");
         EXPECT_EQ(companies->rows() - 1, activeCompanies);
-        EXPECT_EQ(headingOf(companies), (QStringList{"Code", "Company", "Accountnum"}));
+        EXPECT_EQ(headingOf(companies), (QStringList{"Code", "Company", "Account No."}));
         platform::Forms::instance().unloadAll();
     }
 }
@@ -239,7 +239,7 @@ TEST_F(SearcherTest, CountsTheRowsAndOpensTheOnlyOneAtOnce)
     pressEnter(w, "txtLastname");
     EXPECT_EQ(text(w, "lblNumber"), QStringLiteral("2"));
     EXPECT_TRUE(standins::log().isEmpty()) << "two rows open nothing";
-    EXPECT_EQ(patients->textMatrix(0, 9), QStringLiteral("IDNum")) << "the heading is the columns' names";
+    EXPECT_EQ(patients->textMatrix(0, 9), QStringLiteral("Admission No.")) << "the heading names the columns in words";
 
     spy.answer(kRequests, requestRows({reyes()}));
     script.onModal("frmPhysicalExaminationA", [](QDialog *d) { d->reject(); });

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <functional>
+
 #include "app/Dispatch.h"
 #include "search/SearchWindows.h"
+#include "search/SearchControls.h"
 #include "search/frmSearcher.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
@@ -191,6 +195,103 @@ TEST_P(SearchRoadTest, OutPatientSearchSearchesWhatEachBoxNames)
         if (c.lastNames.size() == 1)
             EXPECT_TRUE(standins::entriesOf("frmOutRequest").contains(QStringLiteral("txtSname=") + c.lastNames.at(0)));
         EXPECT_TRUE(script.done());
+        platform::Forms::instance().unloadAll();
+    }
+}
+
+// What each search window lists, shown as the forms show it on either
+// engine: headings in words, sex and civil status as words, dates as
+// mm/dd/yyyy, and the company's name under "Company".
+TEST_P(SearchRoadTest, ListsShowHeadingsCodesAndDatesAsTheFormsDo)
+{
+    t.db().exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (HospNum, idnum, Lastname, Firstname, "
+                               "Recommendation, TransDate) VALUES ('100003', '500003B', 'SANTOS', 'MARIA', 'F', ?)"),
+                {QDateTime(QDate(2026, 12, 2), QTime(10, 0))});
+    enum Kind { Text, Date, Sex, CivilStatus, CompanyName };
+    struct Column {
+        const char *heading;
+        Kind kind;
+    };
+    struct Case {
+        const char *name;
+        std::function<platform::Form *()> open;
+        const char *typed;
+        const char *grid;
+        bool clickPatient;  // the list is the one a click on the first patient fills
+        QList<Column> columns;  // from grid column 1
+    };
+    const auto searcher = [](const char *mode) {
+        return [mode] {
+            gTaskMode = QString::fromLatin1(mode);
+            return app::dispatch::showWindow(QStringLiteral("frmSearcher"));
+        };
+    };
+    const QList<Column> patientColumns{{"Last Name", Text},   {"First Name", Text},    {"Middle Name", Text},
+                                       {"Control No.", Text}, {"Hospital #", Text},    {"Civil Status", CivilStatus},
+                                       {"Sex", Sex},          {"Birth Date", Date},    {"Nature of Work", Text},
+                                       {"SSS No.", Text},     {"Account No.", Text},   {"Company", CompanyName},
+                                       {"Admission No.", Text}};
+    const QList<Case> cases{
+        {"patient search", [] { return app::dispatch::postPackage(true); }, "dela", "grdPatient", false, patientColumns},
+        {"out-patient search", searcher("SearchOutPatient"), "dela", "grdPatient", false,
+         {{"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Hospital #", Text},
+          {"Civil Status", CivilStatus}, {"Sex", Sex}, {"Birth Date", Date}, {"Age", Text}, {"Admission No.", Text},
+          {"Company Code", Text}, {"Company", CompanyName}, {"Street", Text}, {"Barangay", Text}, {"Town", Text}}},
+        {"request search", [] { return app::dispatch::resultEntry(false, nullptr); }, "-an", "grdPatient", false,
+         {{"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Control No.", Text},
+          {"Hospital #", Text}, {"Account No.", Text}, {"Company", CompanyName}, {"Trans. No.", Text},
+          {"Admission No.", Text}, {"Examiner Code", Text}, {"Examiner", Text}}},
+        {"inquiry examinees", [] { return app::dispatch::inquiry(); }, "santos", "grdPatient", false,
+         {{"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Control No.", Text},
+          {"Hospital #", Text}, {"Examination Date", Date}}},
+        {"inquiry results", [] { return app::dispatch::inquiry(); }, "santos", "grdResults", true,
+         {{"Admission No.", Text}, {"Examination Date", Date}, {"Status", Text}, {"Medical Examiner", Text},
+          {"Examiner", Text}, {"Account No.", Text}, {"Company", CompanyName}, {"Hospital #", Text},
+          {"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Control No.", Text}}},
+    };
+    const QRegularExpression mmddyyyy(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
+    const QStringList sexes{"Male", "Female"}, civilStatuses{"", "Single", "Married", "Separated", "Widow/er"};
+    // The company of each account code; any other code (the hospital
+    // number of a patient who pays) names none.
+    const platform::Recordset companies =
+        t.db().query(QStringLiteral("SELECT AccountNum, Company FROM BUILD_FILE.tbCoCompany"));
+    QHash<QString, QString> companyOf;
+    for (int r = 0; r < companies.recordCount(); ++r)
+        companyOf.insert(companies.textAt(r, QStringLiteral("AccountNum")), companies.textAt(r, QStringLiteral("Company")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshClient(QString());
+        platform::Form *w = c.open();
+        ASSERT_NE(w, nullptr);
+        typeInto(w, "txtLastname", QString::fromLatin1(c.typed));
+        pressEnter(w, "txtLastname");
+        if (c.clickPatient) {
+            platform::Grid *patients = grid(w, "grdPatient");
+            QTest::mouseClick(patients->viewport(), Qt::LeftButton, {},
+                              patients->viewport()->mapFrom(patients, patients->cellRect(1, 1).center()));
+        }
+        platform::Grid *g = grid(w, c.grid);
+        ASSERT_GE(g->rows(), 2);
+        ASSERT_TRUE(search::rowHasData(g, 1)) << "something is listed";
+        QStringList headings, expected;
+        for (int col = 1; col < g->cols(); ++col)
+            headings << g->textMatrix(0, col).trimmed();
+        for (const Column &col : c.columns)
+            expected << QString::fromLatin1(col.heading);
+        EXPECT_EQ(headings, expected);
+        const int account = std::max(headings.indexOf("Account No."), headings.indexOf("Company Code")) + 1;
+        for (int r = 1; r < g->rows(); ++r)
+            for (int col = 0; col < c.columns.size(); ++col) {
+                const QString shown = g->textMatrix(r, col + 1);
+                SCOPED_TRACE(QStringLiteral("row %1, %2: \"%3\"").arg(r).arg(c.columns[col].heading, shown).toStdString());
+                switch (c.columns[col].kind) {
+                case Date: EXPECT_TRUE(shown.isEmpty() || mmddyyyy.match(shown).hasMatch()); break;
+                case Sex: EXPECT_TRUE(sexes.contains(shown)); break;
+                case CivilStatus: EXPECT_TRUE(civilStatuses.contains(shown)); break;
+                case CompanyName: EXPECT_EQ(shown, companyOf.value(g->storedText(r, account).trimmed())); break;
+                case Text: break;
+                }
+            }
         platform::Forms::instance().unloadAll();
     }
 }
