@@ -103,27 +103,30 @@ FormDescription build()
                                  "Carious - v   Missing - x")
                      .headed({"UPPER", "LOWER"})
                      .leftHalvesFromOuterEnd();
+    // The findings list stands whole beside the rest of the examination, so
+    // no row and no item name is out of sight while a finding is typed.
     const Node examination = tab(
         "II. Physical Examination",
-        {heading(" PHYSICAL EXAMINATION - to be completed by examining physician"),
-         grid(6, {typed("txtHt", "Height :", "exam.Height", 10), typed("txtWt", "Weight :", "exam.Weight", 10),
-                  typed("txtBP", "B.P :", "exam.BP", 10), typed("txtPulse", "Pulse :", "exam.Pulse", 10),
-                  typed("txtResp", "Respiration :", "exam.Respiration", 10),
-                  typed("txtBodyBuilt", "Body Built:", "exam.BodyBuilt", 20)}),
-         row({column({row({frame("Visual Acuity", {row({acuity("Far Vision", "txtFar", "FarVision"),
-                                                                acuity("Near Vision", "txtNear", "NearVision")})}),
-                           grid(1, {typed("txtColorVision", "Color Vision", "exam.ColorVision", 15),
-                                    typed("txtHearingAD", "Hearing  A.D.:", "exam.HearingAD", 10),
-                                    typed("txtHearingAS", "A.S.:", "exam.HearingAS", 10),
-                                    typed("txtSpeechClarity", "Clarity of Speech", "exam.SpeechClarity", 15)})}),
-                      teeth, stretch()}),
-              column({label("Click column to edit findings"),
-                      itemGrid("grdFindings", "Vestrel.tbFileFindings", {"", "Description", "Normal"}, 1, 2,
+        {row({heading(" PHYSICAL EXAMINATION - to be completed by examining physician"),
+              label("Click column to edit findings")}),
+         row({column({grid(3, {typed("txtHt", "Height :", "exam.Height", 10), typed("txtWt", "Weight :", "exam.Weight", 10),
+                               typed("txtBP", "B.P :", "exam.BP", 10), typed("txtPulse", "Pulse :", "exam.Pulse", 10),
+                               typed("txtResp", "Respiration :", "exam.Respiration", 10),
+                               typed("txtBodyBuilt", "Body Built:", "exam.BodyBuilt", 20)}),
+                       row({frame("Visual Acuity", {row({acuity("Far Vision", "txtFar", "FarVision"),
+                                                         acuity("Near Vision", "txtNear", "NearVision")})}),
+                            grid(1, {typed("txtColorVision", "Color Vision", "exam.ColorVision", 15),
+                                     typed("txtHearingAD", "Hearing  A.D.:", "exam.HearingAD", 10),
+                                     typed("txtHearingAS", "A.S.:", "exam.HearingAS", 10),
+                                     typed("txtSpeechClarity", "Clarity of Speech", "exam.SpeechClarity", 15)})}),
+                       teeth, typed("txtFindings", "Findings", "exam.Findings", 80),
+                       typed("txtDentalFindings", "Dental Findings", "exam.DentalFindings", 50), stretch()}),
+              column({itemGrid("grdFindings", "Vestrel.tbFileFindings", {"", "Description", "Normal"}, 1, 2,
                                prefixed("exam.", numbered("Result", 18)))
                           .cellEditor("txtEntry", 20, "txtFindings")
-                          .itemDefaults("Results"),
-                      typed("txtFindings", "Findings", "exam.Findings", 80),
-                      typed("txtDentalFindings", "Dental Findings", "exam.DentalFindings", 50)})})});
+                          .itemDefaults("Results")
+                          .shownWhole(),
+                      stretch()})})});
 
     const Node others = tab(
         "III. X-Ray, ECG and Laboratory",

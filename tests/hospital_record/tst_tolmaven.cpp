@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <optional>
@@ -111,6 +112,26 @@ TEST_P(TolmavenTest, OpensOnThePhysicalExaminationWithTheListsAndThePatient)
     EXPECT_EQ(controls::text(window(), "txtCivilStatus"), "SINGLE");
     EXPECT_EQ(controls::text(window(), "txtTelNum"), "0917-555-0102");
     EXPECT_EQ(controls::text(window(), "txtEmployer"), "BLUEWAVE SHIPPING");
+}
+
+TEST_P(TolmavenTest, TheFindingsListStandsWholeOnTheSmallestScreenAndKeepsItsItemsInSight)
+{
+    open();
+    // 1366x768 with a 40 px task bar, the frame counted.
+    window()->fitInto(QRect(0, 0, 1366, 768 - 40));
+    QApplication::processEvents();
+    ItemGrid *g = grid("grdFindings");
+    EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(g->verticalScrollBar()->isVisible());
+    for (int r = 1; r < g->rows(); ++r)
+        EXPECT_TRUE(g->rowIsVisible(r)) << "row " << r;
+    // Typing the last item's finding leaves its name in sight.
+    clickCell("grdFindings", 18, 2);
+    ASSERT_TRUE(editor("txtEntry")->isVisible());
+    const QRect name = g->cellRect(18, 1);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_TRUE(g->viewport()->geometry().contains(name)) << "the item's name is whole";
+    EXPECT_EQ(cell("grdFindings", 18, 1), "Lymph Nodes");
 }
 
 TEST_P(TolmavenTest, AShortListStillGivesARowForEveryAnswer)

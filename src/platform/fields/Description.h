@@ -179,6 +179,7 @@ struct FieldSpec {
     int answerColumn = 1;
     bool yesNoAnswers = false;  // Y, N, Delete and a double-click answer; else the cell editor `box`
     QString editorTab;          // the control Tab in the cell editor moves to; empty: Tab does nothing
+    bool shownWhole = false;    // every row and column in sight: the layout gives the grid room for them all
 };
 
 struct Node {
@@ -253,6 +254,8 @@ struct Node {
         return *this;
     }
     Node &itemDefaults(const QString &itemColumn) { field.itemDefault = itemColumn; return *this; }
+    // ItemGrid: kept large enough to show every row and column, no scroll bars.
+    Node &shownWhole() { field.shownWhole = true; return *this; }
     Node &flags(const QString &on, const QString &off) { field.on = on; field.off = off; return *this; }
     Node &vertical() { field.vertical = true; return *this; }
     Node &inRows(const QList<int> &counts) { field.optionRows = counts; return *this; }

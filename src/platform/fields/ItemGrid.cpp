@@ -39,7 +39,9 @@ ItemGrid::ItemGrid(const Node &node, QWidget *parent) : Grid(parent), m_spec(nod
     setColWidth(0, metrics.horizontalAdvance(QStringLiteral("0000")));
     setColWidth(m_spec.descriptionColumn, metrics.horizontalAdvance(QLatin1Char('M')) * 14);
     setColWidth(m_spec.answerColumn, answerWidth);
+    m_answerWidth = answerWidth;
     horizontalHeader()->setStretchLastSection(true);
+    keepWhole();
 
     if (m_spec.yesNoAnswers) {
         connect(this, &Grid::rowDoubleClicked, this, [this] {
@@ -85,6 +87,27 @@ void ItemGrid::fillItems(Database &db)
     for (int i = 0; i < items.recordCount(); ++i)
         widest = std::max(widest, metrics.horizontalAdvance(items.textAt(i, QStringLiteral("Description"))) + 12);
     setColWidth(m_spec.descriptionColumn, widest);
+    keepWhole();
+}
+
+void ItemGrid::keepWhole()
+{
+    if (!m_spec.shownWhole)
+        return;
+    // The room of every shown row and column, the headers and the frame:
+    // nothing scrolls, so an item's name stays beside the finding typed.
+    // Column 0 is the numbers' header when it is fixed: its width is the header's.
+    int width = 2 * frameWidth();
+    for (int c = 0; c < cols(); ++c)
+        if (!isColumnHidden(c) || (c == 0 && fixedCols() > 0))
+            width += c == m_spec.answerColumn ? m_answerWidth : colWidth(c);
+    int height = 2 * frameWidth() + (fixedRows() > 0 ? horizontalHeader()->sizeHint().height() : 0);
+    for (int r = 0; r < rows(); ++r)
+        if (!isRowHidden(r))
+            height += rowHeight(r);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMinimumSize(width, height);
 }
 
 void ItemGrid::keyPressEvent(QKeyEvent *event)

@@ -46,10 +46,12 @@ private:
     void moveDownInView();
     void placeEditor();
     void moveEditorTo(int row);
+    void keepWhole();
 
     FieldSpec m_spec;
     QLineEdit *m_editor = nullptr;
-    int m_editRow = -1;  // the cell the editor was opened on
+    int m_editRow = -1;
+    int m_answerWidth = 0;  // the answer column's own width, before it stretches  // the cell the editor was opened on
 };
 
 // Fills every item grid of a window from its list (at the window's load).
