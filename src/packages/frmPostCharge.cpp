@@ -223,7 +223,8 @@ void frmPostCharge::search()
 void frmPostCharge::pickPatient()
 {
     const int row = grdPatient->row();
-    const auto cell = [&](int col) { return grdPatient->textMatrix(row, col); };
+    // The codes as the search returned them, whatever the list shows.
+    const auto cell = [&](int col) { return grdPatient->storedText(row, col); };
     txtSname->setText(cell(kLastName));
     txtFname->setText(cell(kFirstName));
     txtMname->setText(cell(kMiddleName));
