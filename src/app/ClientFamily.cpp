@@ -1,5 +1,8 @@
 #include "app/ClientFamily.h"
 
+#include "app/ExamKey.h"
+#include "server/results/ResultStores.h"
+
 #include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -183,7 +186,8 @@ bool ClientSheet::SaveExamination()
         return false;
     try {
         const QStringList values = m_codec().encodeTexts(pages());
-        suite::currentUser().SQLConnection().call(m_family.saveProcedure, QVariantList(values.begin(), values.end()));
+        suite::currentUser().SQLConnection().call(m_family.saveProcedure, resultSaveArgs(values, this));
+        noteSaved(this);
     } catch (const platform::DbError &e) {
         say(QStringLiteral("Data NOT saved: %1").arg(e.message()), platform::MsgIcon::Critical);
         return false;
@@ -208,7 +212,8 @@ void ClientSheet::SaveAndPrint()
         unsetCursor();
         return;  // nothing stored, so nothing to print
     }
-    const QVariantList parameters{m_family.resultFormType, controls::text(this, QStringLiteral("txtIDNum")).trimmed()};
+    const QVariantList parameters{m_family.resultFormType, controls::text(this, QStringLiteral("txtIDNum")).trimmed(),
+                                  storedSlipOf(this)};
     for (const FamilyReport &report : m_family.reports) {
         QString database = QStringLiteral("VesTrel");
         if (ModFunc_PrepareReport(database, programFolder() + QLatin1Char('\\') + report.file, parameters))
@@ -267,11 +272,11 @@ Node doctorRow(const QString &caption, Node code, Node name, const QString &butt
 
 }  // namespace describe
 
-std::optional<platform::Recordset> storedResult(const ClientFamily &family, const QString &key)
+std::optional<platform::Recordset> storedResult(const ClientFamily &family, const QString &key, const QString &slip)
 {
     try {
         return suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_ViewResult"),
-                                                         {family.resultFormType, key.trimmed()});
+                                                         {family.resultFormType, key.trimmed(), slip.trimmed()});
     } catch (const platform::DbError &e) {
         say(QStringLiteral("The result of ID No. %1 could not be opened.\n%2").arg(key.trimmed(), e.message()),
             platform::MsgIcon::Critical);
@@ -290,7 +295,7 @@ QVariantMap rowValues(const platform::Recordset &rs)
 void reopenClientResult(const ClientFamily &family, const platform::fields::FormCodec &codec, const QStringList &resultRow)
 {
     const QString key = resultRow.value(1).trimmed();
-    const std::optional<platform::Recordset> found = storedResult(family, key);
+    const std::optional<platform::Recordset> found = storedResult(family, key, slipOfResultRow(resultRow));
     if (!found)
         return;
     const platform::Recordset &rs = *found;
@@ -307,7 +312,40 @@ void reopenClientResult(const ClientFamily &family, const platform::fields::Form
             handed.insert(QStringLiteral("grid:%1").arg(k), resultRow.at(k));
         codec.decode(pages, platform::fields::StoredRow::fromRecordset(rs), handed);
     }
+    showStoredKey(sheet, rs);
     sheet->showModal();
+}
+
+QString slipOfResultRow(const QStringList &resultRow)
+{
+    // The company lists' TransNum is their eighth column.
+    return resultRow.value(8).trimmed();
+}
+
+bool openStoredClientResult(const ClientFamily &family, const platform::fields::FormCodec &codec, Form *sheet)
+{
+    const QString key = controls::text(sheet, QStringLiteral("txtIDNum")).trimmed();
+    if (key.isEmpty())
+        return false;
+    const std::optional<platform::Recordset> found = storedResult(family, key, requestSlipOf(sheet));
+    if (!found || found->isEmpty())
+        return false;
+    platform::fields::Pages pages{sheet};
+    if (!family.companion.isEmpty())
+        pages << Forms::instance().form(family.companion);
+    // The doctors come with the row, handed to the boxes that show them as
+    // the company results row would hand them (cells 4 to 7).
+    QVariantMap handed = rowValues(*found);
+    const server::results::ResultStore *store = server::results::storeOfType(family.resultFormType);
+    if (store && !store->viewedExaminer.isEmpty()) {
+        handed.insert(QStringLiteral("grid:4"), found->value(QStringLiteral("ExaminerName")));
+        handed.insert(QStringLiteral("grid:5"), found->value(store->viewedExaminer));
+        handed.insert(QStringLiteral("grid:6"), found->value(QStringLiteral("DeptHeadName")));
+        handed.insert(QStringLiteral("grid:7"), found->value(store->viewedDeptHead));
+    }
+    codec.decode(pages, platform::fields::StoredRow::fromRecordset(*found), handed);
+    showStoredKey(sheet, *found);
+    return true;
 }
 
 namespace {
@@ -352,6 +390,7 @@ void reopenByAdmissionNumber(const ClientFamily &family, const QStringList &resu
     unloadFamilyWindows(family);
     Form *sheet = Forms::instance().form(family.sheet);
     sheet->setProperty("AdmissionNumber", resultRow.value(1).trimmed());
+    sheet->setProperty(kAdmissionSlipProperty, slipOfResultRow(resultRow));
     sheet->showModal();
 }
 

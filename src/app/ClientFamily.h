@@ -126,7 +126,21 @@ platform::fields::Node doctorRow(const QString &caption, platform::fields::Node 
 // The stored result of `key` (trimmed) in the family's store
 // (VESTREL..spVes_ViewResult); nothing, after saying why, when the look-up
 // fails. An empty recordset when none is stored.
-std::optional<platform::Recordset> storedResult(const ClientFamily &family, const QString &key);
+// A walk-in's result is the one of its request's charge slip (`slip`).
+std::optional<platform::Recordset> storedResult(const ClientFamily &family, const QString &key,
+                                                const QString &slip = {});
+// The charge slip of a company results row (its TransNum cell): what keys a
+// walk-in's result beside its ID No.
+QString slipOfResultRow(const QStringList &resultRow);
+// The entry road's opening of a family's stored result: the result of the
+// sheet's ID No. and Transaction No. written into the sheet and its
+// companion, with its revision; false (the windows as they are) when none
+// is stored or the look-up failed (said).
+bool openStoredClientResult(const ClientFamily &family, const platform::fields::FormCodec &codec,
+                            platform::Form *sheet);
+// The dynamic property beside AdmissionNumber that carries the re-opened
+// result's charge slip to a sheet that loads its result itself.
+inline constexpr const char *kAdmissionSlipProperty = "AdmissionSlip";
 // Every column of the current row, for values a read-back hands on by name.
 QVariantMap rowValues(const platform::Recordset &rs);
 

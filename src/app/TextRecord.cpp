@@ -5,6 +5,9 @@
 #include "platform/Database.h"
 #include "platform/Messages.h"
 #include "platform/Recordset.h"
+#include "app/ExamKey.h"
+#include "server/procedures/Keys.h"
+#include "server/records/Record.h"
 #include "suite/CurrentUser.h"
 
 namespace app {
@@ -47,8 +50,12 @@ bool TextRecord::Save_Data(QString *failure)
     QVariantList args;
     for (const QString &value : savedValues())
         args << value;
+    if (m_def.perRequest)
+        args << (m_slip.isEmpty() ? QStringLiteral("") : m_slip) << m_revision;
     try {
         suite::currentUser().SQLConnection().call(m_def.saveProcedure, args);
+        if (m_def.perRequest)
+            m_revision = revisionAfterSave(m_revision);
     } catch (const platform::DbError &e) {
         if (failure)
             *failure = m_def.errorPrefix + e.message();
@@ -67,8 +74,10 @@ void TextRecord::emptyLoaded()
             slot(member).clear();
 }
 
-bool TextRecord::Search_Data(const QString &key)
+bool TextRecord::Search_Data(const QString &key, const QString &slip)
 {
+    m_slip = slip.trimmed();
+    m_revision.clear();
     // An empty key names no examination: nothing of an earlier one may stay.
     if (key.isEmpty()) {
         emptyLoaded();
@@ -77,16 +86,26 @@ bool TextRecord::Search_Data(const QString &key)
     platform::Database &db = suite::currentUser().SQLConnection();
     platform::Recordset rs;
     if (m_def.viewProcedure.isEmpty()) {
-        rs = db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_def.viewTable, m_def.viewKey), {key});
+        QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_def.viewTable, m_def.viewKey);
+        QVariantList params{key};
+        if (m_def.perRequest) {
+            sql += QStringLiteral(" AND %1 = ?").arg(QLatin1String(server::records::kRequestSlipColumn));
+            params << (server::procedures::isWalkIn(key) && !m_slip.isEmpty() ? m_slip : QStringLiteral(""));
+        }
+        rs = db.query(sql, params);
     } else {
         QVariantList args = m_def.viewArgs;
         args << key;
+        if (m_def.perRequest)
+            args << m_slip;
         rs = db.call(m_def.viewProcedure, args);
     }
     if (rs.recordCount() <= 0) {
         emptyLoaded();
         return false;
     }
+    if (m_def.perRequest)
+        m_revision = rs.text(QLatin1String(server::records::kRevisionColumn));
     for (const QStringList *list : {&m_def.saved, &m_def.loaded})
         for (const QString &member : *list)
             slot(member) = rs.text(member);

@@ -26,6 +26,9 @@ struct TextRecordDef {
     QString hospitalNumber;      // the member passed to it
     QStringList names;           // the members it fills, from the columns of the same names
     QString errorPrefix = QStringLiteral("ERROR : ");  // a failed save shows this and the error, titled "Message"
+    // An examination store (app/ExamKey.h): the view finds a walk-in's row by
+    // its request's slip, and the save sends the slip and the revision loaded.
+    bool perRequest = false;
 };
 
 class TextRecord {
@@ -49,7 +52,12 @@ public:
     // key and looks the names up; without a row (an empty key asks nothing)
     // they are emptied, the names kept, and the result is false. Database
     // errors reach the caller.
-    bool Search_Data(const QString &key);
+    bool Search_Data(const QString &key, const QString &slip = {});
+    // The request's charge slip the save sends (perRequest), and the
+    // revision of the row the last search loaded ("" for none).
+    void setRequestSlip(const QString &slip) { m_slip = slip.trimmed(); }
+    QString revision() const { return m_revision; }
+    void setRevision(const QString &revision) { m_revision = revision; }
     // Replaces the names with those the server holds for the hospital
     // number, or empties them.
     void SearchPatientInfo(const QString &hospNum);
@@ -60,6 +68,8 @@ private:
 
     TextRecordDef m_def;
     QHash<QString, QString> m_values;
+    QString m_slip;
+    QString m_revision;
 };
 
 }  // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/ClientFamily.h"
 #include "app/CodePicks.h"
+#include "app/ExamKey.h"
 #include "app/Globals.h"
 #include "client_exams/Brask.h"
 #include "client_exams/Dunmor.h"
@@ -45,6 +46,19 @@ void registerForms()
     app::registerReopen(QStringLiteral("Selbrook"), &ReadBackSelbrook);
     app::registerReopen(QStringLiteral("Brask"), &ReadBackBrask);
     gReopenClientResultHook = &app::reopenStoredResult;
+    // The entry lists open a request's stored result.
+    app::registerStoredResultOpener(QStringLiteral("frmPEDunmor"), [](platform::Form *sheet) {
+        app::openStoredClientResult(dunmor(), dunmorCodec(), sheet);
+    });
+    app::registerStoredResultOpener(QStringLiteral("frmPEBrask"), [](platform::Form *sheet) {
+        app::openStoredClientResult(brask(), braskCodec(), sheet);
+    });
+    app::registerStoredResultOpener(QStringLiteral("frmPESelbrook"), [](platform::Form *sheet) {
+        app::openStoredClientResult(selbrook(), selbrookCodec(), sheet);
+    });
+    app::registerStoredResultOpener(QStringLiteral("frmPEQuaylo"), [](platform::Form *sheet) {
+        app::openStoredClientResult(quaylo(), quayloCodec(), sheet);
+    });
     // The examiner and department-head "...".
     app::registerPickActions();
 }

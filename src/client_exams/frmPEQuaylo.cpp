@@ -1,5 +1,7 @@
 #include "client_exams/frmPEQuaylo.h"
 
+#include "app/ExamKey.h"
+
 #include "client_exams/Quaylo.h"
 
 namespace client_exams {
@@ -109,11 +111,13 @@ void frmPEQuaylo::LoadExamination(const QString &key)
 {
     if (key.trimmed().isEmpty())
         return;  // a new examination: no stored result has an empty key
-    const std::optional<platform::Recordset> found = app::storedResult(family(), key);
+    const std::optional<platform::Recordset> found =
+        app::storedResult(family(), key, property(app::kAdmissionSlipProperty).toString());
     if (!found || found->isEmpty())
         return;
     // The doctors' names come with the row, handed to the boxes that show them.
     quayloCodec().decode(pages(), StoredRow::fromRecordset(*found), app::rowValues(*found));
+    app::showStoredKey(this, *found);
 }
 
 void frmPEQuaylo::onUnload()

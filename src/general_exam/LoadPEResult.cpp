@@ -1,8 +1,11 @@
 #include "general_exam/LoadPEResult.h"
 
+#include "app/CodePicks.h"
+#include "app/ExamKey.h"
 #include "app/Globals.h"
 #include "general_exam/GeneralExamRecord.h"
 #include "general_exam/frmPhysicalExaminationA.h"
+#include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
 #include "server/records/GeneralExamination.h"
@@ -13,46 +16,88 @@ namespace general_exam {
 
 using namespace platform::fields;
 
+namespace {
+
+void say(const QString &text, platform::MsgIcon icon)
+{
+    platform::msgBox(text, platform::MsgButtons::OK, icon, QStringLiteral("Message"));
+}
+
+// The stored general result of the key; nullopt after saying why it cannot
+// be read or belongs to the earlier sheet. An empty recordset: none stored.
+std::optional<platform::Recordset> storedGeneralResult(const QString &key, const QString &slip)
+{
+    platform::Recordset rs;
+    try {
+        rs = suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_ViewResult"),
+                                                       {QStringLiteral("0"), key, slip});
+    } catch (const platform::DbError &e) {
+        say(QStringLiteral("The result of ID No. %1 could not be opened.\n%2").arg(key, e.message()),
+            platform::MsgIcon::Critical);
+        return std::nullopt;
+    }
+    if (!rs.isEmpty() && !server::results::isRowOf(rs, server::records::generalExamination())) {
+        // Its columns share names with this sheet's and mean other things.
+        say(QStringLiteral("ID No. %1 was examined on the earlier general examination sheet; it does not "
+                           "open on this one.")
+                .arg(key),
+            platform::MsgIcon::Exclamation);
+        return std::nullopt;
+    }
+    return rs;
+}
+
+// Writes the stored row into the sheet and a fresh companion; the examiner's
+// name comes back with the code.
+void fillSheet(platform::Form *sheet, const platform::Recordset &rs, const QVariantMap &fromGrid)
+{
+    // A companion left loaded would carry another examinee's entries into this one.
+    if (platform::Form *stale = platform::Forms::instance().existing(kCompanionName))
+        stale->unload();
+    generalExamCodec().decode({sheet, resultCompanion()}, StoredRow::fromRecordset(rs), fromGrid);
+    app::showDoctorOf(resultCompanion(), QStringLiteral("txtECode"), QStringLiteral("txtExaminer"));
+    app::showStoredKey(sheet, rs);
+}
+
+}  // namespace
+
 void LoadPEResult(const QStringList &resultRow)
 {
     const QString key = resultRow.value(1).trimmed();
     if (gFormSlots.physicalExamForm.compare(QStringLiteral("frmPhysicalExaminationA"), Qt::CaseInsensitive) != 0) {
         // The slot was bound to the seafarer windows when the run started.
-        platform::msgBox(QStringLiteral("A general result opens only in a run started with \"SeaFarer\" unticked."),
-                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, QStringLiteral("Message"));
+        say(QStringLiteral("A general result opens only in a run started with \"SeaFarer\" unticked."),
+            platform::MsgIcon::Exclamation);
         return;
     }
-    platform::Recordset rs;
-    try {
-        rs = suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_ViewResult"),
-                                                       {QStringLiteral("0"), key});
-    } catch (const platform::DbError &e) {
-        platform::msgBox(QStringLiteral("The result of ID No. %1 could not be opened.\n%2").arg(key, e.message()),
-                         platform::MsgButtons::OK, platform::MsgIcon::Critical, QStringLiteral("Message"));
+    const std::optional<platform::Recordset> found = storedGeneralResult(key, resultRow.value(13));
+    if (!found)
         return;
-    }
-    if (rs.isEmpty()) {
-        platform::msgBox(QStringLiteral("There is no stored general examination result of ID No. %1.").arg(key),
-                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, QStringLiteral("Message"));
-        return;
-    }
-    if (!server::results::isRowOf(rs, server::records::generalExamination())) {
-        // Its columns share names with this sheet's and mean other things.
-        platform::msgBox(QStringLiteral("ID No. %1 was examined on the earlier general examination sheet; it does not "
-                                        "open on this one.")
-                             .arg(key),
-                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, QStringLiteral("Message"));
+    if (found->isEmpty()) {
+        say(QStringLiteral("There is no stored general examination result of ID No. %1.").arg(key),
+            platform::MsgIcon::Exclamation);
         return;
     }
     auto *sheet = qobject_cast<frmPhysicalExaminationA *>(gPhysicalExamForm());
-    // A companion left loaded would carry another examinee's entries into this one.
-    if (platform::Form *stale = platform::Forms::instance().existing(kCompanionName))
-        stale->unload();
     const QVariantMap fromGrid{{QStringLiteral("grid:4"), resultRow.value(4)},
                                {QStringLiteral("grid:6"), resultRow.value(6)},
                                {QStringLiteral("grid:7"), resultRow.value(7)}};
-    generalExamCodec().decode({sheet, resultCompanion()}, StoredRow::fromRecordset(rs), fromGrid);
+    fillSheet(sheet, *found, fromGrid);
     sheet->showModal();
+}
+
+void OpenStoredPEResult(platform::Form *sheet)
+{
+    const QString key = platform::controls::text(sheet, QStringLiteral("txtIDNum")).trimmed();
+    if (key.isEmpty())
+        return;
+    const std::optional<platform::Recordset> found = storedGeneralResult(key, app::requestSlipOf(sheet));
+    if (!found || found->isEmpty())
+        return;
+    // The company the entry list wrote stays: the store keeps none.
+    fillSheet(sheet, *found,
+              {{QStringLiteral("grid:6"), platform::controls::text(sheet, QStringLiteral("txtCode"))},
+               {QStringLiteral("grid:7"), platform::controls::text(sheet, QStringLiteral("txtCompany"))}});
 }
 
 }  // namespace general_exam

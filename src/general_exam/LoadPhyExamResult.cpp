@@ -1,6 +1,8 @@
 #include "general_exam/LoadPhyExamResult.h"
 
+#include "app/ExamKey.h"
 #include "app/Globals.h"
+#include "platform/Controls.h"
 #include "general_exam/frmPhyExam.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
@@ -44,17 +46,20 @@ void say(const QString &text, platform::MsgIcon icon)
 
 }  // namespace
 
-void LoadPhyExamResult(const QStringList &resultRow)
+namespace {
+
+// The stored result of type "0" for the key; nullopt after saying why it
+// cannot be read or belongs to the general sheet.
+std::optional<platform::Recordset> storedEarlierResult(const QString &key, const QString &slip)
 {
-    const QString key = resultRow.value(1).trimmed();
     platform::Recordset rs;
     try {
         rs = suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_ViewResult"),
-                                                       {QStringLiteral("0"), key});
+                                                       {QStringLiteral("0"), key, slip});
     } catch (const platform::DbError &e) {
         say(QStringLiteral("The result of ID No. %1 could not be opened.\n%2").arg(key, e.message()),
             platform::MsgIcon::Critical);
-        return;
+        return std::nullopt;
     }
     if (!rs.isEmpty() && !server::results::isRowOf(rs, server::records::earlierExamination())) {
         // Its columns share names with this sheet's and mean other things.
@@ -63,25 +68,82 @@ void LoadPhyExamResult(const QStringList &resultRow)
                            "earlier sheet.")
                 .arg(key),
             platform::MsgIcon::Exclamation);
-        return;
+        return std::nullopt;
     }
+    return rs;
+}
+
+// The final-result buffer and the sheet from the stored row and the cells
+// of a results row (3 status, 4-7 doctors, 8-9 company).
+void fillEarlierSheet(platform::Form *sheet, const platform::Recordset &rs, const QStringList &resultRow)
+{
+    const StoredRow row = StoredRow::fromRecordset(rs);
+    const FieldTable &fields = frmPhyExam::codec().table();
+    decodeField({sheet}, *fields.field(QStringLiteral("Transdate")), row);
+    gResultRecommendation = resultRow.value(3).left(1);
+    for (const BufferColumn &b : kStoredBuffer)
+        *b.text = rs.text(QString::fromLatin1(b.column));
+    gExaminerCode = resultRow.value(5);
+    gDeptHeadCode = resultRow.value(7);
+    gExaminerName = resultRow.value(4);
+    gDeptHeadName = resultRow.value(6);
+    frmPhyExam::codec().decode(
+        {sheet}, row, {{QStringLiteral("grid:8"), resultRow.value(8)}, {QStringLiteral("grid:9"), resultRow.value(9)}});
+    app::showStoredKey(sheet, rs);
+}
+
+// "Last, First Middle" of a doctor code; "" for none.
+QString doctorNameOf(const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return {};
+    const platform::Recordset rs = suite::currentUser().SQLConnection().query(
+        QStringLiteral("SELECT %1 AS Name FROM BUILD_FILE.tbCoDoctor D WHERE D.DoctorID = ?")
+            .arg(server::results::doctorName("D")),
+        {code.trimmed()});
+    return rs.isEmpty() ? QString() : rs.text(QStringLiteral("Name"));
+}
+
+}  // namespace
+
+platform::Recordset LoadPhyExamResult(const QStringList &resultRow, const QString &hospNum)
+{
+    const QString key = resultRow.value(1).trimmed();
+    const std::optional<platform::Recordset> found = storedEarlierResult(key, resultRow.value(13));
+    if (!found)
+        return {};
     platform::Form *sheet = platform::Forms::instance().form(QStringLiteral("frmPhyExam"));
-    if (!rs.isEmpty()) {
-        const StoredRow row = StoredRow::fromRecordset(rs);
-        const FieldTable &fields = frmPhyExam::codec().table();
-        decodeField({sheet}, *fields.field(QStringLiteral("Transdate")), row);
-        gResultRecommendation = resultRow.value(3).left(1);
-        for (const BufferColumn &b : kStoredBuffer)
-            *b.text = rs.text(QString::fromLatin1(b.column));
-        gExaminerCode = resultRow.value(5);
-        gDeptHeadCode = resultRow.value(7);
-        gExaminerName = resultRow.value(4);
-        gDeptHeadName = resultRow.value(6);
-        frmPhyExam::codec().decode(
-            {sheet}, row,
-            {{QStringLiteral("grid:8"), resultRow.value(8)}, {QStringLiteral("grid:9"), resultRow.value(9)}});
-    }
+    if (!found->isEmpty())
+        fillEarlierSheet(sheet, *found, resultRow);
     sheet->showModal();
+    // The patient's results again, as they stand after the sheet's work.
+    try {
+        return suite::currentUser().SQLConnection().call(
+            QStringLiteral("VESTREL..spVes_SearchResult"),
+            {QStringLiteral("4"), QString(), QString(), hospNum.trimmed(), QString(), QString()});
+    } catch (const platform::DbError &e) {
+        say(QStringLiteral("The patient's results could not be listed again.\n%1").arg(e.message()),
+            platform::MsgIcon::Critical);
+        return {};
+    }
+}
+
+void OpenStoredPhyExamResult(platform::Form *sheet)
+{
+    const QString key = platform::controls::text(sheet, QStringLiteral("txtIDNum")).trimmed();
+    if (key.isEmpty())
+        return;
+    const std::optional<platform::Recordset> found = storedEarlierResult(key, app::requestSlipOf(sheet));
+    if (!found || found->isEmpty())
+        return;
+    const platform::Recordset &rs = *found;
+    // The stored codes stand where the results list would give them.
+    const QString recommend = rs.text(QStringLiteral("Recommend"));
+    const QString examiner = rs.text(QStringLiteral("Examiner")), head = rs.text(QStringLiteral("DeptHead"));
+    const QStringList cells{QString(), key, QString(), recommend, doctorNameOf(examiner), examiner, doctorNameOf(head), head,
+                            rs.text(QStringLiteral("AccountNum")),
+                            platform::controls::text(sheet, QStringLiteral("txtCompany"))};
+    fillEarlierSheet(sheet, rs, cells);
 }
 
 }  // namespace general_exam

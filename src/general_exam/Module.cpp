@@ -1,6 +1,8 @@
 #include "general_exam/Module.h"
 
 #include "app/CodePicks.h"
+#include "app/ExamKey.h"
+#include "general_exam/LoadPhyExamResult.h"
 #include "app/Globals.h"
 #include "general_exam/GeneralExamRecord.h"
 #include "general_exam/LoadPEResult.h"
@@ -24,6 +26,9 @@ void registerForms()
     forms.registerForm(QStringLiteral("frmExaminationA"), [] { return new frmExaminationA; });
     // The result inquiry re-opens a stored general result through this.
     gLoadPEResultHook = &LoadPEResult;
+    // The entry list opens a request's stored result in either sheet.
+    app::registerStoredResultOpener(QStringLiteral("frmPhysicalExaminationA"), &OpenStoredPEResult);
+    app::registerStoredResultOpener(QStringLiteral("frmPhyExam"), &OpenStoredPhyExamResult);
     platform::fields::registerDescribedRecord(
         {QStringLiteral("General examination"),
          {&frmPhysicalExaminationA::description(), &frmResultEntry::description()},

@@ -1,5 +1,7 @@
 #include "general_exam/frmPhyExam.h"
 
+#include "app/ExamKey.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -225,13 +227,13 @@ void frmPhyExam::ShowResultEntry()
         page->showModal();
 }
 
-bool frmPhyExam::isSavedPrinted(const QString &idNum)
+bool frmPhyExam::isSavedPrinted(const QString &idNum, const QString &slip)
 {
     return !suite::currentUser()
                 .SQLConnection()
                 .query(QStringLiteral("SELECT IDNum FROM Vestrel.tbVestrelPEResult "
-                                      "WHERE IDNum = ?"),
-                       {idNum})
+                                      "WHERE IDNum = ? AND TransNum = ?"),
+                       {idNum, slip})
                 .isEmpty();
 }
 
@@ -247,8 +249,9 @@ bool frmPhyExam::SaveExamination()
     try {
         const QStringList values = codec().encodeTexts({this});
         suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_SavePEResult"),
-                                                  QVariantList(values.begin(), values.end()));
-        if (isSavedPrinted(idNum))
+                                                  app::resultSaveArgs(values, this));
+        app::noteSaved(this);
+        if (isSavedPrinted(idNum, app::storedSlipOf(this)))
             return true;
         reason = QStringLiteral("The examination of ID No. %1 is not in the store after the save.").arg(idNum);
     } catch (const platform::DbError &e) {
@@ -278,7 +281,7 @@ void frmPhyExam::SaveAndPrint()
     QString database = QStringLiteral("VesTrel");
     const QString idNum = controls::text(this, QStringLiteral("txtIDNum")).trimmed();
     if (ModFunc_PrepareReport(database, programFolder() + QStringLiteral("\\LocalForm.rpt"),
-                              {QStringLiteral("0"), idNum}))
+                              {QStringLiteral("0"), idNum, app::storedSlipOf(this)}))
         ModFunc_ShowReport(false, QStringLiteral("Report Generation"), false);
     unload();
 }

@@ -20,7 +20,7 @@ public:
     static const platform::fields::FormCodec &codec();
 
     // True when an examination of that ID No. is stored.
-    static bool isSavedPrinted(const QString &idNum);
+    static bool isSavedPrinted(const QString &idNum, const QString &slip = {});
 
 public slots:
     // Shows the final-result page, modal.

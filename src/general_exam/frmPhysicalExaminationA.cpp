@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "app/ExamKey.h"
 #include "app/ModFunc.h"
 #include "app/ReportService.h"
 #include "general_exam/GeneralExamRecord.h"
@@ -102,7 +103,8 @@ bool frmPhysicalExaminationA::SaveExamination()
     try {
         const QStringList values = generalExamCodec().encodeTexts({this, resultCompanion()});
         suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_SavePhysicalExamination"),
-                                                  QVariantList(values.begin(), values.end()));
+                                                  app::resultSaveArgs(values, this));
+        app::noteSaved(this);
     } catch (const platform::DbError &e) {
         platform::msgBox(QStringLiteral("Data NOT saved: %1").arg(e.message()), platform::MsgButtons::OK,
                          platform::MsgIcon::Critical, QStringLiteral("Message"));
@@ -130,7 +132,7 @@ void frmPhysicalExaminationA::SaveAndPrint()
     QString database = QStringLiteral("VesTrel");
     const QString idNum = controls::text(this, QStringLiteral("txtIDNum")).trimmed();
     if (ModFunc_PrepareReport(database, programFolder() + QStringLiteral("\\GeneralForm.rpt"),
-                              {QStringLiteral("0"), idNum}))
+                              {QStringLiteral("0"), idNum, app::storedSlipOf(this)}))
         ModFunc_ShowReport(false, QStringLiteral("Report Generation"), false);
     unload();
 }

@@ -15,6 +15,7 @@ app::TextRecordDef recordOf(const char *name, const server::records::RecordDef &
     d.viewTable = record.qualifiedTable();
     d.viewKey = QStringLiteral("IDNum");
     d.errorPrefix = QStringLiteral("error : ");
+    d.perRequest = true;
     return d;
 }
 

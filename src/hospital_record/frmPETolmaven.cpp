@@ -1,5 +1,7 @@
 #include "hospital_record/frmPETolmaven.h"
 
+#include "app/ExamKey.h"
+
 #include <QDate>
 #include <QGuiApplication>
 
@@ -219,8 +221,9 @@ void frmPETolmaven::loadRecord(const QString &idNum)
     // A record without a stored row leaves the window as its load left it.
     QVariantMap stored;
     app::TextRecord *records[] = {&m_history, &m_exam, &m_others};
+    const QString slip = app::requestSlipOf(this);
     for (int i = 0; i < 3; ++i) {
-        if (!records[i]->Search_Data(idNum))
+        if (!records[i]->Search_Data(idNum, slip))
             continue;
         for (const QString &member : kParts[i].definition().saved)
             stored.insert(QString::fromLatin1(kParts[i].prefix) + member, records[i]->get(member));
@@ -231,7 +234,8 @@ void frmPETolmaven::loadRecord(const QString &idNum)
 void frmPETolmaven::Load_MasterPatientInformation(const QString &idNum)
 {
     const platform::Recordset rs =
-        suite::currentUser().SQLConnection().call(QStringLiteral("Vestrel..spVes_LoadMasterPatientInformation"), {idNum});
+        suite::currentUser().SQLConnection().call(QStringLiteral("Vestrel..spVes_LoadMasterPatientInformation"),
+                                                  {idNum, app::requestSlipOf(this)});
     if (rs.recordCount() <= 0)
         return;
     const struct {
@@ -268,6 +272,12 @@ bool frmPETolmaven::SaveExamination()
     // transaction's start too may fail (another workstation holds the write
     // lock): it is told like any other refusal, and the entries stay.
     platform::Database &db = suite::currentUser().SQLConnection();
+    // A save that does not commit leaves each record at the revision it opened.
+    QStringList opened;
+    for (app::TextRecord *record : records) {
+        opened << record->revision();
+        record->setRequestSlip(app::requestSlipOf(this));
+    }
     QString refused;
     try {
         platform::Transaction tx(db);
@@ -279,16 +289,20 @@ bool frmPETolmaven::SaveExamination()
                     {controls::text(this, QStringLiteral("txtTelNum")).trimmed(),
                      controls::text(this, QStringLiteral("txtOccupation")).trimmed(),
                      controls::text(this, QStringLiteral("txtHospNo")).trimmed()});
-            // Walk-ins share the ID number "WALKIN": the hospital number tells their requests apart.
-            db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Employer = ? WHERE IDNum = ? AND HospNum = ?"),
+            // Walk-ins share the ID number "WALKIN": the hospital number and the slip tell their requests apart.
+            const QString slip = app::storedSlipOf(this);
+            db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Employer = ? WHERE IDNum = ? AND HospNum = ? "
+                                   "AND (? = '' OR RefNum = ?)"),
                     {controls::text(this, QStringLiteral("txtEmployer")).trimmed(), idNum,
-                     controls::text(this, QStringLiteral("txtHospNo")).trimmed()});
+                     controls::text(this, QStringLiteral("txtHospNo")).trimmed(), slip, slip});
             tx.commit();
         }
     } catch (const platform::DbError &e) {
         refused = QStringLiteral("error : ") + e.message();
     }
     if (!refused.isEmpty()) {
+        for (int i = 0; i < 3; ++i)
+            records[i]->setRevision(opened.at(i));
         tell(refused, platform::MsgIcon::Critical);
         return false;
     }
@@ -307,7 +321,7 @@ void frmPETolmaven::SavePrint()
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString database = QStringLiteral("VesTrel");
-    const QVariantList parameters{controls::text(this, QStringLiteral("txtIDNum")).trimmed()};
+    const QVariantList parameters{controls::text(this, QStringLiteral("txtIDNum")).trimmed(), app::storedSlipOf(this)};
     const bool prepared =
         ModFunc_PrepareReport(database, programFolder() + QStringLiteral("\\PhysicalExamTVN.rpt"), parameters);
     QGuiApplication::restoreOverrideCursor();

@@ -1,6 +1,8 @@
 #include "overseas_exams/Module.h"
 
 #include "app/CodePicks.h"
+#include "app/ExamKey.h"
+#include "platform/Controls.h"
 #include "app/Globals.h"
 #include "overseas_exams/OtherCountry.h"
 #include "overseas_exams/frmExamOtherCountry.h"
@@ -32,6 +34,14 @@ void registerForms()
         {QStringLiteral("Taiwan examination"), {&frmPETaiwan::description(), &frmExamTaiwan::description()}, &taiwanCodec});
     // The result inquiry re-opens a stored Taiwan result through this.
     gLoadTaiwanResultHook = &LoadTaiwanResult;
+    // The entry lists open a request's stored result.
+    app::registerStoredResultOpener(QStringLiteral("frmPETaiwan"), [](platform::Form *sheet) {
+        app::openStoredClientResult(taiwan(), taiwanCodec(), sheet);
+    });
+    app::registerStoredResultOpener(QStringLiteral("frmPEOtherCountry"), [](platform::Form *sheet) {
+        static_cast<frmPEOtherCountry *>(sheet)->LoadExamination(
+            platform::controls::text(sheet, QStringLiteral("txtIDNum")).trimmed(), app::requestSlipOf(sheet));
+    });
 }
 
 }  // namespace overseas_exams

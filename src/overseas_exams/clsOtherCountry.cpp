@@ -15,6 +15,7 @@ const app::TextRecordDef &clsOtherCountry()
         d.saveProcedure = QStringLiteral("VesTrel..spVes_SavePEOtherCountry");
         d.viewProcedure = QStringLiteral("Vestrel..spVes_ViewResult");
         d.viewArgs = {QStringLiteral("6")};
+        d.perRequest = true;
         d.loaded = {QStringLiteral("ExaminerName"), QStringLiteral("DeptHeadName")};
         d.namesProcedure = QStringLiteral("Vestrel..spVes_SearchPatientsInfo");
         d.hospitalNumber = QStringLiteral("HospNum");

@@ -1,5 +1,8 @@
 #include "overseas_exams/frmPEOtherCountry.h"
 
+#include "app/ExamKey.h"
+#include "server/procedures/Keys.h"
+
 #include <QDateTime>
 
 #include "overseas_exams/OtherCountry.h"
@@ -94,7 +97,7 @@ frmPEOtherCountry::frmPEOtherCountry() : ClientSheet(otherCountry(), description
 void frmPEOtherCountry::onLoad()
 {
     platform::controls::setValue(this, QStringLiteral("dtExamDate"), QDateTime::currentDateTime());
-    LoadExamination(AdmissionNumber);
+    LoadExamination(AdmissionNumber, property(app::kAdmissionSlipProperty).toString());
 }
 
 void frmPEOtherCountry::onUnload()
@@ -104,11 +107,11 @@ void frmPEOtherCountry::onUnload()
     ClientSheet::onUnload();
 }
 
-void frmPEOtherCountry::LoadExamination(const QString &key)
+void frmPEOtherCountry::LoadExamination(const QString &key, const QString &slip)
 {
     app::TextRecord &record = gOtherCountry();
     try {
-        if (!record.Search_Data(key))
+        if (!record.Search_Data(key, slip))
             return;  // both windows keep their opening state
     } catch (const platform::DbError &e) {
         // Half a load must not go out with this examinee's save: an empty key empties the record.
@@ -121,6 +124,8 @@ void frmPEOtherCountry::LoadExamination(const QString &key)
     for (const Field &f : otherCountryCodec().table().fields())
         members.insert(f.column, record.get(f.column));
     otherCountryCodec().decode(pages(), StoredRow::fromMap(members));
+    if (!slip.trimmed().isEmpty() && server::procedures::isWalkIn(key))
+        platform::controls::setText(this, QStringLiteral("txtTransNo"), slip.trimmed());
 }
 
 void frmPEOtherCountry::LoadNewRecordValue()
@@ -138,6 +143,7 @@ bool frmPEOtherCountry::SaveExamination()
     if (!hasIdNumber())
         return false;
     LoadNewRecordValue();
+    gOtherCountry().setRequestSlip(app::requestSlipOf(this));
     return gOtherCountry().Save_Data();
 }
 

@@ -25,13 +25,12 @@ public:
     // Copies every control that has a member into gOtherCountry.
     void LoadNewRecordValue();
     bool SaveExamination() override;
+    // The stored result of the key (a walk-in's by its request's charge slip).
+    void LoadExamination(const QString &key, const QString &slip = {});
 
 protected:
     void onLoad() override;
     void onUnload() override;
-
-private:
-    void LoadExamination(const QString &key);
 };
 
 }  // namespace overseas_exams

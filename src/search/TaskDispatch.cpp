@@ -1,5 +1,7 @@
 #include "search/TaskDispatch.h"
 
+#include "app/ExamKey.h"
+
 #include <QDateTime>
 #include <QSet>
 
@@ -274,6 +276,8 @@ bool runRoute(const Route &route, const QList<QStringList> &rows)
             break;
         }
     }
+    // A request whose examination is stored opens that result.
+    app::openStoredResult(target, forms.form(target));
     forms.form(target)->showModal();
     return true;
 }

@@ -321,7 +321,7 @@ TEST_P(BraskTest, AFailingSaveKeepsBothWindowsAndPrintsNothing)
     controls::click(sheet(), "cmdPrint");
     const QList<QStringList> sent = refusedSaves(script, "txtChest");
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent.at(0).size(), 99);
+    EXPECT_EQ(sent.at(0).size(), 99 + 2) << "the values, the slip and the revision opened";
     EXPECT_EQ(storedRows(), 0);
 }
 

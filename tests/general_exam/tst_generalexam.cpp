@@ -273,7 +273,7 @@ TEST_P(GeneralExamTest, ReopensEverySavedControlAndASecondSaveUpdates)
         EXPECT_EQ(controls::text(d, "txtCompany"), "BLUEWAVE SHIPPING  ") << "the grid's text, unchanged";
         EXPECT_EQ(controls::text(d, "txtCode"), "AR-1001");
         EXPECT_EQ(controls::text(d, "txtTransNo"), "") << "the transaction number is not stored";
-        EXPECT_EQ(controls::text(companion(), "txtExaminer"), "REYES, ANTONIO");
+        EXPECT_EQ(controls::text(companion(), "txtExaminer"), "REYES, ANTONIO LIM") << "the name of the stored code";
         EXPECT_TRUE(controls::value(companion(), "optClass_7").toBool());
         EXPECT_TRUE(controls::value(companion(), "optECG_1").toBool());
         // A correction, saved again under the same key.
@@ -534,7 +534,7 @@ TEST_P(GeneralExamTest, PatientsGeneralResultsListInTheInquirysColumns)
     save("500007X", "", "D404", "12/01/2026");
     const Recordset rs = db().call("VESTREL..spVes_SearchResult", {"4", "", "", "100002", "", ""});
     EXPECT_EQ(rs.columns().join('|'), "IDNum|Examination date|Status|Medical Examiner|Examiner|AccountNum|Company|HospNum|"
-                                      "LastName|FirstName|MiddleName|ControlNum");
+                                      "LastName|FirstName|MiddleName|ControlNum|TransNum");
     ASSERT_EQ(rs.recordCount(), 2);
     // Oldest first; no class, no status; an examiner the doctors lack, no name; no request, no company.
     EXPECT_EQ(rs.text("IDNum"), "500007X");

@@ -130,6 +130,7 @@ TEST_P(OtherCountryTest, AnUntouchedNewExaminationSavesTheOpeningState)
     expected[member("BloodType")] = "O+";
     expected[member("Examiner")] = "D001";
     expected[member("ResultDate")] = QDate::currentDate().toString("MM/dd/yyyy");
+    expected << "T-9" << "";  // the Transaction No.; opened without a stored result
     ASSERT_EQ(spy.calls().size(), 1);
     EXPECT_EQ(spy.calls().at(0).args, expected);
     EXPECT_EQ(storedRows(), 1);

@@ -81,7 +81,8 @@ TEST_P(OtherCountryRecordTest, SaveSendsTheValuesUntouchedAndALoadReadsThemBack)
         spy.watch(kSave);
         ASSERT_TRUE(r.Save_Data());
         ASSERT_EQ(spy.calls().size(), 1);
-        EXPECT_EQ(spy.calls().at(0).args, r.savedValues());
+        // The values, then the request's slip and the revision loaded (none).
+        EXPECT_EQ(spy.calls().at(0).args, (r.savedValues() + QStringList{"", ""}));
         EXPECT_EQ(spy.calls().at(0).args.value(128), "  O'Brien's  remark ");
     }
     EXPECT_EQ(r.get("ExaminerName"), "not sent");

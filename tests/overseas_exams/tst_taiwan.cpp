@@ -211,6 +211,7 @@ TEST_P(TaiwanTest, TheGateThenAnUntouchedSaveStoresTheOpeningValues)
     for (int negative : {49, 52, 54, 56, 59, 60})
         expected[negative - 1] = "N";
     // The chest X-ray starts unanswered and stores no finding.
+    expected << "T-9" << "";  // the Transaction No.; opened without a stored result
     ASSERT_EQ(spy.calls().size(), 1);
     EXPECT_EQ(spy.calls().first().args, expected);
     const Recordset row = stored("500002T");
@@ -377,7 +378,8 @@ TEST_P(TaiwanTest, AStoredExaminationReopensFromTheInquiryAndSavesUnchanged)
     EXPECT_EQ(storedRows(), 1);
     const Recordset again = stored("500002T");
     for (const QString &column : first.columns())
-        if (!QStringList({"Examiner", "DeptHead", "ExaminerName", "DeptHeadName"}).contains(column, Qt::CaseInsensitive))
+        if (!QStringList({"Examiner", "DeptHead", "ExaminerName", "DeptHeadName", "Revision"})
+                 .contains(column, Qt::CaseInsensitive))
             EXPECT_EQ(again.text(column), first.text(column)) << column.toStdString();
 
     // Selector '8' lists the patient's Taiwan results: key 1, doctors 4 to 7.

@@ -9,6 +9,7 @@ namespace {
 RecordDef build()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPhysicalExam"), {QStringLiteral("IDNum")});
+    r.perRequest();
     // The flags, treatments and pending results are truth values: 1 or 0.
     auto flags = [&](std::initializer_list<const char *> names) {
         for (const char *name : names)

@@ -9,6 +9,7 @@ namespace {
 RecordBuilder keyed(const char *table)
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QString::fromLatin1(table), {QStringLiteral("IDNum")});
+    r.perRequest();
     r.add(col::text("IDNum", 15));
     return r;
 }

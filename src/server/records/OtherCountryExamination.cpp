@@ -9,6 +9,7 @@ namespace {
 RecordDef build()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPEOtherCountry"), {QStringLiteral("IDNum")});
+    r.perRequest();
     auto numbered = [&](const char *prefix, int count) {
         for (int i = 1; i <= count; ++i)
             r.add({QString::fromLatin1(prefix) + QString::number(i), platform::ColType::Text});

@@ -29,6 +29,13 @@ platform::TableDef RecordDef::tableDef() const
     for (const RecordColumn &c : own)
         t.columns << c.def;
     t.primaryKey = primaryKey;
+    if (perRequest) {
+        t.columns << platform::ColumnDef{QString::fromLatin1(kRequestSlipColumn), platform::ColType::Text, 20, true,
+                                         QStringLiteral("''")}
+                  << platform::ColumnDef{QString::fromLatin1(kRevisionColumn), platform::ColType::Int, 0, true,
+                                         QStringLiteral("0")};
+        t.primaryKey << QString::fromLatin1(kRequestSlipColumn);
+    }
     return t;
 }
 

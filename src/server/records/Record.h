@@ -12,6 +12,9 @@
 // its table from it, and the windows' field tables are checked against it.
 namespace server::records {
 
+inline constexpr const char *kRequestSlipColumn = "TransNum";
+inline constexpr const char *kRevisionColumn = "Revision";
+
 struct RecordColumn {
     platform::ColumnDef def;
     int position = 0;          // number in the write order; 0 for a column written outside it
@@ -28,6 +31,13 @@ struct RecordDef {
     // version gets them on upgrade.
     QList<RecordColumn> own;
     QStringList primaryKey;
+    // An examination store: each row is one request's examination. Walk-ins
+    // share the admission number "WALKIN", so the key also holds the
+    // request's charge slip (kRequestSlipColumn, empty for an admission,
+    // whose number names it alone), and every save counts kRevisionColumn
+    // up so a save can tell that the row changed since it was opened. Both
+    // columns are outside the write order.
+    bool perRequest = false;
 
     QString qualifiedTable() const { return database + QLatin1Char('.') + table; }
     // Every place of the write order, the unkept ones included.
@@ -56,6 +66,8 @@ public:
     void unnumbered(const platform::ColumnDef &def);
     // A column of this system's own (see RecordDef::own).
     void own(const platform::ColumnDef &def);
+    // One row per request (RecordDef::perRequest).
+    void perRequest() { m_record.perRequest = true; }
     RecordDef take() { return std::move(m_record); }
 
 private:

@@ -9,6 +9,7 @@ namespace {
 RecordDef build()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPETaiwan"), {QStringLiteral("IDNum")});
+    r.perRequest();
     r.add(col::text("HospNum", 15));
     r.add(col::text("IDNum", 15));
     r.texts({"ControlNum", "LastName", "FirstName", "MiddleName"});

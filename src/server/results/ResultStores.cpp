@@ -171,19 +171,29 @@ QVariant columnValue(const ResultStore &store, int position, const platform::Col
 
 }  // namespace
 
-void saveResult(Database &db, const ResultStore &store, const QVariantList &values)
+QString requestSlip(const ResultStore &store, const QString &key, const QString &slip)
+{
+    // Never null: a null text would be bound as NULL and match nothing.
+    if (!store.record->perRequest || !server::procedures::isWalkIn(key) || slip.trimmed().isEmpty())
+        return QStringLiteral("");
+    return slip.trimmed();
+}
+
+void saveResult(Database &db, const ResultStore &store, const QVariantList &args)
 {
     const QList<const records::RecordColumn *> columns = valueColumns(store);
-    if (values.size() != columns.size())
+    const bool guarded = store.record->perRequest && args.size() == columns.size() + 2;
+    if (args.size() != columns.size() && !guarded)
         throw DbError(QStringLiteral("%1 takes %2 values; %3 were given.")
                           .arg(procedureName(store))
                           .arg(columns.size())
-                          .arg(values.size()));
+                          .arg(args.size()));
     QStringList names;
     QVariantList bound;
+    QString key;
     for (int i = 0; i < columns.size(); ++i) {
         const platform::ColumnDef &c = columns.at(i)->def;
-        const QString text = platform::toText(values.at(i));
+        const QString text = platform::toText(args.at(i));
         if (!columns.at(i)->kept) {
             // A place of the call that carries nothing: a value there would be lost.
             if (!text.isEmpty())
@@ -196,11 +206,74 @@ void saveResult(Database &db, const ResultStore &store, const QVariantList &valu
         const bool isKey = c.name.compare(store.key, Qt::CaseInsensitive) == 0;
         if (isKey && text.trimmed().isEmpty())
             throw DbError(QStringLiteral("%1: %2; nothing was saved.").arg(procedureName(store), store.keyMissing));
+        if (isKey)
+            key = text.trimmed();
         names << c.name;
         // The key is stored trimmed, as the view looks it up.
         bound << columnValue(store, columns.at(i)->position, c, isKey ? text.trimmed() : text);
     }
-    db.exec(db.dialect().upsertSql(store.record->qualifiedTable(), names, {store.key}), bound);
+    if (!store.record->perRequest) {
+        db.exec(db.dialect().upsertSql(store.record->qualifiedTable(), names, {store.key}), bound);
+        return;
+    }
+    const QString slip = requestSlip(store, key, guarded ? platform::toText(args.at(columns.size())) : QString());
+    if (server::procedures::isWalkIn(key) && slip.isEmpty())
+        throw DbError(QStringLiteral("%1: every walk-in has the ID No. \"WALKIN\"; without the Transaction No. of "
+                                     "the walk-in's request the examination cannot be told from another's. "
+                                     "Nothing was saved.")
+                          .arg(procedureName(store)));
+    const QString table = store.record->qualifiedTable();
+    const QString keyWhere = QStringLiteral("%1 = ? AND %2 = ?").arg(store.key, QLatin1String(records::kRequestSlipColumn));
+    const QString who = slip.isEmpty() ? QStringLiteral("ID No. %1").arg(key)
+                                       : QStringLiteral("ID No. %1, Transaction No. %2").arg(key, slip);
+    platform::Transaction tx(db);
+    // Read and written in one transaction; the update below only touches the
+    // revision read, so a save that committed meanwhile is never overwritten.
+    const Recordset current = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                           .arg(QLatin1String(records::kRevisionColumn), table, keyWhere),
+                                       {key, slip});
+    if (guarded) {
+        // The revision the window opened: empty for a sheet opened without a stored result.
+        const QString opened = platform::toText(args.at(columns.size() + 1)).trimmed();
+        if (opened.isEmpty() && !current.isEmpty())
+            throw DbError(QStringLiteral("A result of %1 is stored already (saved since this sheet was opened empty). "
+                                         "Nothing was saved: open the examination again to see the stored result.")
+                              .arg(who));
+        if (!opened.isEmpty() && (current.isEmpty() || current.text(QLatin1String(records::kRevisionColumn)) != opened))
+            throw DbError(QStringLiteral("The result of %1 was changed at another workstation since it was opened. "
+                                         "Nothing was saved: open it again to see what is stored now.")
+                              .arg(who));
+    }
+    if (!current.isEmpty()) {
+        QStringList sets;
+        QVariantList params;
+        for (int i = 0; i < names.size(); ++i)
+            if (names.at(i).compare(store.key, Qt::CaseInsensitive) != 0) {
+                sets << QStringLiteral("%1 = ?").arg(names.at(i));
+                params << bound.at(i);
+            }
+        sets << QStringLiteral("%1 = %1 + 1").arg(QLatin1String(records::kRevisionColumn));
+        params << key << slip << current.value(QLatin1String(records::kRevisionColumn));
+        if (db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 AND %4 = ?")
+                        .arg(table, sets.join(QStringLiteral(", ")), keyWhere, QLatin1String(records::kRevisionColumn)),
+                    params)
+            != 1)
+            throw DbError(QStringLiteral("The result of %1 was changed at another workstation while it was being "
+                                         "saved. Nothing was saved: open it again to see what is stored now.")
+                              .arg(who));
+    } else {
+        names << QString::fromLatin1(records::kRequestSlipColumn) << QString::fromLatin1(records::kRevisionColumn);
+        bound << slip << 1;
+        if (db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4, %5) DO NOTHING")
+                        .arg(table, names.join(QStringLiteral(", ")), server::procedures::placeholders(names.size()),
+                             store.key, QLatin1String(records::kRequestSlipColumn)),
+                    bound)
+            != 1)
+            throw DbError(QStringLiteral("A result of %1 was stored at another workstation while this one was being "
+                                         "saved. Nothing was saved: open it again to see what is stored now.")
+                              .arg(who));
+    }
+    tx.commit();
 }
 
 // The name of the doctor joined as `alias` from BUILD_FILE.tbCoDoctor, "Last,
@@ -212,17 +285,23 @@ QString doctorName(const char *alias)
         .arg(QLatin1String(alias));
 }
 
-Recordset viewResult(Database &db, const ResultStore &store, const QString &key)
+Recordset viewResult(Database &db, const ResultStore &store, const QString &key, const QString &slip)
 {
+    QString where = QStringLiteral("A.%1 = ?").arg(store.key);
+    QVariantList params{key};
+    if (store.record->perRequest) {
+        where += QStringLiteral(" AND A.%1 = ?").arg(QLatin1String(records::kRequestSlipColumn));
+        params << requestSlip(store, key, slip);
+    }
     if (store.viewedExaminer.isEmpty())
-        return db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(store.record->qualifiedTable(), store.key), {key});
+        return db.query(QStringLiteral("SELECT * FROM %1 A WHERE %2").arg(store.record->qualifiedTable(), where), params);
     return db.query(QStringLiteral("SELECT A.*, %1 AS \"ExaminerName\", %2 AS \"DeptHeadName\" FROM %3 A "
                                    "LEFT JOIN BUILD_FILE.tbCoDoctor E ON E.DoctorID = A.%4 "
                                    "LEFT JOIN BUILD_FILE.tbCoDoctor H ON H.DoctorID = A.%5 "
-                                   "WHERE A.%6 = ?")
+                                   "WHERE %6")
                         .arg(doctorName("E"), doctorName("H"), store.record->qualifiedTable(), store.viewedExaminer,
-                             store.viewedDeptHead, store.key),
-                    {key});
+                             store.viewedDeptHead, where),
+                    params);
 }
 
 Recordset patientNames(Database &db, const QString &hospNum)
@@ -257,7 +336,7 @@ Recordset companyResults(Database &db, const ResultStore &store, const QString &
                                                           : QStringLiteral("COALESCE(A.%1, '')").arg(store.remarksColumn);
     return db.query(QStringLiteral("SELECT A.%1 AS \"IDNum\", A.%2 AS \"Examination Date\", %3 AS \"Remarks\", "
                                    "%4 AS \"Medical Examiner\", A.%5 AS \"Examiner\", "
-                                   "%6 AS \"Department Head\", A.%7 AS \"DeptHead\" "
+                                   "%6 AS \"Department Head\", A.%7 AS \"DeptHead\", A.TransNum AS \"TransNum\" "
                                    "FROM %8 A "
                                    "LEFT JOIN BUILD_FILE.tbCoDoctor E ON E.DoctorID = A.%5 "
                                    "LEFT JOIN BUILD_FILE.tbCoDoctor H ON H.DoctorID = A.%7 "
@@ -267,14 +346,14 @@ Recordset companyResults(Database &db, const ResultStore &store, const QString &
                     {hospNum.trimmed(), hospNum.trimmed()});
 }
 
-Recordset viewResultOfType(Database &db, const QString &formType, const QString &key)
+Recordset viewResultOfType(Database &db, const QString &formType, const QString &key, const QString &slip)
 {
     Recordset found;
     const ResultStore *from = nullptr;
     for (const ResultStore &s : resultStores()) {
         if (s.formType != formType.trimmed())
             continue;
-        found = viewResult(db, s, key);
+        found = viewResult(db, s, key, slip);
         from = &s;
         if (!found.isEmpty())
             break;
@@ -295,17 +374,36 @@ bool isRowOf(const Recordset &rs, const records::RecordDef &record)
 }
 
 // The request of each examination a patient's hospital number was registered
-// under: an open one before a cancelled one, the newest first.
+// under: an open one before a cancelled one, the newest first. SlipKey is
+// what an examination store keeps beside the admission number (a walk-in's
+// charge slip, else ""), and RequestRank ranks the requests of each key;
+// AdmissionRank ranks every request of an admission number, so a walk-in's
+// row stored before the slip was kept finds the newest walk-in request.
 static QString requestOfExamination(const QString &where)
 {
-    return QStringLiteral("(SELECT Q.*, ROW_NUMBER() OVER (PARTITION BY Q.IDNum ORDER BY "
-                          "CASE WHEN COALESCE(Q.Status, '') = 'C' THEN 1 ELSE 0 END, Q.TransDate DESC) AS RequestRank "
+    const QString order = QStringLiteral("ORDER BY CASE WHEN COALESCE(Q.Status, '') = 'C' THEN 1 ELSE 0 END, Q.TransDate DESC");
+    const QString slip = QStringLiteral("CASE WHEN UPPER(Q.IDNum) = 'WALKIN' THEN COALESCE(Q.RefNum, '') ELSE '' END");
+    return QStringLiteral("(SELECT Q.*, %2 AS SlipKey, "
+                          "ROW_NUMBER() OVER (PARTITION BY Q.IDNum, %2 %3) AS RequestRank, "
+                          "ROW_NUMBER() OVER (PARTITION BY Q.IDNum %3) AS AdmissionRank "
                           "FROM Vestrel.tbVestrelRequest Q WHERE %1)")
-        .arg(where);
+        .arg(where, slip, order);
 }
 
-Recordset masterPatientInformation(Database &db, const QString &idNum)
+// The request row R of the examination row A (kept slip or, for a row
+// stored before, the admission's newest request).
+static QString requestOfRow(const QString &r, const QString &a)
 {
+    return QStringLiteral("%1.IDNum = %2.IDNum AND ((%1.SlipKey = %2.TransNum AND %1.RequestRank = 1) "
+                          "OR (%2.TransNum = '' AND %1.SlipKey <> '' AND %1.AdmissionRank = 1))")
+        .arg(r, a);
+}
+
+Recordset masterPatientInformation(Database &db, const QString &idNum, const QString &slip)
+{
+    // A walk-in's request is the one of its slip; an admission's any of its number.
+    const QString walkInSlip = server::procedures::isWalkIn(idNum) && !slip.trimmed().isEmpty() ? slip.trimmed()
+                                                                                                : QStringLiteral("");
     // The master's civil status in words, as the Taiwan sheet shows it.
     return db.query(QStringLiteral("SELECT CASE M.Sex WHEN 'M' THEN 'MALE' WHEN 'F' THEN 'FEMALE' ELSE '' END AS \"Sex\", "
                                    "M.Age AS \"Age\", "
@@ -315,9 +413,9 @@ Recordset masterPatientInformation(Database &db, const QString &idNum)
                                    "M.TelNum AS \"TelNumber\", M.Occupation AS \"Occupation\", "
                                    "COALESCE(R.Employer, M.Employer) AS \"Employer\" "
                                    "FROM %1 R JOIN Patient_Data.tbMaster M ON M.HospNum = R.HospNum "
-                                   "WHERE R.RequestRank = 1")
-                        .arg(requestOfExamination(QStringLiteral("Q.IDNum = ? AND ? <> ''"))),
-                    {idNum.trimmed(), idNum.trimmed()});
+                                   "WHERE R.AdmissionRank = 1")
+                        .arg(requestOfExamination(QStringLiteral("Q.IDNum = ? AND ? <> '' AND (? = '' OR Q.RefNum = ?)"))),
+                    {idNum.trimmed(), idNum.trimmed(), walkInSlip, walkInSlip});
 }
 
 Recordset hospitalRecordsOfPatient(Database &db, const QString &hospNum)
@@ -327,12 +425,13 @@ Recordset hospitalRecordsOfPatient(Database &db, const QString &hospNum)
                                    "R.AccountNum AS \"AccountNum\", C.Company AS \"Company\", R.HospNum AS \"HospNum\", "
                                    "R.LastName AS \"LastName\", R.FirstName AS \"FirstName\", "
                                    "R.MiddleName AS \"MiddleName\", R.ControlNum AS \"ControlNum\", "
-                                   "R.RefNum AS \"TransNum\" "
-                                   "FROM %1 A JOIN %2 R ON R.IDNum = A.IDNum AND R.RequestRank = 1 "
+                                   "CASE WHEN R.SlipKey = '' THEN R.RefNum ELSE A.TransNum END AS \"TransNum\" "
+                                   "FROM %1 A JOIN %2 R ON %3 "
                                    "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
                                    "ORDER BY R.TransDate, A.IDNum")
                         .arg(records::phyExamOthersTVN().qualifiedTable(),
-                             requestOfExamination(QStringLiteral("Q.HospNum = ? AND ? <> ''"))),
+                             requestOfExamination(QStringLiteral("Q.HospNum = ? AND ? <> ''")),
+                             requestOfRow(QStringLiteral("R"), QStringLiteral("A"))),
                     {hospNum.trimmed(), hospNum.trimmed()});
 }
 
@@ -347,15 +446,17 @@ Recordset generalResultsOfPatient(Database &db, const QString &hospNum)
                         "CASE WHEN B.DoctorID IS NULL THEN '' ELSE RTRIM(B.LastName) || ', ' || RTRIM(B.FirstName) END "
                         "AS \"Medical Examiner\", "
                         "A.MedicalExaminer AS \"Examiner\", "
-                        "(SELECT MAX(C.AccountNum) FROM Vestrel.tbVestrelRequest C WHERE C.IDNum = A.IDNum) AS \"AccountNum\", "
+                        "(SELECT MAX(C.AccountNum) FROM Vestrel.tbVestrelRequest C WHERE %2) AS \"AccountNum\", "
                         "(SELECT MAX(D.Company) FROM Vestrel.tbVestrelRequest C JOIN BUILD_FILE.tbCoCompany D "
-                        "ON D.AccountNum = C.AccountNum WHERE C.IDNum = A.IDNum) AS \"Company\", "
+                        "ON D.AccountNum = C.AccountNum WHERE %2) AS \"Company\", "
                         "A.HospNum AS \"HospNum\", A.LastName AS \"LastName\", A.FirstName AS \"FirstName\", "
-                        "A.MiddleName AS \"MiddleName\", A.ControlNum AS \"ControlNum\" "
+                        "A.MiddleName AS \"MiddleName\", A.ControlNum AS \"ControlNum\", A.TransNum AS \"TransNum\" "
                         "FROM %1 A "
                         "LEFT JOIN BUILD_FILE.tbCoDoctor B ON B.DoctorID = A.MedicalExaminer "
                         "WHERE A.HospNum = ? ORDER BY A.ExamDate, A.IDNum")
-                        .arg(records::generalExamination().qualifiedTable()),
+                        .arg(records::generalExamination().qualifiedTable(),
+                             QStringLiteral("C.IDNum = A.IDNum AND C.HospNum = A.HospNum "
+                                            "AND (A.TransNum = '' OR C.RefNum = A.TransNum)")),
                     {hospNum.trimmed()});
 }
 
@@ -375,9 +476,10 @@ void registerResultProcedures()
             },
             platform::Procedures::Access::Writes);
     }
-    // (result form type, key)
+    // (result form type, key[, the walk-in's charge slip])
     procedures.add(QStringLiteral("VESTREL..spVes_ViewResult"), [](Database &db, const QVariantList &args) {
-        return viewResultOfType(db, platform::argText(args, 0), platform::argText(args, 1).trimmed());
+        return viewResultOfType(db, platform::argText(args, 0), platform::argText(args, 1).trimmed(),
+                                platform::argText(args, 2));
     });
     // (form type, hospital number): the patient's history on that form; none for an empty number.
     procedures.add(QStringLiteral("VESTREL..spVes_SearchMedicalHistory"), [](Database &db, const QVariantList &args) {
@@ -392,9 +494,11 @@ void registerResultProcedures()
     procedures.add(QStringLiteral("Vestrel..spVes_SearchPatientsInfo"), [](Database &db, const QVariantList &args) {
         return patientNames(db, platform::argText(args, 0));
     });
-    // (ID number): the patient's particulars of the hospital-edition record.
+    // (ID number[, a walk-in's charge slip]): the patient's particulars of the hospital-edition record.
     procedures.add(QStringLiteral("Vestrel..spVes_LoadMasterPatientInformation"),
-                   [](Database &db, const QVariantList &args) { return masterPatientInformation(db, platform::argText(args, 0)); });
+                   [](Database &db, const QVariantList &args) {
+                       return masterPatientInformation(db, platform::argText(args, 0), platform::argText(args, 1));
+                   });
     // The client stores, for the company result inquiry.
     for (const ResultStore &store : resultStores()) {
         if (store.companyCode.isEmpty())

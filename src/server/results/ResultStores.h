@@ -55,18 +55,31 @@ const QList<ResultStore> &recordStores();
 // truth values "1"/"0", an empty text null in a number or date column).
 // Refuses a wrong count, a value its column cannot hold and an empty key;
 // the key is stored trimmed; saving a key again updates its row.
-void saveResult(platform::Database &db, const ResultStore &store, const QVariantList &values);
+// An examination store (records::RecordDef::perRequest) takes two more
+// arguments after the values, as the windows send them: the request's
+// charge slip ("Transaction No.", which keys a walk-in's examination; a
+// walk-in's save without it is refused) and the revision of the stored row
+// the window opened ("" for none). Such a save is refused when a row was
+// stored since a window opened empty, or when the row is not at the
+// revision opened; the check and the write are one transaction.
+void saveResult(platform::Database &db, const ResultStore &store, const QVariantList &args);
+// The slip that keys the examination of `key` in the store: the given one
+// for a walk-in, "" for an admission and for a store keyed otherwise.
+QString requestSlip(const ResultStore &store, const QString &key, const QString &slip);
 // The name of the doctor joined as BUILD_FILE.tbCoDoctor `alias`, "Last, First
 // Middle" as the doctor pick writes it; '' for an unknown code.
 QString doctorName(const char *alias);
-// The stored row of a key (no row when none is stored).
-platform::Recordset viewResult(platform::Database &db, const ResultStore &store, const QString &key);
+// The stored row of a key (no row when none is stored); a walk-in's row by
+// its request's charge slip.
+platform::Recordset viewResult(platform::Database &db, const ResultStore &store, const QString &key,
+                               const QString &slip = {});
 // VESTREL..spVes_ViewResult: the row of the first store of the type that
 // holds the key, stores in list order (type "0": the general sheet's, then
 // the earlier sheet's), with the column ResultStore naming the store's
 // table, so a loader refuses a row of another sheet. An unknown type is refused.
 inline constexpr const char *kResultStoreColumn = "ResultStore";
-platform::Recordset viewResultOfType(platform::Database &db, const QString &formType, const QString &key);
+platform::Recordset viewResultOfType(platform::Database &db, const QString &formType, const QString &key,
+                                     const QString &slip = {});
 // Whether the current row of such a result came from the record's store.
 bool isRowOf(const platform::Recordset &rs, const records::RecordDef &record);
 
@@ -83,7 +96,8 @@ platform::Recordset patientNames(platform::Database &db, const QString &hospNum)
 // LastName, FirstName, MiddleName, ControlNum, HospNum. Selector '1': its
 // results of one hospital number, oldest first: IDNum, "Examination Date",
 // Remarks, "Medical Examiner" (name), Examiner (code), "Department Head"
-// (name), DeptHead (code); names "Last, First Middle".
+// (name), DeptHead (code), TransNum (the walk-in's charge slip that keys
+// the row beside its IDNum, else ""); names "Last, First Middle".
 platform::Recordset companyExaminees(platform::Database &db, const ResultStore &store, const QString &lastName);
 platform::Recordset companyResults(platform::Database &db, const ResultStore &store, const QString &hospNum);
 
@@ -92,14 +106,18 @@ platform::Recordset companyResults(platform::Database &db, const ResultStore &st
 // of the master record of the examination's request, and the request's
 // Employer (the master record's while the request has none); no row for an
 // unknown or empty number.
-platform::Recordset masterPatientInformation(platform::Database &db, const QString &idNum);
+// A walk-in's request is the one of its charge slip (`slip`).
+platform::Recordset masterPatientInformation(platform::Database &db, const QString &idNum, const QString &slip = {});
 // Selector '9' of VESTREL..spVes_SearchResult: the patient's stored
 // hospital-edition records, oldest first, in the inquiry's result columns
-// with the request's transaction number (charge slip) in column 13.
+// with the charge slip of its request in column 13 (TransNum; for a
+// walk-in the one that keys the record, "" for a record stored before
+// walk-ins were kept apart).
 platform::Recordset hospitalRecordsOfPatient(platform::Database &db, const QString &hospNum);
 
 // Selector '4' of VESTREL..spVes_SearchResult: the patient's stored general
-// examinations, oldest first, in the inquiry's result columns.
+// examinations, oldest first, in the inquiry's result columns, with the
+// walk-in's charge slip in column 13 (TransNum) as the hospital records.
 platform::Recordset generalResultsOfPatient(platform::Database &db, const QString &hospNum);
 
 }  // namespace server::results

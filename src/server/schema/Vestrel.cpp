@@ -21,7 +21,8 @@ platform::DatabaseDef vestrel()
     //             Dunmor sheet's answers to the family questions.
     // Version 18: each charge line has its own key (ChargeID).
     // Version 19: the indexes that bound the searches at their list's length.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 19, {}, {}};
+    // Version 20: the examination stores keyed per request (a walk-in's by its charge slip) with a revision.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 20, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -159,6 +160,13 @@ platform::DatabaseDef vestrel()
          server::results::resultStores() + server::results::historyStores() + server::results::recordStores())
         if (store.record->database.compare(db.name, Qt::CaseInsensitive) == 0)
             db.tables << store.record->tableDef();
+    // Rows stored before keep their admission number, with an empty slip.
+    db.migrations << platform::Migration{20, [](platform::Database &d) {
+        for (const server::results::ResultStore &store :
+             server::results::resultStores() + server::results::recordStores())
+            if (store.record->perRequest && store.record->database.compare(QLatin1String("Vestrel"), Qt::CaseInsensitive) == 0)
+                platform::rebuildTable(d, store.record->database, store.record->tableDef());
+    }};
 
     return db;
 }

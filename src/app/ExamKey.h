@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace platform {
+class Form;
+class Recordset;
+}  // namespace platform
+
+// The key of an examination window's stored result and what the window
+// opened. An examination is the examinee's ID No. (txtIDNum) and, since every
+// walk-in's ID No. is "WALKIN", the charge slip of the walk-in's request
+// (txtTransNo, "Transaction No."), which tells one walk-in's examination from
+// another's. A window remembers the revision of the stored row it shows, so
+// its save is refused when the row changed meanwhile (or was stored while it
+// stood open empty) instead of silently replacing it.
+namespace app {
+
+// The sheet's Transaction No., trimmed ("" for a sheet without the box).
+QString requestSlipOf(const platform::Form *sheet);
+// The revision of the stored result written into the sheet: "" when the
+// sheet was opened without one.
+QString openedRevision(const platform::Form *sheet);
+// Notes the revision of `rs`'s current row (the Revision column; "" for an
+// empty recordset) as the one the sheet shows.
+void setOpenedRevision(platform::Form *sheet, const platform::Recordset &rs);
+void setOpenedRevision(platform::Form *sheet, const QString &revision);
+// The revision a save that opened `opened` has stored.
+QString revisionAfterSave(const QString &opened);
+// An examination store's save arguments: the values, the slip, the
+// revision opened; after a stored save call noteSaved.
+QVariantList resultSaveArgs(const QStringList &values, const platform::Form *sheet);
+void noteSaved(platform::Form *sheet);
+// The slip the sheet's examination is stored and printed under: its
+// Transaction No. for a walk-in, "" for an admission.
+QString storedSlipOf(const platform::Form *sheet);
+// After a stored row (`rs`, current row) was written into the sheet: a
+// walk-in's slip into its Transaction No. box and the row's revision; an
+// empty `rs` notes that none is stored.
+void showStoredKey(platform::Form *sheet, const platform::Recordset &rs);
+
+// The entry lists' road: a request whose examination is stored opens that
+// result, never an empty sheet whose save would replace it. Each subsystem
+// registers, per examination sheet, what writes the stored result of the
+// sheet's ID No. and Transaction No. into it (and its companion); the road
+// calls it once the request's boxes are written, before the sheet shows.
+using StoredResultOpener = void (*)(platform::Form *sheet);
+void registerStoredResultOpener(const QString &sheet, StoredResultOpener opener);
+// Runs the sheet's opener; nothing for a sheet without one.
+void openStoredResult(const QString &sheetName, platform::Form *sheet);
+
+}  // namespace app

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "platform/Database.h"
+#include "platform/SqlDialect.h"
+#include "server/results/ResultStores.h"
+#include "support/TestDatabase.h"
+
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace platform;
+using server::results::ResultStore;
+
+namespace {
+
+// Every examination store: the result stores and the hospital edition's records.
+QList<const ResultStore *> examinationStores()
+{
+    QList<const ResultStore *> out;
+    for (const QList<ResultStore> *list : {&server::results::resultStores(), &server::results::recordStores()})
+        for (const ResultStore &s : *list)
+            out << &s;
+    return out;
+}
+
+QString tableOf(const ResultStore &s) { return s.record->table; }
+
+// The first kept text column beside the key and the hospital number: where a
+// save leaves its mark.
+QString markColumn(const ResultStore &s)
+{
+    for (const auto &c : s.record->columns)
+        if (c.position > 0 && c.kept && c.def.type == ColType::Text && c.def.name.compare(s.key, Qt::CaseInsensitive) != 0
+            && c.def.name.compare(QLatin1String("HospNum"), Qt::CaseInsensitive) != 0)
+            return c.def.name;
+    return {};
+}
+
+class ExaminationKeysTest : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    // A save of the store: `key` in the key, `mark` in the mark column, the
+    // hospital number where the store keeps one; then the slip and the
+    // revision opened, as the windows send them.
+    void save(Database &db, const ResultStore &s, const QString &key, const QString &mark, const QString &slip,
+              const QString &opened)
+    {
+        QVariantList args;
+        for (const auto &c : s.record->columns) {
+            if (c.position <= 0)
+                continue;
+            QString v;
+            if (c.kept && c.def.name.compare(s.key, Qt::CaseInsensitive) == 0)
+                v = key;
+            else if (c.kept && c.def.name == markColumn(s))
+                v = mark;
+            else if (c.kept && c.def.name.compare(QLatin1String("HospNum"), Qt::CaseInsensitive) == 0)
+                v = QStringLiteral("100002");
+            args << v;
+        }
+        args << slip << opened;
+        db.call(s.saveProcedure, args);
+    }
+    QString markOf(const ResultStore &s, const QString &key, const QString &slip)
+    {
+        const Recordset rs = server::results::viewResult(t.db(), s, key, slip);
+        return rs.isEmpty() ? QStringLiteral("<none>") : rs.text(markColumn(s));
+    }
+
+    TestDatabase t{GetParam()};
+};
+
+TEST_P(ExaminationKeysTest, TwoWalkInsAndAnAdmissionKeepTheirOwnExaminationInEveryStore)
+{
+    for (const ResultStore *s : examinationStores()) {
+        SCOPED_TRACE(tableOf(*s).toStdString());
+        ASSERT_FALSE(markColumn(*s).isEmpty());
+        save(t.db(), *s, "WALKIN", "1", " 7001 ", "");
+        save(t.db(), *s, "WALKIN", "2", "7002", "");
+        save(t.db(), *s, "500002B", "3", "7003", "");  // an admission's slip does not key it
+        EXPECT_EQ(markOf(*s, "WALKIN", "7001"), "1");
+        EXPECT_EQ(markOf(*s, "WALKIN", "7002"), "2");
+        EXPECT_EQ(markOf(*s, "WALKIN", ""), "<none>") << "a walk-in without a slip names no examination";
+        EXPECT_EQ(markOf(*s, "500002B", ""), "3");
+        EXPECT_EQ(markOf(*s, "500002B", "anything"), "3");
+        EXPECT_EQ(t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(s->record->qualifiedTable())).toInt(), 3);
+
+        // The company lists show each walk-in's examination with its slip, for the re-open.
+        if (!s->companyCode.isEmpty()) {
+            const Recordset listed = server::results::companyResults(t.db(), *s, "100002");
+            QStringList slips;
+            for (int r = 0; r < listed.recordCount(); ++r)
+                slips << listed.textAt(r, QStringLiteral("IDNum")) + "/" + listed.textAt(r, QStringLiteral("TransNum"));
+            slips.sort();
+            EXPECT_EQ(slips, QStringList({"500002B/", "WALKIN/7001", "WALKIN/7002"}));
+        }
+    }
+}
+
+TEST_P(ExaminationKeysTest, ASaveIsRefusedWhenTheResultChangedSinceItWasOpened)
+{
+    const auto refused = [&](const ResultStore &s, const QString &mark, const QString &opened, const char *says) {
+        try {
+            save(t.db(), s, "WALKIN", mark, "7001", opened);
+            ADD_FAILURE() << "saved over the stored result, opened " << opened.toStdString();
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(says))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("Transaction No. 7001"))) << e.message().toStdString();
+        }
+    };
+    for (const ResultStore *s : examinationStores()) {
+        SCOPED_TRACE(tableOf(*s).toStdString());
+        save(t.db(), *s, "WALKIN", "1", "7001", "");
+        // A sheet opened empty never replaces what was stored meanwhile.
+        refused(*s, "9", "", "stored already");
+        save(t.db(), *s, "WALKIN", "2", "7001", "1");  // opened at revision 1
+        // The other workstation opened revision 1 too: the later save is told.
+        refused(*s, "8", "1", "changed at another workstation");
+        EXPECT_EQ(markOf(*s, "WALKIN", "7001"), "2");
+        // A walk-in's save without its slip could overwrite another's.
+        EXPECT_THROW(save(t.db(), *s, "WALKIN", "7", "", ""), DbError);
+    }
+}
+
+TEST_P(ExaminationKeysTest, TwoWorkstationsOpeningOneResultTheLaterSaveIsRefused)
+{
+    const ResultStore &s = *server::results::storeOfType("1");
+    save(t.db(), s, "WALKIN", "1", "7001", "");
+    auto other = t.openAnother();
+    save(*other, s, "WALKIN", "2", "7001", "1");
+    EXPECT_THROW(save(t.db(), s, "WALKIN", "3", "7001", "1"), DbError);
+    EXPECT_EQ(markOf(s, "WALKIN", "7001"), "2");
+}
+
+TEST_P(ExaminationKeysTest, RowsStoredUnderTheSharedWalkInNumberStayReadableAfterTheUpgrade)
+{
+    // A store as it was: keyed by the admission number alone, one "WALKIN" row.
+    const ResultStore &s = *server::results::storeOfType("1");
+    TableDef old = s.record->tableDef();
+    old.columns.removeLast();
+    old.columns.removeLast();
+    old.primaryKey = {s.key};
+    t.db().exec(QStringLiteral("DROP TABLE %1").arg(s.record->qualifiedTable()));
+    t.db().exec(t.db().dialect().createTableSql(s.record->database, old));
+    t.db().exec(QStringLiteral("INSERT INTO %1 (IDNum, HospNum, %2) VALUES ('WALKIN', '100002', 'old')")
+                    .arg(s.record->qualifiedTable(), markColumn(s)));
+    t.db().exec("UPDATE Vestrel.tbSchemaVersion SET Version = 18");
+    t.close();
+    t.open();
+    EXPECT_EQ(markOf(s, "WALKIN", ""), "old");
+    save(t.db(), s, "WALKIN", "1", "7001", "");
+    EXPECT_EQ(markOf(s, "WALKIN", "7001"), "1");
+    EXPECT_EQ(markOf(s, "WALKIN", ""), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ExaminationKeysTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace
