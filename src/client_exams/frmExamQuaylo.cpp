@@ -60,6 +60,7 @@ const FormDescription &frmExamQuaylo::description()
                                  {{0, "Within Normal Limits", "0"}, {1, "Significant Findings", "1"}}, 0, 1),
                             labTest("optPsycho", "G. PSYCHOLOGICAL TEST", "PsychoFinding",
                                  {{0, "NA", "0"}, {1, "Adequately Adjusted Personality", "1"}}, 0, 1)
+                                .codesNumeric()
                                 .note("( For further evaluation )"),
                             text("txtBT", "H. BLOOD TYPE :", "BloodType", 3), text("txtOthers", "I. OTHERS :", "Others", 30)})}),
             frame("DETAILS OF MEDICAL EXAMINATION", {memo("txtDetails", "", "Details")}),

@@ -4,10 +4,12 @@
 #include "app/ExamKey.h"
 #include "app/Globals.h"
 #include "general_exam/GeneralExamRecord.h"
+#include "general_exam/LoadPhyExamResult.h"
 #include "general_exam/frmPhysicalExaminationA.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
+#include "server/records/EarlierExamination.h"
 #include "server/records/GeneralExamination.h"
 #include "server/results/ResultStores.h"
 #include "suite/CurrentUser.h"
@@ -25,7 +27,7 @@ void say(const QString &text, platform::MsgIcon icon)
 
 // The stored general result of the key; nullopt after saying why it cannot
 // be read or belongs to the earlier sheet. An empty recordset: none stored.
-std::optional<platform::Recordset> storedGeneralResult(const QString &key, const QString &slip)
+std::optional<platform::Recordset> storedGeneralResult(const QString &key, const QString &slip, bool earlierToo = false)
 {
     platform::Recordset rs;
     try {
@@ -36,7 +38,7 @@ std::optional<platform::Recordset> storedGeneralResult(const QString &key, const
             platform::MsgIcon::Critical);
         return std::nullopt;
     }
-    if (!rs.isEmpty() && !server::results::isRowOf(rs, server::records::generalExamination())) {
+    if (!earlierToo && !rs.isEmpty() && !server::results::isRowOf(rs, server::records::generalExamination())) {
         // Its columns share names with this sheet's and mean other things.
         say(QStringLiteral("ID No. %1 was examined on the earlier general examination sheet; it does not "
                            "open on this one.")
@@ -70,12 +72,24 @@ void LoadPEResult(const QStringList &resultRow)
             platform::MsgIcon::Exclamation);
         return;
     }
-    const std::optional<platform::Recordset> found = storedGeneralResult(key, resultRow.value(13));
+    const std::optional<platform::Recordset> found = storedGeneralResult(key, resultRow.value(13), true);
     if (!found)
         return;
     if (found->isEmpty()) {
         say(QStringLiteral("There is no stored general examination result of ID No. %1.").arg(key),
             platform::MsgIcon::Exclamation);
+        return;
+    }
+    if (server::results::isRowOf(*found, server::records::earlierExamination())) {
+        // The inquiry lists both general sheets' results: this one opens on its own sheet.
+        if (platform::Form *stale = platform::Forms::instance().existing(QStringLiteral("frmPhyExam")))
+            stale->unload();
+        platform::Form *earlier = platform::Forms::instance().form(QStringLiteral("frmPhyExam"));
+        platform::controls::setText(earlier, QStringLiteral("txtIDNum"), key);
+        platform::controls::setText(earlier, QStringLiteral("txtTransNo"), resultRow.value(13).trimmed());
+        platform::controls::setText(earlier, QStringLiteral("txtCompany"), resultRow.value(7));
+        OpenStoredPhyExamResult(earlier);
+        earlier->showModal();
         return;
     }
     auto *sheet = qobject_cast<frmPhysicalExaminationA *>(gPhysicalExamForm());

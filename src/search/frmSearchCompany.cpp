@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/ClientFamily.h"
 #include "app/Globals.h"
 #include "platform/Database.h"
 #include "platform/Grid.h"
@@ -17,11 +18,23 @@ namespace {
 
 const QString kDesignCaption = QStringLiteral("Search Company");
 
+// The company whose requests are listed: the menu's, else (the Selbrook
+// entry sets none) the company of the family whose entry road this is.
+QString listedCompany()
+{
+    if (!gCompanyCode.trimmed().isEmpty())
+        return gCompanyCode;
+    for (const app::ClientFamily &family : app::clientFamilies())
+        if (family.entryMode == gTaskMode)
+            return family.companyCode;
+    return gCompanyCode;
+}
+
 platform::Recordset companyRequests(const QString &selector, const QString &lastName)
 {
     return suite::currentUser().SQLConnection().call(
         QStringLiteral("VESTREL..spVes_SearchRequest"),
-        {selector, lastName, QString(), QString(), QString(), gCompanyCode});
+        {selector, lastName, QString(), QString(), QString(), listedCompany()});
 }
 
 }  // namespace

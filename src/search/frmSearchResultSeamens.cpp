@@ -200,8 +200,10 @@ void frmSearchResultSeamens::Search()
         return;
     reportFailures([&] {
         if (seafarerStore) {
+            // The store of the windows bound at start: a general-bound run finds general results.
             // The names as typed: a blank at the end is part of the prefix.
-            bindPatients(db().call(QStringLiteral("REGISTER..spReg_SearchExaminees"),
+            bindPatients(db().call(seafarerWindowsBound() ? QStringLiteral("REGISTER..spReg_SearchExaminees")
+                                                          : QStringLiteral("VESTREL..spVes_SearchGeneralExaminees"),
                                    {m_pane->lastName()->text(), m_pane->firstName()->text(), m_pane->hospNo()->text()}));
         } else {
             const platform::Recordset rows =
@@ -235,6 +237,8 @@ void frmSearchResultSeamens::ShowPreviousResults()
     QString selector;
     if (isMode("QuayloResult"))
         selector = QStringLiteral("6");
+    else if (isMode("SearchResult") && !seafarerWindowsBound())
+        selector = QStringLiteral("4");  // both general sheets' results
     else if (isMode("TaiwanResult"))
         selector = QStringLiteral("8");
     else if (isMode("SearchResultTVN"))
@@ -278,6 +282,8 @@ void frmSearchResultSeamens::ReopenResult()
         } else {
             platform::Forms::instance().formOrSayNotAvailable(QStringLiteral("frmPhysicalExamSeamens"));
         }
+    } else if (isMode("QuayloResult")) {
+        reopenThen(gReopenClientResultHook, QStringLiteral("frmPEQuaylo"), QStringLiteral("6"));
     } else if (isMode("TaiwanResult")) {
         LoadTaiwanResult();
     } else if (isMode("SearchResultTVN")) {

@@ -345,6 +345,8 @@ TEST_P(EarlierSheetTest, CompanyPicksStoreTheAccountCode)
                           {"Enter in the name box", "HFI", "AR-1003", "HARBOUR FOODS INC.", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case a new examination: a sheet opened empty never replaces a stored one.
+        t.db().exec("DELETE FROM Vestrel.tbVestrelPEResult");
         pick();
         script.onModal("frmCodeSearch", choose(c.code));
         if (c.byEnter) {
@@ -444,10 +446,13 @@ TEST_P(EarlierSheetTest, EachLoaderRefusesTheOtherSheetsRow)
         "it opens there, not on the earlier sheet.");
     general_exam::LoadPhyExamResult(gridRow("LIVE1"));
     EXPECT_FALSE(loaded("frmPhyExam"));
+    // The general inquiry lists both sheets' results: an earlier row opens on its own sheet.
     bindFormSlots(false);
-    script.expect(
-        "ID No. EARLY1 was examined on the earlier general examination "
-        "sheet; it does not open on this one.");
+    script.onModal("frmPhyExam", [&](QDialog *d) {
+        EXPECT_EQ(controls::text(d, "txtIDNum"), "EARLY1");
+        EXPECT_EQ(controls::text(d, "txtSname"), "O'BRIEN");
+        d->close();
+    });
     gLoadPEResultHook({"", "EARLY1"});
     EXPECT_FALSE(loaded("frmPhysicalExaminationA"));
 

@@ -86,7 +86,8 @@ TEST_F(CompanySearchTest, ListsTheCompanysRequestsUnderTheModeAndNarrowsByLastNa
     freshClient(QString());
     platform::Form *empty = open("mnuSBH");
     EXPECT_EQ(empty->windowTitle(), QStringLiteral("Search Company ( SBH )"));
-    EXPECT_EQ(spy.calls().last().args, (QStringList{"3", "", "", "", "", ""}));
+    // The Selbrook menu sets no company: the family's own code lists its requests.
+    EXPECT_EQ(spy.calls().last().args, (QStringList{"3", "", "", "", "", "S9"}));
     EXPECT_EQ(grid(empty, "grdPatient")->textMatrix(0, 5).trimmed(), QStringLiteral("Hosp. No."));
     EXPECT_EQ(text(empty, "lblNumber"), QStringLiteral("0"));
 }

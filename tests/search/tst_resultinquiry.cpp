@@ -28,6 +28,8 @@ const QString kPrevious = QStringLiteral("REGISTER..spReg_PreviousResults");
 QStringList reopened;
 void seafarerLoader(const QString &key) { reopened << "seafarer:" + key; }
 void generalLoader(const QStringList &row) { reopened << "general:" + row.value(1) + "/" + row.value(4) + "/" + row.value(7); }
+void quayloLoader(const QStringList &row) { reopened << "quaylo:" + row.value(1); }
+const QString kGeneralExaminees = QStringLiteral("VESTREL..spVes_SearchGeneralExaminees");
 void taiwanLoader(const QStringList &row) { reopened << "taiwan:" + row.value(1) + "/" + row.value(5); }
 
 platform::Recordset examinees()
@@ -78,6 +80,7 @@ protected:
         gLoadPhysicalExamHook = nullptr;
         gLoadPEResultHook = nullptr;
         gLoadTaiwanResultHook = nullptr;
+        gReopenClientResultHook = nullptr;
     }
 
     // The inquiry window in `mode`, as the main menu opens it; every
@@ -91,7 +94,11 @@ protected:
         gLoadPhysicalExamHook = &seafarerLoader;
         gLoadPEResultHook = &generalLoader;
         gLoadTaiwanResultHook = &taiwanLoader;
+        gReopenClientResultHook = &quayloLoader;
+        // Unless a test says otherwise, the run is bound to the seafarer windows.
+        bindFormSlots(true);
         spy.answer(kExaminees, examinees());
+        spy.answer(kGeneralExaminees, examinees());
         spy.answer(kPrevious, [](const QStringList &args) { return resultsOf(args.value(0)); });
         spy.answer(kSearchResult, [](const QStringList &args) {
             const QString selector = args.value(0);
@@ -158,6 +165,8 @@ TEST_F(ResultInquiryTest, EachModeSearchesItsWayAndClearsTheResultsToItsHeading)
     const QList<Case> cases = {
         // The seafarer store: names as typed, a blank at the end kept; the control number plays no part.
         {"SearchResult", kExaminees, {"O'B ", "PAT", " 100002"}, "Status"},
+        // A run bound to the general windows searches both general sheets' stores.
+        {"SearchResult general", kGeneralExaminees, {"O'B ", "PAT", " 100002"}, "Status"},
         {"QuayloResult", kSearchResult, {"5", "O'B", "PAT", "100002", "C-1", ""}, "Status"},
         {"TaiwanResult", kSearchResult, {"2", "O'B", "PAT", "100002", "C-1", ""}, "Remarks"},
         {"SearchResultTVN", kSearchResult, {"2", "O'B", "PAT", "100002", "C-1", ""}, "Status"},
@@ -165,7 +174,9 @@ TEST_F(ResultInquiryTest, EachModeSearchesItsWayAndClearsTheResultsToItsHeading)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode.toStdString());
-        platform::Form *w = open(c.mode);
+        platform::Form *w = open(c.mode.section(' ', 0, 0));
+        if (c.mode.endsWith(" general"))
+            bindFormSlots(false);
         platform::Grid *results = grid(w, "grdResults");
         results->setRows(5);
         results->setTextMatrix(1, 1, QStringLiteral("stale"));
@@ -237,13 +248,16 @@ TEST_F(ResultInquiryTest, ThePatientRowListsItsPreviousResultsByMode)
     };
     const QList<Case> cases = {
         {"SearchResult", kPrevious, {"100002"}},
+        {"SearchResult general", kSearchResult, {"4", "", "", "100002", "", ""}},
         {"QuayloResult", kSearchResult, {"6", "", "", "100002", "", ""}},
         {"TaiwanResult", kSearchResult, {"8", "", "", "100002", "", ""}},
         {"SearchResultTVN", kSearchResult, {"9", "", "", "100002", "", ""}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode.toStdString());
-        platform::Form *w = open(c.mode);
+        platform::Form *w = open(c.mode.section(' ', 0, 0));
+        if (c.mode.endsWith(" general"))
+            bindFormSlots(false);
         findObrien(w);
         EXPECT_EQ(spy.calls().size(), 2) << "moving to the row lists its results";
         platform::Grid *patients = grid(w, "grdPatient");
@@ -287,7 +301,7 @@ TEST_F(ResultInquiryTest, AResultReopensByModeAndTheWindowsBoundAtStart)
         {"SearchResult", true, false, {"seafarer: R-100002 "}, QString()},
         {"SearchResult", false, true, {"general: R-100002 /REYES, ANTONIO/BLUEWAVE SHIPPING"}, "4"},
         {"TaiwanResult", false, true, {"taiwan: R-100002 /D001"}, "8"},
-        {"QuayloResult", false, false, {}, QString()},
+        {"QuayloResult", false, false, {"quaylo: R-100002 "}, "6"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.mode + (c.seafarerBinding ? " seafarer" : " general") + (c.ticked ? " ticked" : "")).toStdString());
@@ -340,11 +354,12 @@ TEST_F(ResultInquiryTest, TheEmptyRowOpensNothingAndAModeChangeChangesOnlyTheNex
 
     // The lists shown stay when the main menu sets another mode; the next double-click follows it.
     grid(w, "grdPatient")->setRow(2);
-    gTaskMode = QStringLiteral("QuayloResult");
+    gTaskMode = QStringLiteral("TaiwanResult");
     EXPECT_EQ(results->textMatrix(1, 1), QStringLiteral(" R-100002 "));
     results->setRow(1);
     emit results->rowDoubleClicked(1);
-    EXPECT_TRUE(reopened.isEmpty());
+    EXPECT_EQ(reopened, QStringList{"taiwan: R-100002 /D001"});
+    reopened.clear();
     gTaskMode = QStringLiteral("SearchResult");
     emit results->rowDoubleClicked(1);
     EXPECT_EQ(reopened, QStringList{"seafarer: R-100002 "});
@@ -359,6 +374,7 @@ TEST_F(ResultInquiryTest, FindsStoredSeafarerExaminationsAndListsThemWithTheirRe
                                       {"100001", "500001B", "DELA CRUZ", "JUAN", "U", "D999", "2026-12-01 10:00:00"},
                                       {"100001", "500031B", "DELA CRUZ", "JUAN", "P", "D001", "2026-12-10 11:00:00"},
                                       {"100003", "500003B", "SANTOS", "MARIA", "X", "D002", "2026-12-03 15:00:00"}};
+    bindFormSlots(true);
     for (const QStringList &e : exams)
         t.db().exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (HospNum, idnum, Lastname, Firstname, "
                                    "Recommendation, Examiner, TransDate) VALUES (?, ?, ?, ?, ?, ?, ?)"),

@@ -59,6 +59,16 @@ protected:
         args << slip << opened;
         db.call(s.saveProcedure, args);
     }
+    // A save of the named columns' values (others empty), as a window sends it.
+    void saveColumns(const ResultStore &s, const QHash<QString, QString> &values, const QString &slip)
+    {
+        QVariantList args;
+        for (const auto &c : s.record->columns)
+            if (c.position > 0)
+                args << (c.kept ? values.value(c.def.name) : QString());
+        args << slip << QString();
+        t.db().call(s.saveProcedure, args);
+    }
     QString markOf(const ResultStore &s, const QString &key, const QString &slip)
     {
         const Recordset rs = server::results::viewResult(t.db(), s, key, slip);
@@ -149,6 +159,43 @@ TEST_P(ExaminationKeysTest, RowsStoredUnderTheSharedWalkInNumberStayReadableAfte
     save(t.db(), s, "WALKIN", "1", "7001", "");
     EXPECT_EQ(markOf(s, "WALKIN", "7001"), "1");
     EXPECT_EQ(markOf(s, "WALKIN", ""), "old");
+}
+
+TEST_P(ExaminationKeysTest, TheGeneralInquiryFindsAndListsBothGeneralSheetsResults)
+{
+    const ResultStore *live = nullptr, *earlier = nullptr;
+    for (const ResultStore &s : server::results::resultStores())
+        if (s.formType == "0")
+            (live ? earlier : live) = &s;
+    ASSERT_TRUE(live && earlier);
+    saveColumns(*live, {{"IDNum", "WALKIN"}, {"HospNum", "100002"}, {"LastName", "O'BRIEN"}, {"FirstName", "PATRICK"},
+                        {"ExamDate", "12/01/2026"}, {"Class", "7"}},
+                "7001");
+    saveColumns(*earlier, {{"IDNum", "500002B"}, {"HospNum", "100002"}, {"LastName", "O'BRIEN"}, {"FirstName", "PATRICK"},
+                           {"Transdate", "12/02/2026"}, {"Recommend", "F"}, {"AccountNum", "AR-1002"}},
+                "");
+    const Recordset found = t.db().call("VESTREL..spVes_SearchGeneralExaminees", {"o'br", "", ""});
+    ASSERT_EQ(found.recordCount(), 1);
+    EXPECT_EQ(toText(found.at(0, 4)), "100002") << "the hospital number where the inquiry reads it";
+    EXPECT_EQ(t.db().call("VESTREL..spVes_SearchGeneralExaminees", {"", "", ""}).recordCount(), 0);
+
+    const Recordset listed = t.db().call("VESTREL..spVes_SearchResult", {"4", "", "", "100002", "", ""});
+    ASSERT_EQ(listed.recordCount(), 2);
+    EXPECT_EQ(toText(listed.at(0, 0)) + "/" + toText(listed.at(0, 2)) + "/" + toText(listed.at(0, 12)), "WALKIN/UNFIT/7001");
+    EXPECT_EQ(toText(listed.at(1, 0)) + "/" + toText(listed.at(1, 2)) + "/" + toText(listed.at(1, 5)), "500002B/FIT/AR-1002");
+}
+
+TEST_P(ExaminationKeysTest, TheQuayloInquiryFindsItsExamineesAndListsTheirResults)
+{
+    const ResultStore &quaylo = *server::results::storeOfType("3");
+    saveColumns(quaylo, {{"IDNum", "WALKIN"}, {"HospNum", "100002"}, {"LastName", "O'BRIEN"}, {"FirstName", "PATRICK"}},
+                "7001");
+    const Recordset examinees = t.db().call("VESTREL..spVes_SearchResult", {"5", "O'B", "", "", "", ""});
+    ASSERT_EQ(examinees.recordCount(), 1);
+    EXPECT_EQ(toText(examinees.at(0, 4)), "100002");
+    const Recordset results = t.db().call("VESTREL..spVes_SearchResult", {"6", "", "", "100002", "", ""});
+    ASSERT_EQ(results.recordCount(), 1);
+    EXPECT_EQ(toText(results.at(0, 0)) + "/" + results.text("TransNum"), "WALKIN/7001");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ExaminationKeysTest, testing::ValuesIn(testBackends()), backendName);

@@ -144,6 +144,7 @@ struct FieldSpec {
     // chooses the free element and fills the box with what follows the prefix.
     QString freePrefix;
     bool codesTrimmed = false;  // read back: codes compared with the stored value trimmed
+    bool codesNumeric = false;  // read back: a stored number chooses the code of its whole value
     bool today = false;         // Date: shows the day the window opens
     // Finding with an unstored group: the element the read-back chooses
     // when the box's stored text is empty, and when it is not.
@@ -237,6 +238,7 @@ struct Node {
     Node &startsOn(const QVariant &value) { field.constant = value; return *this; }
     Node &startsToday() { field.today = true; return *this; }
     Node &codesTrimmed() { field.codesTrimmed = true; return *this; }
+    Node &codesNumeric() { field.codesNumeric = true; return *this; }
     Node &boxLimit(int maxLength) { field.boxMaxLength = maxLength; return *this; }
     Node &limit(int maxLength) { field.maxLength = maxLength; return *this; }  // every box of a box grid
     // Text: the box is kept wide enough for `characters` capitals.

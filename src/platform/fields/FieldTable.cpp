@@ -364,7 +364,13 @@ void decodeField(const Pages &pages, const Field &f, const StoredRow &row)
         return;
     const QVariant stored = row.value(f.column);
     const QString asText = toText(stored);
-    const QString code = f.trimmedCompare ? asText.trimmed() : asText;
+    QString code = f.trimmedCompare ? asText.trimmed() : asText;
+    if (f.numericCompare) {
+        bool number = false;
+        const double value = asText.trimmed().toDouble(&number);
+        if (number && value == double(qint64(value)))
+            code = QString::number(qint64(value));
+    }
 
     switch (f.kind) {
     case Kind::Text:

@@ -76,6 +76,7 @@ struct Field {
     // matches chooses the fallback element or nothing.
     QString freePrefix;
     bool trimmedCompare = false;  // load compares the stored code trimmed
+    bool numericCompare = false;  // load reads a stored number (" 0", "0.0") as the code of its whole value
     bool loaded = true;         // false: saved, never loaded back
     bool nullIsNoDate = false;  // Date: a stored null/no date shows noDate(); otherwise the picker is left
     bool nullIsNow = false;     // Date: a stored null/no date shows today

@@ -56,6 +56,8 @@ Field finish(Field f, const FieldSpec &spec)
     }
     if (spec.codesTrimmed)
         f.trimmedCompare = true;
+    if (spec.codesNumeric)
+        f.numericCompare = true;
     return f;
 }
 

@@ -437,27 +437,67 @@ Recordset hospitalRecordsOfPatient(Database &db, const QString &hospNum)
 
 Recordset generalResultsOfPatient(Database &db, const QString &hospNum)
 {
-    // The class stands for the status: pending (6) and unfit (7); any other
-    // class is fit; no class, no status.
-    return db.query(QStringLiteral(
-                        "SELECT A.IDNum AS \"IDNum\", A.ExamDate AS \"Examination date\", "
-                        "CASE WHEN A.Class = '6' THEN 'PENDING' WHEN A.Class = '7' THEN 'UNFIT' "
-                        "WHEN A.Class IN ('0', '1', '2', '3', '4', '5') THEN 'FIT' ELSE '' END AS \"Status\", "
-                        "CASE WHEN B.DoctorID IS NULL THEN '' ELSE RTRIM(B.LastName) || ', ' || RTRIM(B.FirstName) END "
-                        "AS \"Medical Examiner\", "
-                        "A.MedicalExaminer AS \"Examiner\", "
-                        "(SELECT MAX(C.AccountNum) FROM Vestrel.tbVestrelRequest C WHERE %2) AS \"AccountNum\", "
-                        "(SELECT MAX(D.Company) FROM Vestrel.tbVestrelRequest C JOIN BUILD_FILE.tbCoCompany D "
-                        "ON D.AccountNum = C.AccountNum WHERE %2) AS \"Company\", "
-                        "A.HospNum AS \"HospNum\", A.LastName AS \"LastName\", A.FirstName AS \"FirstName\", "
-                        "A.MiddleName AS \"MiddleName\", A.ControlNum AS \"ControlNum\", A.TransNum AS \"TransNum\" "
-                        "FROM %1 A "
-                        "LEFT JOIN BUILD_FILE.tbCoDoctor B ON B.DoctorID = A.MedicalExaminer "
-                        "WHERE A.HospNum = ? ORDER BY A.ExamDate, A.IDNum")
-                        .arg(records::generalExamination().qualifiedTable(),
-                             QStringLiteral("C.IDNum = A.IDNum AND C.HospNum = A.HospNum "
-                                            "AND (A.TransNum = '' OR C.RefNum = A.TransNum)")),
-                    {hospNum.trimmed()});
+    // Both general sheets' results. The live sheet's class stands for the
+    // status: pending (6) and unfit (7); any other class is fit; no class, no
+    // status. The earlier sheet keeps its recommendation code (F, U, P). The
+    // live sheet's account and company are its request's.
+    const QString ofRequest = QStringLiteral("WHERE C.IDNum = A.IDNum AND C.HospNum = A.HospNum "
+                                             "AND (A.TransNum = '' OR C.RefNum = A.TransNum)");
+    const QString examiner = QStringLiteral("CASE WHEN B.DoctorID IS NULL THEN '' ELSE RTRIM(B.LastName) || ', ' || "
+                                            "RTRIM(B.FirstName) END");
+    const QString identity = QStringLiteral("A.HospNum AS \"HospNum\", A.LastName AS \"LastName\", "
+                                            "A.FirstName AS \"FirstName\", A.MiddleName AS \"MiddleName\", "
+                                            "A.ControlNum AS \"ControlNum\", A.TransNum AS \"TransNum\"");
+    return db.query(
+        QStringLiteral("SELECT * FROM ("
+                       "SELECT A.IDNum AS \"IDNum\", A.ExamDate AS \"Examination date\", "
+                       "CASE WHEN A.Class = '6' THEN 'PENDING' WHEN A.Class = '7' THEN 'UNFIT' "
+                       "WHEN A.Class IN ('0', '1', '2', '3', '4', '5') THEN 'FIT' ELSE '' END AS \"Status\", "
+                       "%1 AS \"Medical Examiner\", A.MedicalExaminer AS \"Examiner\", "
+                       "(SELECT MAX(C.AccountNum) FROM Vestrel.tbVestrelRequest C %2) AS \"AccountNum\", "
+                       "(SELECT MAX(D.Company) FROM Vestrel.tbVestrelRequest C JOIN BUILD_FILE.tbCoCompany D "
+                       "ON D.AccountNum = C.AccountNum %2) AS \"Company\", %3 "
+                       "FROM %4 A LEFT JOIN BUILD_FILE.tbCoDoctor B ON B.DoctorID = A.MedicalExaminer "
+                       "WHERE A.HospNum = ? "
+                       "UNION ALL "
+                       "SELECT A.IDNum, A.Transdate, "
+                       "CASE A.Recommend WHEN 'F' THEN 'FIT' WHEN 'U' THEN 'UNFIT' WHEN 'P' THEN 'PENDING' ELSE '' END, "
+                       "%1, A.Examiner, A.AccountNum, "
+                       "(SELECT MAX(D.Company) FROM BUILD_FILE.tbCoCompany D WHERE D.AccountNum = A.AccountNum), %3 "
+                       "FROM %5 A LEFT JOIN BUILD_FILE.tbCoDoctor B ON B.DoctorID = A.Examiner "
+                       "WHERE A.HospNum = ?) R "
+                       "ORDER BY 2, 1")
+            .arg(examiner, ofRequest, identity, records::generalExamination().qualifiedTable(),
+                 records::earlierExamination().qualifiedTable()),
+        {hospNum.trimmed(), hospNum.trimmed()});
+}
+
+Recordset generalExaminees(Database &db, const QString &lastName, const QString &firstName, const QString &hospNum)
+{
+    QVariantList params;
+    QString where;
+    const QString last = lastName.trimmed(), first = firstName.trimmed(), hosp = hospNum.trimmed();
+    if (!last.isEmpty())
+        where += server::nameCondition(db, QStringLiteral("A.LastName"), last, params);
+    if (!first.isEmpty())
+        where += server::nameCondition(db, QStringLiteral("A.FirstName"), first, params);
+    if (!hosp.isEmpty()) {
+        where += QStringLiteral(" AND A.HospNum = ?");
+        params << hosp;
+    }
+    if (last.isEmpty() && first.isEmpty() && hosp.isEmpty())
+        where += QStringLiteral(" AND 1 = 0");
+    const QString one = QStringLiteral("SELECT A.LastName, A.FirstName, A.MiddleName, A.ControlNum, A.HospNum, %1 AS TransDate "
+                                       "FROM %2 A WHERE A.HospNum IS NOT NULL") + where;
+    const QVariantList both = params + params;
+    return db.query(QStringLiteral("SELECT LastName AS \"Lastname\", FirstName AS \"Firstname\", "
+                                   "MiddleName AS \"Middlename\", MAX(ControlNum) AS \"ControlNum\", HospNum AS \"HospNum\", "
+                                   "MAX(TransDate) AS \"TransDate\" FROM (%1 UNION ALL %2) E "
+                                   "GROUP BY LastName, FirstName, MiddleName, HospNum "
+                                   "ORDER BY LastName, FirstName, HospNum LIMIT 1000")
+                        .arg(one.arg(QStringLiteral("A.ExamDate"), records::generalExamination().qualifiedTable()),
+                             one.arg(QStringLiteral("A.Transdate"), records::earlierExamination().qualifiedTable())),
+                    both);
 }
 
 void registerResultProcedures()
@@ -512,6 +552,17 @@ void registerResultProcedures()
     // The result inquiry lists a patient's general results again after a re-open.
     server::registerSearchResultSelector(QStringLiteral("4"), [](Database &db, const QVariantList &args) {
         return generalResultsOfPatient(db, platform::argText(args, 3));
+    });
+    // (last, first, hospital number): the examinees of both general sheets.
+    procedures.add(QStringLiteral("VESTREL..spVes_SearchGeneralExaminees"), [](Database &db, const QVariantList &args) {
+        return generalExaminees(db, platform::argText(args, 0), platform::argText(args, 1), platform::argText(args, 2));
+    });
+    // The Quaylo inquiry: '5' its examinees by last name, '6' a patient's results.
+    server::registerSearchResultSelector(QStringLiteral("5"), [](Database &db, const QVariantList &args) {
+        return companyExaminees(db, *storeOfType(QStringLiteral("3")), platform::argText(args, 1));
+    });
+    server::registerSearchResultSelector(QStringLiteral("6"), [](Database &db, const QVariantList &args) {
+        return companyResults(db, *storeOfType(QStringLiteral("3")), platform::argText(args, 3));
     });
     server::registerSearchResultSelector(QStringLiteral("9"), [](Database &db, const QVariantList &args) {
         return hospitalRecordsOfPatient(db, platform::argText(args, 3));

@@ -116,8 +116,16 @@ platform::Recordset masterPatientInformation(platform::Database &db, const QStri
 platform::Recordset hospitalRecordsOfPatient(platform::Database &db, const QString &hospNum);
 
 // Selector '4' of VESTREL..spVes_SearchResult: the patient's stored general
-// examinations, oldest first, in the inquiry's result columns, with the
-// walk-in's charge slip in column 13 (TransNum) as the hospital records.
+// examinations of both sheets, oldest first, in the inquiry's result
+// columns, with the walk-in's charge slip in column 13 (TransNum) as the
+// hospital records.
 platform::Recordset generalResultsOfPatient(platform::Database &db, const QString &hospNum);
+// VESTREL..spVes_SearchGeneralExaminees(last name, first name, hospital
+// number; trimmed, "" not given, nothing given finds nobody): the patients of
+// both general sheets' stored examinations, by name, in the columns of the
+// seafarer examinee search (Lastname, Firstname, Middlename, ControlNum,
+// HospNum, TransDate), so the inquiry's patient list reads them alike.
+platform::Recordset generalExaminees(platform::Database &db, const QString &lastName, const QString &firstName,
+                                     const QString &hospNum);
 
 }  // namespace server::results
