@@ -1,5 +1,9 @@
 #include "client_exams/FamilyFixture.h"
 
+#include <tuple>
+
+#include "app/ReportService.h"
+#include "platform/report/Report.h"
 #include "search/TaskDispatch.h"
 
 using namespace platform;
@@ -88,6 +92,16 @@ TEST_P(EntryRoadTest, AReopenedRequestShowsItsStoredResultAndTwoWalkInsKeepTheir
         EXPECT_EQ(stored(f, c.column, "7001"), "FIRST");
         EXPECT_EQ(stored(f, c.column, "7002"), "SECOND");
         EXPECT_EQ(stored(f, "Revision", "7001"), "2");
+        // Each walk-in's printed form is his own.
+        for (const auto &[slip, own, other] : {std::tuple{"7001", "FIRST", "SECOND"}, std::tuple{"7002", "SECOND", "FIRST"}}) {
+            QString database = QStringLiteral("VesTrel");
+            const QString text = app::prepareReport(database, programFolder() + QLatin1Char('\\') + f.reports.first().file,
+                                                    {f.resultFormType, "WALKIN", slip})
+                                     ->document()
+                                     .toText();
+            EXPECT_TRUE(text.contains(QLatin1String(own))) << slip;
+            EXPECT_FALSE(text.contains(QLatin1String(other))) << slip;
+        }
     }
 }
 
