@@ -50,12 +50,16 @@ bool TextRecord::Save_Data(QString *failure)
     QVariantList args;
     for (const QString &value : savedValues())
         args << value;
+    // The revision read belongs to one examination: another one is saved as new.
+    const QString opened = examination() == m_revisionOf ? m_revision : QString();
     if (m_def.perRequest)
-        args << (m_slip.isEmpty() ? QStringLiteral("") : m_slip) << m_revision;
+        args << (m_slip.isEmpty() ? QStringLiteral("") : m_slip) << opened;
     try {
         suite::currentUser().SQLConnection().call(m_def.saveProcedure, args);
-        if (m_def.perRequest)
-            m_revision = revisionAfterSave(m_revision);
+        if (m_def.perRequest) {
+            m_revision = revisionAfterSave(opened);
+            m_revisionOf = examination();
+        }
     } catch (const platform::DbError &e) {
         if (failure)
             *failure = m_def.errorPrefix + e.message();
@@ -65,6 +69,12 @@ bool TextRecord::Save_Data(QString *failure)
         return false;
     }
     return true;
+}
+
+QString TextRecord::examination() const
+{
+    const QString key = m_values.value(QStringLiteral("IDNum")).trimmed();
+    return key + QLatin1Char('\n') + (server::procedures::isWalkIn(key) ? m_slip : QString());
 }
 
 void TextRecord::emptyLoaded()
@@ -104,8 +114,10 @@ bool TextRecord::Search_Data(const QString &key, const QString &slip)
         emptyLoaded();
         return false;
     }
-    if (m_def.perRequest)
+    if (m_def.perRequest) {
         m_revision = rs.text(QLatin1String(server::records::kRevisionColumn));
+        m_revisionOf = examination();
+    }
     for (const QStringList *list : {&m_def.saved, &m_def.loaded})
         for (const QString &member : *list)
             slot(member) = rs.text(member);

@@ -70,6 +70,8 @@ private:
     QHash<QString, QString> m_values;
     QString m_slip;
     QString m_revision;
+    QString m_revisionOf;  // the examination (ID number and slip) m_revision belongs to
+    QString examination() const;
 };
 
 }  // namespace app

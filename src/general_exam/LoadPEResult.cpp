@@ -25,28 +25,12 @@ void say(const QString &text, platform::MsgIcon icon)
     platform::msgBox(text, platform::MsgButtons::OK, icon, QStringLiteral("Message"));
 }
 
-// The stored general result of the key; nullopt after saying why it cannot
-// be read or belongs to the earlier sheet. An empty recordset: none stored.
-std::optional<platform::Recordset> storedGeneralResult(const QString &key, const QString &slip, bool earlierToo = false)
+// The live sheet's stored result; a row of the earlier sheet is refused unless `earlierToo`.
+std::optional<platform::Recordset> storedLiveResult(const QString &key, const QString &slip, bool earlierToo = false)
 {
-    platform::Recordset rs;
-    try {
-        rs = suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_ViewResult"),
-                                                       {QStringLiteral("0"), key, slip});
-    } catch (const platform::DbError &e) {
-        say(QStringLiteral("The result of ID No. %1 could not be opened.\n%2").arg(key, e.message()),
-            platform::MsgIcon::Critical);
-        return std::nullopt;
-    }
-    if (!earlierToo && !rs.isEmpty() && !server::results::isRowOf(rs, server::records::generalExamination())) {
-        // Its columns share names with this sheet's and mean other things.
-        say(QStringLiteral("ID No. %1 was examined on the earlier general examination sheet; it does not "
-                           "open on this one.")
-                .arg(key),
-            platform::MsgIcon::Exclamation);
-        return std::nullopt;
-    }
-    return rs;
+    return storedGeneralResult(key, slip, earlierToo ? nullptr : &server::records::generalExamination(),
+                               QStringLiteral("ID No. %1 was examined on the earlier general examination sheet; it "
+                                              "does not open on this one."));
 }
 
 // Writes the stored row into the sheet and a fresh companion; the examiner's
@@ -72,7 +56,7 @@ void LoadPEResult(const QStringList &resultRow)
             platform::MsgIcon::Exclamation);
         return;
     }
-    const std::optional<platform::Recordset> found = storedGeneralResult(key, resultRow.value(13), true);
+    const std::optional<platform::Recordset> found = storedLiveResult(key, resultRow.value(13), true);
     if (!found)
         return;
     if (found->isEmpty()) {
@@ -105,7 +89,7 @@ void OpenStoredPEResult(platform::Form *sheet)
     const QString key = platform::controls::text(sheet, QStringLiteral("txtIDNum")).trimmed();
     if (key.isEmpty())
         return;
-    const std::optional<platform::Recordset> found = storedGeneralResult(key, app::requestSlipOf(sheet));
+    const std::optional<platform::Recordset> found = storedLiveResult(key, app::requestSlipOf(sheet));
     if (!found || found->isEmpty())
         return;
     // The company the entry list wrote stays: the store keeps none.

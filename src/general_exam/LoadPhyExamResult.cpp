@@ -3,6 +3,7 @@
 #include "app/ExamKey.h"
 #include "app/Globals.h"
 #include "platform/Controls.h"
+#include "general_exam/GeneralExamRecord.h"
 #include "general_exam/frmPhyExam.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
@@ -48,29 +49,11 @@ void say(const QString &text, platform::MsgIcon icon)
 
 namespace {
 
-// The stored result of type "0" for the key; nullopt after saying why it
-// cannot be read or belongs to the general sheet.
 std::optional<platform::Recordset> storedEarlierResult(const QString &key, const QString &slip)
 {
-    platform::Recordset rs;
-    try {
-        rs = suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_ViewResult"),
-                                                       {QStringLiteral("0"), key, slip});
-    } catch (const platform::DbError &e) {
-        say(QStringLiteral("The result of ID No. %1 could not be opened.\n%2").arg(key, e.message()),
-            platform::MsgIcon::Critical);
-        return std::nullopt;
-    }
-    if (!rs.isEmpty() && !server::results::isRowOf(rs, server::records::earlierExamination())) {
-        // Its columns share names with this sheet's and mean other things.
-        say(QStringLiteral("ID No. %1 was examined on the general examination "
-                           "sheet; it opens there, not on the "
-                           "earlier sheet.")
-                .arg(key),
-            platform::MsgIcon::Exclamation);
-        return std::nullopt;
-    }
-    return rs;
+    return storedGeneralResult(key, slip, &server::records::earlierExamination(),
+                               QStringLiteral("ID No. %1 was examined on the general examination sheet; it opens "
+                                              "there, not on the earlier sheet."));
 }
 
 // The final-result buffer and the sheet from the stored row and the cells
