@@ -73,8 +73,13 @@ bool TextRecord::Save_Data(QString *failure)
 
 QString TextRecord::examination() const
 {
-    const QString key = m_values.value(QStringLiteral("IDNum")).trimmed();
-    return key + QLatin1Char('\n') + (server::procedures::isWalkIn(key) ? m_slip : QString());
+    return examinationOf(m_values.value(QStringLiteral("IDNum")), m_slip);
+}
+
+QString TextRecord::examinationOf(const QString &key, const QString &slip)
+{
+    const QString id = key.trimmed();
+    return id + QLatin1Char('\n') + (server::procedures::isWalkIn(id) ? slip.trimmed() : QString());
 }
 
 void TextRecord::emptyLoaded()
@@ -115,8 +120,9 @@ bool TextRecord::Search_Data(const QString &key, const QString &slip)
         return false;
     }
     if (m_def.perRequest) {
+        // The examination searched for, as the key names it (" OC-1 " is OC-1).
         m_revision = rs.text(QLatin1String(server::records::kRevisionColumn));
-        m_revisionOf = examination();
+        m_revisionOf = examinationOf(key, m_slip);
     }
     for (const QStringList *list : {&m_def.saved, &m_def.loaded})
         for (const QString &member : *list)

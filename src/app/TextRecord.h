@@ -72,6 +72,7 @@ private:
     QString m_revision;
     QString m_revisionOf;  // the examination (ID number and slip) m_revision belongs to
     QString examination() const;
+    static QString examinationOf(const QString &key, const QString &slip);
 };
 
 }  // namespace app
