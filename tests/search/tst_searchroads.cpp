@@ -17,6 +17,13 @@ using platform::controls::text;
 
 namespace {
 
+// The result inquiry of a run bound to the seafarer windows: it lists the seafarer store.
+platform::Form *seafarerInquiry()
+{
+    bindFormSlots(true);
+    return app::dispatch::inquiry();
+}
+
 // The patient search on the department's own procedures and demo data, on
 // each engine, entered the way the main menu enters it.
 class SearchRoadTest : public testing::TestWithParam<DbConfig::Backend> {
@@ -241,10 +248,10 @@ TEST_P(SearchRoadTest, ListsShowHeadingsCodesAndDatesAsTheFormsDo)
          {{"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Control No.", Text},
           {"Hospital #", Text}, {"Account No.", Text}, {"Company", CompanyName}, {"Trans. No.", Text},
           {"Admission No.", Text}, {"Examiner Code", Text}, {"Examiner", Text}}},
-        {"inquiry examinees", [] { return app::dispatch::inquiry(); }, "santos", "grdPatient", false,
+        {"inquiry examinees", [] { return seafarerInquiry(); }, "santos", "grdPatient", false,
          {{"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Control No.", Text},
           {"Hospital #", Text}, {"Examination Date", Date}}},
-        {"inquiry results", [] { return app::dispatch::inquiry(); }, "santos", "grdResults", true,
+        {"inquiry results", [] { return seafarerInquiry(); }, "santos", "grdResults", true,
          {{"Admission No.", Text}, {"Examination Date", Date}, {"Status", Text}, {"Medical Examiner", Text},
           {"Examiner", Text}, {"Account No.", Text}, {"Company", CompanyName}, {"Hospital #", Text},
           {"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Control No.", Text}}},
@@ -307,7 +314,7 @@ TEST_P(SearchRoadTest, AListStopsAtItsLengthAndSaysThatMoreMatched)
                                "VALUES ('100003', '500003B', 'SANTOS', 'MARIA', ?)"),
                 {QDateTime(QDate(2026, 12, 2), QTime(10, 0))});
     freshClient(QString());
-    platform::Form *w = app::dispatch::inquiry();
+    platform::Form *w = seafarerInquiry();
     ASSERT_NE(w, nullptr);
     platform::Grid *patients = grid(w, "grdPatient");
     struct Case {
