@@ -144,6 +144,43 @@ TEST_P(OtherCountryRecordTest, ALoadWithoutARowEmptiesAllButTheNames)
     }
 }
 
+// A save sends the revision read for the examination the record names now:
+// a key typed with spaces is the same examination, another key a new one.
+TEST_P(OtherCountryRecordTest, ASaveCarriesTheRevisionOfTheExaminationItWasOpenedFor)
+{
+    ASSERT_TRUE(filled("OC-1").Save_Data());
+    app::TextRecord spaced(clsOtherCountry()), other(clsOtherCountry()), empty(clsOtherCountry()),
+        moved(clsOtherCountry());
+    ASSERT_TRUE(spaced.Search_Data(" OC-1 "));
+    ASSERT_TRUE(other.Search_Data("OC-1"));
+    ASSERT_TRUE(moved.Search_Data("OC-1"));
+    ASSERT_FALSE(empty.Search_Data("OC-404"));
+    for (app::TextRecord *r : {&spaced, &other, &moved})
+        r->set("ResultDate", "03/05/2026");  // as the window gives it back
+
+    QString failure;
+    spaced.set("Remarks", "first");
+    EXPECT_TRUE(spaced.Save_Data(&failure)) << failure.toStdString();
+    EXPECT_TRUE(spaced.Save_Data(&failure)) << "its own save moved its revision on: " << failure.toStdString();
+
+    other.set("Remarks", "stale");
+    EXPECT_FALSE(other.Save_Data(&failure));
+    EXPECT_TRUE(failure.contains("was changed at another workstation")) << failure.toStdString();
+
+    for (const QString &member : clsOtherCountry().saved)
+        empty.set(member, filled("OC-1").get(member));
+    EXPECT_FALSE(empty.Save_Data(&failure));
+    EXPECT_TRUE(failure.contains("is stored already")) << failure.toStdString();
+
+    // Opened on OC-1, saved as OC-2: a new examination, OC-1 untouched.
+    moved.set("IDNum", "OC-2");
+    EXPECT_TRUE(moved.Save_Data(&failure)) << failure.toStdString();
+    EXPECT_EQ(storedRows(), 2);
+    app::TextRecord back(clsOtherCountry());
+    ASSERT_TRUE(back.Search_Data("OC-1"));
+    EXPECT_EQ(back.get("Remarks"), "first");
+}
+
 TEST_P(OtherCountryRecordTest, AFailedSaveIsShownAndChangesNothing)
 {
     struct Case {
