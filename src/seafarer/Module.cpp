@@ -2,10 +2,13 @@
 
 #include "app/Globals.h"
 #include "platform/Forms.h"
+#include "platform/fields/FormCodec.h"
 #include "seafarer/Globals.h"
+#include "seafarer/PhysicalExamRecord.h"
 #include "seafarer/SaveExamination.h"
 #include "seafarer/frmExaminationSeamens3.h"
 #include "seafarer/frmPhysicalExamSeamens.h"
+#include "server/records/PhysicalExamination.h"
 
 namespace seafarer {
 
@@ -25,6 +28,19 @@ void registerForms()
     gLoadPhysicalExamHook = &Globals_LoadPhysicalExam;
     // Page 1's "&Save", "Save and &Print" and "P&rint".
     installExaminationActions();
+    // Saved by column name, not through a store's procedure.
+    platform::fields::SavedByName saved;
+    saved.table = server::records::physicalExamination().rowTable();
+    saved.key = QStringLiteral("idnum");
+    saved.save = &storeExaminationWithEveryRight;
+    saved.reportDatabase = QStringLiteral("REGISTER");
+    for (const char *report : kExaminationReports)
+        saved.reports << QString::fromLatin1(report);
+    platform::fields::registerDescribedRecord({QStringLiteral("Seafarer examination"),
+                                               {&frmPhysicalExamSeamens::description(), &companionPage()},
+                                               &physicalExamCodec,
+                                               {},
+                                               saved});
 }
 
 }  // namespace seafarer

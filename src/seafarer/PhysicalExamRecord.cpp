@@ -101,6 +101,15 @@ static QList<int> restrictionElements()
 
 static const QList<int> kRecommendElements = {0, 1, 2, 3, 6, 7};
 
+// The buttons the recommendation is read from and shown on.
+static QStringList recommendationControls()
+{
+    QStringList out;
+    for (int element : kRecommendElements)
+        out << controls::indexedName(QStringLiteral("optRecommend"), element);
+    return out << QStringLiteral("OPTSUB_0") << QStringLiteral("OPTSUB_1") << QStringLiteral("OPTSUB1_1");
+}
+
 QString recommendationCode(QWidget *companion)
 {
     auto ticked = [companion](const char *name) {
@@ -160,7 +169,8 @@ static void registerCompanionCodecs()
 {
     registerCodec(QStringLiteral("seafarerRecommendation"),
                   {[](QWidget *c) { return QVariant(recommendationCode(c)); },
-                   [](QWidget *c, const QVariant &v, const StoredRow &) { showRecommendation(c, platform::toText(v)); }});
+                   [](QWidget *c, const QVariant &v, const StoredRow &) { showRecommendation(c, platform::toText(v)); },
+                   recommendationControls()});
     registerCodec(QStringLiteral("seafarerRestriction"), {[](QWidget *c) {
                       const int selected = selectedElement(c, QStringLiteral("optDRes"), restrictionElements());
                       const Restriction *r = restriction(selected);
@@ -189,7 +199,8 @@ static void registerCompanionCodecs()
         dateWhenTicked(0, QStringLiteral("ReleasedDate"), QStringLiteral("dtpReleaseDate"), QStringLiteral("chkReleased"));
     registerCodec(QStringLiteral("seafarerReleaseDate"),
                   {[](QWidget *c) { return encodeField({c}, releaseDate); },
-                   [](QWidget *c, const QVariant &, const StoredRow &row) { decodeField({c}, releaseDate, row); }});
+                   [](QWidget *c, const QVariant &, const StoredRow &row) { decodeField({c}, releaseDate, row); },
+                   {QStringLiteral("dtpReleaseDate")}});
 }
 
 // The fields of both pages as their descriptions store them: `own` picks
@@ -228,6 +239,25 @@ const FieldTable &physicalExamOwnFields()
         return FieldTable::inColumnOrder(own, describedFields(true));
     }();
     return table;
+}
+
+const FormDescription &companionPage()
+{
+    static const FormDescription description = companionDescription(frmExaminationSeamens3::shape());
+    return description;
+}
+
+const FormCodec &physicalExamCodec()
+{
+    static const FormCodec codec = [] {
+        describedFields(false);  // the companion's named codecs
+        const server::records::RecordDef &record = server::records::physicalExamination();
+        QStringList columns = record.columnNames();
+        for (const server::records::RecordColumn &c : record.own)
+            columns << c.def.name;
+        return FormCodec(columns, {&frmPhysicalExamSeamens::description(), &companionPage()});
+    }();
+    return codec;
 }
 
 Pages examPages()

@@ -5,6 +5,7 @@
 
 #include "platform/fields/Description.h"
 #include "platform/fields/FieldTable.h"
+#include "platform/fields/FormCodec.h"
 
 class QWidget;
 
@@ -56,6 +57,12 @@ const platform::fields::FieldTable &physicalExamRecord();
 // The record's own columns (outside the write order) with their controls:
 // saved and loaded beside the record.
 const platform::fields::FieldTable &physicalExamOwnFields();
+
+// The live companion's description, as its window is built from it.
+const platform::fields::FormDescription &companionPage();
+// Both pages' fields in one codec: the write order, then the record's own
+// columns. The check over every described record walks it.
+const platform::fields::FormCodec &physicalExamCodec();
 
 // Page 1 and page 2 as the form slots hold them.
 platform::fields::Pages examPages();

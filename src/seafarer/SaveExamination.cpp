@@ -1,6 +1,7 @@
 #include "seafarer/SaveExamination.h"
 
 #include <QPointer>
+#include <functional>
 
 #include "app/Globals.h"
 #include "app/ReportService.h"
@@ -92,26 +93,29 @@ void showReports(platform::Form &page1, const QString &idNum, const QString *emp
         window->unsetCursor();
 }
 
-}  // namespace
-
-bool SaveExamination(platform::Form &page1)
-{
-    const QString idNum = registrationNumber(page1);
-    if (refusedWithoutNumber(idNum))
-        return false;
-
-    const server::records::RecordDef &record = server::records::physicalExamination();
+// What a store of the two pages came to.
+struct Stored {
     bool stored = false;
-    bool releaseRefused = false;
-    QString failure;
+    bool releaseRefused = false;  // the release was left as it was stored
+    QString failure;              // the database's reason; empty: none
+};
+
+// Writes the two pages into the examination's row by column name: created
+// with its keys when missing, the release changed only when `mayRelease`
+// says the user may, nothing of it stored when a column had to be added.
+Stored storeExamination(platform::Database &db, const platform::fields::Pages &pages,
+                        const std::function<bool(platform::Database &)> &mayReleaseIn)
+{
+    QWidget *page1 = pages.value(kPhysicalPage);
+    const QString idNum = controls::text(page1, QStringLiteral("txtIDNum")).trimmed();
+    const server::records::RecordDef &record = server::records::physicalExamination();
+    Stored out;
     try {
-        platform::Database &db = suite::currentUser().SQLConnection();
         // Every value is worked out before anything is written.
-        const platform::fields::Pages pages{&page1, gExamForm()};
         const QDateTime now = db.serverNow();
         const QList<platform::fields::StoredValue> values =
             physicalExamRecord().encode(pages, now) + physicalExamOwnFields().encode(pages, now);
-        const bool mayRelease = hasReleaseRight(db, suite::currentUser().employeeCode());
+        const bool mayRelease = mayReleaseIn(db);
 
         QString error;
         if (!gPhysicalExamRecordset.open(db, record, {{QStringLiteral("idnum"), idNum}}, &error))
@@ -121,7 +125,7 @@ bool SaveExamination(platform::Form &page1)
         QVariant storedReleaseDate;
         if (created) {
             gPhysicalExamRecordset.addNew();
-            Globals_SetField(QStringLiteral("HospNum"), controls::text(&page1, QStringLiteral("txtHospNo")));
+            Globals_SetField(QStringLiteral("HospNum"), controls::text(page1, QStringLiteral("txtHospNo")));
             Globals_SetField(QStringLiteral("idnum"), idNum);
         } else {
             storedReleased = gPhysicalExamRecordset.value(QStringLiteral("isReleased"));
@@ -147,7 +151,8 @@ bool SaveExamination(platform::Form &page1)
         if (!mayRelease) {
             const bool wants = platform::toText(wantedReleased).trimmed() == QLatin1String("Y");
             const bool has = platform::toText(storedReleased).trimmed() == QLatin1String("Y");
-            releaseRefused = wants != has || (wants && releaseDateOf(wantedReleaseDate) != releaseDateOf(storedReleaseDate));
+            out.releaseRefused =
+                wants != has || (wants && releaseDateOf(wantedReleaseDate) != releaseDateOf(storedReleaseDate));
         }
 
         // A field that could not be set (its column was missing and has been
@@ -155,19 +160,33 @@ bool SaveExamination(platform::Form &page1)
         if (gColumnAdded)
             gPhysicalExamRecordset.cancelUpdate();
         else if (gPhysicalExamRecordset.update(&error))
-            stored = true;
+            out.stored = true;
         else
-            failure = error;
+            out.failure = error;
     } catch (const std::exception &e) {
         gPhysicalExamRecordset.cancelUpdate();
-        failure = reasonOf(e);
+        out.failure = reasonOf(e);
     }
     gPhysicalExamRecordset.close();
+    return out;
+}
 
-    if (!failure.isEmpty()) {
-        tell(kNotSaved + QLatin1Char('\n') + failure, MsgIcon::Critical);
-    } else if (stored) {
-        if (releaseRefused)
+}  // namespace
+
+bool SaveExamination(platform::Form &page1)
+{
+    const QString idNum = registrationNumber(page1);
+    if (refusedWithoutNumber(idNum))
+        return false;
+
+    const Stored out = storeExamination(suite::currentUser().SQLConnection(), {&page1, gExamForm()},
+                                        [](platform::Database &db) {
+                                            return hasReleaseRight(db, suite::currentUser().employeeCode());
+                                        });
+    if (!out.failure.isEmpty()) {
+        tell(kNotSaved + QLatin1Char('\n') + out.failure, MsgIcon::Critical);
+    } else if (out.stored) {
+        if (out.releaseRefused)
             tell(QStringLiteral("You do not hold the right to release results: the release of this examination was "
                                 "not changed."),
                  MsgIcon::Exclamation);
@@ -176,7 +195,15 @@ bool SaveExamination(platform::Form &page1)
         tell(kNotSaved, MsgIcon::Information);
     }
     ExtractPatientPicture(page1);
-    return stored;
+    return out.stored;
+}
+
+QString storeExaminationWithEveryRight(platform::Database &db, const platform::fields::Pages &pages)
+{
+    const Stored out = storeExamination(db, pages, [](platform::Database &) { return true; });
+    if (out.stored)
+        return {};
+    return out.failure.isEmpty() ? kNotSaved : out.failure;
 }
 
 void SaveAndPrintExamination(platform::Form &page1)

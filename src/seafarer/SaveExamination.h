@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QString>
+
+#include "platform/fields/FieldTable.h"
+
 namespace platform {
+class Database;
 class Form;
 }
 
@@ -15,6 +20,11 @@ namespace seafarer {
 // stored. Refused, with a message, when page 1 holds no registration number.
 // A user without the release right never changes the stored release.
 bool SaveExamination(platform::Form &physicalExamPage);
+
+// The save's writing of the row alone, without messages or the picture, as
+// a user holding the release right makes it: the two pages (page 1, page 2)
+// stored into `db`. The reason when nothing was stored.
+QString storeExaminationWithEveryRight(platform::Database &db, const platform::fields::Pages &pages);
 
 // "Save and &Print": the save, then, only when it stored the row, the three
 // seafarer reports with the registration number (the first also with the

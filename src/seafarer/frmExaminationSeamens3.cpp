@@ -257,7 +257,8 @@ Node partNode(const CompanionEdition &e, Part part)
     case Part::Ecg:
         return resultGroup(e.ecg);
     case Part::Cbc:
-        return resultGroup(e.cbc, {grid(4, {text("txtCBC", "HGB", "HGB", 30), text("txtHCT", "HCT", "HCT", 30),
+        return resultGroup(e.cbc, {grid(4, {text("txtCBC", "HGB", "HGB", 30).printed({"Hemoglobin"}),
+                                            text("txtHCT", "HCT", "HCT", 30).printed({"Hematocrit"}),
                                             text("txtWBC", "WBC", "WBC", 30), text("txtRBC", "RBC", "RBC", 30)})});
     case Part::Urinalysis: {
         QList<Node> boxes;

@@ -79,7 +79,7 @@ const FormDescription &frmPhysicalExamSeamens::description()
                  frame("Hospital Information",
                        {grid(2, {text("txtHospNo", "Patient ID", "HospNum", 15).locked(),
                                  text("txtIDNum", "Registration#", "idnum", 15).locked(),
-                                 text("txtTransNo", "Transaction No.").locked(), text("txtRequestNo", "Request No.", "", 8)})})}),
+                                 text("txtTransNo", "Transaction No.").locked(), text("txtRequestNo", "Request No.", "RequestNo", 8)})})}),
             tabs("SSTab1",
                  {tab("Physical Examination",
                       {row({column({frame("Vital Signs",
@@ -93,10 +93,11 @@ const FormDescription &frmPhysicalExamSeamens::description()
                                                         .otherwise("N")
                                                         .otherwiseElement(1)}),
                                            label("Blood Pressure"),
-                                           grid(2, {text("txtBP", "Systolic :", "BP", 6),
-                                                    text("txtBPDiastolic", "Diastolic :", "BP_Diastolic", 6),
+                                           grid(2, {text("txtBP", "Systolic :", "BP", 6).printed({"Blood pressure systolic"}),
+                                                    text("txtBPDiastolic", "Diastolic :", "BP_Diastolic", 6)
+                                                        .printed({"Blood pressure diastolic"}),
                                                     // The whole index shows (15 significant digits).
-                                                    text("txtBMI", "BMI", "BMI").locked().shows(16),
+                                                    text("txtBMI", "BMI", "BMI").locked().shows(16).printed({"Body mass index"}),
                                                     text("txtBuilt", "Body Built :", "Built", 6)})}),
                                     pair("ID Checked", "optIDChecked", "IDChecked", "Yes", "Y", "No", "N", 0),
                                     frame("Previous Hospitalization && Operations",

@@ -23,6 +23,7 @@
 
 // Readable values in failure messages.
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QVariant &v, std::ostream *os) { *os << '"' << v.toString().toStdString() << '"'; }
 
 using namespace platform;
 using namespace platform::fields;
@@ -66,9 +67,13 @@ Printed printedForm(const QString &sheet, const QString &key)
 }
 
 // The caption a box is entered under on its window: its own, or that of the
-// finding row whose remarks box it is.
+// finding row whose remarks box it is; its caption on paper where the
+// description gives one.
 QString captionOf(const FormDescription &d, const QString &box)
 {
+    for (const Node *n : allNodes(d.nodes))
+        if ((n->name == box || n->field.box == box) && !n->print.caption.trimmed().isEmpty())
+            return n->print.caption;
     for (const Node *n : allNodes(d.nodes))
         if ((n->name == box || n->field.box == box) && !n->caption.trimmed().isEmpty())
             return n->caption;
@@ -90,14 +95,17 @@ QSet<QString> wordsOf(const QString &caption)
 }
 
 // The label printed before the cell that holds `value`, or "" when the value
-// is not in a labelled cell (a note, a chart, a wrapped line).
-QString printedLabelOf(const QString &text, const QString &value)
+// is not in a labelled cell (a note, a chart, a wrapped line). A row that
+// prints a choice between its caption and the value ("Ears", "Not normal",
+// the findings) is labelled by its first cell: the cell before the value
+// shares no word with any box's caption (`captionWords`).
+QString printedLabelOf(const QString &text, const QString &value, const QSet<QString> &captionWords)
 {
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QStringList cells = line.split(QLatin1Char('\t'));
         for (int i = 1; i < cells.size(); ++i)
             if (cells.at(i).contains(value))
-                return cells.at(i - 1);
+                return i > 1 && !wordsOf(cells.at(i - 1)).intersects(captionWords) ? cells.at(0) : cells.at(i - 1);
     }
     return {};
 }
@@ -122,17 +130,17 @@ protected:
 // hold (a number for a number column, a date for a date column); every
 // group its last element, every check box ticked. Returns what each stored
 // box holds, by column.
-QHash<QString, QString> fillEverything(const Pages &pages, const FormCodec &codec, const server::records::RecordDef &record)
+QHash<QString, QString> fillEverything(const Pages &pages, const FormCodec &codec, const RowTable &table)
 {
     fillStoredControls(pages, codec, [&](const Field &f, int n, int limit) {
-        const server::records::RecordColumn *column = record.column(f.column);
+        const ColumnDef *column = table.column(f.column);
         QString value = QStringLiteral("V%1'").arg(n);
-        if (column && (column->def.type == ColType::Int || column->def.type == ColType::Real))
+        if (column && (column->type == ColType::Int || column->type == ColType::Real))
             value = QString::number(100 + n);
-        else if (column && (column->def.type == ColType::Date || column->def.type == ColType::DateTime))
+        else if (column && (column->type == ColType::Date || column->type == ColType::DateTime))
             value = QDate(2024, 1, 1).addDays(n).toString(QStringLiteral("MM/dd/yyyy"));
-        if (column && column->def.size > 0)
-            limit = std::min(limit, column->def.size);
+        if (column && column->size > 0)
+            limit = std::min(limit, column->size);
         return value.size() > limit ? QString::number(n % 10).left(limit) : value;  // a tooth: one character
     });
     QHash<QString, QString> typed;
@@ -183,34 +191,46 @@ TEST_P(DescribedFormsTest, EveryFormStoresReopensAndPrintsEveryValue)
         SCOPED_TRACE(record.name.toStdString());
         const FormCodec &codec = record.codec();
         const server::results::ResultStore *store = storeOf(codec);
-        if (!store)
+        if (!store && !record.savedByName)
             continue;  // a questionnaire or record class saved by its own road
         ++stores;
+        const RowTable table = store ? store->record->rowTable() : record.savedByName->table;
+        const QString keyColumn = store ? store->key : record.savedByName->key;
         QList<DescribedForm *> windows;
         Pages pages;
         for (const FormDescription *d : record.pages) {
             windows << new DescribedForm(*d);
             pages << windows.last();
         }
-        const QHash<QString, QString> typed = fillEverything(pages, codec, *store->record);
-        const QString key = typed.value(store->key);
-        ASSERT_FALSE(key.isEmpty()) << "the key box " << store->key.toStdString();
+        const QHash<QString, QString> typed = fillEverything(pages, codec, table);
+        QString key;
+        for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
+            if (it.key().compare(keyColumn, Qt::CaseInsensitive) == 0)
+                key = it.value();
+        ASSERT_FALSE(key.isEmpty()) << "the key box " << keyColumn.toStdString();
 
-        // Saved by position; each column read by name holds its box's text.
-        const QStringList sent = codec.encodeTexts(pages, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
-        ASSERT_EQ(sent.size(), store->record->columnNames().size());
-        db.call(store->saveProcedure, QVariantList(sent.begin(), sent.end()));
-        const Recordset row = db.query(
-            QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(store->record->qualifiedTable(), store->key), {key});
+        if (store) {
+            // Saved by position, the values in the record's column order.
+            const QStringList sent = codec.encodeTexts(pages, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+            ASSERT_EQ(sent.size(), store->record->columnNames().size());
+            db.call(store->saveProcedure, QVariantList(sent.begin(), sent.end()));
+        } else {
+            // Saved by column name, as the window's Save writes it.
+            ASSERT_EQ(record.savedByName->save(db, pages), QString());
+        }
+        // Each column read by name holds its box's text.
+        const Recordset row =
+            db.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table.qualifiedTable(), keyColumn), {key});
         ASSERT_EQ(row.recordCount(), 1);
         for (auto it = typed.constBegin(); it != typed.constEnd(); ++it) {
-            const server::records::RecordColumn *column = store->record->column(it.key());
-            if (!column || !column->kept || it.value().isEmpty())
+            const ColumnDef *column = table.column(it.key());
+            const bool unkept = store && store->record->column(it.key()) && !store->record->column(it.key())->kept;
+            if (!column || unkept || it.value().isEmpty())
                 continue;
             QString held = row.text(it.key());
-            if (column->def.type == ColType::Date || column->def.type == ColType::DateTime)
+            if (column->type == ColType::Date || column->type == ColType::DateTime)
                 held = storedDate(row.value(it.key())).toString(QStringLiteral("MM/dd/yyyy"));
-            else if (column->def.type == ColType::Int || column->def.type == ColType::Real)
+            else if (column->type == ColType::Int || column->type == ColType::Real)
                 held = QString::number(row.value(it.key()).toInt());
             EXPECT_EQ(held, it.value()) << it.key().toStdString();
         }
@@ -223,28 +243,42 @@ TEST_P(DescribedFormsTest, EveryFormStoresReopensAndPrintsEveryValue)
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 
         // Printed: every stored box's value is on the paper.
-        const Printed printed = printedForm(record.pages.first()->name, key);
+        Printed printed = printedForm(record.pages.first()->name, key);
+        QString reportDatabase = QStringLiteral("VesTrel");
+        if (record.savedByName) {
+            printed = {record.savedByName->reports, {key}};
+            reportDatabase = record.savedByName->reportDatabase;
+        }
         if (!printed.files.isEmpty()) {
             QString text;
             for (const QString &file : printed.files) {
-                QString database = QStringLiteral("VesTrel");
+                QString database = reportDatabase;
                 text += app::prepareReport(database, programFolder() + QStringLiteral("\\") + file, printed.parameters)
                             ->document()
                             .toText();
             }
             // Codes printed as names (the company's, the doctors') are not on the paper as typed.
-            const QStringList named = {store->key, store->viewedExaminer, store->viewedDeptHead, QStringLiteral("AccountNum")};
+            QStringList named = {keyColumn, QStringLiteral("AccountNum")};
+            if (store)
+                named << store->viewedExaminer << store->viewedDeptHead;
+            QSet<QString> captionWords;
+            for (const Field &f : codec.table().fields())
+                if (f.kind == Kind::Text)
+                    captionWords += wordsOf(captionOf(*record.pages.at(f.page), f.controls.value(0)));
             for (auto it = typed.constBegin(); it != typed.constEnd(); ++it) {
                 if (it.value().size() < 3 || named.contains(it.key(), Qt::CaseInsensitive))
                     continue;  // a one-character tooth is checked by the chart's tests
+                const Field *f = codec.table().field(it.key());
+                QWidget *box = controls::require(pages.value(f->page), f->controls.value(0));
+                if (!box->isVisibleTo(pages.value(f->page)))
+                    continue;  // never shown, so never entered
                 EXPECT_NE(text.indexOf(it.value()), -1) << printed.files.join(' ').toStdString() << ": "
                                                          << it.key().toStdString() << " " << it.value().toStdString();
                 // Printed under a label that shares a word with the box's caption on
                 // the window: a box bound to its neighbour's column prints under the
                 // neighbour's label.
-                const Field *f = codec.table().field(it.key());
                 const QString caption = captionOf(*record.pages.at(f->page), f->controls.value(0));
-                const QString label = printedLabelOf(text, it.value());
+                const QString label = printedLabelOf(text, it.value(), captionWords);
                 if (!wordsOf(caption).isEmpty() && !label.isEmpty())
                     EXPECT_TRUE(wordsOf(caption).intersects(wordsOf(label)))
                         << it.key().toStdString() << ": typed under \"" << caption.toStdString() << "\", printed under \""
@@ -254,7 +288,7 @@ TEST_P(DescribedFormsTest, EveryFormStoresReopensAndPrintsEveryValue)
         qDeleteAll(windows);
         qDeleteAll(again);
     }
-    EXPECT_GE(stores, 7) << "every examination store is walked";
+    EXPECT_GE(stores, 8) << "every examination store and the seafarer record are walked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DescribedFormsTest, testing::ValuesIn(testBackends()), backendName);

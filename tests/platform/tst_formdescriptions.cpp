@@ -316,15 +316,25 @@ TEST_F(FormDescriptionsTest, EveryDescribedFormIsSound)
                     EXPECT_EQ(b->group(), shared) << n->name.toStdString() << " split at " << item.control.toStdString();
                 }
             }
+            // A base name two nodes describe (one shown, one never shown) is
+            // one exclusive group per node.
+            QHash<QString, const Node *> nodeOfButton;
+            for (const Node *n : allNodes(d->nodes))
+                for (const Item &item : n->field.items)
+                    if (item.control.isEmpty())
+                        nodeOfButton.insert(controls::indexedName(n->name, item.element), n);
             QHash<QString, QButtonGroup *> groupOf;
+            QHash<QPair<QString, const Node *>, QButtonGroup *> groupOfNode;
             for (QRadioButton *b : w->findChildren<QRadioButton *>()) {
                 if (namedApart.contains(b->objectName()))
                     continue;
                 const QString base = b->objectName().section('_', 0, -2);
                 QButtonGroup *g = b->group();
                 EXPECT_NE(g, nullptr) << b->objectName().toStdString();
-                if (groupOf.contains(base))
-                    EXPECT_EQ(groupOf.value(base), g) << "two groups share " << base.toStdString();
+                const QPair<QString, const Node *> key{base, nodeOfButton.value(b->objectName())};
+                if (groupOfNode.contains(key))
+                    EXPECT_EQ(groupOfNode.value(key), g) << "two groups share " << base.toStdString();
+                groupOfNode.insert(key, g);
                 groupOf.insert(base, g);
             }
             for (const Node *n : allNodes(d->nodes)) {
@@ -391,10 +401,24 @@ TEST_F(FormDescriptionsTest, EveryInputOfADescribedFormIsInItsFieldTable)
                 if (n->field.shape == FieldShape::ItemGrid && !n->field.box.isEmpty())
                     held.insert(n->field.box);  // the cell editor of the grid's answers
             }
+            // Controls the description makes but never shows (kept for the
+            // names code relies on) take no entry.
+            QSet<QString> neverShown;
+            for (const Node *n : allNodes(record.pages.at(page)->nodes))
+                if (n->hidden) {
+                    QList<const Node *> inNode = allNodes(n->children);
+                    inNode << n;
+                    for (const Node *inside : std::as_const(inNode)) {
+                        neverShown.insert(inside->name);
+                        for (const Item &item : inside->field.items)
+                            neverShown.insert(controls::indexedName(inside->name, item.element));
+                    }
+                }
             QStringList outside;
             for (QWidget *c : w.findChildren<QWidget *>()) {
                 const QString name = c->objectName();
-                if (name.isEmpty() || name.startsWith("qt_") || held.contains(name) || !(c->focusPolicy() & Qt::TabFocus))
+                if (name.isEmpty() || name.startsWith("qt_") || held.contains(name) || neverShown.contains(name)
+                    || !(c->focusPolicy() & Qt::TabFocus))
                     continue;
                 const bool typed = (qobject_cast<QLineEdit *>(c) || qobject_cast<QPlainTextEdit *>(c)) && !isLocked(c);
                 const bool chosen = qobject_cast<QCheckBox *>(c) || qobject_cast<QRadioButton *>(c)

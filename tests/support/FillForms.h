@@ -12,7 +12,7 @@
 
 // A user's full entry on described windows: every stored box typed with the
 // text `boxText` gives it (an empty text leaves the box alone), every group
-// on its last element, every check box ticked, every date picker on
+// on its last element (its findings box typed into when that element stores it), every check box ticked, every date picker on
 // 03/05/2024. `boxText` gets the field, its place in the table (from 1) and
 // the box's typing limit.
 inline void fillStoredControls(const platform::fields::Pages &pages, const platform::fields::FormCodec &codec,
@@ -37,6 +37,19 @@ inline void fillStoredControls(const platform::fields::Pages &pages, const platf
         case Kind::Findings:
             if (!f.choices.isEmpty())
                 selectNamed(page, f.elementName(f.choices.last().element));
+            // A findings box its chosen element stores is typed into too.
+            if (f.kind == Kind::Findings && f.controls.size() > 1 && !f.choices.isEmpty()
+                && f.choices.last().element == f.freeElement) {
+                // Typed as a text field of the same column.
+                Field asBox = f;
+                asBox.kind = Kind::Text;
+                asBox.controls = {f.controls.at(1)};
+                QWidget *box = platform::controls::require(page, f.controls.at(1));
+                const int typing = typingLimit(box);
+                if (const QString text = boxText(asBox, n, typing > 0 && qobject_cast<QLineEdit *>(box) ? typing : 100);
+                    !text.isNull())
+                    platform::controls::setText(page, f.controls.at(1), text);
+            }
             break;
         case Kind::Check:
             platform::controls::setValue(page, f.controls.at(0), 1);
@@ -52,8 +65,8 @@ inline void fillStoredControls(const platform::fields::Pages &pages, const platf
 
 // A stored row re-opened into fresh windows of `descriptions` (owned by the
 // caller), as the re-open does: the row decoded, the values the inquiry's
-// grid hands over taken from the filled windows `filled`, and a box saved
-// but never read back written as its opener would, from `filled` too.
+// grid hands over taken from the filled windows `filled`, and a control
+// saved but never read back set as its opener would, from `filled` too.
 inline QList<platform::fields::DescribedForm *> reopenedWindows(
     const QList<const platform::fields::FormDescription *> &descriptions, const platform::fields::FormCodec &codec,
     const platform::fields::Pages &filled, const platform::fields::StoredRow &row)
@@ -69,9 +82,18 @@ inline QList<platform::fields::DescribedForm *> reopenedWindows(
     for (const Field &f : codec.handed())
         handed.insert(f.column, platform::controls::text(filled.value(f.page), f.controls.at(0)));
     codec.decode(fresh, row, handed);
-    for (const Field &f : codec.table().fields())
-        if (f.kind == Kind::Text && !f.loaded)
+    for (const Field &f : codec.table().fields()) {
+        if (f.loaded)
+            continue;
+        if (f.kind == Kind::Text) {
             platform::controls::setText(fresh.value(f.page), f.controls.at(0),
                                         platform::controls::text(filled.value(f.page), f.controls.at(0)));
+            continue;
+        }
+        for (const QString &name : f.controlNames())
+            if (platform::controls::exists(filled.value(f.page), name))
+                platform::controls::setValue(fresh.value(f.page), name,
+                                             platform::controls::value(filled.value(f.page), name));
+    }
     return windows;
 }

@@ -217,6 +217,7 @@ void fieldsOf(const Node &n, int page, QList<Field> &stored, QList<Field> &hande
                          s);
         if (!codec.decode)
             stored.last().loaded = false;
+        stored.last().controls = codec.controls;
         return;
     }
     }

@@ -5,9 +5,15 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 #include "platform/fields/Description.h"
 #include "platform/fields/FieldTable.h"
+#include "platform/fields/UpdatableRow.h"
+
+namespace platform {
+class Database;
+}
 
 // The one codec of described windows: the field table derived from the
 // descriptions of the windows one stored row is entered on, in the order of
@@ -19,6 +25,8 @@ namespace platform::fields {
 struct Codec {
     std::function<QVariant(QWidget *window)> encode;
     std::function<void(QWidget *window, const QVariant &stored, const StoredRow &row)> decode;  // empty: not read back
+    // The controls it reads and writes no other field holds: its field holds them.
+    QStringList controls = {};
 };
 void registerCodec(const QString &name, Codec codec);
 const Codec *findCodec(const QString &name);
@@ -60,6 +68,20 @@ private:
     QList<Field> m_derived;
 };
 
+// A record its windows save by column name (UpdatableRow) rather than
+// through a store's procedure: its table (whose column() gives each
+// column's type), the column its row is found by, its save and its printed
+// forms.
+struct SavedByName {
+    RowTable table;
+    QString key;
+    // Stores filled windows into `db` as their Save does, for a user holding
+    // every right the save asks; the reason when nothing was stored.
+    std::function<QString(Database &db, const Pages &pages)> save;
+    QString reportDatabase;
+    QStringList reports;  // each printed with the key as its one parameter
+};
+
 // A stored record entered on described windows: its windows in page order
 // and its codec. Every family registers its records (in its registerForms),
 // so one test walks every described form.
@@ -70,6 +92,8 @@ struct DescribedRecord {
     // Boxes the window stores itself, outside the record (the patient's
     // master data a record window also writes).
     QStringList storedApart = {};
+    // Set for a record saved by column name; else a store's procedure saves it.
+    std::optional<SavedByName> savedByName = {};
 };
 void registerDescribedRecord(const DescribedRecord &record);
 const QList<DescribedRecord> &describedRecords();

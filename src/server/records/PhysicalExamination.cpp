@@ -43,6 +43,8 @@ RecordDef build()
     r.add(col::datetime("ReleasedDate"));
     // The companion's hemoglobin, which the older rows never stored.
     r.own(col::text("HGB"));
+    // Page 1's request number, which no column of the older rows held.
+    r.own(col::text("RequestNo", 8));
     return r.take();
 }
 

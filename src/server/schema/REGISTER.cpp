@@ -12,7 +12,8 @@ platform::DatabaseDef registerDb()
 {
     // Version 4: the names index holds the names as prefix searches read them.
     // Version 5: the examinations keep the companion's hemoglobin (HGB).
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 5, {}, {}};
+    // Version 6: and page 1's request number (RequestNo).
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 6, {}, {}};
     // Seafarer examinations: the columns and their write order live with the record.
     platform::TableDef examinations = server::records::physicalExamination().tableDef();
     // Version 3: the result inquiry reads an examinee's examinations by hospital
