@@ -39,8 +39,10 @@ void registerForms()
         app::openStoredClientResult(taiwan(), taiwanCodec(), sheet);
     });
     app::registerStoredResultOpener(QStringLiteral("frmPEOtherCountry"), [](platform::Form *sheet) {
-        static_cast<frmPEOtherCountry *>(sheet)->LoadExamination(
-            platform::controls::text(sheet, QStringLiteral("txtIDNum")).trimmed(), app::requestSlipOf(sheet));
+        // Another window may stand under the name (a stand-in in a test run).
+        if (auto *form = dynamic_cast<frmPEOtherCountry *>(sheet))
+            form->LoadExamination(platform::controls::text(sheet, QStringLiteral("txtIDNum")).trimmed(),
+                                  app::requestSlipOf(sheet));
     });
 }
 
