@@ -26,7 +26,7 @@ const QString kPrevious = QStringLiteral("REGISTER..spReg_PreviousResults");
 
 // What the loaders of the other roads were given, in the mode of that moment.
 QStringList reopened;
-void seafarerLoader(const QString &key) { reopened << "seafarer:" + key; }
+void seafarerLoader(const QString &key, const QString &) { reopened << "seafarer:" + key; }
 void generalLoader(const QStringList &row) { reopened << "general:" + row.value(1) + "/" + row.value(4) + "/" + row.value(7); }
 void quayloLoader(const QStringList &row) { reopened << "quaylo:" + row.value(1); }
 const QString kGeneralExaminees = QStringLiteral("VESTREL..spVes_SearchGeneralExaminees");
