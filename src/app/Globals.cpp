@@ -63,7 +63,7 @@ platform::Form *gPhysicalExamForm() { return slot(gFormSlots.physicalExamForm); 
 platform::Form *gSearchResultForm() { return slot(gFormSlots.searchResultForm); }
 platform::Form *gResultEntryForm() { return slot(gFormSlots.resultEntryForm); }
 
-void (*gLoadPhysicalExamHook)(const QString &idNum) = nullptr;
+void (*gLoadPhysicalExamHook)(const QString &idNum, const QString &slip) = nullptr;
 void (*gReopenClientResultHook)(const QStringList &resultRow) = nullptr;
 void (*gLoadPEResultHook)(const QStringList &resultRow) = nullptr;
 void (*gLoadTaiwanResultHook)(const QStringList &resultRow) = nullptr;

@@ -67,8 +67,9 @@ platform::Form *gResultEntryForm();
 // suite::currentUser() and suite::codeSearch().
 
 // Loads a stored seafarer examination into the examination windows
-// (Globals_LoadPhysicalExam); set by the seafarer subsystem, nullptr until then.
-extern void (*gLoadPhysicalExamHook)(const QString &idNum);
+// (Globals_LoadPhysicalExam): the registration number and, for a walk-in,
+// his request's charge slip; set by the seafarer subsystem, nullptr until then.
+extern void (*gLoadPhysicalExamHook)(const QString &idNum, const QString &slip);
 
 // Re-opens a stored client-company result in its client form, modal (the
 // company result search's double-click on a previous result). Gets the

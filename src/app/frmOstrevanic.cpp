@@ -506,7 +506,7 @@ void frmOstrevanic::cmdPE_Click()
     // Result entry, as from the worklist: the examiner pick writes under it.
     gTaskMode = QStringLiteral("POSTENTRY");
     if (gLoadPhysicalExamHook)
-        gLoadPhysicalExamHook(platform::controls::text(this, QStringLiteral("txtIDNum")));
+        gLoadPhysicalExamHook(platform::controls::text(this, QStringLiteral("txtIDNum")), QString());
 }
 
 void frmOstrevanic::ShowCompanySearch()

@@ -10,8 +10,11 @@
 
 // Loads the stored examination of a registration number into the windows in
 // gPhysicalExamForm and gExamForm (or resets them for a new one), shows the
-// first page modeless and starts its timer that opens the second.
-void Globals_LoadPhysicalExam(const QString &idNum);
+// first page modeless and starts its timer that opens the second. A walk-in
+// ("WALKIN") is told apart by his request's charge slip, which goes into the
+// first page's Transaction No.; an admission's slip is ignored. A walk-in
+// without a slip opens the row stored before examinations were kept per request.
+void Globals_LoadPhysicalExam(const QString &idNum, const QString &slip = QString());
 
 // --- The shared field writer of the two seafarer saves ----------------------
 // The examination save and the medical-history save write their rows one

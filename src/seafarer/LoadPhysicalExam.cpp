@@ -28,6 +28,7 @@
 #include "seafarer/PhysicalExamRecord.h"
 #include "seafarer/frmExaminationSeamens3.h"
 #include "seafarer/frmPhysicalExamSeamens.h"
+#include "server/procedures/Keys.h"
 #include "server/records/PhysicalExamination.h"
 #include "suite/CurrentUser.h"
 
@@ -214,7 +215,7 @@ void decodeInLoadOrder(const Pages &pages, const StoredRow &row, const std::func
 
 }  // namespace seafarer
 
-void Globals_LoadPhysicalExam(const QString &idNum)
+void Globals_LoadPhysicalExam(const QString &idNum, const QString &slip)
 {
     using namespace seafarer;
     auto *page1 = qobject_cast<frmPhysicalExamSeamens *>(gPhysicalExamForm());
@@ -226,15 +227,21 @@ void Globals_LoadPhysicalExam(const QString &idNum)
     }
     const Pages pages{page1, page2};
     const QString id = idNum.trimmed();
+    // A walk-in's examination is his request's; an admission's has no slip.
+    // Never null: a null text would be bound as NULL and match nothing.
+    const QString requestSlip = server::procedures::isWalkIn(id) ? slip.trimmed() : QString();
+    const QString storedSlip = requestSlip.isEmpty() ? QStringLiteral("") : requestSlip;
     // What the opener wrote into page 1 stays when it is this examinee's.
     const Identity opener = identityOf(page1);
     try {
         platform::Database &db = suite::currentUser().SQLConnection();
         const platform::Recordset rs =
-            db.query(QStringLiteral("SELECT * FROM %1 WHERE IDNum = ?")
-                         .arg(server::records::physicalExamination().qualifiedTable()),
-                     {id});
+            db.query(QStringLiteral("SELECT * FROM %1 WHERE IDNum = ? AND %2 = ?")
+                         .arg(server::records::physicalExamination().qualifiedTable(),
+                              QLatin1String(server::records::kRequestSlipColumn)),
+                     {id, storedSlip});
         resetPages(pages);
+        controls::setText(page1, QStringLiteral("txtTransNo"), storedSlip);
         if (!rs.isEmpty()) {
             decodeInLoadOrder(pages, StoredRow::fromRecordset(rs));
             // The examining physician's name, looked up by the stored code.

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "app/ExamKey.h"
 #include "app/Globals.h"
 #include "app/ReportService.h"
 #include "platform/Controls.h"
@@ -16,6 +17,7 @@
 #include "seafarer/Picture.h"
 #include "seafarer/ReleaseRight.h"
 #include "seafarer/frmPhysicalExamSeamens.h"
+#include "server/procedures/Keys.h"
 #include "server/records/PhysicalExamination.h"
 #include "suite/CurrentUser.h"
 
@@ -60,6 +62,18 @@ bool refusedWithoutNumber(const QString &idNum)
     return true;
 }
 
+// Every walk-in's registration number is "WALKIN": only his request's slip
+// (the Transaction No.) tells his examination from another walk-in's.
+const QString kWalkInWithoutSlip =
+    QStringLiteral("Every walk-in has the registration number \"WALKIN\": without the Transaction No. of the "
+                   "walk-in's request the examination cannot be told from another's. Open the walk-in's "
+                   "examination from his request. Nothing was saved.");
+
+bool isWalkInWithoutSlip(const QString &idNum, const QString &slip)
+{
+    return server::procedures::isWalkIn(idNum) && slip.isEmpty();
+}
+
 bool isReleaseColumn(const QString &column)
 {
     return column.compare(QLatin1String("isReleased"), Qt::CaseInsensitive) == 0
@@ -77,10 +91,13 @@ void showReports(platform::Form &page1, const QString &idNum, const QString *emp
 {
     QPointer<platform::Form> window(&page1);
     window->setCursor(Qt::WaitCursor);
+    // A walk-in's reports print his request's examination.
+    const QString slip = app::storedSlipOf(&page1);
     for (int i = 0; i < 3; ++i) {
         QVariantList parameters{idNum};
-        if (i == 0 && employeeCode)
-            parameters << *employeeCode;
+        if (i == 0)
+            parameters << (employeeCode ? *employeeCode : QStringLiteral(""));
+        parameters << slip;
         QString database = QStringLiteral("REGISTER");
         if (!ModFunc_PrepareReport(database, programFolder() + QLatin1Char('\\') + QLatin1String(kExaminationReports[i]),
                                    parameters))
@@ -100,16 +117,22 @@ struct Stored {
     QString failure;              // the database's reason; empty: none
 };
 
-// Writes the two pages into the examination's row by column name: created
-// with its keys when missing, the release changed only when `mayRelease`
+// Writes the two pages into the examination's row by column name (a
+// walk-in's by his request's slip, refused without one): created with its
+// keys when missing, the release changed only when `mayRelease`
 // says the user may, nothing of it stored when a column had to be added.
 Stored storeExamination(platform::Database &db, const platform::fields::Pages &pages,
                         const std::function<bool(platform::Database &)> &mayReleaseIn)
 {
     QWidget *page1 = pages.value(kPhysicalPage);
     const QString idNum = controls::text(page1, QStringLiteral("txtIDNum")).trimmed();
+    const QString slip = app::storedSlipOf(qobject_cast<platform::Form *>(page1));
     const server::records::RecordDef &record = server::records::physicalExamination();
     Stored out;
+    if (isWalkInWithoutSlip(idNum, slip)) {
+        out.failure = kWalkInWithoutSlip;
+        return out;
+    }
     try {
         // Every value is worked out before anything is written.
         const QDateTime now = db.serverNow();
@@ -118,7 +141,8 @@ Stored storeExamination(platform::Database &db, const platform::fields::Pages &p
         const bool mayRelease = mayReleaseIn(db);
 
         QString error;
-        if (!gPhysicalExamRecordset.open(db, record, {{QStringLiteral("idnum"), idNum}}, &error))
+        const QString slipColumn = QString::fromLatin1(server::records::kRequestSlipColumn);
+        if (!gPhysicalExamRecordset.open(db, record, {{QStringLiteral("idnum"), idNum}, {slipColumn, slip}}, &error))
             throw platform::DbError(error);
         const bool created = gPhysicalExamRecordset.eof();
         QVariant storedReleased = QStringLiteral("N");
@@ -127,6 +151,7 @@ Stored storeExamination(platform::Database &db, const platform::fields::Pages &p
             gPhysicalExamRecordset.addNew();
             Globals_SetField(QStringLiteral("HospNum"), controls::text(page1, QStringLiteral("txtHospNo")));
             Globals_SetField(QStringLiteral("idnum"), idNum);
+            Globals_SetField(slipColumn, slip);
         } else {
             storedReleased = gPhysicalExamRecordset.value(QStringLiteral("isReleased"));
             storedReleaseDate = gPhysicalExamRecordset.value(QStringLiteral("ReleasedDate"));
@@ -178,6 +203,10 @@ bool SaveExamination(platform::Form &page1)
     const QString idNum = registrationNumber(page1);
     if (refusedWithoutNumber(idNum))
         return false;
+    if (isWalkInWithoutSlip(idNum, app::storedSlipOf(&page1))) {
+        tell(kWalkInWithoutSlip, MsgIcon::Exclamation);
+        return false;
+    }
 
     const Stored out = storeExamination(suite::currentUser().SQLConnection(), {&page1, gExamForm()},
                                         [](platform::Database &db) {

@@ -277,8 +277,10 @@ void frmSearchResultSeamens::ReopenResult()
         if (!seafarerWindowsBound()) {
             LoadPEResult();
         } else if (gLoadPhysicalExamHook) {
+            // IDNum, and a walk-in's slip in the last column.
             const QString key = result.value(1);
-            reportFailures([&] { gLoadPhysicalExamHook(key); });
+            const QString slip = result.size() > 13 ? result.value(13).trimmed() : QString();
+            reportFailures([&] { gLoadPhysicalExamHook(key, slip); });
         } else {
             platform::Forms::instance().formOrSayNotAvailable(QStringLiteral("frmPhysicalExamSeamens"));
         }

@@ -483,7 +483,7 @@ TEST_F(MainWindowTest, RegisterOpdFillsTheSelectedPatientPanel)
     QStringList loaded;
     static QStringList *calls = nullptr;
     calls = &loaded;
-    gLoadPhysicalExamHook = [](const QString &idNum) { *calls << idNum; };
+    gLoadPhysicalExamHook = [](const QString &idNum, const QString &) { *calls << idNum; };
     auto *panel = main->findChild<QGroupBox *>(QStringLiteral("fraPat"));
 
     auto choose = [](const QString &lastName, const QString &idNum) {
@@ -548,7 +548,7 @@ TEST_F(MainWindowTest, ResultUnderTheGeneralBindingExplainsInsteadOfLoading)
     ASSERT_NE(main, nullptr);
     static int calls = 0;
     calls = 0;
-    gLoadPhysicalExamHook = [](const QString &) { ++calls; };
+    gLoadPhysicalExamHook = [](const QString &, const QString &) { ++calls; };
     suite::currentUser().zorvikclasses().choosePatient({QStringLiteral("500001B"), {QStringLiteral("DELA CRUZ"), {}, {}, QStringLiteral("100001")}});
     // Ticking the switch now does not rebind the slots, so the answer stays until the next start.
     trigger(main, "mSeafarer");

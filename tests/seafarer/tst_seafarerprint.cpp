@@ -93,14 +93,15 @@ protected:
     Form *page2() { return gExamForm(); }
 
     // The worklist's pick of the seeded examinee, then an examination entered.
-    void enterExamination()
+    // A walk-in ("WALKIN") is opened with his request's charge slip.
+    void enterExamination(const QString &idNum = QStringLiteral("500001B"), const QString &slip = QString())
     {
         controls::setText(page1(), "txtSname", "DELA CRUZ");
         controls::setText(page1(), "txtFname", "JUAN");
         controls::setText(page1(), "txtMname", "SANTOS");
         controls::setText(page1(), "txtHospNo", "100001");
-        controls::setText(page1(), "txtIDNum", "500001B");
-        Globals_LoadPhysicalExam("500001B");
+        controls::setText(page1(), "txtIDNum", idNum);
+        Globals_LoadPhysicalExam(idNum, slip);
         QTest::keyClicks(controls::find(page1(), "txtHt"), "175");
         QTest::keyClicks(controls::find(page1(), "txtWt"), "70");
         controls::setText(page1(), "txtUFarOD", "20");
@@ -166,7 +167,7 @@ TEST_P(SeafarerPrintTest, SaveAndPrintSavesThenShowsTheThreeReports)
         controls::click(page1(), "cmdPrint");
     }
     ASSERT_EQ(shown.size(), 3);
-    const QList<QStringList> parameters = {{"500001B", "DOC"}, {"500001B"}, {"500001B"}};
+    const QList<QStringList> parameters = {{"500001B", "DOC", ""}, {"500001B", ""}, {"500001B", ""}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(seafarer::kExaminationReports[i]);
         EXPECT_EQ(shown[i].file, QString::fromLatin1(seafarer::kExaminationReports[i]));
@@ -209,13 +210,73 @@ TEST_P(SeafarerPrintTest, PrintShowsWhatIsStoredWithoutSaving)
         controls::click(page1(), "cmdPrintOnly");
     }
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[0].parameters, (QStringList{"500001B", ""})) << "the first report gets no user";
+    EXPECT_EQ(shown[0].parameters, (QStringList{"500001B", "", ""})) << "the first report gets no user";
     EXPECT_THAT(shown[0].text.toStdString(), Not(HasSubstr("Prepared by")));
     EXPECT_THAT(shown[1].text.toStdString(), HasSubstr("Skin\tNot normal\tMole on the seafarer's left arm"));
     EXPECT_EQ(stored("SkinFind"), "Mole on the seafarer's left arm");
     for (const Shown &s : shown)
         EXPECT_EQ(s.pictures, 1) << "Print writes the picture first";
     EXPECT_FALSE(QFile::exists(QDir(pictures.path()).filePath("Patient.bmp"))) << "and removes it once the viewers closed";
+}
+
+// Every walk-in's registration number is "WALKIN": each walk-in's
+// examination is kept under his request's slip, re-opened and printed as his
+// own, and a row stored before that stays readable.
+TEST_P(SeafarerPrintTest, EachWalkInKeepsReopensAndPrintsHisOwnExamination)
+{
+    db().exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (HospNum, idnum, Lastname, SkinFind) "
+                             "VALUES ('100009', 'WALKIN', 'EARLIER', 'Stored before')"));
+    const QStringList slips = {"7001", "7002"}, skins = {"Mole of the first walk-in", "Scar of the second walk-in"};
+    for (int i = 0; i < 2; ++i) {
+        enterExamination(QStringLiteral("WALKIN"), slips[i]);
+        controls::setText(page1(), "txtSkinFind", skins[i]);
+        ScriptedMessages script;
+        script.expect(kSaved, kTitle, MsgResult::OK);
+        controls::click(page1(), "cmdSave");
+    }
+    const Recordset rows = db().query(
+        QStringLiteral("SELECT TransNum, SkinFind FROM REGISTER.tbPhysicalExamination WHERE idnum = ? ORDER BY TransNum"),
+        {QStringLiteral("WALKIN")});
+    QStringList stored;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        stored << rows.textAt(r, "TransNum").trimmed() + "/" + rows.textAt(r, "SkinFind");
+    EXPECT_EQ(stored, (QStringList{"/Stored before", "7001/" + skins[0], "7002/" + skins[1]}));
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(slips[i].toStdString());
+        Globals_LoadPhysicalExam(QStringLiteral("WALKIN"), slips[i]);
+        EXPECT_EQ(controls::text(page1(), "txtSkinFind"), skins[i]);
+        EXPECT_EQ(controls::text(page1(), "txtTransNo"), slips[i]);
+        QList<Shown> shown;
+        {
+            ScriptedMessages script;
+            for (int r = 0; r < 3; ++r)
+                script.onModal("frmReportView", capture(shown));
+            controls::click(page1(), "cmdPrintOnly");
+        }
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_EQ(shown[0].parameters, (QStringList{"WALKIN", "", slips[i]}));
+        EXPECT_THAT(shown[1].text.toStdString(), HasSubstr(skins[i].toStdString()));
+        EXPECT_THAT(shown[1].text.toStdString(), Not(HasSubstr(skins[1 - i].toStdString())));
+        EXPECT_THAT(shown[1].text.toStdString(), Not(HasSubstr("Stored before")));
+    }
+
+    // The walk-in stored before any slip was kept opens without one; it
+    // cannot be saved over, having no slip to tell it from another's.
+    Globals_LoadPhysicalExam(QStringLiteral("WALKIN"));
+    EXPECT_EQ(controls::text(page1(), "txtSkinFind"), "Stored before");
+    EXPECT_EQ(controls::text(page1(), "txtSname"), "EARLIER");
+    {
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Every walk-in has the registration number \"WALKIN\": without the Transaction No. "
+                                     "of the walk-in's request the examination cannot be told from another's. Open the "
+                                     "walk-in's examination from his request. Nothing was saved."),
+                      kTitle, MsgResult::OK);
+        controls::click(page1(), "cmdSave");
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM REGISTER.tbPhysicalExamination WHERE idnum = 'WALKIN'"))
+                  .toInt(),
+              3);
 }
 
 // A physician's long texts print whole: wrapped over as many lines as they

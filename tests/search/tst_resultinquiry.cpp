@@ -26,7 +26,7 @@ const QString kPrevious = QStringLiteral("REGISTER..spReg_PreviousResults");
 
 // What the loaders of the other roads were given, in the mode of that moment.
 QStringList reopened;
-void seafarerLoader(const QString &key) { reopened << "seafarer:" + key; }
+void seafarerLoader(const QString &key, const QString &slip) { reopened << "seafarer:" + key + "/" + slip; }
 void generalLoader(const QStringList &row) { reopened << "general:" + row.value(1) + "/" + row.value(4) + "/" + row.value(7); }
 void quayloLoader(const QStringList &row) { reopened << "quaylo:" + row.value(1); }
 const QString kGeneralExaminees = QStringLiteral("VESTREL..spVes_SearchGeneralExaminees");
@@ -295,10 +295,10 @@ TEST_F(ResultInquiryTest, AResultReopensByModeAndTheWindowsBoundAtStart)
     };
     const QList<Case> cases = {
         // The seafarer loader takes the key untrimmed and nothing is listed again.
-        {"SearchResult", true, true, {"seafarer: R-100002 "}, QString()},
+        {"SearchResult", true, true, {"seafarer: R-100002 /T-77"}, QString()},
         {"SearchResult", false, false, {"general: R-100002 /REYES, ANTONIO/BLUEWAVE SHIPPING"}, "4"},
         // The tick turned since start: the windows bound then decide.
-        {"SearchResult", true, false, {"seafarer: R-100002 "}, QString()},
+        {"SearchResult", true, false, {"seafarer: R-100002 /T-77"}, QString()},
         {"SearchResult", false, true, {"general: R-100002 /REYES, ANTONIO/BLUEWAVE SHIPPING"}, "4"},
         {"TaiwanResult", false, true, {"taiwan: R-100002 /D001"}, "8"},
         {"QuayloResult", false, false, {"quaylo: R-100002 "}, "6"},
@@ -362,7 +362,7 @@ TEST_F(ResultInquiryTest, TheEmptyRowOpensNothingAndAModeChangeChangesOnlyTheNex
     reopened.clear();
     gTaskMode = QStringLiteral("SearchResult");
     emit results->rowDoubleClicked(1);
-    EXPECT_EQ(reopened, QStringList{"seafarer: R-100002 "});
+    EXPECT_EQ(reopened, QStringList{"seafarer: R-100002 /T-77"});
 }
 
 // The window over the seafarer store itself: statuses, examiners and

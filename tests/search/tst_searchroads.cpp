@@ -254,7 +254,8 @@ TEST_P(SearchRoadTest, ListsShowHeadingsCodesAndDatesAsTheFormsDo)
         {"inquiry results", [] { return seafarerInquiry(); }, "santos", "grdResults", true,
          {{"Admission No.", Text}, {"Examination Date", Date}, {"Status", Text}, {"Medical Examiner", Text},
           {"Examiner", Text}, {"Account No.", Text}, {"Company", CompanyName}, {"Hospital #", Text},
-          {"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Control No.", Text}}},
+          {"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Control No.", Text},
+          {"Trans. No.", Text}}},
     };
     const QRegularExpression mmddyyyy(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
     const QStringList sexes{"Male", "Female"}, civilStatuses{"", "Single", "Married", "Separated", "Widow/er"};

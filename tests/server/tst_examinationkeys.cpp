@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/SqlDialect.h"
 #include "server/results/ResultStores.h"
+#include "server/records/PhysicalExamination.h"
 #include "support/TestDatabase.h"
 
 void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -159,6 +160,31 @@ TEST_P(ExaminationKeysTest, RowsStoredUnderTheSharedWalkInNumberStayReadableAfte
     save(t.db(), s, "WALKIN", "1", "7001", "");
     EXPECT_EQ(markOf(s, "WALKIN", "7001"), "1");
     EXPECT_EQ(markOf(s, "WALKIN", ""), "old");
+}
+
+TEST_P(ExaminationKeysTest, TheSeafarerWalkInStoredUnderTheSharedNumberStaysReadableAfterTheUpgrade)
+{
+    // The seafarer examinations as they were: keyed by the registration number alone.
+    const server::records::RecordDef &record = server::records::physicalExamination();
+    TableDef old = record.tableDef();
+    old.columns.removeLast();
+    old.columns.removeLast();
+    old.primaryKey = {QStringLiteral("idnum")};
+    t.db().exec(QStringLiteral("DROP TABLE %1").arg(record.qualifiedTable()));
+    t.db().exec(t.db().dialect().createTableSql(record.database, old));
+    t.db().exec(QStringLiteral("INSERT INTO %1 (idnum, HospNum, SkinFind) VALUES ('WALKIN', '100002', 'old')")
+                    .arg(record.qualifiedTable()));
+    t.db().exec("UPDATE REGISTER.tbSchemaVersion SET Version = 6");
+    t.close();
+    t.open();
+    const QString table = record.qualifiedTable();
+    t.db().exec(QStringLiteral("INSERT INTO %1 (idnum, HospNum, SkinFind, TransNum) VALUES ('WALKIN', '100003', 'new', '7001')")
+                    .arg(table));
+    const Recordset rows =
+        t.db().query(QStringLiteral("SELECT TransNum, SkinFind FROM %1 WHERE idnum = 'WALKIN' ORDER BY TransNum").arg(table));
+    ASSERT_EQ(rows.recordCount(), 2);
+    EXPECT_EQ(rows.textAt(0, "TransNum") + "/" + rows.textAt(0, "SkinFind"), "/old");
+    EXPECT_EQ(rows.textAt(1, "TransNum") + "/" + rows.textAt(1, "SkinFind"), "7001/new");
 }
 
 TEST_P(ExaminationKeysTest, TheGeneralInquiryFindsAndListsBothGeneralSheetsResults)

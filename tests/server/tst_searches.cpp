@@ -299,8 +299,9 @@ TEST_P(SearchesTest, SeafarerInquiryShowsEachExaminationWithItsOwnRegistration)
 
     Recordset rs = call("REGISTER..spReg_PreviousResults", {"100002"});
     ASSERT_EQ(rs.recordCount(), 1);
-    ASSERT_EQ(rs.fieldCount(), 12);
+    ASSERT_EQ(rs.fieldCount(), 13);
     EXPECT_EQ(col(rs, 0, 1), "WALKIN");
+    EXPECT_EQ(col(rs, 0, 13), "");  // a walk-in stored before slips were kept still finds its registration
     EXPECT_EQ(col(rs, 0, 3), "FIT");
     EXPECT_EQ(col(rs, 0, 4), "HALVORSEN, ERIK");
     EXPECT_EQ(col(rs, 0, 6), "AR-2019");

@@ -517,7 +517,9 @@ Recordset searchSeafarerExaminees(Database &db, const QVariantList &args)
 // oldest first: IDNum, Examination date, Status (FIT, UNFIT, PENDING or
 // empty), Medical Examiner, Examiner, AccountNum, Company, Hospnum,
 // Lastname, Firstname, Middlename, ControlNum (the registration of the same
-// admission and hospital number). An empty hospital number finds nothing.
+// admission and hospital number, for a walk-in the request of the
+// examination's slip), TransNum (a walk-in's slip, "" for an admission).
+// An empty hospital number finds nothing.
 Recordset seafarerPreviousResults(Database &db, const QVariantList &args)
 {
     return db.query(
@@ -525,10 +527,10 @@ Recordset seafarerPreviousResults(Database &db, const QVariantList &args)
                        "CASE A.Recommendation WHEN 'F' THEN 'FIT' WHEN 'U' THEN 'UNFIT' WHEN 'P' THEN 'PENDING' ELSE '' END AS Status, "
                        "CASE WHEN B.DoctorID IS NULL THEN '' ELSE RTRIM(B.LastName) || ', ' || RTRIM(B.FirstName) END "
                        "AS \"Medical Examiner\", A.Examiner, C.AccountNum, D.Company, A.HospNum AS Hospnum, A.Lastname, "
-                       "A.Firstname, A.Middlename, C.ControlNum "
+                       "A.Firstname, A.Middlename, C.ControlNum, A.TransNum "
                        "FROM REGISTER.tbPhysicalExamination A LEFT JOIN BUILD_FILE.tbCoDoctor B ON B.DoctorID = A.Examiner "
                        "LEFT JOIN Vestrel.tbVestrelRequest C ON C.IDNum = UPPER(A.idnum) AND C.HospNum = A.HospNum "
-                       "AND COALESCE(C.Status, '') <> 'C' "
+                       "AND COALESCE(C.Status, '') <> 'C' AND (A.TransNum = '' OR C.RefNum = A.TransNum) "
                        "LEFT JOIN BUILD_FILE.tbCoCompany D ON D.AccountNum = C.AccountNum "
                        "WHERE ? <> '' AND A.HospNum = ? ORDER BY A.TransDate"),
         {argText(args, 0).trimmed(), argText(args, 0).trimmed()});

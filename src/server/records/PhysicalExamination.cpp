@@ -45,6 +45,7 @@ RecordDef build()
     r.own(col::text("HGB"));
     // Page 1's request number, which no column of the older rows held.
     r.own(col::text("RequestNo", 8));
+    r.perRequest();
     return r.take();
 }
 

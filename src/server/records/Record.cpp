@@ -47,10 +47,12 @@ platform::fields::RowTable RecordDef::rowTable() const
     for (const RecordColumn &c : columns)
         if (c.keyOnInsert)
             t.insertColumns << c.def.name;
-    for (const QString &k : primaryKey)
+    t.primaryKey = primaryKey;
+    if (perRequest)
+        t.primaryKey << QString::fromLatin1(kRequestSlipColumn);
+    for (const QString &k : t.primaryKey)
         if (!t.insertColumns.contains(k, Qt::CaseInsensitive))
             t.insertColumns << k;
-    t.primaryKey = primaryKey;
     t.column = [this](const QString &name) -> const platform::ColumnDef * {
         const RecordColumn *c = column(name);
         return c ? &c->def : nullptr;

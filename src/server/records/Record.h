@@ -45,7 +45,8 @@ struct RecordDef {
     const RecordColumn *column(const QString &name) const;  // without regard to case, own columns too
     platform::TableDef tableDef() const;
     // The table as a row saved by column name writes it: the key columns
-    // written on insert, the primary key, and the columns that may be added.
+    // written on insert, the primary key (with the slip of an examination
+    // store), and the columns that may be added.
     // The record must outlive the row.
     platform::fields::RowTable rowTable() const;
     operator platform::fields::RowTable() const { return rowTable(); }

@@ -7,13 +7,10 @@ namespace server::schemas {
 
 using namespace server::col;
 
-// The REGISTER database: seafarer examinations, their medical histories and vessels.
-platform::DatabaseDef registerDb()
+namespace {
+
+platform::TableDef examinationTable()
 {
-    // Version 4: the names index holds the names as prefix searches read them.
-    // Version 5: the examinations keep the companion's hemoglobin (HGB).
-    // Version 6: and page 1's request number (RequestNo).
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 6, {}, {}};
     // Seafarer examinations: the columns and their write order live with the record.
     platform::TableDef examinations = server::records::physicalExamination().tableDef();
     // Version 3: the result inquiry reads an examinee's examinations by hospital
@@ -25,12 +22,29 @@ platform::DatabaseDef registerDb()
                                                 QStringLiteral("TransDate"), QStringLiteral("idnum")},
                                                false,
                                                {QStringLiteral("Lastname"), QStringLiteral("Firstname")}};
-    db.tables << examinations;
+    return examinations;
+}
+
+}  // namespace
+
+// The REGISTER database: seafarer examinations, their medical histories and vessels.
+platform::DatabaseDef registerDb()
+{
+    // Version 4: the names index holds the names as prefix searches read them.
+    // Version 5: the examinations keep the companion's hemoglobin (HGB).
+    // Version 6: and page 1's request number (RequestNo).
+    // Version 7: an examination is kept per request, a walk-in's by its slip.
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 7, {}, {}};
+    db.tables << examinationTable();
     // Seafarer medical histories, one per hospital number and examination.
     db.tables << server::records::medicalHistoryTable();
     // Version 2: the histories were keyed on the examination number alone.
     db.migrations << platform::Migration{2, [](platform::Database &d) {
         platform::rebuildTable(d, QStringLiteral("REGISTER"), server::records::medicalHistoryTable());
+    }};
+    // Rows stored before keep their registration number, with an empty slip.
+    db.migrations << platform::Migration{7, [](platform::Database &d) {
+        platform::rebuildTable(d, QStringLiteral("REGISTER"), examinationTable());
     }};
     return db;
 }
