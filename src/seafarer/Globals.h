@@ -6,7 +6,7 @@
 #include "platform/fields/UpdatableRow.h"
 
 // The seafarer examination's module: the loader of a stored examination and
-// the shared field writer of the two seafarer saves.
+// the field writer of its save.
 
 // Loads the stored examination of a registration number into the windows in
 // gPhysicalExamForm and gExamForm (or resets them for a new one), shows the
@@ -16,9 +16,8 @@
 // without a slip opens the row stored before examinations were kept per request.
 void Globals_LoadPhysicalExam(const QString &idNum, const QString &slip = QString());
 
-// --- The shared field writer of the two seafarer saves ----------------------
-// The examination save and the medical-history save write their rows one
-// after the other through the one record below.
+// --- The field writer of the examination save ------------------------------
+// The examination save writes its row through the one record below.
 
 // The row being saved; open only while a save runs.
 extern platform::fields::UpdatableRow gPhysicalExamRecordset;

@@ -8,7 +8,7 @@ void registerWorklistForms()
 {
     auto &forms = platform::Forms::instance();
     forms.registerForm(QStringLiteral("frmSearchPost"), [] { return new frmSearchPost; });
-    forms.registerForm(QStringLiteral("frmMedicalHistory"), [] { return new frmMedicalHistory; });
+    registerMedicalHistory();
 }
 
 }  // namespace seafarer

@@ -1,14 +1,6 @@
 #include "seafarer/frmMedicalHistory.h"
 
-#include <QPushButton>
-
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
-#include "platform/fields/Questionnaire.h"
-#include "platform/fields/Groups.h"
-#include "seafarer/Globals.h"
 #include "server/records/MedicalHistory.h"
 #include "suite/CurrentUser.h"
 
@@ -16,66 +8,7 @@ namespace seafarer {
 
 namespace fields = platform::fields;
 
-namespace {
-
-const QString kTitle = QStringLiteral("Messsage");
-
 using Q = HistoryQuestion;
-
-// The three dates and the free texts with the columns they are stored in.
-struct DateField {
-    QString picker;
-    QString column;
-};
-const QList<DateField> &dateFields()
-{
-    static const QList<DateField> dates = {
-        {QStringLiteral("dtpLastMenstrualPeriod"), QStringLiteral("LastMenstrualPeriod")},
-        {QStringLiteral("dtpLastTropicalDisease"), QStringLiteral("LastTropicalDisease")},
-        {QStringLiteral("dtpLastSchistosomiasis"), QStringLiteral("LastSchistosomiasis")},
-    };
-    return dates;
-}
-
-// A picker at 01/01/1900 means no date and is stored as that date; a stored
-// null or unreadable date shows 01/01/1900.
-fields::Field dateField(const DateField &d)
-{
-    return fields::custom(
-        0, d.column,
-        [picker = d.picker](const fields::Pages &pages) -> QVariant {
-            const QDate date = platform::controls::value(pages.at(0), picker).toDate();
-            return QVariant(date.isValid() ? date : fields::noDate());
-        },
-        [picker = d.picker](const fields::Pages &pages, const QVariant &stored, const fields::StoredRow &) {
-            const QDate date = fields::storedDate(stored);
-            platform::controls::setValue(pages.at(0), picker, date.isValid() ? date : fields::noDate());
-        });
-}
-
-fields::Field answerField(const HistoryQuestion &q)
-{
-    fields::Field f = fields::yesNo(0, q.column, q.group);
-    // Only an exact "Y" is a yes; question 36 keeps its answer for anything
-    // but "Y" or "N".
-    if (q.column != QLatin1String("Healthy"))
-        f.loadsOtherwiseAs(1);
-    return f;
-}
-
-// Columns the window shows and the save writes, in the record's order.
-QStringList savedColumns()
-{
-    static const QStringList notWritten = {QStringLiteral("HospNum"), QStringLiteral("idnum"),
-                                           QStringLiteral("TransDate")};
-    QStringList out;
-    for (const QString &c : server::records::medicalHistory().columnNames())
-        if (!notWritten.contains(c, Qt::CaseInsensitive))
-            out << c;
-    return out;
-}
-
-}  // namespace
 
 const QList<HistoryQuestion> &historyQuestions()
 {
@@ -146,52 +79,10 @@ const QList<HistoryQuestion> &historyQuestions()
     return rows;
 }
 
-const fields::FieldTable &medicalHistorySaveTable()
-{
-    static const fields::FieldTable table = [] {
-        QList<fields::Field> list = {fields::text(0, QStringLiteral("Lastname"), QStringLiteral("txtSname")).saveOnly(),
-                                     fields::text(0, QStringLiteral("Firstname"), QStringLiteral("txtFname")).saveOnly(),
-                                     fields::text(0, QStringLiteral("Middlename"), QStringLiteral("txtMname")).saveOnly()};
-        for (const HistoryQuestion &q : historyQuestions())
-            if (!q.group.isEmpty())
-                list << answerField(q);
-        for (const DateField &d : dateFields())
-            list << dateField(d);
-        list << fields::text(0, QStringLiteral("LastAllergy"), QStringLiteral("txtLastAllergy"))
-             << fields::text(0, QStringLiteral("AllegicMedication"), QStringLiteral("txtAllegicMedication"))
-             << fields::text(0, QStringLiteral("GeneralAnswer"), QStringLiteral("txtGeneralAnswer"))
-             << fields::text(0, QStringLiteral("Comments"), QStringLiteral("txtComments"));
-        // Asked by no question, and written empty by every save.
-        for (const char *unasked : {"Typhoid", "Trachoma", "Tropical", "Chronic"})
-            list << fields::fixed(QString::fromLatin1(unasked), QStringLiteral(""));
-        return fields::FieldTable::inColumnOrder(savedColumns(), list);
-    }();
-    return table;
-}
-
-const fields::FieldTable &medicalHistoryLoadTable()
-{
-    static const fields::FieldTable table = [] {
-        QList<fields::Field> list;
-        for (const DateField &d : dateFields())
-            list << dateField(d);
-        list << fields::text(0, QStringLiteral("LastAllergy"), QStringLiteral("txtLastAllergy"))
-             << fields::text(0, QStringLiteral("AllegicMedication"), QStringLiteral("txtAllegicMedication"));
-        // Answers after the texts: question 30's reaction then acts on the
-        // allergy text just loaded, as a user's choice would.
-        for (const HistoryQuestion &q : historyQuestions())
-            if (!q.group.isEmpty())
-                list << answerField(q);
-        list << fields::text(0, QStringLiteral("Comments"), QStringLiteral("txtComments"))
-             << fields::text(0, QStringLiteral("GeneralAnswer"), QStringLiteral("txtGeneralAnswer"));
-        return fields::FieldTable(list);
-    }();
-    return table;
-}
-
-// The window as the questionnaire mechanism lays it out: the questions in
-// three columns, the general questions and the medications below them.
-static fields::FormDescription historyDescription()
+// The history as the questionnaire mechanism lays it out: the questions in
+// three columns, the general questions and the medications below them; kept
+// per examination in a row of its own, written by column name.
+static fields::Questionnaire historyQuestionnaire()
 {
     using namespace fields::describe;
     using fields::Item;
@@ -208,148 +99,85 @@ static fields::FormDescription historyDescription()
     int rows[4] = {1, 1, 2, 1};
     QList<Node> below;
     for (const HistoryQuestion &h : historyQuestions()) {
-        const int preset = h.column == QLatin1String("Healthy") ? 0 : 1;
-        Node answer = h.group.isEmpty() ? stretch()
-                                        : options(h.group, QString(), QString(), {Item{0, QStringLiteral("Yes")},
-                                                                                  Item{1, QStringLiteral("No")}})
-                                              .preset(preset);
+        Node answer = stretch();
+        if (!h.group.isEmpty()) {
+            // Only an exact "Y" is a yes; question 36 starts at "Yes" and keeps
+            // its answer for anything but "Y" or "N".
+            const bool healthy = h.column == QLatin1String("Healthy");
+            answer = options(h.group, QString(), h.column,
+                             {Item{0, QStringLiteral("Yes"), QStringLiteral("Y")},
+                              Item{1, QStringLiteral("No"), QStringLiteral("N")}})
+                         .preset(healthy ? 0 : 1)
+                         .otherwise(QStringLiteral("N"));
+            if (!healthy)
+                answer.otherwiseElement(1);
+        }
+        // Each detail is stored in the column its control is named after.
+        const QString detailColumn = h.detail.mid(3);
         Node detail = stretch();
         if (h.detail.startsWith(QLatin1String("dtp")))
-            detail = date(h.detail, QString());
+            // No date is stored as 01/01/1900, as the picker shows it; a null one shows so.
+            detail = date(h.detail, QString(), detailColumn).readBack(fields::ReadBack::NoDateWhenNull);
         else if (h.detail == QLatin1String("txtLastAllergy"))
-            detail = row({label(QStringLiteral("(Specify)")), text(h.detail, QString())});
+            detail = row({label(QStringLiteral("(Specify)")), text(h.detail, QString(), detailColumn)});
         else if (h.detail == QLatin1String("txtGeneralAnswer"))
-            detail = text(h.detail, QString(), QString(), 30);
+            detail = text(h.detail, QString(), detailColumn, 30);
         else if (h.detail == QLatin1String("txtAllegicMedication"))
-            detail = memo(h.detail, QString()).lines(3);
+            detail = memo(h.detail, QString(), detailColumn).lines(3);
         const Node line = cells(h.caption, answer, detail);
         if (h.place == Q::Below)
             below << line;
         else
             q.questions << fields::Question{line, int(h.place) + 1, rows[h.place]++};
     }
-    q.footer = {frame(QString(), {grid(1, below),
-                                  label(QStringLiteral("If yes, please list the medication(s) taken/being taken, and "
-                                                       "the purpose(s) and dosage(s):")),
-                                  memo(QStringLiteral("txtComments"), QString()).lines(4)})};
+    QList<Node> footer = {grid(1, below),
+                          label(QStringLiteral("If yes, please list the medication(s) taken/being taken, and "
+                                               "the purpose(s) and dosage(s):")),
+                          memo(QStringLiteral("txtComments"), QString(), QStringLiteral("Comments")).lines(4)};
+    // Asked by no question, and written empty by every save.
+    for (const char *unasked : {"Typhoid", "Trachoma", "Tropical", "Chronic"})
+        footer << constant(QString::fromLatin1(unasked), QStringLiteral(""));
+    q.footer = {frame(QString(), footer)};
     // "No" to the allergies empties and locks their box.
     q.reactions = {fields::Reaction{fields::Reaction::UnlockWhile, QStringLiteral("optAllergy"), {0},
                                     {QStringLiteral("txtLastAllergy")}}};
     q.scrolls = true;
-    fields::FormDescription d = fields::questionnaireForm(q);
-    d.width = 1350;  // the three columns side by side on a small screen, the rest scrolling
-    d.height = 690;
-    return d;
+    q.width = 1350;  // the three columns side by side on a small screen, the rest scrolling
+    q.height = 690;
+    // Dates and texts are read back before the answers: question 30's
+    // reaction then acts on the allergy text just read, as a user's choice would.
+    q.readFirst = {QStringLiteral("LastMenstrualPeriod"), QStringLiteral("LastTropicalDisease"),
+                   QStringLiteral("LastSchistosomiasis"), QStringLiteral("LastAllergy"),
+                   QStringLiteral("AllegicMedication")};
+    q.openedFrom = [] { return static_cast<QWidget *>(gPhysicalExamForm()); };
+
+    fields::HistoryRow kept;
+    kept.table = server::records::medicalHistory().rowTable();
+    kept.hospitalColumn = QStringLiteral("HospNum");
+    kept.examinationColumn = QStringLiteral("idnum");
+    kept.examinationBox = QStringLiteral("txtIDNum");
+    kept.savedAt = QStringLiteral("TransDate");
+    kept.loadLastButton = QStringLiteral("cmdLoadLast");
+    kept.noExamination = QStringLiteral("Please enter the registration number of the examination before saving.");
+    kept.notSaved = QStringLiteral("Data NOT saved, try again.");
+    kept.log = [](const QString &message) { suite::currentUser().AddLog(message); };
+    q.row = kept;
+    q.savedMessage = QStringLiteral("Data successfully saved.");
+    q.messageTitle = QStringLiteral("Messsage");
+    q.closesOnSave = false;
+    return q;
 }
 
-frmMedicalHistory::frmMedicalHistory() : DescribedForm(historyDescription())
+const fields::DescribedQuestionnaire &medicalHistoryQuestionnaire()
 {
-    m_loadLast = findChild<QPushButton *>(QStringLiteral("cmdLoadLast"));
-    connect(m_loadLast, &QPushButton::clicked, this, &frmMedicalHistory::LoadLast);
-    onClicked("cmdSave", [this] { SaveHistory(); });
-    onClicked("cmdCancel", [this] { unload(); });
+    static const fields::DescribedQuestionnaire q(historyQuestionnaire(),
+                                                  server::records::medicalHistory().columnNames());
+    return q;
 }
 
-void frmMedicalHistory::onLoad()
+void registerMedicalHistory()
 {
-    // Each opening starts from the examination window as it stands.
-    if (platform::Form *page1 = gPhysicalExamForm()) {
-        const QList<QPair<const char *, const char *>> copies = {{"txtHospNo", "txtHospNum"},
-                                                                 {"txtSname", "txtSname"},
-                                                                 {"txtFname", "txtFname"},
-                                                                 {"txtMname", "txtMname"},
-                                                                 {"txtIDNum", "txtIDNum"}};
-        for (const auto &[from, to] : copies)
-            if (platform::controls::exists(page1, QString::fromLatin1(from)))
-                platform::controls::setText(this, QString::fromLatin1(to),
-                                            platform::controls::text(page1, QString::fromLatin1(from)));
-    }
-    LoadHistory(platform::controls::text(this, QStringLiteral("txtHospNum")),
-                platform::controls::text(this, QStringLiteral("txtIDNum")));
-}
-
-void frmMedicalHistory::LoadHistory(const QString &hospNum, const QString &idNum)
-{
-    platform::Recordset rs;
-    try {
-        platform::Database &db = suite::currentUser().SQLConnection();
-        if (!idNum.isEmpty()) {
-            rs = db.query(QStringLiteral("SELECT * FROM REGISTER.tbMedicalHistory WHERE HospNum = ? AND idnum = ?"),
-                          {hospNum.trimmed(), idNum.trimmed()});
-        } else {
-            // The patient's latest history of another examination, by the time it was saved.
-            rs = db.query(QStringLiteral("SELECT * FROM REGISTER.tbMedicalHistory WHERE HospNum = ? AND idnum <> ? "
-                                         "ORDER BY CASE WHEN TransDate IS NULL THEN 1 ELSE 0 END, TransDate DESC, "
-                                         "idnum DESC LIMIT 1"),
-                          {hospNum.trimmed(), platform::controls::text(this, QStringLiteral("txtIDNum")).trimmed()});
-        }
-    } catch (const platform::DbError &e) {
-        platform::msgBox(QStringLiteral("The medical history could not be read:\n%1").arg(e.message()),
-                         platform::MsgButtons::OK, platform::MsgIcon::Critical);
-        return;
-    }
-    if (rs.isEmpty()) {
-        m_loadLast->setVisible(true);
-        return;
-    }
-    rs.moveFirst();
-    medicalHistoryLoadTable().decode({this}, fields::StoredRow::fromRecordset(rs));
-}
-
-void frmMedicalHistory::LoadLast()
-{
-    LoadHistory(platform::controls::text(this, QStringLiteral("txtHospNum")), QString());
-}
-
-bool frmMedicalHistory::SaveHistory()
-{
-    const QString hospNum = platform::controls::text(this, QStringLiteral("txtHospNum")).trimmed();
-    const QString idNum = platform::controls::text(this, QStringLiteral("txtIDNum")).trimmed();
-    if (idNum.isEmpty()) {
-        platform::msgBox(QStringLiteral("Please enter the registration number of the examination before saving."),
-                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, kTitle);
-        return false;
-    }
-
-    const QList<fields::StoredValue> values = medicalHistorySaveTable().encode({this});
-    bool stored = false;
-    QString error;
-    platform::Database &db = suite::currentUser().SQLConnection();
-    if (gPhysicalExamRecordset.open(db, server::records::medicalHistory(),
-                                    {{QStringLiteral("HospNum"), hospNum}, {QStringLiteral("idnum"), idNum}}, &error)) {
-        if (gPhysicalExamRecordset.eof()) {
-            gPhysicalExamRecordset.addNew();
-            Globals_SetField(QStringLiteral("HospNum"), hospNum);
-            Globals_SetField(QStringLiteral("idnum"), idNum);
-        }
-        gColumnAdded = false;
-        for (const fields::StoredValue &v : values)
-            Globals_SetField(v.column, v.value);
-        QDateTime now = QDateTime::currentDateTime();
-        try {
-            now = db.serverNow();
-        } catch (const platform::DbError &) {
-            // The workstation's clock orders this history well enough.
-        }
-        Globals_SetField(QStringLiteral("TransDate"), now);
-        if (gColumnAdded)
-            gPhysicalExamRecordset.cancelUpdate();
-        else
-            stored = gPhysicalExamRecordset.update(&error);
-    }
-    gPhysicalExamRecordset.close();
-    m_loadLast->setVisible(false);
-
-    if (stored) {
-        platform::msgBox(QStringLiteral("Data successfully saved."), platform::MsgButtons::OK,
-                         platform::MsgIcon::Information, kTitle);
-        return true;
-    }
-    if (!error.isEmpty())
-        suite::currentUser().AddLog(QStringLiteral("Medical history of %1 not saved: %2").arg(idNum, error));
-    platform::msgBox(QStringLiteral("Data NOT saved, try again."), platform::MsgButtons::OK, platform::MsgIcon::Critical,
-                     kTitle);
-    return false;
+    fields::registerQuestionnaire(&medicalHistoryQuestionnaire);
 }
 
 }  // namespace seafarer

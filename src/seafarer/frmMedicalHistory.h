@@ -3,10 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/fields/FormBuilder.h"
-#include "platform/fields/FieldTable.h"
-
-class QPushButton;
+#include "platform/fields/Questionnaire.h"
 
 namespace seafarer {
 
@@ -24,34 +21,11 @@ struct HistoryQuestion {
 // The rows in the order the window shows them: 50 with a group, one date.
 const QList<HistoryQuestion> &historyQuestions();
 
-// The medical history of the window as stored: what the save writes, in the
-// record's column order (names, answers, dates as dates or null, texts).
-const platform::fields::FieldTable &medicalHistorySaveTable();
-// The same controls in the order a stored history is put back: dates, the
-// allergy and medication texts, the answers, then the comments.
-const platform::fields::FieldTable &medicalHistoryLoadTable();
-
-// The seafarer medical-history questionnaire, opened modal from the
-// examination window, whose keys and names it copies when it opens. It saves
-// itself into REGISTER.tbMedicalHistory, one row per examination.
-class frmMedicalHistory : public platform::fields::DescribedForm {
-    Q_OBJECT
-public:
-    frmMedicalHistory();
-
-    // Puts the history stored for the examination into the window. An empty
-    // examination number takes the patient's most recent history of another
-    // examination instead. Nothing stored: "Load Last" is offered.
-    void LoadHistory(const QString &hospNum, const QString &idNum);
-    void LoadLast();
-    // Stores the answers; true when the row was stored.
-    bool SaveHistory();
-
-protected:
-    void onLoad() override;
-
-private:
-    QPushButton *m_loadLast = nullptr;
-};
+// The seafarer medical history (`frmMedicalHistory`), opened modal from
+// page 1 of the examination, whose keys and names it copies each time it
+// opens. One history per examination, kept in REGISTER.tbMedicalHistory
+// under the hospital number and the registration number.
+const platform::fields::DescribedQuestionnaire &medicalHistoryQuestionnaire();
+void registerMedicalHistory();
 
 }  // namespace seafarer

@@ -58,6 +58,7 @@ enum class ReadBack {
     FromBox,     // an option group not stored: after the stored row, the box `source` left
                  // blank chooses element `blankElement`, any other text `filledElement`
     DateOrKeep,  // a date other than noDate() is shown; anything else leaves the picker's date
+    NoDateWhenNull,  // a date; a null or unreadable one shows noDate()
 };
 
 // A typed reaction, wired once on the change signals, so that a read-back

@@ -45,6 +45,8 @@ Field finish(Field f, const FieldSpec &spec)
         f.nullIsNow = true;
     if (spec.readBack == ReadBack::DateOrKeep)
         f.noDateKeeps = true;
+    if (spec.readBack == ReadBack::NoDateWhenNull)
+        f.nullIsNoDate = true;
     if (spec.fallback >= 0)
         f.fallbackElement = spec.fallback;
     f.unknownClears = spec.noneWhenUnknown;

@@ -13,7 +13,6 @@ namespace platform::fields {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Message");
 const char *const kIdentityBoxes[] = {"txtHospNum", "txtSname", "txtFname", "txtMname"};
 
 QHash<QString, HistoryStore> &historyStores()
@@ -39,6 +38,14 @@ QStringList boxColumns(const Node &node)
         if (n->type == NodeType::Field && !n->field.boxColumn.isEmpty())
             out << n->field.boxColumn;
     return out;
+}
+
+void sayUnreadable(const DbError &e, const Questionnaire &q)
+{
+    msgBox(QStringLiteral("The medical history could not be read:\n%1\n"
+                          "A save now replaces the stored history with the answers shown.")
+               .arg(e.message()),
+           MsgButtons::OK, MsgIcon::Critical, q.messageTitle);
 }
 
 }  // namespace
@@ -79,6 +86,8 @@ FormDescription questionnaireForm(const Questionnaire &q)
     d.name = q.name;
     d.title = q.title;
     d.reactions = q.reactions;
+    d.width = q.width;
+    d.height = q.height;
     d.nodes = q.headings;
 
     int rows = 0;
@@ -116,6 +125,16 @@ FormDescription questionnaireForm(const Questionnaire &q)
 DescribedQuestionnaire::DescribedQuestionnaire(Questionnaire q, const QStringList &recordColumns)
     : m_questionnaire(std::move(q)), m_form(questionnaireForm(m_questionnaire))
 {
+    if (const std::optional<HistoryRow> &row = m_questionnaire.row) {
+        // Written by name: every column but the keys and the time of the save is a field, in any order.
+        QStringList columns;
+        for (const QString &column : recordColumns)
+            if (!row->table.insertColumns.contains(column, Qt::CaseInsensitive)
+                && column.compare(row->savedAt, Qt::CaseInsensitive) != 0)
+                columns << column;
+        m_codec = FormCodec(columns, {&m_form});
+        return;
+    }
     const QStringList layout = saveColumns(m_questionnaire);
     if (layout.join(QLatin1Char(',')).compare(recordColumns.join(QLatin1Char(',')), Qt::CaseInsensitive) != 0)
         throw std::logic_error(QStringLiteral("%1 saves %2 but its record holds %3")
@@ -128,15 +147,19 @@ DescribedQuestionnaire::DescribedQuestionnaire(Questionnaire q, const QStringLis
 QuestionnaireForm::QuestionnaireForm(const DescribedQuestionnaire &questionnaire)
     : DescribedForm(questionnaire.form()), m_questionnaire(questionnaire)
 {
+    const Questionnaire &q = m_questionnaire.questionnaire();
     connect(findChild<QPushButton *>(QStringLiteral("cmdSave")), &QPushButton::clicked, this, [this] {
         if (!SaveHistory())
             return;  // the window stays, with every answer
-        const QString saved = m_questionnaire.questionnaire().savedMessage;
-        if (!saved.isEmpty())
-            msgBox(saved, MsgButtons::OK, MsgIcon::Information, kTitle);
-        unload();
+        const Questionnaire &q = m_questionnaire.questionnaire();
+        if (!q.savedMessage.isEmpty())
+            msgBox(q.savedMessage, MsgButtons::OK, MsgIcon::Information, q.messageTitle);
+        if (q.closesOnSave)
+            unload();
     });
     connect(findChild<QPushButton *>(QStringLiteral("cmdCancel")), &QPushButton::clicked, this, [this] { unload(); });
+    if (q.row && !q.row->loadLastButton.isEmpty())
+        connect(findChild<QPushButton *>(q.row->loadLastButton), &QPushButton::clicked, this, &QuestionnaireForm::LoadLast);
 }
 
 void QuestionnaireForm::onActivate()
@@ -147,6 +170,127 @@ void QuestionnaireForm::onActivate()
     LoadHistory();
 }
 
+void QuestionnaireForm::onLoad()
+{
+    const Questionnaire &q = m_questionnaire.questionnaire();
+    if (!q.openedFrom)
+        return;
+    m_historyRead = true;
+    if (QWidget *from = q.openedFrom()) {
+        QList<QPair<QString, QString>> copies;
+        const char *const fromBoxes[] = {"txtHospNo", "txtSname", "txtFname", "txtMname"};
+        for (int i = 0; i < 4; ++i)
+            copies << qMakePair(QString::fromLatin1(fromBoxes[i]), QString::fromLatin1(kIdentityBoxes[i]));
+        if (q.row)
+            copies << qMakePair(q.row->examinationBox, q.row->examinationBox);
+        for (const auto &[source, target] : copies)
+            if (controls::exists(from, source))
+                controls::setText(this, target, controls::text(from, source));
+    }
+    LoadHistory();
+}
+
+void QuestionnaireForm::decode(const StoredRow &row)
+{
+    const QStringList &first = m_questionnaire.questionnaire().readFirst;
+    if (first.isEmpty()) {
+        m_questionnaire.codec().decode({this}, row);
+        return;
+    }
+    const auto part = [&](bool firstPart) {
+        return StoredRow{[&row, &first, firstPart](const QString &column) {
+                             return row.has(column) && first.contains(column, Qt::CaseInsensitive) == firstPart;
+                         },
+                         row.value};
+    };
+    m_questionnaire.codec().decode({this}, part(true));
+    m_questionnaire.codec().decode({this}, part(false));
+}
+
+void QuestionnaireForm::LoadLast()
+{
+    if (!controls::text(this, QStringLiteral("txtHospNum")).trimmed().isEmpty())
+        readRow(true);
+}
+
+bool QuestionnaireForm::readRow(bool latestOfAnother)
+{
+    const Questionnaire &q = m_questionnaire.questionnaire();
+    const HistoryRow &r = *q.row;
+    const QString hospNum = controls::text(this, QStringLiteral("txtHospNum")).trimmed();
+    const QString examination = controls::text(this, r.examinationBox).trimmed();
+    // Without the examination's number the patient's latest history is what there is to show.
+    const bool latest = latestOfAnother || examination.isEmpty();
+    Recordset rs;
+    try {
+        const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 %4 ?")
+                                   .arg(r.table.qualifiedTable(), r.hospitalColumn, r.examinationColumn,
+                                        latest ? QStringLiteral("<>") : QStringLiteral("="));
+        const QString order = QStringLiteral(" ORDER BY CASE WHEN %1 IS NULL THEN 1 ELSE 0 END, %1 DESC, %2 DESC LIMIT 1")
+                                  .arg(r.savedAt, r.examinationColumn);
+        rs = currentDatabase().query(latest ? select + order : select, {hospNum, examination});
+    } catch (const DbError &e) {
+        sayUnreadable(e, q);
+        return false;
+    }
+    if (rs.isEmpty()) {
+        if (QWidget *button = findChild<QPushButton *>(r.loadLastButton))
+            button->setVisible(true);
+        return true;
+    }
+    rs.moveFirst();
+    decode(StoredRow::fromRecordset(rs));
+    return true;
+}
+
+bool QuestionnaireForm::saveRow()
+{
+    const Questionnaire &q = m_questionnaire.questionnaire();
+    const HistoryRow &r = *q.row;
+    const QString hospNum = controls::text(this, QStringLiteral("txtHospNum")).trimmed();
+    const QString examination = controls::text(this, r.examinationBox).trimmed();
+    if (examination.isEmpty()) {
+        msgBox(r.noExamination, MsgButtons::OK, MsgIcon::Exclamation, q.messageTitle);
+        return false;
+    }
+    Database &db = currentDatabase();
+    QDateTime now = QDateTime::currentDateTime();
+    try {
+        now = db.serverNow();
+    } catch (const DbError &) {
+        // The workstation's clock orders this history well enough.
+    }
+    QList<StoredValue> values = m_questionnaire.codec().table().encode({this}, now);
+    if (!r.savedAt.isEmpty())
+        values << StoredValue{r.savedAt, now};
+
+    UpdatableRow row;
+    QString error;
+    bool stored = false;
+    if (row.open(db, r.table, {{r.hospitalColumn, hospNum}, {r.examinationColumn, examination}}, &error)) {
+        if (row.eof())
+            row.addNew();
+        // A column that had to be added stores nothing of this save; the next one stores it all.
+        bool columnAdded = false;
+        for (const StoredValue &v : values)
+            columnAdded = !row.setField(v.column, v.value, r.log) || columnAdded;
+        if (columnAdded)
+            row.cancelUpdate();
+        else
+            stored = row.update(&error);
+    }
+    row.close();
+    if (stored) {
+        if (QWidget *button = findChild<QPushButton *>(r.loadLastButton))
+            button->setVisible(false);
+        return true;
+    }
+    if (!error.isEmpty() && r.log)
+        r.log(QStringLiteral("%1 of %2 not saved: %3").arg(q.title, examination, error));
+    msgBox(r.notSaved, MsgButtons::OK, MsgIcon::Critical, q.messageTitle);
+    return false;
+}
+
 bool QuestionnaireForm::LoadHistory()
 {
     const Questionnaire &q = m_questionnaire.questionnaire();
@@ -154,6 +298,8 @@ bool QuestionnaireForm::LoadHistory()
     const QString hospNum = controls::text(this, QStringLiteral("txtHospNum")).trimmed();
     if (hospNum.isEmpty())
         return true;
+    if (q.row)
+        return readRow(false);
     Recordset rs;
     QVariantMap kept;
     try {
@@ -164,20 +310,17 @@ bool QuestionnaireForm::LoadHistory()
             rs = currentDatabase().call(q.searchProcedure, args);
         }
     } catch (const DbError &e) {
-        msgBox(QStringLiteral("The medical history could not be read:\n%1\n"
-                              "A save now replaces the stored history with the answers shown.")
-                   .arg(e.message()),
-               MsgButtons::OK, MsgIcon::Critical, kTitle);
+        sayUnreadable(e, q);
         return false;
     }
     if (!kept.isEmpty()) {
-        m_questionnaire.codec().decode({this}, StoredRow::fromMap(kept));
+        decode(StoredRow::fromMap(kept));
         return true;
     }
     if (rs.isEmpty())
         return true;
     rs.moveFirst();
-    m_questionnaire.codec().decode({this}, StoredRow::fromRecordset(rs));
+    decode(StoredRow::fromRecordset(rs));
     return true;
 }
 
@@ -187,16 +330,18 @@ bool QuestionnaireForm::SaveHistory()
     if (controls::text(this, QStringLiteral("txtHospNum")).trimmed().isEmpty()) {
         msgBox(QStringLiteral("There is no hospital number: open the medical history from the patient's examination. "
                               "Nothing was saved."),
-               MsgButtons::OK, MsgIcon::Exclamation, kTitle);
+               MsgButtons::OK, MsgIcon::Exclamation, q.messageTitle);
         return false;
     }
+    if (q.row)
+        return saveRow();
     const QStringList values = m_questionnaire.codec().encodeTexts({this});
     if (!q.store.isEmpty())
         return storeOf(q).save(values);
     try {
         currentDatabase().call(q.saveProcedure, QVariantList(values.begin(), values.end()));
     } catch (const DbError &e) {
-        msgBox(QStringLiteral("Data NOT saved: %1").arg(e.message()), MsgButtons::OK, MsgIcon::Critical, kTitle);
+        msgBox(QStringLiteral("Data NOT saved: %1").arg(e.message()), MsgButtons::OK, MsgIcon::Critical, q.messageTitle);
         return false;
     }
     return true;
@@ -211,9 +356,12 @@ void registerQuestionnaire(const DescribedQuestionnaire &(*questionnaire)())
 {
     const QString name = questionnaire().questionnaire().name;
     Forms::instance().registerForm(name, [questionnaire] { return new QuestionnaireForm(questionnaire()); });
-    registerDescribedRecord({name, {&questionnaire().form()}, [questionnaire]() -> const FormCodec & {
-                                 return questionnaire().codec();
-                             }});
+    // The examination's number of a history kept per examination is its key, not a field.
+    const std::optional<HistoryRow> &row = questionnaire().questionnaire().row;
+    registerDescribedRecord({name,
+                             {&questionnaire().form()},
+                             [questionnaire]() -> const FormCodec & { return questionnaire().codec(); },
+                             row ? QStringList{row->examinationBox} : QStringList{}});
     registerAction(QStringLiteral("viewMedicalHistory"), [](QWidget *examination, const QStringList &args) {
         Form *history = Forms::instance().form(args.value(0));
         if (!history)

@@ -6,12 +6,16 @@
 #include <QVariantMap>
 #include <functional>
 
+#include <optional>
+
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/FormCodec.h"
+#include "platform/fields/UpdatableRow.h"
 
 // Medical-history questionnaires. A history belongs to the patient (the
-// hospital number), not to one examination: the window loads the stored one
-// when it is first shown and stores its answers with its own "&Save". Its
+// hospital number), or, kept in a row of its own (HistoryRow), to one
+// examination of the patient: the window loads the stored one when it is
+// first shown and stores its answers with its own "&Save". Its
 // questions are ordinary described nodes (yes/no rows with an optional
 // description box, index-coded option groups, tick sets with a column per
 // tick, free texts), placed on screen by column and row, apart from the order
@@ -26,6 +30,25 @@ struct Question {
     int row = 1;
 };
 
+// A history kept per examination in one row of a table, written by column
+// name (UpdatableRow: the row created with its keys when missing, a column
+// added when missing and that save then storing nothing, texts trimmed and
+// never null) instead of through a procedure or a store.
+struct HistoryRow {
+    RowTable table;             // its insertColumns are the two keys below
+    QString hospitalColumn;     // the hospital number (txtHospNum)
+    QString examinationColumn;  // the examination's number
+    QString examinationBox;     // where the number stands (placed in the headings); it may be typed over
+    QString savedAt;            // takes the server's time of each save; orders "Load Last"
+    // A button placed in the headings, shown while nothing is stored for the
+    // examination: it loads the patient's latest history of another
+    // examination into the window (nothing stored: the window stays as it is).
+    QString loadLastButton;
+    QString noExamination;      // said when the examination box is empty; nothing is saved
+    QString saved, notSaved;    // said after a save that stored, and one that did not
+    std::function<void(const QString &)> log;  // why a save stored nothing, a column added
+};
+
 struct Questionnaire {
     QString name;                           // the window's name
     QString title = QStringLiteral("Medical History");
@@ -35,6 +58,7 @@ struct Questionnaire {
     QList<Question> questions;              // in the order of the save's values
     QList<Node> footer;                     // below the questions, above the buttons
     bool scrolls = false;                   // the questions and footer scroll under the headings
+    int width = 0, height = 0;              // opening size; 0: what the layout asks
     QList<Reaction> reactions;
     // The stored columns of the hidden boxes txtHospNum, txtSname, txtFname
     // and txtMname (locked, 30 characters); an empty one is not saved. The
@@ -49,6 +73,20 @@ struct Questionnaire {
     // A history kept by a record of its family (registerHistoryStore)
     // instead of the search and save procedures; empty: the procedures.
     QString store;
+    // A history kept per examination in a row of its own; then neither the
+    // procedures nor a store, and the record's columns (less the row's keys
+    // and savedAt) are the stored fields of the window in any order.
+    std::optional<HistoryRow> row;
+    // Read back before the other columns (a reaction to a later answer then
+    // acts on the text just read, as a user's choice would).
+    QStringList readFirst;
+    // The window the history is always opened from: each time the history
+    // window loads it copies that window's txtHospNo, txtSname, txtFname,
+    // txtMname (and, with a row, its examination box) and reads the
+    // history. Empty: the opener writes them, read on the first activation.
+    std::function<QWidget *()> openedFrom;
+    QString messageTitle = QStringLiteral("Message");
+    bool closesOnSave = true;               // false: a save that stored leaves the window open
 };
 
 // Where a questionnaire's history is kept when a record of its family keeps
@@ -80,7 +118,8 @@ FormDescription questionnaireForm(const Questionnaire &q);
 // stored record's columns must be the save's value layout.
 class DescribedQuestionnaire {
 public:
-    // Throws std::logic_error when `recordColumns` differ from saveColumns(q).
+    // Throws std::logic_error when `recordColumns` differ from saveColumns(q)
+    // (with a row: when a column has no field or a field no column).
     DescribedQuestionnaire(Questionnaire q, const QStringList &recordColumns);
 
     const Questionnaire &questionnaire() const { return m_questionnaire; }
@@ -104,6 +143,8 @@ public:
     // is no hospital number or no stored history. False (said) when it could
     // not be read.
     bool LoadHistory();
+    // With a row: the patient's latest history of another examination.
+    void LoadLast();
     // Stores the answers under the hospital number; false, with the reason
     // shown, when nothing was stored.
     bool SaveHistory();
@@ -111,8 +152,14 @@ public:
 protected:
     // The first activation only: the user's answers survive every later one.
     void onActivate() override;
+    // Opened from one window: its identity copied and the history read.
+    void onLoad() override;
 
 private:
+    bool readRow(bool latestOfAnother);
+    bool saveRow();
+    void decode(const StoredRow &row);
+
     const DescribedQuestionnaire &m_questionnaire;
     bool m_historyRead = false;
 };
