@@ -17,7 +17,7 @@
 #include "platform/Grid.h"
 #include "platform/StatementObserver.h"
 #include "search/SearchControls.h"
-#include "seafarer/frmSearchPost.h"
+#include "search/frmSearchPost.h"
 #include "server/PatientSearch.h"
 #include "server/Worklist.h"
 #include "suite/frmPatientSearch.h"
@@ -171,7 +171,7 @@ public:
             platform::controls::setText(m_patient.get(), QStringLiteral("txtLastName"), QString::fromLatin1(c.lastName));
             platform::controls::setText(m_patient.get(), QStringLiteral("txtFirstName"), QString::fromLatin1(c.firstName));
         } else {
-            m_worklist = std::make_unique<seafarer::frmSearchPost>();
+            m_worklist = std::make_unique<search::frmSearchPost>();
             platform::controls::setText(m_worklist.get(), QStringLiteral("txtDate"),
                                         c.daysBack < 0 ? QString() : since(c).toString(QStringLiteral("MM/dd/yyyy")));
             platform::controls::setText(m_worklist.get(), QStringLiteral("txtPatname"),
@@ -204,7 +204,7 @@ private:
     std::unique_ptr<platform::Grid> m_grid;
     std::unique_ptr<QLabel> m_count;
     std::unique_ptr<suite::frmPatientSearch> m_patient;
-    std::unique_ptr<seafarer::frmSearchPost> m_worklist;
+    std::unique_ptr<search::frmSearchPost> m_worklist;
 };
 
 server::PatientCriteria criteria(const Case &c)

@@ -56,6 +56,12 @@ const QHash<QString, Column> &knownColumns()
         add("telnumber", "Telephone");
         add("depthead", "Department Head");
         add("deptheadname", "Department Head");
+        add("admdate", "Registration Date", shownDate);
+        add("penum", "P.E. No.");
+        add("pestatus", "P.E. Status");
+        add("releasedate", "Release Date", shownDate);
+        add("timein", "Time In");
+        add("timeout", "Time Out");
         // A heading already in words is known by its words too, so a list
         // shown twice stays as it is.
         for (const Column &column : c.values())

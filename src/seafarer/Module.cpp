@@ -12,9 +12,6 @@
 
 namespace seafarer {
 
-// The result-entry worklist and the medical history register themselves.
-void registerWorklistForms();
-
 void registerForms()
 {
     auto &forms = platform::Forms::instance();

@@ -41,17 +41,9 @@ CompanySearchWindow::CompanySearchWindow(const QString &name, const QString &cap
     searchRow->addWidget(search);
     searchRow->addStretch(1);
 
-    m_number = new QLabel;
-    m_number->setObjectName(QStringLiteral("lblNumber"));
-    m_number->setMinimumWidth(60);
-    auto *countRow = new QHBoxLayout;
-    countRow->addWidget(new QLabel(QStringLiteral("No. of Patients Searched")));
-    countRow->addWidget(m_number);
-    countRow->addStretch();
-
     m_body = new QVBoxLayout;
     m_body->addWidget(m_patients, 1);
-    m_body->addLayout(countRow);
+    m_body->addLayout(patientCountRow(m_number));
 
     auto *root = new QVBoxLayout(this);
     root->addWidget(title);
@@ -63,16 +55,6 @@ CompanySearchWindow::CompanySearchWindow(const QString &name, const QString &cap
     setTabOrder(search, m_patients);
     setTabOrder(m_patients, close);
     m_lastName->setFocus();
-}
-
-platform::Grid *CompanySearchWindow::titledGrid(const QString &name, const QString &heading)
-{
-    auto *grid = new platform::Grid;
-    grid->setObjectName(name);
-    grid->setFixedRows(1);
-    grid->setFixedCols(1);
-    resetToHeading(grid, heading);
-    return grid;
 }
 
 void CompanySearchWindow::keyPressEvent(QKeyEvent *event)

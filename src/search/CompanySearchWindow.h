@@ -29,8 +29,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
     QVBoxLayout *body() const { return m_body; }
-    // A titled grid with a blank fixed column, under its design heading.
-    static platform::Grid *titledGrid(const QString &name, const QString &heading);
 
     QLineEdit *m_lastName = nullptr;
     platform::Grid *m_patients = nullptr;

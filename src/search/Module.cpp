@@ -4,6 +4,7 @@
 #include "search/frmDataEntry.h"
 #include "search/frmSearchCompany.h"
 #include "search/frmSearchCompanyResult.h"
+#include "search/frmSearchPost.h"
 #include "search/frmSearchResultSeamens.h"
 #include "search/frmSearcher.h"
 
@@ -16,6 +17,7 @@ void registerForms()
     forms.registerForm(QStringLiteral("frmSearchCompany"), [] { return new frmSearchCompany; });
     forms.registerForm(QStringLiteral("frmSearchCompanyResult"), [] { return new frmSearchCompanyResult; });
     forms.registerForm(QStringLiteral("frmSearchResultSeamens"), [] { return new frmSearchResultSeamens; });
+    forms.registerForm(QStringLiteral("frmSearchPost"), [] { return new frmSearchPost; });
     forms.registerForm(QStringLiteral("frmDataEntry"), [] { return new frmDataEntry; });
 }
 

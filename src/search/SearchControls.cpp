@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -121,14 +122,24 @@ void resetToHeading(platform::Grid *grid, const QString &format, int rows)
     setDesignHeading(grid, format);
 }
 
+platform::Grid *titledGrid(const QString &name, const QString &heading)
+{
+    auto *grid = new platform::Grid;
+    grid->setObjectName(name);
+    grid->setFixedRows(1);
+    grid->setFixedCols(1);
+    resetToHeading(grid, heading);
+    return grid;
+}
+
 namespace {
 const char *const kMoreMatched = "moreMatched";
 }
 
-void bindRows(platform::Grid *grid, const platform::Recordset &rows)
+void bindRows(platform::Grid *grid, const platform::Recordset &rows, const QHash<QString, QString> &headings)
 {
     grid->fillFromRecordset(rows, platform::kListLimit);
-    platform::showColumnsAsTheFormsDo(grid);
+    platform::showColumnsAsTheFormsDo(grid, headings);
     grid->setProperty(kMoreMatched, rows.recordCount() > platform::kListLimit);
     grid->fitColumnsToText();
     grid->setRow(grid->fixedRows());
@@ -159,6 +170,18 @@ void showRowCount(QLabel *count, const platform::Grid *grid)
         rows = 0;
     const bool more = grid->property(kMoreMatched).toBool() && rows == platform::kListLimit;
     count->setText(QString::number(qMax(rows, 0)) + (more ? QStringLiteral("+") : QString()));
+}
+
+QHBoxLayout *patientCountRow(QLabel *&number)
+{
+    number = new QLabel;
+    number->setObjectName(QStringLiteral("lblNumber"));
+    number->setMinimumWidth(60);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("No. of Patients Searched")));
+    row->addWidget(number);
+    row->addStretch();
+    return row;
 }
 
 // --- Company pane ----------------------------------------------------------

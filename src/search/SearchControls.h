@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -48,12 +50,16 @@ void setDesignHeading(platform::Grid *grid, const QString &format);
 // Clears the grid to `rows` rows (its heading and empty rows) under the
 // design heading.
 void resetToHeading(platform::Grid *grid, const QString &format, int rows = 2);
+// A list of a search window: one fixed row and one fixed column, under its
+// design heading.
+platform::Grid *titledGrid(const QString &name, const QString &heading);
 // Shows the rows in the grid: a heading of the columns in words (as the
-// forms name and show them, platform::showColumnsAsTheFormsDo) and one row each
+// forms name and show them, platform::showColumnsAsTheFormsDo, or as
+// `headings` words them: keys in lower case) and one row each
 // (one empty row when there are none); the first data row becomes current.
 // At most platform::kListLimit rows are shown; the count then says that more
 // matched (a search procedure returns one row beyond the list's length).
-void bindRows(platform::Grid *grid, const platform::Recordset &rows);
+void bindRows(platform::Grid *grid, const platform::Recordset &rows, const QHash<QString, QString> &headings = {});
 
 // Whether a data row of the grid holds any text (the one row a search that
 // found nothing leaves holds none).
@@ -65,6 +71,9 @@ QStringList rowTexts(const platform::Grid *grid, int row);
 // row of a search that found nothing counts as none, and a list cut at its
 // length reads "1000+".
 void showRowCount(QLabel *count, const platform::Grid *grid);
+// The row "No. of Patients Searched" with the count label `lblNumber` beside
+// it (given back in `number`, for showRowCount), then room to its right.
+QHBoxLayout *patientCountRow(QLabel *&number);
 
 // The company pane `pctCompany`: a title bar `lblBack` " Search By Company <<"
 // that hides the pane, over the grid `grdCompany` of the active client

@@ -77,35 +77,20 @@ frmSearchResultSeamens::frmSearchResultSeamens() : Form(QStringLiteral("frmSearc
     setWindowTitle(QStringLiteral("Search Result"));
     resize(1180, 680);
 
-    m_patients = new platform::Grid;
-    m_patients->setObjectName(QStringLiteral("grdPatient"));
-    m_patients->setFixedRows(1);
-    m_patients->setFixedCols(1);
-    resetToHeading(m_patients, patientHeading(false));
+    m_patients = titledGrid(QStringLiteral("grdPatient"), patientHeading(false));
     m_patients->installEventFilter(this);
-
-    m_results = new platform::Grid;
-    m_results->setObjectName(QStringLiteral("grdResults"));
-    m_results->setFixedRows(1);
-    m_results->setFixedCols(1);
-    resetToHeading(m_results, statusHeading());
+    m_results = titledGrid(QStringLiteral("grdResults"), statusHeading());
 
     m_pane = new SearchCategoryPane({QStringLiteral("Enter Last Name :"), QStringLiteral("First Name :"),
                                      QStringLiteral("Hospital No. :"), QStringLiteral("Control No. :")},
                                     [this] { Search(); }, m_patients);
     m_pane->setFixedWidth(280);
 
-    m_number = new QLabel;
-    m_number->setObjectName(QStringLiteral("lblNumber"));
-    m_number->setMinimumWidth(60);
     auto *close = platform::commandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
 
     auto *banner = new QLabel(QStringLiteral("Inquiry / Update File"));
     banner->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14pt; padding: 4px;"));
-    auto *count = new QHBoxLayout;
-    count->addWidget(new QLabel(QStringLiteral("No. of Patients Searched")));
-    count->addWidget(m_number);
-    count->addStretch();
+    QHBoxLayout *count = patientCountRow(m_number);
     auto *hint = new QLabel(QStringLiteral("Double-click on the previous results you want to update/view from the list"));
     auto *footer = new QHBoxLayout;
     footer->addWidget(hint, 1);

@@ -78,16 +78,10 @@ frmSearcher::frmSearcher() : Form(QStringLiteral("frmSearcher"))
     m_new = platform::commandButton(QStringLiteral("cmdNew"), QStringLiteral("&New Record"));
     m_new->hide();
     auto *close = platform::commandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
-    m_number = new QLabel;
-    m_number->setObjectName(QStringLiteral("lblNumber"));
-    m_number->setMinimumWidth(60);
 
     auto *listHeading = new QLabel(QStringLiteral("  Patient List"));
     listHeading->setStyleSheet(QStringLiteral("font-weight: bold; padding: 3px;"));
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(new QLabel(QStringLiteral("No. of Patients Searched")));
-    footer->addWidget(m_number);
-    footer->addStretch();
+    QHBoxLayout *footer = patientCountRow(m_number);
     footer->addWidget(m_new);
     footer->addWidget(close);
     auto *right = new QVBoxLayout;

@@ -13,7 +13,6 @@
 #include "seafarer/Globals.h"
 #include "seafarer/Module.h"
 #include "seafarer/frmMedicalHistory.h"
-#include "seafarer/frmSearchPost.h"
 #include "server/records/MedicalHistory.h"
 #include "suite/CurrentUser.h"
 #include "support/ScriptedMessages.h"

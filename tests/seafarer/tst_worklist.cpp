@@ -10,7 +10,7 @@
 #include "platform/Forms.h"
 #include "platform/Grid.h"
 #include "seafarer/Module.h"
-#include "seafarer/frmSearchPost.h"
+#include "search/Module.h"
 #include "server/Worklist.h"
 #include "suite/CurrentUser.h"
 #include "support/ScriptedMessages.h"
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, WorklistSearchTest, testing::ValuesIn(testBac
 
 namespace {
 
-class WorklistWindowTest : public testing::Test {
+class WorklistWindowTest : public testing::TestWithParam<DbConfig::Backend> {
 protected:
     void SetUp() override
     {
@@ -240,6 +240,7 @@ protected:
         forms.reset();
         seafarer::registerForms();
         seafarer::registerWorklistForms();
+        search::registerForms();
         bindFormSlots(true);
         suite::currentUser().setLoggedIn(QStringLiteral("E01"), QStringLiteral("Clerk, Test"));
         gTaskMode = QStringLiteral("POSTENTRY");
@@ -283,13 +284,13 @@ protected:
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
     }
 
-    TestDatabase t;
+    TestDatabase t{GetParam()};
     ScriptedMessages messages;
 };
 
 }  // namespace
 
-TEST_F(WorklistWindowTest, OpensOnTodaysVisitsAndSearchesAsTheClerkTypes)
+TEST_P(WorklistWindowTest, OpensOnTodaysVisitsAndSearchesAsTheClerkTypes)
 {
     platform::Form *w = openWorklist();
     EXPECT_EQ(w->windowTitle(), "Pre/Post-Employment Physical Examination Result Entry");
@@ -332,7 +333,7 @@ TEST_F(WorklistWindowTest, OpensOnTodaysVisitsAndSearchesAsTheClerkTypes)
     EXPECT_FALSE(platform::Forms::instance().isLoaded("frmSearchPost"));
 }
 
-TEST_F(WorklistWindowTest, DoubleClickOpensTheVisitsExaminationOnPageOne)
+TEST_P(WorklistWindowTest, DoubleClickOpensTheVisitsExaminationOnPageOne)
 {
     platform::Form *w = openWorklist();
     typeName(w, "O'");
@@ -369,3 +370,26 @@ TEST_F(WorklistWindowTest, DoubleClickOpensTheVisitsExaminationOnPageOne)
     doubleClickRow(w, 1);
     EXPECT_EQ(platform::controls::text(page1, "txtIDNum"), "V10");
 }
+
+// The list heads and shows its columns as the other patient lists do; the
+// number columns stay out of sight.
+TEST_P(WorklistWindowTest, ShowsItsColumnsInWordsAndItsDatesAsTheDateBoxDoes)
+{
+    t.db().exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET PEStatus = ?, ReleaseDate = ?, TimeIn = ? WHERE IDNum = ?"),
+                {"DONE", QDateTime(QDate(2026, 12, 1), QTime(15, 30)), "08:15", "V03"});
+    platform::Form *w = openWorklist();
+    typeName(w, "O'");
+    platform::Grid *g = grid(w);
+    QStringList headings, cells;
+    for (int c = 1; c < g->cols(); ++c)
+        if (!g->isColumnHidden(c)) {
+            headings << g->textMatrix(0, c);
+            cells << g->textMatrix(1, c);
+        }
+    EXPECT_EQ(headings, (QStringList{"Lastname", "Firstname", "Middlename", "P.E. No.", "P.E. Status", "Remarks",
+                                     "Release Date", "Time In", "Time Out", "Registration Date"}));
+    EXPECT_EQ(cells, (QStringList{"O'BRIEN", "PATRICK", "", "PE-3", "DONE", "", "12/01/2026", "08:15", "",
+                                  QDate::currentDate().toString("MM/dd/yyyy")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WorklistWindowTest, testing::ValuesIn(testBackends()), backendName);

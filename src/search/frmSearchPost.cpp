@@ -1,32 +1,57 @@
-#include "seafarer/frmSearchPost.h"
+#include "search/frmSearchPost.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/Globals.h"
-#include "app/ModFunc.h"
 #include "platform/Controls.h"
-#include "platform/Widgets.h"
-#include "platform/fields/Builder.h"
 #include "platform/Database.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
+#include "platform/Procedures.h"
+#include "platform/Widgets.h"
 #include "seafarer/Globals.h"
+#include "search/SearchControls.h"
 #include "server/Worklist.h"
 #include "suite/CurrentUser.h"
 
-namespace seafarer {
+namespace search {
 
 namespace {
 
+// The list shows every row the search gives; the count is of those rows.
+static_assert(server::kWorklistLimit <= platform::kListLimit);
+
 // Grid columns (after the fixed one) of the visit search.
 enum GridColumn { colLastname = 1, colFirstname, colMiddlename, colHospnum, colCardNumber, colIDNum, colSex, colCivilStatus };
+
+// The names are headed as on the other patient lists.
+const QHash<QString, QString> &nameHeadings()
+{
+    static const QHash<QString, QString> headings{{QStringLiteral("lastname"), QStringLiteral("Lastname")},
+                                                  {QStringLiteral("firstname"), QStringLiteral("Firstname")},
+                                                  {QStringLiteral("middlename"), QStringLiteral("Middlename")}};
+    return headings;
+}
+
+// The busy pointer while the search runs, back to normal however it ends.
+class BusyPointer {
+public:
+    BusyPointer()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // Lets the pointer change show before the search holds the window.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
 
 }  // namespace
 
@@ -35,36 +60,29 @@ frmSearchPost::frmSearchPost() : Form(QStringLiteral("frmSearchPost"))
     setWindowTitle(QStringLiteral("Search Posted"));
     resize(900, 560);
 
-    auto *panel = new QGridLayout;
     auto *dateLabel = new QLabel(QStringLiteral("Registration &Date"));
     m_date = new platform::MaskedDateEdit;
     m_date->setObjectName(QStringLiteral("txtDate"));
     dateLabel->setBuddy(m_date);
+    m_name = searchBox(QStringLiteral("txtPatname"), 30, [this] { Search(); });
     auto *nameLabel = new QLabel(QStringLiteral("&Last Name"));
-    m_name = new QLineEdit;
-    m_name->setObjectName(QStringLiteral("txtPatname"));
-    platform::fields::limitTyping(m_name, 30);
     nameLabel->setBuddy(m_name);
-    ModFunc_AttachKeyFilter(m_name, ModFunc_UpperCaseFilter());
-    m_name->installEventFilter(this);
-
     auto *search = platform::commandButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"));
     auto *close = platform::commandButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
-    m_number = new QLabel(QStringLiteral("0"));
-    m_number->setObjectName(QStringLiteral("lblNumber"));
+    setCancelButton(close);
 
+    auto *panel = new QGridLayout;
     panel->addWidget(dateLabel, 0, 0);
     panel->addWidget(m_date, 0, 1);
     panel->addWidget(nameLabel, 1, 0);
     panel->addWidget(m_name, 1, 1);
     panel->addWidget(search, 0, 2);
     panel->addWidget(close, 1, 2);
-    panel->addWidget(new QLabel(QStringLiteral("No. of Patients Searched")), 0, 3);
-    panel->addWidget(m_number, 0, 4);
-    panel->setColumnStretch(5, 1);
+    panel->addLayout(patientCountRow(m_number), 0, 3);
+    panel->setColumnStretch(3, 1);
 
-    m_grid = new platform::Grid;
-    m_grid->setObjectName(QStringLiteral("grdPatient"));
+    // Before the first search: the names, headed as on the other patient lists.
+    m_grid = titledGrid(QStringLiteral("grdPatient"), patientHeading(false).section(QLatin1Char('|'), 0, 3));
 
     auto *root = new QVBoxLayout(this);
     root->addLayout(panel);
@@ -98,28 +116,6 @@ void frmSearchPost::changeEvent(QEvent *event)
         m_name->setFocus();
 }
 
-void frmSearchPost::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        unload();
-        return;
-    }
-    Form::keyPressEvent(event);
-}
-
-bool frmSearchPost::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter in the name box searches, and the focus stays there.
-    if (watched == m_name && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Search();
-            return true;
-        }
-    }
-    return Form::eventFilter(watched, event);
-}
-
 void frmSearchPost::Search()
 {
     // An empty date box lists visits of any day; a text that is no date is refused.
@@ -130,10 +126,6 @@ void frmSearchPost::Search()
         m_date->setFocus();
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Lets the pointer change show before the search holds the window.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-
     // A name box of blanks still asks for a name (of any letters).
     const QString name = m_name->text();
     QString prefix;
@@ -144,28 +136,18 @@ void frmSearchPost::Search()
     }
     const QString mode = gTaskMode;
 
-    platform::Recordset rs;
-    try {
-        rs = server::searchWorklist(suite::currentUser().SQLConnection(), since, prefix, mode);
-    } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        platform::msgBox(QString::fromStdString(e.what()), platform::MsgButtons::OK);
-        return;
-    }
-
-    m_grid->setFixedRows(0);
-    m_grid->setRows(1);
-    m_grid->setFixedRows(1);
-    m_grid->setFixedCols(1);
-    m_grid->fillFromRecordset(rs);
-    // Numbers and codes stay out of sight; the pick still reads them.
-    QList<int> hidden = {colHospnum, colCardNumber, colIDNum, colSex, colCivilStatus};
-    if (mode == QLatin1String("POST-EMPLOYMENT"))
-        hidden << 9 << 10 << 11 << 12;
-    for (int c = 1; c < m_grid->cols(); ++c)
-        m_grid->setColumnHidden(c, hidden.contains(c));
-    m_number->setText(QString::number(rs.recordCount()));
-    QApplication::restoreOverrideCursor();
+    reportFailures([&] {
+        const BusyPointer busy;
+        bindRows(m_grid, server::searchWorklist(suite::currentUser().SQLConnection(), since, prefix, mode),
+                 nameHeadings());
+        // Numbers and codes stay out of sight; the pick still reads them.
+        QList<int> hidden = {colHospnum, colCardNumber, colIDNum, colSex, colCivilStatus};
+        if (mode == QLatin1String("POST-EMPLOYMENT"))
+            hidden << 9 << 10 << 11 << 12;
+        for (int c = 1; c < m_grid->cols(); ++c)
+            m_grid->setColumnHidden(c, hidden.contains(c));
+        showRowCount(m_number, m_grid);
+    });
 }
 
 void frmSearchPost::Pick(int row)
@@ -174,8 +156,9 @@ void frmSearchPost::Pick(int row)
         return;
     if (row < m_grid->fixedRows() || row >= m_grid->rows())
         return;
+    const QStringList texts = rowTexts(m_grid, row);
     // The empty row of an empty result names no visit.
-    if (m_grid->textMatrix(row, colIDNum).trimmed().isEmpty())
+    if (texts.value(colIDNum).trimmed().isEmpty())
         return;
     platform::Form *page1 = gPhysicalExamForm();
     if (!page1)
@@ -186,8 +169,8 @@ void frmSearchPost::Pick(int row)
                                                     {colHospnum, "txtHospNo"},
                                                     {colIDNum, "txtIDNum"}};
     for (const auto &[column, control] : copies)
-        platform::controls::setText(page1, QString::fromLatin1(control), m_grid->textMatrix(row, column));
-    Globals_LoadPhysicalExam(m_grid->textMatrix(row, colIDNum).trimmed());
+        platform::controls::setText(page1, QString::fromLatin1(control), texts.value(column));
+    Globals_LoadPhysicalExam(texts.value(colIDNum).trimmed());
 }
 
-}  // namespace seafarer
+}  // namespace search

@@ -10,7 +10,7 @@ class Grid;
 class MaskedDateEdit;
 }
 
-namespace seafarer {
+namespace search {
 
 // The seafarer result-entry worklist: out-patient visits since a date,
 // narrowed by the beginning of the last name; a double-click opens the
@@ -28,8 +28,6 @@ protected:
     void onLoad() override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     platform::MaskedDateEdit *m_date = nullptr;
@@ -38,7 +36,4 @@ private:
     platform::Grid *m_grid = nullptr;
 };
 
-// Registers the worklist and the medical history with the forms runtime.
-void registerWorklistForms();
-
-}  // namespace seafarer
+}  // namespace search
