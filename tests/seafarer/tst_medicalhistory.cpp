@@ -28,7 +28,7 @@ const QString kSaved = QStringLiteral("Data successfully saved.");
 const QString kNotSaved = QStringLiteral("Data NOT saved, try again.");
 const QString kTitle = QStringLiteral("Messsage");
 
-class MedicalHistoryTest : public testing::Test {
+class MedicalHistoryTest : public testing::TestWithParam<platform::DbConfig::Backend> {
 protected:
     void SetUp() override
     {
@@ -93,13 +93,13 @@ protected:
                   params);
     }
 
-    TestDatabase t;
+    TestDatabase t{GetParam()};
     ScriptedMessages messages;
 };
 
 }  // namespace
 
-TEST_F(MedicalHistoryTest, OpensFromPageOneWithTheExamineeAndNothingAnswered)
+TEST_P(MedicalHistoryTest, OpensFromPageOneWithTheExamineeAndNothingAnswered)
 {
     // The nurse opens the history from page 1 and looks before cancelling.
     platform::Form *page1 = gPhysicalExamForm();
@@ -135,7 +135,7 @@ TEST_F(MedicalHistoryTest, OpensFromPageOneWithTheExamineeAndNothingAnswered)
     EXPECT_EQ(rows(), 0);
 }
 
-TEST_F(MedicalHistoryTest, SavesOneRowPerExaminationAndUpdatesItOnTheNextSave)
+TEST_P(MedicalHistoryTest, SavesOneRowPerExaminationAndUpdatesItOnTheNextSave)
 {
     // A column the window does not show already holds a value.
     store("100001", "500001B", {{"Typhoid", "X"}, {"Nose", "Y"}});
@@ -206,7 +206,7 @@ TEST_F(MedicalHistoryTest, SavesOneRowPerExaminationAndUpdatesItOnTheNextSave)
     EXPECT_EQ(both.at(1, 1).toString(), "Y");
 }
 
-TEST_F(MedicalHistoryTest, LoadsAStoredHistoryByItsCodes)
+TEST_P(MedicalHistoryTest, LoadsAStoredHistoryByItsCodes)
 {
     store("100001", "500001B",
           {{"Nose", "Y"},
@@ -246,7 +246,7 @@ TEST_F(MedicalHistoryTest, LoadsAStoredHistoryByItsCodes)
     EXPECT_EQ(answer(open(), "optHealthy"), 1);
 }
 
-TEST_F(MedicalHistoryTest, LoadLastTakesThePatientsLatestHistoryAndSavesItAsThisExamination)
+TEST_P(MedicalHistoryTest, LoadLastTakesThePatientsLatestHistoryAndSavesItAsThisExamination)
 {
     // Two earlier examinations of the patient; the later-saved one has the lower number.
     store("100001", "400900B", {{"Ear", "Y"}, {"Comments", "older"},
@@ -283,7 +283,7 @@ TEST_F(MedicalHistoryTest, LoadLastTakesThePatientsLatestHistoryAndSavesItAsThis
     EXPECT_TRUE(loadLastShown(w));
 }
 
-TEST_F(MedicalHistoryTest, RefusesAnEmptyExaminationNumber)
+TEST_P(MedicalHistoryTest, RefusesAnEmptyExaminationNumber)
 {
     examinee("100001", "");
     platform::Form *w = open();
@@ -294,18 +294,21 @@ TEST_F(MedicalHistoryTest, RefusesAnEmptyExaminationNumber)
     EXPECT_EQ(rows(), 0);
 }
 
-TEST_F(MedicalHistoryTest, AFailedSaveSaysSoAndKeepsTheAnswers)
+TEST_P(MedicalHistoryTest, AFailedSaveSaysSoAndKeepsTheAnswers)
 {
     // The database refuses the new row.
-    db().exec("CREATE TRIGGER REGISTER.trRefuseHistory BEFORE INSERT ON tbMedicalHistory "
-              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const bool sqlite = GetParam() == platform::DbConfig::Backend::Sqlite;
+    db().exec(sqlite ? "CREATE TRIGGER REGISTER.trRefuseHistory BEFORE INSERT ON tbMedicalHistory "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"
+                     : "ALTER TABLE REGISTER.tbMedicalHistory ADD CONSTRAINT ckRefuse CHECK (Comments <> 'my answer')");
     platform::Form *w = open();
     fields::selectElement(w, "optTB", 0);
     controls::setText(w, "txtComments", "my answer");
     messages.expect(kNotSaved, kTitle, MsgResult::OK);
     controls::click(w, "cmdSave");
     EXPECT_EQ(rows(), 0);
-    db().exec("DROP TRIGGER REGISTER.trRefuseHistory");
+    db().exec(sqlite ? "DROP TRIGGER REGISTER.trRefuseHistory"
+                     : "ALTER TABLE REGISTER.tbMedicalHistory DROP CONSTRAINT ckRefuse");
     EXPECT_TRUE(platform::Forms::instance().isLoaded("frmMedicalHistory"));
     EXPECT_EQ(answer(w, "optTB"), 0);
     EXPECT_EQ(controls::text(w, "txtComments"), "my answer");
@@ -323,6 +326,8 @@ TEST_F(MedicalHistoryTest, AFailedSaveSaysSoAndKeepsTheAnswers)
     EXPECT_EQ(row("500001B").text("Prescription"), "N");
     EXPECT_EQ(row("500001B").text("Comments"), "my answer");
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, MedicalHistoryTest, testing::ValuesIn(testBackends()), backendName);
 
 // A file of the version that keyed the histories on the examination number
 // alone is keyed anew when the program opens it, keeping every row.
