@@ -45,7 +45,7 @@ int selected(QWidget *w, const QString &base, int last = 3)
     return any ? -1 : -2;
 }
 
-class CompanionsTest : public testing::Test {
+class CompanionsTest : public testing::TestWithParam<platform::DbConfig::Backend> {
 protected:
     void SetUp() override
     {
@@ -63,13 +63,13 @@ protected:
         return w;
     }
 
-    TestDatabase t;
+    TestDatabase t{GetParam()};
     ScriptedMessages script;
 };
 
 }  // namespace
 
-TEST_F(CompanionsTest, EachCompanionOpensInItsOwnState)
+TEST_P(CompanionsTest, EachCompanionOpensInItsOwnState)
 {
     struct Opening {
         const char *window;
@@ -135,7 +135,7 @@ TEST_F(CompanionsTest, EachCompanionOpensInItsOwnState)
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Restrictions"));
 }
 
-TEST_F(CompanionsTest, TheStoolAndEcgBoxesOpenUnderTheirOwnFindingsElement)
+TEST_P(CompanionsTest, TheStoolAndEcgBoxesOpenUnderTheirOwnFindingsElement)
 {
     struct Case {
         const char *window;
@@ -168,7 +168,7 @@ TEST_F(CompanionsTest, TheStoolAndEcgBoxesOpenUnderTheirOwnFindingsElement)
     EXPECT_EQ(platform::fields::typingLimit(stool), 30);
 }
 
-TEST_F(CompanionsTest, AClickSelectsTheReleaseAndOnlyADoubleClickClearsIt)
+TEST_P(CompanionsTest, AClickSelectsTheReleaseAndOnlyADoubleClickClearsIt)
 {
     t.db().exec(QStringLiteral("INSERT INTO PASSWORD.tbpasswordmain (EmployeeID, LastName, Right_Code1, Right_Code2) "
                                "VALUES (?, ?, ?, ?)"),
@@ -200,7 +200,7 @@ TEST_F(CompanionsTest, AClickSelectsTheReleaseAndOnlyADoubleClickClearsIt)
 // The earlier loader's page 2, with the first companion and with the live
 // one in the slot: each row writes what its column says, and a control the
 // live companion lacks (txtUrine, optRelease, optECG element 3) is skipped.
-TEST_F(CompanionsTest, TheEarlierLoaderReadsEachColumnAsTheFirstCompanionDid)
+TEST_P(CompanionsTest, TheEarlierLoaderReadsEachColumnAsTheFirstCompanionDid)
 {
     using Expected = QList<QPair<const char *, QVariant>>;
     struct Case {
@@ -259,7 +259,7 @@ TEST_F(CompanionsTest, TheEarlierLoaderReadsEachColumnAsTheFirstCompanionDid)
         }
 }
 
-TEST_F(CompanionsTest, TheEarlierLoaderWritesPageOneAsTheLiveLoaderAndLooksTheExaminerUp)
+TEST_P(CompanionsTest, TheEarlierLoaderWritesPageOneAsTheLiveLoaderAndLooksTheExaminerUp)
 {
     gFormSlots.examForm = QStringLiteral("frmExaminationSeamens");
     const fields::Pages pages{gPhysicalExamForm(), gExamForm()};
@@ -282,3 +282,5 @@ TEST_F(CompanionsTest, TheEarlierLoaderWritesPageOneAsTheLiveLoaderAndLooksTheEx
     EXPECT_EQ(controls::text(gExamForm(), "txtExaminer"), QString());
     EXPECT_EQ(controls::value(gExamForm(), "optRelease"), QVariant(true)) << "the writes after it go on";
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, CompanionsTest, testing::ValuesIn(testBackends()), backendName);

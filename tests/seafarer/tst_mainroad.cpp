@@ -39,6 +39,8 @@ void type(QWidget *window, const char *control, const QString &text)
     QTest::keyClicks(box, text);
 }
 
+class MainRoadOnEngine : public testing::TestWithParam<DbConfig::Backend> {};
+
 }  // namespace
 
 // The clinic's main road, as a physician's clerk walks it: log in, open the
@@ -46,9 +48,9 @@ void type(QWidget *window, const char *control, const QString &text)
 // beginning of the name, pick the visit, fill both pages, pick the examiner,
 // answer and save the medical history, save the examination, print it; then
 // the stored examination loads back.
-TEST(MainRoad, ResultEntryFromLoginToPrintAndLoadBack)
+TEST_P(MainRoadOnEngine, ResultEntryFromLoginToPrintAndLoadBack)
 {
-    TestDatabase t;
+    TestDatabase t(GetParam());
     QTemporaryDir pictures;
     report::setPictureFolder(pictures.path());
     Forms::instance().reset();
@@ -153,9 +155,9 @@ TEST(MainRoad, ResultEntryFromLoginToPrintAndLoadBack)
 
 // "Result" of the Selected Patient panel opens the pages for result entry
 // before any menu set a task mode, so the examiner picked is written.
-TEST(MainRoad, ExaminerPickedOnTheResultRoadIsWritten)
+TEST_P(MainRoadOnEngine, ExaminerPickedOnTheResultRoadIsWritten)
 {
-    TestDatabase t;
+    TestDatabase t(GetParam());
     Forms::instance().reset();
     registerAllForms();
     Settings::setSeafarer(true);
@@ -182,6 +184,8 @@ TEST(MainRoad, ExaminerPickedOnTheResultRoadIsWritten)
     Forms::instance().reset();
     suite::currentUser().clear();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, MainRoadOnEngine, testing::ValuesIn(testBackends()), backendName);
 
 // A new installation's demo visits fall on the day it is made and the days
 // before, so the first worklist and the first daily reports a newcomer opens,
