@@ -205,6 +205,9 @@ void LoadEarlierResult(const QString &key)
     resetPages(pages);
     if (!rs.isEmpty())
         fillFromEarlierResult(pages, StoredRow::fromRecordset(rs));
+    // A save from here replaces the seafarer examination as it is stored now,
+    // never one another workstation stores meanwhile.
+    noteStoredRevision(page1);
     page1->showModal();
 }
 

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "app/CodePicks.h"
+#include "app/ExamKey.h"
 #include "app/Globals.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
@@ -213,6 +214,17 @@ void decodeInLoadOrder(const Pages &pages, const StoredRow &row, const std::func
             decodeField(pages, f, row);
 }
 
+void noteStoredRevision(platform::Form *page1)
+{
+    const QString id = controls::text(page1, QStringLiteral("txtIDNum")).trimmed();
+    const platform::Recordset rs = suite::currentUser().SQLConnection().query(
+        QStringLiteral("SELECT %1 FROM %2 WHERE IDNum = ? AND %3 = ?")
+            .arg(QLatin1String(server::records::kRevisionColumn), server::records::physicalExamination().qualifiedTable(),
+                 QLatin1String(server::records::kRequestSlipColumn)),
+        {id, app::storedSlipOf(page1)});
+    app::setOpenedRevision(page1, rs);
+}
+
 }  // namespace seafarer
 
 void Globals_LoadPhysicalExam(const QString &idNum, const QString &slip)
@@ -242,6 +254,8 @@ void Globals_LoadPhysicalExam(const QString &idNum, const QString &slip)
                      {id, storedSlip});
         resetPages(pages);
         controls::setText(page1, QStringLiteral("txtTransNo"), storedSlip);
+        // The save is refused when another workstation stores this examination meanwhile.
+        app::setOpenedRevision(page1, rs);
         if (!rs.isEmpty()) {
             decodeInLoadOrder(pages, StoredRow::fromRecordset(rs));
             // The examining physician's name, looked up by the stored code.

@@ -6,6 +6,9 @@
 #include "platform/fields/FieldTable.h"
 
 class QWidget;
+namespace platform {
+class Form;
+}
 
 namespace seafarer {
 
@@ -28,5 +31,10 @@ void resetPages(const platform::fields::Pages &pages);
 // physicalExamLoadOrder(); `write`, when given, says which fields to write.
 void decodeInLoadOrder(const platform::fields::Pages &pages, const platform::fields::StoredRow &row,
                        const std::function<bool(const platform::fields::Field &)> &write = {});
+
+// Notes the revision of page 1's stored examination (its registration
+// number and slip) as the one the window shows, for pages filled otherwise
+// than by the loader. Database errors reach the caller.
+void noteStoredRevision(platform::Form *page1);
 
 }  // namespace seafarer

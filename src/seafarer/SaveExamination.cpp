@@ -144,6 +144,10 @@ Stored storeExamination(platform::Database &db, const platform::fields::Pages &p
         const QString slipColumn = QString::fromLatin1(server::records::kRequestSlipColumn);
         if (!gPhysicalExamRecordset.open(db, record, {{QStringLiteral("idnum"), idNum}, {slipColumn, slip}}, &error))
             throw platform::DbError(error);
+        // Only the examination the window shows is replaced: refused when
+        // another workstation stored it since.
+        auto *form = qobject_cast<platform::Form *>(page1);
+        gPhysicalExamRecordset.expectRevision(app::openedRevision(form));
         const bool created = gPhysicalExamRecordset.eof();
         QVariant storedReleased = QStringLiteral("N");
         QVariant storedReleaseDate;
@@ -184,9 +188,10 @@ Stored storeExamination(platform::Database &db, const platform::fields::Pages &p
         // added) stores nothing of this save: the next one stores it all.
         if (gColumnAdded)
             gPhysicalExamRecordset.cancelUpdate();
-        else if (gPhysicalExamRecordset.update(&error))
+        else if (gPhysicalExamRecordset.update(&error)) {
             out.stored = true;
-        else
+            app::setOpenedRevision(form, gPhysicalExamRecordset.revision());
+        } else
             out.failure = error;
     } catch (const std::exception &e) {
         gPhysicalExamRecordset.cancelUpdate();

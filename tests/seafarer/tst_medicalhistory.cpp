@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 #include "app/Globals.h"
 #include "platform/Controls.h"
@@ -281,6 +282,37 @@ TEST_P(MedicalHistoryTest, LoadLastTakesThePatientsLatestHistoryAndSavesItAsThis
     controls::click(w, "cmdLoadLast");
     EXPECT_EQ(controls::text(w, "txtComments"), "typed");
     EXPECT_TRUE(loadLastShown(w));
+}
+
+// The same examination's history open at two workstations: the later save
+// is refused and says why; the history opened again saves.
+TEST_P(MedicalHistoryTest, AHistoryStoredAtAnotherWorkstationIsNeverOverwritten)
+{
+    std::unique_ptr<platform::Database> desk2 = t.openAnother();
+    platform::Form *w = open();
+    fields::selectElement(w, "optTB", 0);
+    desk2->exec(QStringLiteral("INSERT INTO REGISTER.tbMedicalHistory (HospNum, idnum, Comments, Revision) "
+                               "VALUES (?, ?, ?, 1)"),
+                {QStringLiteral("100001"), QStringLiteral("500001B"), QStringLiteral("other desk")});
+    messages.expectStart(kNotSaved + QStringLiteral("\nIt was stored at another workstation"));
+    controls::click(w, "cmdSave");
+    EXPECT_EQ(row("500001B").text("Comments"), "other desk");
+    EXPECT_EQ(answer(w, "optTB"), 0) << "the answers stay";
+
+    w = open();
+    EXPECT_EQ(controls::text(w, "txtComments"), "other desk");
+    controls::setText(w, "txtComments", "mine");
+    messages.expect(kSaved, kTitle, MsgResult::OK);
+    controls::click(w, "cmdSave");
+    messages.expect(kSaved, kTitle, MsgResult::OK);
+    controls::click(w, "cmdSave");
+    EXPECT_EQ(row("500001B").text("Comments"), "mine");
+
+    desk2->exec(QStringLiteral("UPDATE REGISTER.tbMedicalHistory SET Comments = ?, Revision = Revision + 1"),
+                {QStringLiteral("other desk again")});
+    messages.expectStart(kNotSaved + QStringLiteral("\nIt was changed at another workstation"));
+    controls::click(w, "cmdSave");
+    EXPECT_EQ(row("500001B").text("Comments"), "other desk again");
 }
 
 TEST_P(MedicalHistoryTest, RefusesAnEmptyExaminationNumber)

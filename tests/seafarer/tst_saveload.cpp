@@ -269,6 +269,55 @@ TEST_P(SaveLoadTest, WhatIsSavedLoadsBackIntoFreshPagesAndTheNextSaveUpdatesTheS
     EXPECT_GE(toDateTime(rs.value("TransDate")), firstStamp);
 }
 
+// Two workstations with the same examinee's pages open: the later save is
+// refused and says why, the earlier one's entries stay stored, and the
+// examination opened again saves.
+TEST_P(SaveLoadTest, AnotherWorkstationsSaveOfTheSameExaminationIsNeverOverwritten)
+{
+    const QString kStoredElsewhere = kNotSaved + QStringLiteral("\nIt was stored at another workstation");
+    const QString kChangedElsewhere = kNotSaved + QStringLiteral("\nIt was changed at another workstation");
+    std::unique_ptr<Database> desk2 = t.openAnother();
+    auto otherDeskStores = [&](const QString &skin) {
+        desk2->exec(QStringLiteral("UPDATE REGISTER.tbPhysicalExamination SET SkinFind = ?, Revision = Revision + 1 "
+                                   "WHERE idnum = ?"),
+                    {skin, A.idNum});
+    };
+
+    // Opened empty here; the other desk stores first.
+    pick(A);
+    fill();
+    desk2->exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (HospNum, idnum, SkinFind, Revision) "
+                               "VALUES (?, ?, ?, 1)"),
+                {A.hospNum, A.idNum, QStringLiteral("Other desk's mole")});
+    {
+        ScriptedMessages script;
+        script.expectStart(kStoredElsewhere);
+        controls::click(page1(), "cmdSave");
+    }
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(row(A.idNum).text("SkinFind"), "Other desk's mole");
+    EXPECT_EQ(v(page1(), "txtSkinFind").toString(), "Mole on the seafarer's left arm") << "the entries stay";
+
+    // Opened again: what is stored shows, and this desk's save goes through, twice.
+    pick(A);
+    EXPECT_EQ(v(page1(), "txtSkinFind").toString(), "Other desk's mole");
+    controls::setText(page1(), "txtSkinFind", "Mole, measured");
+    saveExpecting(kSaved);
+    controls::setText(page1(), "txtSkinFind", "Mole, measured twice");
+    saveExpecting(kSaved);
+    EXPECT_EQ(row(A.idNum).text("SkinFind"), "Mole, measured twice");
+
+    // The other desk stores over it while it stands open here.
+    otherDeskStores(QStringLiteral("Other desk again"));
+    controls::setText(page1(), "txtSkinFind", "Mine");
+    {
+        ScriptedMessages script;
+        script.expectStart(kChangedElsewhere);
+        controls::click(page1(), "cmdSave");
+    }
+    EXPECT_EQ(row(A.idNum).text("SkinFind"), "Other desk again");
+}
+
 TEST_P(SaveLoadTest, TheNextExamineeStartsFromNothingOfTheOneBefore)
 {
     pick(A);

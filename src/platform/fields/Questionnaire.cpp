@@ -233,6 +233,11 @@ bool QuestionnaireForm::readRow(bool latestOfAnother)
         sayUnreadable(e, q);
         return false;
     }
+    if (!latest) {
+        // What a save of this examination's history may replace.
+        m_openedFor = examination;
+        m_openedRevision = rs.isEmpty() || r.table.revision.isEmpty() ? QString() : rs.text(r.table.revision).trimmed();
+    }
     if (rs.isEmpty()) {
         if (QWidget *button = findChild<QPushButton *>(r.loadLastButton))
             button->setVisible(true);
@@ -268,6 +273,9 @@ bool QuestionnaireForm::saveRow()
     QString error;
     bool stored = false;
     if (row.open(db, r.table, {{r.hospitalColumn, hospNum}, {r.examinationColumn, examination}}, &error)) {
+        // A number typed over the one opened shows none of its stored history: none may be replaced.
+        if (!r.table.revision.isEmpty())
+            row.expectRevision(examination == m_openedFor ? m_openedRevision : QString());
         if (row.eof())
             row.addNew();
         // A column that had to be added stores nothing of this save; the next one stores it all.
@@ -279,15 +287,21 @@ bool QuestionnaireForm::saveRow()
         else
             stored = row.update(&error);
     }
+    const QString revision = row.revision();
+    const bool changedElsewhere = row.changedElsewhere();
     row.close();
     if (stored) {
+        m_openedFor = examination;
+        m_openedRevision = revision;
         if (QWidget *button = findChild<QPushButton *>(r.loadLastButton))
             button->setVisible(false);
         return true;
     }
     if (!error.isEmpty() && r.log)
         r.log(QStringLiteral("%1 of %2 not saved: %3").arg(q.title, examination, error));
-    msgBox(r.notSaved, MsgButtons::OK, MsgIcon::Critical, q.messageTitle);
+    // Trying again cannot help a history changed elsewhere: say so.
+    msgBox(changedElsewhere ? r.notSaved + QLatin1Char('\n') + error : r.notSaved, MsgButtons::OK, MsgIcon::Critical,
+           q.messageTitle);
     return false;
 }
 

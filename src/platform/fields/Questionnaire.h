@@ -47,6 +47,8 @@ struct HistoryRow {
     QString noExamination;      // said when the examination box is empty; nothing is saved
     QString saved, notSaved;    // said after a save that stored, and one that did not
     std::function<void(const QString &)> log;  // why a save stored nothing, a column added
+    // A table with a revision column refuses a save over a history another
+    // workstation stored since the window read it (UpdatableRow::expectRevision).
 };
 
 struct Questionnaire {
@@ -162,6 +164,10 @@ private:
 
     const DescribedQuestionnaire &m_questionnaire;
     bool m_historyRead = false;
+    // With a row: the revision read of the examination's history ("" none
+    // stored), and the examination it was read for.
+    QString m_openedRevision;
+    QString m_openedFor;
 };
 
 // Registers the window under its name and its record for the walk over

@@ -112,6 +112,20 @@ QStringList UpdatableRow::rowKeyColumns() const
     return out;
 }
 
+QString UpdatableRow::revision() const
+{
+    if (!m_open || !m_hasRow || m_table.revision.isEmpty())
+        return QString();
+    const int index = columnIndex(m_table.revision);
+    return index < 0 ? QString() : toText(m_row.value(index)).trimmed();
+}
+
+void UpdatableRow::expectRevision(const QString &opened)
+{
+    m_expecting = true;
+    m_expected = opened.trimmed();
+}
+
 bool UpdatableRow::update(QString *error)
 {
     if (!m_open || (!m_hasRow && !m_new)) {
@@ -129,9 +143,50 @@ bool UpdatableRow::update(QString *error)
                 return k.value;
         return v;
     };
+    m_changedElsewhere = false;
+    int revisionIndex = -1;
+    qint64 newRevision = 0;
     try {
         const QString table = qualified(m_table);
+        const QStringList keyColumns = rowKeyColumns();
+        QStringList keyConditions;
+        QVariantList keyParams;
+        for (const QString &column : keyColumns) {
+            const int index = columnIndex(column);
+            if (index < 0)
+                throw DbError(QStringLiteral("The table %1 has no key column %2").arg(table, column));
+            keyConditions << m_columns.at(index) + QStringLiteral(" = ?");
+            // The stored key, not a new value set for it, finds the row.
+            keyParams << (m_new ? keyValue(column) : m_row.value(index));
+        }
+        const QString keyWhere = keyConditions.join(QStringLiteral(" AND "));
+        revisionIndex = m_table.revision.isEmpty() ? -1 : columnIndex(m_table.revision);
+        if (!m_table.revision.isEmpty() && revisionIndex < 0)
+            throw DbError(QStringLiteral("The table %1 has no column %2").arg(table, m_table.revision));
         Transaction tx(*m_db);
+        // Read and written in one transaction: a save stored meanwhile is never overwritten.
+        QVariant current;
+        bool stored = false;
+        if (revisionIndex >= 0) {
+            const Recordset rs = m_db->query(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(m_columns.at(revisionIndex), table, keyWhere), keyParams);
+            stored = !rs.isEmpty();
+            current = stored ? rs.at(0, 0) : QVariant();
+            const QString now = toText(current).trimmed();
+            const auto refuse = [this](const char *what) {
+                m_changedElsewhere = true;
+                return DbError(QStringLiteral("It was %1 at another workstation %2. Nothing was saved: open it again "
+                                              "to see what is stored now.")
+                                   .arg(QLatin1String(what), m_new ? QStringLiteral("while this one was being saved")
+                                                                   : QStringLiteral("since this window was opened")));
+            };
+            if (m_expecting && m_expected.isEmpty() && stored)
+                throw refuse("stored");
+            if (m_expecting && !m_expected.isEmpty() && (!stored || now != m_expected))
+                throw refuse("changed");
+            if (m_new && stored)
+                throw refuse("stored");
+        }
         if (m_new) {
             QStringList names, marks;
             QVariantList params;
@@ -147,27 +202,36 @@ bool UpdatableRow::update(QString *error)
                            .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                        params);
         }
-        if (!m_pending.isEmpty()) {
-            QStringList sets, conditions;
+        if (!m_pending.isEmpty() || revisionIndex >= 0) {
+            QStringList sets;
             QVariantList params;
             for (const auto &p : m_pending) {
+                if (p.first == revisionIndex)
+                    continue;  // counted below, never set
                 sets << m_columns.at(p.first) + QStringLiteral(" = ?");
                 params << p.second;
             }
-            for (const QString &column : rowKeyColumns()) {
-                const int index = columnIndex(column);
-                if (index < 0)
-                    throw DbError(QStringLiteral("The table %1 has no key column %2").arg(table, column));
-                conditions << m_columns.at(index) + QStringLiteral(" = ?");
-                // The stored key, not a new value set for it, finds the row.
-                params << (m_new ? keyValue(column) : m_row.value(index));
+            QString where = keyWhere;
+            params << keyParams;
+            if (revisionIndex >= 0) {
+                const QString column = m_columns.at(revisionIndex);
+                sets << QStringLiteral("%1 = COALESCE(%1, 0) + 1").arg(column);
+                if (stored) {
+                    where += QStringLiteral(" AND %1 = ?").arg(column);
+                    params << current;
+                }
+                newRevision = (stored ? toText(current).trimmed().toLongLong() : 0) + 1;
             }
-            const int touched = m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                               .arg(table, sets.join(QStringLiteral(", ")),
-                                                    conditions.join(QStringLiteral(" AND "))),
-                                           params);
-            if (touched != 1)
+            const int touched = m_db->exec(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), params);
+            if (touched != 1) {
+                if (stored) {
+                    m_changedElsewhere = true;
+                    throw DbError(QStringLiteral("It was changed at another workstation while this one was being "
+                                                 "saved. Nothing was saved: open it again to see what is stored now."));
+                }
                 throw DbError(QStringLiteral("The row to store was not found in %1").arg(table));
+            }
         }
         tx.commit();
     } catch (const std::exception &e) {
@@ -178,8 +242,11 @@ bool UpdatableRow::update(QString *error)
     for (const auto &p : m_pending)
         m_row[p.first] = p.second;
     m_pending.clear();
+    if (revisionIndex >= 0)
+        m_row[revisionIndex] = newRevision;
     m_new = false;
     m_hasRow = true;
+    m_expecting = false;
     return true;
 }
 
@@ -203,6 +270,9 @@ void UpdatableRow::close()
     m_open = false;
     m_hasRow = false;
     m_new = false;
+    m_expecting = false;
+    m_expected.clear();
+    m_changedElsewhere = false;
 }
 
 void UpdatableRow::refreshColumns()

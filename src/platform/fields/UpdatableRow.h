@@ -30,6 +30,10 @@ struct RowTable {
     // The definition of a column of the table by name, for adding it to an
     // older table that lacks it; null for a name that is none of its columns.
     std::function<const ColumnDef *(const QString &name)> column;
+    // A whole-number column every store of the row counts up by one, so a
+    // save can tell that the row changed since its window read it
+    // (UpdatableRow::expectRevision); empty: the table has none.
+    QString revision;
 
     QString qualifiedTable() const { return database + QLatin1Char('.') + table; }
 };
@@ -73,10 +77,22 @@ public:
     // it; a name that is none of its columns changes nothing. A failure is ignored.
     void addMissingColumn(const QString &name);
 
+    // The revision of the stored row as open() read it; "" without one.
+    QString revision() const;
+    // The row the next update() stores must be the one its window showed:
+    // `opened` is the revision the window read ("" when it showed none
+    // stored). update() refuses, storing nothing, when the row was stored
+    // or changed since. Only for a table with a revision column.
+    void expectRevision(const QString &opened);
+
     // Stores the row in one transaction: the insert of a new row with its key
-    // columns, then one UPDATE of every field set. On failure nothing is
-    // stored, the reason goes to `error` and the changes stay pending.
+    // columns, then one UPDATE of every field set (counting the revision
+    // up). On failure nothing is stored, the reason goes to `error` and the
+    // changes stay pending.
     bool update(QString *error = nullptr);
+    // The last update() was refused because another workstation stored the
+    // row since it was read (see expectRevision).
+    bool changedElsewhere() const { return m_changedElsewhere; }
     // Drops the changes not yet stored.
     void cancelUpdate();
     void close();
@@ -99,6 +115,9 @@ private:
     bool m_open = false;
     bool m_hasRow = false;
     bool m_new = false;
+    bool m_expecting = false;
+    QString m_expected;
+    bool m_changedElsewhere = false;
 };
 
 }  // namespace platform::fields

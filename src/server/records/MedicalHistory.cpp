@@ -29,6 +29,9 @@ RecordDef build()
     r.add(col::text("GeneralAnswer", 30));
     r.add(col::text("Comments"));
     r.unnumbered(col::datetime("TransDate"));
+    // Counted up by every save, so a save can tell that another workstation
+    // stored the history since the window read it.
+    r.own(platform::ColumnDef{QString::fromLatin1(kRevisionColumn), platform::ColType::Int, 0, true, QStringLiteral("0")});
     return r.take();
 }
 

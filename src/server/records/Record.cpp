@@ -53,6 +53,8 @@ platform::fields::RowTable RecordDef::rowTable() const
     for (const QString &k : t.primaryKey)
         if (!t.insertColumns.contains(k, Qt::CaseInsensitive))
             t.insertColumns << k;
+    if (perRequest || column(QString::fromLatin1(kRevisionColumn)))
+        t.revision = QString::fromLatin1(kRevisionColumn);
     t.column = [this](const QString &name) -> const platform::ColumnDef * {
         const RecordColumn *c = column(name);
         return c ? &c->def : nullptr;

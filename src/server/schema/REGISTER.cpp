@@ -34,7 +34,8 @@ platform::DatabaseDef registerDb()
     // Version 5: the examinations keep the companion's hemoglobin (HGB).
     // Version 6: and page 1's request number (RequestNo).
     // Version 7: an examination is kept per request, a walk-in's by its slip.
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 7, {}, {}};
+    // Version 8: the medical histories count their saves (Revision).
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 8, {}, {}};
     db.tables << examinationTable();
     // Seafarer medical histories, one per hospital number and examination.
     db.tables << server::records::medicalHistoryTable();
