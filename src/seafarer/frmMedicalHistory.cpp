@@ -94,7 +94,9 @@ static fields::Questionnaire historyQuestionnaire()
     Node title = heading(QStringLiteral("Medical History"));
     title.large = true;
     q.headings = {row({title, stretch(), text(QStringLiteral("txtIDNum"), QStringLiteral("Registration#")),
-                       button(QStringLiteral("cmdLoadLast"), QStringLiteral("Load Last")).hide()})};
+                       button(QStringLiteral("cmdLoadLast"), QStringLiteral("Load Last")).hide(),
+                       // A walk-in's request slip, as page 1 holds it.
+                       text(QStringLiteral("txtTransNo"), QString()).locked().hide()})};
     q.questions << fields::Question{label(QStringLiteral("optional:")), 3, 1};
     int rows[4] = {1, 1, 2, 1};
     QList<Node> below;
@@ -156,6 +158,8 @@ static fields::Questionnaire historyQuestionnaire()
     kept.hospitalColumn = QStringLiteral("HospNum");
     kept.examinationColumn = QStringLiteral("idnum");
     kept.examinationBox = QStringLiteral("txtIDNum");
+    kept.slipColumn = QString::fromLatin1(server::records::kRequestSlipColumn);
+    kept.slipBox = QStringLiteral("txtTransNo");
     kept.savedAt = QStringLiteral("TransDate");
     kept.loadLastButton = QStringLiteral("cmdLoadLast");
     kept.noExamination = QStringLiteral("Please enter the registration number of the examination before saving.");

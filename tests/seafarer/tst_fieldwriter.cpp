@@ -30,8 +30,11 @@ protected:
 
     bool openHistory(const QString &hospNum, const QString &idNum)
     {
+        // An admission's examination: its number names it, its slip is empty.
         return gPhysicalExamRecordset.open(db(), history(),
-                                           {{QStringLiteral("HospNum"), hospNum}, {QStringLiteral("idnum"), idNum}});
+                                           {{QStringLiteral("HospNum"), hospNum},
+                                            {QStringLiteral("idnum"), idNum},
+                                            {QString::fromLatin1(server::records::kRequestSlipColumn), QStringLiteral("")}});
     }
 
     // Opens (creating when missing) the row of an examination, as the saves do.

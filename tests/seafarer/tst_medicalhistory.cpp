@@ -315,6 +315,41 @@ TEST_P(MedicalHistoryTest, AHistoryStoredAtAnotherWorkstationIsNeverOverwritten)
     EXPECT_EQ(row("500001B").text("Comments"), "other desk again");
 }
 
+// Every walk-in has the registration number "WALKIN": the history of each
+// of his requests' examinations is its own, told apart by the request's slip.
+TEST_P(MedicalHistoryTest, EachWalkInRequestKeepsAHistoryOfItsOwn)
+{
+    auto walkIn = [&](const char *slip) {
+        examinee("100001", "WALKIN");
+        controls::setText(gPhysicalExamForm(), "txtTransNo", QString::fromLatin1(slip));
+        return open();
+    };
+    platform::Form *w = walkIn("CS-000106");
+    fields::selectElement(w, "optTB", 0);
+    controls::setText(w, "txtComments", "first request");
+    messages.expect(kSaved, kTitle, MsgResult::OK);
+    controls::click(w, "cmdSave");
+
+    // His next request opens empty; "Load Last" brings the first one's answers.
+    w = walkIn("CS-000201");
+    EXPECT_TRUE(loadLastShown(w));
+    EXPECT_EQ(answer(w, "optTB"), 1);
+    controls::click(w, "cmdLoadLast");
+    EXPECT_EQ(answer(w, "optTB"), 0);
+    controls::setText(w, "txtComments", "second request");
+    messages.expect(kSaved, kTitle, MsgResult::OK);
+    controls::click(w, "cmdSave");
+
+    EXPECT_EQ(rows(), 2);
+    const platform::Recordset both = db().query(
+        QStringLiteral("SELECT TransNum, Comments FROM REGISTER.tbMedicalHistory WHERE idnum = ? ORDER BY TransNum"),
+        {"WALKIN"});
+    ASSERT_EQ(both.recordCount(), 2);
+    EXPECT_EQ(both.at(0, 1).toString(), "first request");
+    EXPECT_EQ(both.at(1, 1).toString(), "second request");
+    EXPECT_EQ(controls::text(walkIn("CS-000106"), "txtComments"), "first request");
+}
+
 TEST_P(MedicalHistoryTest, RefusesAnEmptyExaminationNumber)
 {
     examinee("100001", "");

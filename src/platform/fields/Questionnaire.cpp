@@ -183,6 +183,8 @@ void QuestionnaireForm::onLoad()
             copies << qMakePair(QString::fromLatin1(fromBoxes[i]), QString::fromLatin1(kIdentityBoxes[i]));
         if (q.row)
             copies << qMakePair(q.row->examinationBox, q.row->examinationBox);
+        if (q.row && !q.row->slipBox.isEmpty())
+            copies << qMakePair(q.row->slipBox, q.row->slipBox);
         for (const auto &[source, target] : copies)
             if (controls::exists(from, source))
                 controls::setText(this, target, controls::text(from, source));
@@ -213,6 +215,15 @@ void QuestionnaireForm::LoadLast()
         readRow(true);
 }
 
+QString QuestionnaireForm::slip() const
+{
+    const HistoryRow &r = *m_questionnaire.questionnaire().row;
+    // Never null: a null text would be bound as NULL and match nothing.
+    const QString slip =
+        r.slipBox.isEmpty() ? QString() : controls::text(const_cast<QuestionnaireForm *>(this), r.slipBox).trimmed();
+    return slip.isEmpty() ? QStringLiteral("") : slip;
+}
+
 bool QuestionnaireForm::readRow(bool latestOfAnother)
 {
     const Questionnaire &q = m_questionnaire.questionnaire();
@@ -223,19 +234,26 @@ bool QuestionnaireForm::readRow(bool latestOfAnother)
     const bool latest = latestOfAnother || examination.isEmpty();
     Recordset rs;
     try {
-        const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 %4 ?")
-                                   .arg(r.table.qualifiedTable(), r.hospitalColumn, r.examinationColumn,
-                                        latest ? QStringLiteral("<>") : QStringLiteral("="));
+        // This examination: its number (and slip); another one: any other.
+        QString thisOne = QStringLiteral("%1 = ?").arg(r.examinationColumn);
+        QVariantList params{hospNum, examination};
+        if (!r.slipColumn.isEmpty()) {
+            thisOne += QStringLiteral(" AND %1 = ?").arg(r.slipColumn);
+            params << slip();
+        }
+        const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3(%4)")
+                                   .arg(r.table.qualifiedTable(), r.hospitalColumn,
+                                        latest ? QStringLiteral("NOT ") : QString(), thisOne);
         const QString order = QStringLiteral(" ORDER BY CASE WHEN %1 IS NULL THEN 1 ELSE 0 END, %1 DESC, %2 DESC LIMIT 1")
                                   .arg(r.savedAt, r.examinationColumn);
-        rs = currentDatabase().query(latest ? select + order : select, {hospNum, examination});
+        rs = currentDatabase().query(latest ? select + order : select, params);
     } catch (const DbError &e) {
         sayUnreadable(e, q);
         return false;
     }
     if (!latest) {
         // What a save of this examination's history may replace.
-        m_openedFor = examination;
+        m_openedFor = examination + QLatin1Char('\n') + slip();
         m_openedRevision = rs.isEmpty() || r.table.revision.isEmpty() ? QString() : rs.text(r.table.revision).trimmed();
     }
     if (rs.isEmpty()) {
@@ -269,13 +287,17 @@ bool QuestionnaireForm::saveRow()
     if (!r.savedAt.isEmpty())
         values << StoredValue{r.savedAt, now};
 
+    QList<UpdatableRow::Key> keys{{r.hospitalColumn, hospNum}, {r.examinationColumn, examination}};
+    if (!r.slipColumn.isEmpty())
+        keys << UpdatableRow::Key{r.slipColumn, slip()};
+    const QString thisExamination = examination + QLatin1Char('\n') + slip();
     UpdatableRow row;
     QString error;
     bool stored = false;
-    if (row.open(db, r.table, {{r.hospitalColumn, hospNum}, {r.examinationColumn, examination}}, &error)) {
+    if (row.open(db, r.table, keys, &error)) {
         // A number typed over the one opened shows none of its stored history: none may be replaced.
         if (!r.table.revision.isEmpty())
-            row.expectRevision(examination == m_openedFor ? m_openedRevision : QString());
+            row.expectRevision(thisExamination == m_openedFor ? m_openedRevision : QString());
         if (row.eof())
             row.addNew();
         // A column that had to be added stores nothing of this save; the next one stores it all.
@@ -291,7 +313,7 @@ bool QuestionnaireForm::saveRow()
     const bool changedElsewhere = row.changedElsewhere();
     row.close();
     if (stored) {
-        m_openedFor = examination;
+        m_openedFor = thisExamination;
         m_openedRevision = revision;
         if (QWidget *button = findChild<QPushButton *>(r.loadLastButton))
             button->setVisible(false);

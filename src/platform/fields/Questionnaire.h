@@ -39,6 +39,11 @@ struct HistoryRow {
     QString hospitalColumn;     // the hospital number (txtHospNum)
     QString examinationColumn;  // the examination's number
     QString examinationBox;     // where the number stands (placed in the headings); it may be typed over
+    // With the number, the request's slip tells one examination from another
+    // (every walk-in has one number): its column and the hidden box that
+    // holds it (placed by the description, written by the opener; "" for an
+    // examination its number names alone). Empty: the number alone.
+    QString slipColumn, slipBox;
     QString savedAt;            // takes the server's time of each save; orders "Load Last"
     // A button placed in the headings, shown while nothing is stored for the
     // examination: it loads the patient's latest history of another
@@ -84,7 +89,7 @@ struct Questionnaire {
     QStringList readFirst;
     // The window the history is always opened from: each time the history
     // window loads it copies that window's txtHospNo, txtSname, txtFname,
-    // txtMname (and, with a row, its examination box) and reads the
+    // txtMname (and, with a row, its examination and slip boxes) and reads the
     // history. Empty: the opener writes them, read on the first activation.
     std::function<QWidget *()> openedFrom;
     QString messageTitle = QStringLiteral("Message");
@@ -159,13 +164,14 @@ protected:
 
 private:
     bool readRow(bool latestOfAnother);
+    QString slip() const;
     bool saveRow();
     void decode(const StoredRow &row);
 
     const DescribedQuestionnaire &m_questionnaire;
     bool m_historyRead = false;
     // With a row: the revision read of the examination's history ("" none
-    // stored), and the examination it was read for.
+    // stored), and the examination (number and slip) it was read for.
     QString m_openedRevision;
     QString m_openedFor;
 };

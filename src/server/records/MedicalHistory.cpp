@@ -8,7 +8,7 @@ namespace {
 
 RecordDef build()
 {
-    // One history per hospital number and examination number, as the window loads and saves it.
+    // One history per hospital number and examination (number and, for a walk-in, slip), as the window loads and saves it.
     RecordBuilder r(QStringLiteral("REGISTER"), QStringLiteral("tbMedicalHistory"),
                     {QStringLiteral("HospNum"), QStringLiteral("idnum")});
 
@@ -29,9 +29,9 @@ RecordDef build()
     r.add(col::text("GeneralAnswer", 30));
     r.add(col::text("Comments"));
     r.unnumbered(col::datetime("TransDate"));
-    // Counted up by every save, so a save can tell that another workstation
-    // stored the history since the window read it.
-    r.own(platform::ColumnDef{QString::fromLatin1(kRevisionColumn), platform::ColType::Int, 0, true, QStringLiteral("0")});
+    // Kept per request as the examination is (a walk-in's by his request's
+    // slip), its saves counted.
+    r.perRequest();
     return r.take();
 }
 

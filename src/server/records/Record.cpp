@@ -53,7 +53,7 @@ platform::fields::RowTable RecordDef::rowTable() const
     for (const QString &k : t.primaryKey)
         if (!t.insertColumns.contains(k, Qt::CaseInsensitive))
             t.insertColumns << k;
-    if (perRequest || column(QString::fromLatin1(kRevisionColumn)))
+    if (perRequest)
         t.revision = QString::fromLatin1(kRevisionColumn);
     t.column = [this](const QString &name) -> const platform::ColumnDef * {
         const RecordColumn *c = column(name);

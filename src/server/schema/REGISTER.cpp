@@ -34,7 +34,7 @@ platform::DatabaseDef registerDb()
     // Version 5: the examinations keep the companion's hemoglobin (HGB).
     // Version 6: and page 1's request number (RequestNo).
     // Version 7: an examination is kept per request, a walk-in's by its slip.
-    // Version 8: the medical histories count their saves (Revision).
+    // Version 8: a medical history is kept per request too, its saves counted.
     platform::DatabaseDef db{QStringLiteral("REGISTER"), 8, {}, {}};
     db.tables << examinationTable();
     // Seafarer medical histories, one per hospital number and examination.
@@ -46,6 +46,9 @@ platform::DatabaseDef registerDb()
     // Rows stored before keep their registration number, with an empty slip.
     db.migrations << platform::Migration{7, [](platform::Database &d) {
         platform::rebuildTable(d, QStringLiteral("REGISTER"), examinationTable());
+    }};
+    db.migrations << platform::Migration{8, [](platform::Database &d) {
+        platform::rebuildTable(d, QStringLiteral("REGISTER"), server::records::medicalHistoryTable());
     }};
     return db;
 }
