@@ -209,6 +209,15 @@ void QuestionnaireForm::decode(const StoredRow &row)
     m_questionnaire.codec().decode({this}, part(false));
 }
 
+bool QuestionnaireForm::decodeFirstRow(Recordset &rs)
+{
+    if (rs.isEmpty())
+        return false;
+    rs.moveFirst();
+    decode(StoredRow::fromRecordset(rs));
+    return true;
+}
+
 void QuestionnaireForm::LoadLast()
 {
     if (!controls::text(this, QStringLiteral("txtHospNum")).trimmed().isEmpty())
@@ -256,13 +265,9 @@ bool QuestionnaireForm::readRow(bool latestOfAnother)
         m_openedFor = examination + QLatin1Char('\n') + slip();
         m_openedRevision = rs.isEmpty() || r.table.revision.isEmpty() ? QString() : rs.text(r.table.revision).trimmed();
     }
-    if (rs.isEmpty()) {
+    if (!decodeFirstRow(rs))
         if (QWidget *button = findChild<QPushButton *>(r.loadLastButton))
             button->setVisible(true);
-        return true;
-    }
-    rs.moveFirst();
-    decode(StoredRow::fromRecordset(rs));
     return true;
 }
 
@@ -353,10 +358,7 @@ bool QuestionnaireForm::LoadHistory()
         decode(StoredRow::fromMap(kept));
         return true;
     }
-    if (rs.isEmpty())
-        return true;
-    rs.moveFirst();
-    decode(StoredRow::fromRecordset(rs));
+    decodeFirstRow(rs);
     return true;
 }
 

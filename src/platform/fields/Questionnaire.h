@@ -167,6 +167,7 @@ private:
     QString slip() const;
     bool saveRow();
     void decode(const StoredRow &row);
+    bool decodeFirstRow(Recordset &rs);  // false: none
 
     const DescribedQuestionnaire &m_questionnaire;
     bool m_historyRead = false;
