@@ -14,6 +14,8 @@ namespace platform::fields {
 namespace {
 
 const char *const kIdentityBoxes[] = {"txtHospNum", "txtSname", "txtFname", "txtMname"};
+// The examination window's boxes the identity is copied from, in the same order.
+const char *const kOpenerBoxes[] = {"txtHospNo", "txtSname", "txtFname", "txtMname"};
 
 QHash<QString, HistoryStore> &historyStores()
 {
@@ -178,9 +180,8 @@ void QuestionnaireForm::onLoad()
     m_historyRead = true;
     if (QWidget *from = q.openedFrom()) {
         QList<QPair<QString, QString>> copies;
-        const char *const fromBoxes[] = {"txtHospNo", "txtSname", "txtFname", "txtMname"};
         for (int i = 0; i < 4; ++i)
-            copies << qMakePair(QString::fromLatin1(fromBoxes[i]), QString::fromLatin1(kIdentityBoxes[i]));
+            copies << qMakePair(QString::fromLatin1(kOpenerBoxes[i]), QString::fromLatin1(kIdentityBoxes[i]));
         if (q.row)
             copies << qMakePair(q.row->examinationBox, q.row->examinationBox);
         if (q.row && !q.row->slipBox.isEmpty())
@@ -404,10 +405,9 @@ void registerQuestionnaire(const DescribedQuestionnaire &(*questionnaire)())
         Form *history = Forms::instance().form(args.value(0));
         if (!history)
             return;
-        const char *const from[] = {"txtHospNo", "txtSname", "txtFname", "txtMname"};
         for (int i = 0; i < 4; ++i)
             controls::setText(history, QString::fromLatin1(kIdentityBoxes[i]),
-                              controls::text(examination, QString::fromLatin1(from[i])));
+                              controls::text(examination, QString::fromLatin1(kOpenerBoxes[i])));
         examination->setCursor(Qt::WaitCursor);  // the examination waits while its history is open
         history->showModal();
         examination->unsetCursor();
