@@ -116,8 +116,9 @@ TEST_F(ReopenTest, EachInquiryModeOpensItsFamilyWithTheStoredRowAndTheGridsDocto
         if (!c.sheet.isEmpty())
             script.onModal(c.sheet, [&](QDialog *d) {
                 opened = true;
-                if (app::clientFamily(c.sheet).loadsItself)
+                if (app::clientFamily(c.sheet).loadsItself) {
                     EXPECT_EQ(d->property("AdmissionNumber").toString(), key);
+                }
                 if (!c.companion.isEmpty()) {
                     EXPECT_EQ(controls::text(d, "txtIDNum"), key);
                     EXPECT_EQ(controls::text(d, "txtSname"), "O'BRIEN");

@@ -332,8 +332,9 @@ TEST_F(FormDescriptionsTest, EveryDescribedFormIsSound)
                 QButtonGroup *g = b->group();
                 EXPECT_NE(g, nullptr) << b->objectName().toStdString();
                 const QPair<QString, const Node *> key{base, nodeOfButton.value(b->objectName())};
-                if (groupOfNode.contains(key))
+                if (groupOfNode.contains(key)) {
                     EXPECT_EQ(groupOfNode.value(key), g) << "two groups share " << base.toStdString();
+                }
                 groupOfNode.insert(key, g);
                 groupOf.insert(base, g);
             }
