@@ -34,8 +34,9 @@ platform::DatabaseDef registerDb()
     // Version 5: the examinations keep the companion's hemoglobin (HGB).
     // Version 6: and page 1's request number (RequestNo).
     // Version 7: an examination is kept per request, a walk-in's by its slip.
-    // Version 8: a medical history is kept per request too, its saves counted.
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 8, {}, {}};
+    // Version 8: the medical histories count their saves (Revision).
+    // Version 9: a medical history is kept per request, as the examination is.
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 9, {}, {}};
     db.tables << examinationTable();
     // Seafarer medical histories, one per hospital number and examination.
     db.tables << server::records::medicalHistoryTable();
@@ -47,7 +48,7 @@ platform::DatabaseDef registerDb()
     db.migrations << platform::Migration{7, [](platform::Database &d) {
         platform::rebuildTable(d, QStringLiteral("REGISTER"), examinationTable());
     }};
-    db.migrations << platform::Migration{8, [](platform::Database &d) {
+    db.migrations << platform::Migration{9, [](platform::Database &d) {
         platform::rebuildTable(d, QStringLiteral("REGISTER"), server::records::medicalHistoryTable());
     }};
     return db;
