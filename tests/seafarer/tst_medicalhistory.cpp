@@ -350,6 +350,16 @@ TEST_P(MedicalHistoryTest, EachWalkInRequestKeepsAHistoryOfItsOwn)
     EXPECT_EQ(controls::text(walkIn("CS-000106"), "txtComments"), "first request");
 }
 
+TEST_P(MedicalHistoryTest, WithoutAnExaminationNumberThePatientsLatestHistoryShows)
+{
+    store("100001", "400777B", {{"Nose", "Y"}, {"Comments", "latest"},
+                                {"TransDate", QDateTime(QDate(2026, 6, 1), QTime(10, 0))}});
+    examinee("100001", "");
+    platform::Form *w = open();
+    EXPECT_EQ(controls::text(w, "txtComments"), "latest");
+    EXPECT_EQ(answer(w, "optNose"), 0);
+}
+
 TEST_P(MedicalHistoryTest, RefusesAnEmptyExaminationNumber)
 {
     examinee("100001", "");
