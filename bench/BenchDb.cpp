@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <QDir>
+#include <QRegularExpression>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +34,31 @@ platform::DbConfig benchPgDbConfig(const QString &database)
     platform::DbConfig config = platform::DbConfig::fromConnectionString(qEnvironmentVariable("OSTREVANIC_TEST_PG"));
     config.database = database;
     return config;
+}
+
+void recreatePgDatabase(const QString &database)
+{
+    // A name, never a value: it cannot be bound, so only a plain one is taken.
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_]*$"));
+    if (!plain.match(database).hasMatch())
+        throw std::runtime_error("a PostgreSQL database name of small letters, digits and _ only: " + database.toStdString());
+    PGconn *admin = PQconnectdb(benchPgConfig(QString()).toUtf8().constData());
+    const auto run = [admin](const QString &sql) {
+        PGresult *r = PQexec(admin, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        return ok ? std::string() : error.empty() ? std::string("failed") : error;
+    };
+    std::string error = PQstatus(admin) == CONNECTION_OK ? std::string() : std::string(PQerrorMessage(admin));
+    if (error.empty())
+        error = run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    if (error.empty())
+        error = run(QStringLiteral("CREATE DATABASE %1").arg(database));
+    PQfinish(admin);
+    if (!error.empty())
+        throw std::runtime_error(error);
+    server::openDatabase(benchPgDbConfig(database));  // schema, triggers and first-run rows
 }
 
 BenchDb &BenchDb::instance()

@@ -52,6 +52,9 @@ QString benchDataDir();
 // libpq connection string, and as the client's configuration. Empty when unset.
 QString benchPgConfig(const QString &database);
 platform::DbConfig benchPgDbConfig(const QString &database);
+// Makes the database anew on that server (dropped first, its connections
+// ended) with the client's schema and first-run rows.
+void recreatePgDatabase(const QString &database);
 
 // The main of a benchmark program that reads the database: a Qt core
 // application around Google Benchmark's own run.

@@ -167,13 +167,7 @@ int main(int argc, char *argv[])
         // The SQLite files are brought to the program's schema version first.
         BenchDb bench = BenchDb::sqlite(dataDir);
 
-        Pg admin(benchPgConfig(QString()).toStdString());
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database).toStdString());
-        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(database).toStdString());
-        {
-            const platform::DbConfig config = benchPgDbConfig(database);
-            server::openDatabase(config);  // schema, triggers and first-run rows
-        }
+        recreatePgDatabase(database);
         Pg pg(benchPgConfig(database).toStdString());
         pg.exec("SET session_replication_role = replica");  // the keys are copied as they are
 
