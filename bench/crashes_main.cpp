@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +23,7 @@
 #include "BenchDb.h"
 #include "packages/ChargeSlip.h"
 #include "platform/Money.h"
+#include "platform/SqliteJournals.h"
 #include "platform/fields/UpdatableRow.h"
 #include "server/records/PhysicalExamination.h"
 #include "server/results/ResultStores.h"
@@ -36,17 +40,22 @@
 // OSTREVANIC_TEST_PG names. The program starts N workers (itself, with
 // --worker), each saving as the windows do, through the client's own
 // procedures and transactions: package registrations (request and slip
-// numbers drawn, charge lines, the request), additional charges, and
-// examinations in the per-request result stores, saved again with the
-// revision they were opened at. After each save's commit returned, the
-// worker appends the save's keys and values to its own journal and syncs
-// it. Meanwhile a random worker is killed with SIGKILL at random moments,
-// mid-save as often as not, and started again. At the end every journalled
-// save is looked up whole, every stored save of the workers is checked for
-// completeness (the lines of a slip, the request of a package, an
-// examination's every value at its revision), no request or slip number may
-// serve two saves, and the money adds up. The figures are printed; any
-// violation makes the exit status 1.
+// numbers drawn, charge lines, the request), additional charges, and each
+// registration's examination, in a company's result store through its save
+// procedure or in the seafarer examination's row by column name, saved
+// again with the revision it was opened at. After each save's commit
+// returned, the worker appends the save's keys and values to its own
+// journal and syncs it. Meanwhile a worker is killed with SIGKILL every
+// 0 to 2 x MS milliseconds (250 by default), until S seconds (120) or K
+// kills are over, and started again; on SQLite half the kills are aimed at
+// the worker holding the write lock, so that many cut a commit. At the end
+// every journalled save is looked up whole, every stored save of the
+// workers is checked for completeness (the lines of a slip, the request of
+// a package, an examination's every value at its revision), no request or
+// slip number may serve two saves, and the money adds up. The figures are
+// printed; any violation makes the exit status 1. --check checks a target
+// against the journals of an earlier run again (JOURNALS: the folder the
+// run named).
 //
 // Every value a save writes follows from its keys (a line's amount from its
 // slip and place, an examination's values from its key, slip and
@@ -118,10 +127,11 @@ const ExamTable *examTable(const QString &name)
     return nullptr;
 }
 
-// The slip an examination is stored under: a walk-in's own, none for an admission.
+// The slip an examination is stored under: a walk-in's own, none for an
+// admission. Never a null text, which PostgreSQL's driver binds as NULL.
 QString storedSlip(const QString &idNum, const QString &slip)
 {
-    return idNum == QLatin1String("WALKIN") ? slip : QString();
+    return idNum == QLatin1String("WALKIN") ? slip : QStringLiteral("");
 }
 
 bool isHospNum(const QString &column) { return column.compare(QLatin1String("HospNum"), Qt::CaseInsensitive) == 0; }
@@ -148,6 +158,22 @@ QString examValue(const ExamTable &t, const server::records::RecordColumn &c, co
 }
 
 // ---------------------------------------------------------------- worker
+
+// SQLite says when it rolls back the files of a commit that a killed
+// worker left half done: each such line in a worker's log is a kill that
+// cut a commit.
+const char kRecovered[] = "recovered:";
+
+void logSqlite(void *, int code, const char *message)
+{
+    QByteArray line;
+    if (code == SQLITE_NOTICE_RECOVER_ROLLBACK)
+        line = QByteArray(kRecovered) + ' ' + message + '\n';
+    else if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_NOTADB)
+        line = "sqlite " + QByteArray::number(code) + ": " + message + '\n';
+    if (!line.isEmpty() && ::write(2, line.constData(), size_t(line.size())) < 0)
+        return;  // one write, so a kill never leaves half a line
+}
 
 // One worker's journal: a line per save, written and synced only after the
 // save's commit returned.
@@ -192,6 +218,7 @@ public:
         for (int seq = 1;; ++seq) {
             const int pick = m_random.bounded(10);
             const char *kind = m_registrations.isEmpty() || pick < 4 ? "package" : pick < 7 ? "charges" : "exam";
+            m_saving.clear();
             try {
                 if (qstrcmp(kind, "package") == 0)
                     registerPackage(seq);
@@ -202,7 +229,7 @@ public:
             } catch (const std::exception &e) {
                 // Told to the clerk, who tries again: nothing of it was stored.
                 m_journal.write({QStringLiteral("refused"), QString::fromLatin1(kind),
-                                 QString::fromUtf8(e.what()).simplified()});
+                                 QString::fromUtf8(e.what()).simplified(), QStringLiteral("|"), m_saving});
             }
         }
     }
@@ -270,6 +297,7 @@ private:
     void saveExamination()
     {
         Registration &r = someRegistration();
+        m_saving = QStringLiteral("%1 %2 %3 %4 opened at %5").arg(r.exam->name, r.hosp, r.idNum, r.slip).arg(r.revision);
         const int revision = r.exam->store ? saveResult(r) : saveSeafarer(r);
         r.revision = revision;
         m_journal.write({QStringLiteral("exam"), r.exam->name, r.hosp, r.idNum, r.slip, QString::number(revision)});
@@ -333,6 +361,7 @@ private:
     BenchDb m_db;
     QRandomGenerator m_random;
     QList<Registration> m_registrations;
+    QString m_saving;  // the keys of the save under way, for its refusal
 };
 
 // ---------------------------------------------------------------- check
@@ -385,7 +414,8 @@ Journals readJournals(const QString &dir)
                 j.exams[e.procedure + QLatin1Char('|') + e.idNum + QLatin1Char('|') + e.slip] = e;
                 ++j.examSaves;
             } else if (!last && f.at(0) == QLatin1String("refused")) {
-                j.refusals[f.value(1) + QStringLiteral(": ") + line.section(QLatin1Char(' '), 2)] += 1;
+                // Counted by kind and reason; the keys after " | " are for reading the journal.
+                j.refusals[f.value(1) + QStringLiteral(": ") + line.section(QLatin1Char(' '), 2).section(QStringLiteral(" | "), 0, 0)] += 1;
             } else {
                 j.torn << file.fileName() + QStringLiteral(": ") + line;
             }
@@ -587,6 +617,8 @@ private:
                 const int revision = rows.at(r, QLatin1String(server::records::kRevisionColumn)).toInt();
                 const bool walkIn = key == QLatin1String("WALKIN");
                 const QString hosp = walkIn ? hospOfWalkIn.value(slip) : hospOfAdmission.value(key);
+                if (walkIn && slip.isEmpty())
+                    continue;  // stored before walk-ins had slips: none of the workers'
                 if (walkIn && !hospOfWalkIn.contains(slip) && !m_otherSlips.contains(slip)) {
                     violation(QStringLiteral("%1 holds an examination of walk-in slip %2, which has no registration")
                                   .arg(t.record->table, slip));
@@ -704,8 +736,36 @@ pid_t startWorker(const Options &o, int worker, int incarnation)
 struct Run {
     QStringList violations;
     int kills = 0;
+    int aimed = 0;  // of them, at a worker holding a write lock
     double seconds = 0;
 };
+
+// The processes holding a write lock on a file of the SQLite folder: only
+// one worker writes at a time while the others wait for the lock, so a
+// kill at random seldom finds one mid-commit; half the kills are aimed at
+// the writer. Read from the kernel's list of file locks.
+QSet<pid_t> writers(const Target &t)
+{
+    QSet<pid_t> out;
+    if (t.postgres)
+        return out;
+    QSet<QByteArray> inodes;
+    for (const QFileInfo &file : QDir(t.location).entryInfoList({QStringLiteral("*.sqlite")}, QDir::Files)) {
+        struct stat st;
+        if (::stat(QFile::encodeName(file.filePath()).constData(), &st) == 0)
+            inodes << QByteArray::number(qulonglong(st.st_ino));
+    }
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return out;
+    // "1: POSIX  ADVISORY  WRITE 1234 08:01:56789 1073741825 1073741825"; "1: -> ..." waits.
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 6 && f.at(1) == "POSIX" && f.at(3) == "WRITE" && inodes.contains(f.at(5).split(':').value(2)))
+            out << pid_t(f.at(4).toInt());
+    }
+    return out;
+}
 
 // The workers at work, killed at random, until the time or the kills are up.
 Run runWorkers(const Options &o)
@@ -734,7 +794,16 @@ Run runWorkers(const Options &o)
                                       .arg(status);
                     pids[size_t(w)] = startWorker(o, w, ++incarnations[size_t(w)]);
                 }
-        const int w = random.bounded(o.workers);
+        int w = random.bounded(o.workers);
+        if (random.bounded(2)) {
+            const QSet<pid_t> writing = writers(o.target);
+            for (int i = 0; i < o.workers; ++i)
+                if (writing.contains(pids[size_t(i)])) {
+                    w = i;
+                    ++run.aimed;
+                    break;
+                }
+        }
         kill(pids[size_t(w)], SIGKILL);
         waitpid(pids[size_t(w)], &status, 0);
         ++kills;
@@ -759,7 +828,27 @@ int runParent(const Options &o)
     const double seconds = run.seconds;
 
     const Journals journals = readJournals(o.journals);
+    // What the workers' SQLite said: commits rolled back after a kill, and
+    // any damage it found.
+    int recovered = 0;
+    for (const QFileInfo &file : QDir(o.journals).entryInfoList({QStringLiteral("worker-*.log")}, QDir::Files)) {
+        QFile f(file.filePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.startsWith(kRecovered))
+                ++recovered;
+            else if (line.startsWith("sqlite "))
+                violations << file.fileName() + QStringLiteral(": ") + QString::fromUtf8(line);
+        }
+    }
+    // The super-journals of commits cut by the last kills; the next opening
+    // removes them.
+    const qsizetype superJournals = o.target.postgres ? 0 : platform::staleSuperJournals(o.target.location).size();
     BenchDb db = open(o.target);
+    if (!o.target.postgres && !platform::staleSuperJournals(o.target.location).isEmpty())
+        violations << QStringLiteral("super-journals no journal names are left after the folder was opened: %1")
+                          .arg(platform::staleSuperJournals(o.target.location).join(QStringLiteral(", ")));
     Checker check(db.layer(), journals);
     check.run();
     violations << check.violations;
@@ -782,7 +871,8 @@ int runParent(const Options &o)
         out << "engine " << o.target.engine() << ", the journals of an earlier run\n";
     else
         out << "engine " << o.target.engine() << ", " << o.workers << " workers, " << seconds << " s, seed " << o.seed << "\n"
-            << "kills " << kills << " (and " << o.workers << " at the end), "
+            << "kills " << kills << ", " << run.aimed << " of them aimed at the worker writing (and " << o.workers
+            << " at the end), "
             << (journals.saves.size() + journals.examSaves) / seconds << " saves a second\n";
     out << "saves reported " << journals.saves.size() + journals.examSaves << ": " << packages << " package registrations, "
         << journals.saves.size() - packages << " additional charges, " << journals.examSaves << " examination saves ("
@@ -792,6 +882,9 @@ int runParent(const Options &o)
         << "money reported " << check.journalledTotal.serverText() << ", stored " << check.storedTotal.serverText()
         << " (the reported slips' lines hold exactly what was reported)\n"
         << "refused (told to the clerk, nothing stored) " << refused << "\n";
+    if (!o.target.postgres)
+        out << "commits cut by a kill and rolled back by SQLite: " << recovered << "; super-journals left by the last kills: "
+            << superJournals << "\n";
     for (auto it = journals.refusals.cbegin(); it != journals.refusals.cend(); ++it)
         out << "  " << it.value() << " x " << it.key().left(200) << "\n";
     out << "violations " << violations.size() << "\n";
@@ -808,6 +901,7 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QStringList args = application.arguments().mid(1);
     try {
+        sqlite3_config(SQLITE_CONFIG_LOG, logSqlite, nullptr);  // before any connection opens
         if (args.value(0) == QLatin1String("--worker") && args.size() == 6) {
             const Target target{args.at(4) == QLatin1String("postgres"), args.at(5)};
             Worker(args.at(1).toInt(), args.at(2).toInt(), args.at(3), target).run();
