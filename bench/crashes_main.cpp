@@ -16,7 +16,6 @@
 #include <QTextStream>
 #include <QThread>
 #include <map>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -41,7 +40,7 @@
 // --worker), each saving as the windows do, through the client's own
 // procedures and transactions: package registrations (request and slip
 // numbers drawn, charge lines, the request), additional charges, and each
-// registration's examination, in a company's result store through its save
+// registration's examination, in a result store through its save
 // procedure or in the seafarer examination's row by column name, saved
 // again with the revision it was opened at. After each save's commit
 // returned, the worker appends the save's keys and values to its own
@@ -274,7 +273,7 @@ private:
         transaction.commit();
         m_journal.write({QStringLiteral("package"), hosp, idNum, control, numbers.request, numbers.slip,
                          amounts.join(QLatin1Char(','))});
-        // The seafarer's examination for one in three, a company's result store for the others.
+        // The seafarer's examination for one in three, a result store for the others.
         const int exam = m_random.bounded(3) == 0 ? 0 : 1 + m_random.bounded(int(examTables().size()) - 1);
         m_registrations << Registration{hosp, idNum, numbers.slip, &examTables().at(exam)};
     }
@@ -871,8 +870,9 @@ int runParent(const Options &o)
         out << "engine " << o.target.engine() << ", the journals of an earlier run\n";
     else
         out << "engine " << o.target.engine() << ", " << o.workers << " workers, " << seconds << " s, seed " << o.seed << "\n"
-            << "kills " << kills << ", " << run.aimed << " of them aimed at the worker writing (and " << o.workers
-            << " at the end), "
+            << "kills " << kills
+            << (o.target.postgres ? QString() : QStringLiteral(", %1 of them aimed at the worker writing").arg(run.aimed))
+            << " (and " << o.workers << " at the end), "
             << (journals.saves.size() + journals.examSaves) / seconds << " saves a second\n";
     out << "saves reported " << journals.saves.size() + journals.examSaves << ": " << packages << " package registrations, "
         << journals.saves.size() - packages << " additional charges, " << journals.examSaves << " examination saves ("
