@@ -163,30 +163,25 @@ bool UpdatableRow::update(QString *error)
         revisionIndex = m_table.revision.isEmpty() ? -1 : columnIndex(m_table.revision);
         if (!m_table.revision.isEmpty() && revisionIndex < 0)
             throw DbError(QStringLiteral("The table %1 has no column %2").arg(table, m_table.revision));
-        Transaction tx(*m_db);
-        // Read and written in one transaction: a save stored meanwhile is never overwritten.
-        QVariant current;
-        bool stored = false;
-        if (revisionIndex >= 0) {
-            const Recordset rs = m_db->query(
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(m_columns.at(revisionIndex), table, keyWhere), keyParams);
-            stored = !rs.isEmpty();
-            current = stored ? rs.at(0, 0) : QVariant();
-            const QString now = toText(current).trimmed();
-            const auto refuse = [this](const char *what) {
-                m_changedElsewhere = true;
-                return DbError(QStringLiteral("It was %1 at another workstation %2. Nothing was saved: open it again "
-                                              "to see what is stored now.")
-                                   .arg(QLatin1String(what), m_new ? QStringLiteral("while this one was being saved")
-                                                                   : QStringLiteral("since this window was opened")));
-            };
-            if (m_expecting && m_expected.isEmpty() && stored)
-                throw refuse("stored");
-            if (m_expecting && !m_expected.isEmpty() && (!stored || now != m_expected))
-                throw refuse("changed");
-            if (m_new && stored)
-                throw refuse("stored");
+        const auto refuse = [this](const char *what, bool whileSaving) {
+            m_changedElsewhere = true;
+            return DbError(QStringLiteral("It was %1 at another workstation %2. Nothing was saved: open it again "
+                                          "to see what is stored now.")
+                               .arg(QLatin1String(what), whileSaving ? QStringLiteral("while this one was being saved")
+                                                                     : QStringLiteral("since this window was opened")));
+        };
+        // The row as open() read it against the one the window showed.
+        const QVariant read = m_hasRow && revisionIndex >= 0 ? m_row.value(revisionIndex) : QVariant();
+        if (revisionIndex >= 0 && m_expecting) {
+            if (m_expected.isEmpty() && m_hasRow)
+                throw refuse("stored", false);
+            if (!m_expected.isEmpty() && (!m_hasRow || toText(read).trimmed() != m_expected))
+                throw refuse("changed", false);
         }
+        // A save stored since open() read the row is never overwritten: the
+        // insert gives way to a row stored meanwhile, the update touches
+        // only the revision read.
+        Transaction tx(*m_db);
         if (m_new) {
             QStringList names, marks;
             QVariantList params;
@@ -198,9 +193,13 @@ bool UpdatableRow::update(QString *error)
                 marks << QStringLiteral("?");
                 params << keyValue(column);
             }
-            m_db->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                       params);
+            QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            const bool guarded = revisionIndex >= 0 && !m_table.primaryKey.isEmpty();
+            if (guarded)
+                insert += QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(m_table.primaryKey.join(QStringLiteral(", ")));
+            if (m_db->exec(insert, params) != 1 && guarded)
+                throw refuse("stored", true);
         }
         if (!m_pending.isEmpty() || revisionIndex >= 0) {
             QStringList sets;
@@ -216,20 +215,17 @@ bool UpdatableRow::update(QString *error)
             if (revisionIndex >= 0) {
                 const QString column = m_columns.at(revisionIndex);
                 sets << QStringLiteral("%1 = COALESCE(%1, 0) + 1").arg(column);
-                if (stored) {
+                if (!m_new) {
                     where += QStringLiteral(" AND %1 = ?").arg(column);
-                    params << current;
+                    params << read;
                 }
-                newRevision = (stored ? toText(current).trimmed().toLongLong() : 0) + 1;
+                newRevision = (m_new ? 0 : toText(read).trimmed().toLongLong()) + 1;
             }
             const int touched = m_db->exec(
                 QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), params);
             if (touched != 1) {
-                if (stored) {
-                    m_changedElsewhere = true;
-                    throw DbError(QStringLiteral("It was changed at another workstation while this one was being "
-                                                 "saved. Nothing was saved: open it again to see what is stored now."));
-                }
+                if (revisionIndex >= 0 && !m_new)
+                    throw refuse("changed", true);
                 throw DbError(QStringLiteral("The row to store was not found in %1").arg(table));
             }
         }

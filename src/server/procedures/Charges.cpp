@@ -280,11 +280,11 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
         lockRegistrations(db);
     refuseControlNumberOfAnother(db, control, hosp);
     // Under the lock: the registration as it stands now, the open one first.
-    const AdmissionKey key = admissionKey(QStringLiteral("R"), idNum, hosp);
-    const Recordset now = db.query(QStringLiteral("SELECT R.RefNum, COALESCE(R.Status, '') AS Status, COALESCE(R.ControlNum, '') AS ControlNum, "
-                                                  "COALESCE(R.CaseType, '') AS CaseType, COALESCE(R.DoctorID, '') AS DoctorID "
-                                                  "FROM Vestrel.tbVestrelRequest R WHERE %1 "
-                                                  "ORDER BY CASE WHEN COALESCE(R.Status, '') = '' THEN 0 ELSE 1 END, R.TransDate DESC LIMIT 1")
+    const AdmissionKey key = admissionKey(QString(), idNum, hosp);
+    const Recordset now = db.query(QStringLiteral("SELECT RefNum, COALESCE(Status, '') AS Status, COALESCE(ControlNum, '') AS ControlNum, "
+                                                  "COALESCE(CaseType, '') AS CaseType, COALESCE(DoctorID, '') AS DoctorID "
+                                                  "FROM Vestrel.tbVestrelRequest WHERE %1 "
+                                                  "ORDER BY CASE WHEN COALESCE(Status, '') = '' THEN 0 ELSE 1 END, TransDate DESC LIMIT 1")
                                        .arg(key.where),
                                    key.params);
     if (now.isEmpty())
@@ -319,7 +319,7 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
     const int updated = db.exec(
         QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET ControlNum = ?, CaseType = ?, DoctorID = ?, EditedBy = ?, "
                        "EditedDate = %1 WHERE %2 AND RefNum = ? AND COALESCE(Status, '') = ''")
-            .arg(db.dialect().nowExpr(), admissionKey(QString(), idNum, hosp).where),
+            .arg(db.dialect().nowExpr(), key.where),
         params);
     return Recordset({QStringLiteral("Updated"), QStringLiteral("Reason")}, {{updated, QString()}});
 }
