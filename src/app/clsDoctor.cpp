@@ -4,6 +4,9 @@
 
 QString clsDoctor::CompleteName() const
 {
+    // No doctor (an empty or unknown code): no name, not a lone comma.
+    if (ModFunc_Trim(LastName).isEmpty() && ModFunc_Trim(FirstName).isEmpty())
+        return QString();
     QString name = ModFunc_Trim(LastName) + QStringLiteral(", ") + ModFunc_Trim(FirstName);
     if (!ModFunc_Trim(MiddleName).isEmpty())
         name += QStringLiteral(", ") + MiddleName;

@@ -382,7 +382,8 @@ void ChargeLineEditor::amountStep()
             m_overlays.entry->selectAll();
             return;
         }
-        m_grid->setTextMatrix(row, kAmount, lineAmount(typed)->serverText());
+        // Written as the package's loaded lines show theirs ("750.00").
+        m_grid->setTextMatrix(row, kAmount, lineAmount(typed)->format(Money::PlainFormat));
         if (last)
             m_grid->setRows(m_grid->rows() + 1);
         moveTo(row + 1, kCentre);

@@ -211,7 +211,27 @@ void frmRequestCancellation::cancel()
         msgBox(QStringLiteral("Data successfuly cancelled: %1 %2 (%3) of charge slip %4.")
                    .arg(cell(kItem).trimmed(), cell(kDescription).trimmed(), cell(kAmount).trimmed(), cell(kRefNum).trimmed()),
                MsgButtons::OK, MsgIcon::Information, kMessage);
+    // Listed again with the place kept: the row just cancelled (found by
+    // its slip, admission, item and line), else the same row number.
+    const int place = grdDetails->row(), col = grdDetails->col();
+    const QStringList key = rowKey(place);
     search();
+    int row = qMin(place, grdDetails->rows() - 1);
+    for (int r = grdDetails->fixedRows(); r < grdDetails->rows(); ++r)
+        if (rowKey(r) == key) {
+            row = r;
+            break;
+        }
+    if (row >= grdDetails->fixedRows())
+        grdDetails->setCurrentCell(row, col);
+}
+
+QStringList frmRequestCancellation::rowKey(int row) const
+{
+    QStringList key;
+    for (int col : {kRefNum, kIDNum, kItem, kLine})
+        key << (col < grdDetails->cols() ? grdDetails->textMatrix(row, col).trimmed() : QString());
+    return key;
 }
 
 void frmRequestCancellation::reprint()

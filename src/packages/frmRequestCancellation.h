@@ -45,6 +45,8 @@ private:
     // True when the current row holds a charge; otherwise says so.
     bool currentRowHoldsCharge();
     QString cell(int col) const;
+    // What tells a listed row from the others: slip, admission, item, line.
+    QStringList rowKey(int row) const;
     // The amounts and dates of the listed rows as the clerk reads them.
     void showValues();
 };

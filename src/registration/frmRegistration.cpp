@@ -535,17 +535,28 @@ bool frmRegistration::SearchPatient()
             }
             return true;
         }
-        if (msgBox(QStringLiteral("Patient ") + today.text(QStringLiteral("PatientsName"))
-                       + QStringLiteral("  has current OPD Registration record with OPD # ")
-                       + today.text(QStringLiteral("IDNum")).trimmed() + QStringLiteral(".\r\n")
-                       + QStringLiteral("Do you want to Edit his/her record?"),
-                   MsgButtons::YesNoDefaultNo, MsgIcon::Exclamation, QStringLiteral("Verification"))
-            != MsgResult::Yes)
+        if (!offerToEdit(today))
             return false;
-        FormType = QStringLiteral("EDIT");
-        AdmissionNumber = today.text(QStringLiteral("IDNum"));
     }
+    return loadVisitForEdit();
+}
 
+bool frmRegistration::offerToEdit(const platform::Recordset &today)
+{
+    if (msgBox(QStringLiteral("Patient ") + today.text(QStringLiteral("PatientsName"))
+                   + QStringLiteral("  has current OPD Registration record with OPD # ")
+                   + today.text(QStringLiteral("IDNum")).trimmed() + QStringLiteral(".\r\n")
+                   + QStringLiteral("Do you want to Edit his/her record?"),
+               MsgButtons::YesNoDefaultNo, MsgIcon::Exclamation, QStringLiteral("Verification"))
+        != MsgResult::Yes)
+        return false;
+    FormType = QStringLiteral("EDIT");
+    AdmissionNumber = today.text(QStringLiteral("IDNum"));
+    return true;
+}
+
+bool frmRegistration::loadVisitForEdit()
+{
     platform::Recordset visit;
     try {
         visit = db().call(QStringLiteral("VesTrel..spVes_LoadOutPatient"), {AdmissionNumber});
@@ -987,11 +998,27 @@ bool frmRegistration::drawNumber(const QString &procedure, const QString &column
     return true;
 }
 
+namespace {
+
+// Taking the counter's row makes two workstations' visit saves (new visits
+// and corrections alike) wait for each other on every engine until the
+// first commits, so the later one reads what the first saved.
+void lockVisitSaves()
+{
+    db().nextNumber(QStringLiteral("RegistrationEdit"));
+}
+
+}  // namespace
+
+platform::Recordset frmRegistration::visitOfTheDay(const QString &hospNum)
+{
+    lockVisitSaves();
+    return db().call(QStringLiteral("Patient_Data..sp_aopd_Check_if_admitted_today"), {hospNum, mdy(dtpAdmDate->date())});
+}
+
 QStringList frmRegistration::changedSinceOpened()
 {
-    // Taking the counter's row makes two workstations' EDIT saves wait for
-    // each other on every engine, so the later one reads what the first saved.
-    db().nextNumber(QStringLiteral("RegistrationEdit"));
+    lockVisitSaves();
     const QList<std::pair<QString, QString>> master =
         storedRow(db().call(QStringLiteral("Patient_Data..sp_aopd_Load_TbMaster"), {HospNum}));
     const QList<std::pair<QString, QString>> visit =
@@ -1052,11 +1079,16 @@ bool frmRegistration::SaveData()
         txtDoctor[2]->text(), PlanCode, ConsultationCode, txtWeight->text(), txtTemperature->text(), txtBP->text(),
         patientType, db().sessionUser(), admitted, txtPackageCode->text().trimmed(), txtBloodType->text().trimmed().toUpper()};
     QStringList changed;
+    platform::Recordset registeredMeanwhile;
     try {
         platform::Transaction transaction(db());
         if (isEditMode())
             changed = changedSinceOpened();
-        if (changed.isEmpty()) {
+        else if (HospNum.toUpper() != QLatin1String("NEW"))
+            // The pick's check, again where it holds: another workstation
+            // may have registered the patient since this window opened.
+            registeredMeanwhile = visitOfTheDay(RegHospNum);
+        if (changed.isEmpty() && registeredMeanwhile.recordCount() == 0) {
             db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_TbMaster"), master);
             db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient"), visit);
             transaction.commit();
@@ -1072,6 +1104,21 @@ bool frmRegistration::SaveData()
                               "Nothing was saved; close the window and open it again.")
                    .arg(changed.join(QStringLiteral(", "))),
                MsgButtons::OK, MsgIcon::Critical, kNotification);
+        return false;
+    }
+    if (registeredMeanwhile.recordCount() > 0) {
+        // Answered as the pick answers: the visit of the day opens for
+        // editing on Yes; on No the window stays as the clerk left it.
+        const QString formType = FormType, admission = AdmissionNumber;
+        if (offerToEdit(registeredMeanwhile)) {
+            struct Release {
+                ~Release() { registrationState().releaseLookups(); }
+            } release;
+            if (!loadVisitForEdit()) {
+                FormType = formType;
+                AdmissionNumber = admission;
+            }
+        }
         return false;
     }
     // A visit corrected through EDIT says so; a new one that it was registered.

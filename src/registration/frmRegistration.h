@@ -86,6 +86,11 @@ private:
     bool isNewMode() const { return FormType.toUpper() == QLatin1String("NEW"); }
     bool isEditMode() const { return FormType.toUpper() == QLatin1String("EDIT"); }
     bool openVisit(const platform::Recordset &visit);
+    // EDIT mode's visit load (AdmissionNumber); false when it must not open.
+    bool loadVisitForEdit();
+    // Asks whether to edit the patient's visit of the day (a row of the
+    // admitted-today check); Yes switches the window to EDIT mode on it.
+    bool offerToEdit(const platform::Recordset &today);
     bool codeBoxRule(CodeKind kind, int index);
     void lookAllCodes(int button);
     void planChanged();
@@ -109,6 +114,10 @@ private:
     // EDIT opened them (read inside the save's transaction); empty when
     // nothing did.
     QStringList changedSinceOpened();
+    // The patient's visit registered meanwhile on the day being saved (a
+    // row of the admitted-today check, read inside the save's transaction
+    // under the visits' lock); no row when there is none.
+    platform::Recordset visitOfTheDay(const QString &hospNum);
 
     bool m_loadFailed = false;
     // The patient's record and the visit as EDIT read them: column, text.

@@ -326,8 +326,8 @@ TEST_P(LookupTest, DoctorCompleteNameHasAMiddleNameOnlyWhenThereIsOne)
         {QStringLiteral("D001"), QStringLiteral("D001"), QStringLiteral("REYES, ANTONIO, LIM")},
         {QStringLiteral("D003"), QStringLiteral("D003"), QStringLiteral("HALVORSEN, ERIK")},  // null middle name
         {QStringLiteral("D020"), QStringLiteral("D020"), QStringLiteral("SOLIS, MARA")},      // blank middle name
-        {QStringLiteral("D999"), QString(), QStringLiteral(", ")},
-        {QString(), QString(), QStringLiteral(", ")},
+        {QStringLiteral("D999"), QString(), QString()},  // unknown: no name, not a lone comma
+        {QString(), QString(), QString()},
     };
     for (const Case &c : cases) {
         clsDoctor doctor;

@@ -153,9 +153,9 @@ TEST_P(TemplateRun, EachTemplateShowsHeaderRowsAndTotals)
     const Case cases[] = {
         {"ReportDailyTransaction.rpt", "Vestrel", period + QVariantList{QStringLiteral("O")},
          {"DAILY TRANSACTION REPORT\nOUT-PATIENTS\nPeriod: 12/01/2026 to 12/31/2026\n",
-          "12/01/2026\n08:45 AM\tCS-000101\t500001B\t100001\tDELA CRUZ, JUAN\tBLUEWAVE SHIPPING\tECG 12 LEADS\t300.00",
+          "12/01/2026\n08:45 AM\t101\t500001B\t100001\tDELA CRUZ, JUAN\tBLUEWAVE SHIPPING\tECG 12 LEADS\t300.00",
           "Total for 12/01/2026: 6 item(s)\t2,920.00", "WALKIN", "GRAND TOTAL: 27 item(s)\t9,440.00"},
-         {"00012345", "CS-000108"}},  // no in-patient, nothing cancelled
+         {"00012345", "108"}},  // no in-patient, nothing cancelled
         {"ReportDailyTransaction.rpt", "Vestrel", period + QVariantList{QStringLiteral("I")},
          {"IN-PATIENTS", "00012345", "GRAND TOTAL: 2 item(s)\t1,590.00"},
          {"500001B", "WALKIN"}},
@@ -195,8 +195,9 @@ TEST_P(TemplateRun, EachTemplateShowsHeaderRowsAndTotals)
 }
 
 // Examinees without an account (personal) are listed under "Personal" in
-// both censuses per company, never under an empty company heading.
-TEST_P(TemplateRun, TheCensusPerCompanyListsPersonalExamineesUnderPersonal)
+// both censuses per company, never under an empty company heading, and a
+// visit without a company under the same name in the daily census.
+TEST_P(TemplateRun, TheCensusesListPersonalExamineesUnderPersonal)
 {
     TestDatabase tdb(GetParam());
     gCompanyName = kHospital;
@@ -214,6 +215,14 @@ TEST_P(TemplateRun, TheCensusPerCompanyListsPersonalExamineesUnderPersonal)
         << perCompany;
     const std::string all = textOf(QStringLiteral("ReportCensusPerCompanyALL.rpt"), QStringLiteral("Vestrel"), period).toStdString();
     EXPECT_THAT(all, HasSubstr("Total for Personal: 2 examinee(s)")) << all;
+
+    tdb.db().exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, HospPlan) "
+                                 "VALUES ('700009B', '100002', ?, 'P')"),
+                  {QDateTime(QDate(2026, 12, 1), QTime(10, 45))});
+    const std::string daily = textOf(QStringLiteral("DailyOstrevanicRegistration.rpt"), QStringLiteral("Patient_Data"),
+                                     {QStringLiteral("12/01/2026"), QStringLiteral("12/01/2026")})
+                                   .toStdString();
+    EXPECT_THAT(daily, HasSubstr("\nPersonal\n10:45 AM\t700009B\t100002\tO'BRIEN, PATRICK")) << daily;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TemplateRun, testing::ValuesIn(testBackends()), backendName);
@@ -408,7 +417,7 @@ TEST_F(ReportTest, SavedPdfIsOfferedTheNumberOrTheReportAndItsDates)
     const Case cases[] = {
         {"prepost_new_Page1.rpt", {"500003B", "EMP01"}, "500003B MEDICAL CERTIFICATE"},
         {"SubPrepost.rpt", {"500003B"}, "500003B LABORATORY AND X-RAY RESULTS"},
-        {"ChargeSlip.rpt", {kHospital, kAddress, "CS-000101", "500001B", "P"}, "CS-000101 CHARGE SLIP"},
+        {"ChargeSlip.rpt", {kHospital, kAddress, "101", "500001B", "P"}, "101 CHARGE SLIP"},
         {"DailyOstrevanicRegistration.rpt", {"12/02/2026", "12/02/2026"}, "DAILY CENSUS REPORT (OUT-PATIENT) 2026-12-02"},
         {"ReportCensusWalkIn.rpt", {kHospital, kAddress, "12/01/2026", "12/31/2026"},
          "CENSUS REPORT (WALK-IN) 2026-12-01 to 2026-12-31"},

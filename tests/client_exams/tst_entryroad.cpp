@@ -127,6 +127,31 @@ TEST_P(EntryRoadTest, ASheetOpenedBeforeAnotherWorkstationSavedIsRefusedAndKeeps
     EXPECT_EQ(stored(f, "Mark", "7001"), "THEIRS");
 }
 
+// A walk-in's request listed without its charge slip: the save is refused
+// in the sheet's own words (its boxes "ID No." and "Transaction No."),
+// never by the name of the store behind it.
+TEST_P(EntryRoadTest, AWalkInWithoutItsTransactionNoIsRefusedInTheSheetsWords)
+{
+    const app::ClientFamily &f = app::clientFamily("Dunmor");
+    gTaskMode = f.entryMode;
+    gCompanyCode = f.companyCode;
+    ScriptedMessages script;
+    script.onModal(f.sheet, [&](QDialog *d) {
+        controls::setText(d, "txtPosition", "WELDER");
+        if (f.gated)
+            controls::click(d, "cmdNext");
+        controls::click(d, "cmdSave");
+        d->reject();
+    });
+    if (f.gated)
+        script.onModal(f.companion, [](QDialog *c) { controls::click(c, "cmdOk"); });
+    script.expect("Data NOT saved: Every walk-in has the ID No. \"WALKIN\"; without the Transaction No. of the walk-in's "
+                  "request the examination cannot be told from another's. Nothing was saved.");
+    ASSERT_TRUE(search::runRoute(*search::companyRoute(f.entryMode), requestRow("100002", "")));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPEDunmor").toInt(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EntryRoadTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST_P(HospitalRecordsTest, SelectorNineListsThePatientsStoredRecordsWithTheTran
     EXPECT_EQ(rs.textAt(0, columns.at(1)), "12/02/2026");
     EXPECT_EQ(rs.textAt(0, columns.at(3)), "REYES, ANTONIO LIM");
     EXPECT_EQ(rs.textAt(0, columns.at(11)), "C-26002");
-    EXPECT_EQ(rs.textAt(0, columns.at(12)), "CS-000102");  // the open request's charge slip
+    EXPECT_EQ(rs.textAt(0, columns.at(12)), "102");  // the open request's charge slip
     EXPECT_EQ(call("VESTREL..spVes_SearchResult", {"9", "", "", "", "", ""}).recordCount(), 0);
 }
 

@@ -64,7 +64,7 @@ protected:
     // The patient search's writes for O'Brien's request, then the window shown.
     void open(const QString &idNum = QStringLiteral("500002B"))
     {
-        const QString values[] = {"O'BRIEN", "PATRICK", "", "C-26002", "100002", idNum, "CS-000102"};
+        const QString values[] = {"O'BRIEN", "PATRICK", "", "C-26002", "100002", idNum, "102"};
         const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtContNo", "txtHospNo", "txtIDNum", "txtTransNo"};
         for (int i = 0; i < 7; ++i)
             controls::setText(window(), QString::fromLatin1(boxes[i]), values[i]);
@@ -324,7 +324,7 @@ TEST_P(TolmavenTest, EveryFieldReopensAsSavedAndTheParticularsAreStored)
     EXPECT_EQ(master.text("TelNum"), "0917-555-0102 local 4455") << "written back whole";
     EXPECT_EQ(master.text("Occupation"), "WELDER'S MATE");
     EXPECT_EQ(t.db().scalar("SELECT Employer FROM Vestrel.tbVestrelRequest WHERE IDNum = '500002B' AND HospNum = '100002' "
-                            "AND RefNum = 'CS-000102'").toString(), "O'NEIL MARINE");
+                            "AND RefNum = '102'").toString(), "O'NEIL MARINE");
     EXPECT_EQ(t.db().scalar("SELECT Employer FROM Vestrel.tbVestrelRequest WHERE IDNum = 'WALKIN' AND HospNum = '100003'")
                   .toString(), "DUNMOR INDUSTRIES") << "another patient's request is left alone";
 
@@ -550,7 +550,7 @@ TEST_P(TolmavenTest, TheInquiryListsAStoredRecordAndReopensIt)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(height, "171 cm");
     EXPECT_EQ(hospNum, "100002") << "the patient row's number, trimmed";
-    EXPECT_EQ(transNum, "CS-000102") << "the request's transaction number";
+    EXPECT_EQ(transNum, "102") << "the request's transaction number";
     EXPECT_EQ(sex, "MALE");
     inquiry->unload();
 }

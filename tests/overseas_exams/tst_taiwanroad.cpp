@@ -38,7 +38,7 @@ TEST_P(TaiwanRoadTest, FromTheRequestToTheSavedResultAndBackThroughTheInquiry)
 {
     t.db().exec("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, MiddleName, "
                 "AccountNum, DoctorID, CaseType, RefNum, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {"500009T", "100002", "C-TW-01", "O'BRIEN", "PATRICK", "", "AR-1001", "D001", "O", "CS-000102", ""});
+                {"500009T", "100002", "C-TW-01", "O'BRIEN", "PATRICK", "", "AR-1001", "D001", "O", "102", ""});
     ScriptedMessages script;
 
     // "Taiwan": the one request of the control number opens the examination at once.
@@ -48,7 +48,7 @@ TEST_P(TaiwanRoadTest, FromTheRequestToTheSavedResultAndBackThroughTheInquiry)
     script.onModal(QStringLiteral("frmPETaiwan"), [&](QDialog *d) {
         EXPECT_EQ(controls::text(d, "txtIDNum"), "500009T");
         EXPECT_EQ(controls::text(d, "txtSname"), "O'BRIEN");
-        EXPECT_EQ(controls::text(d, "txtTransNo"), "CS-000102");
+        EXPECT_EQ(controls::text(d, "txtTransNo"), "102");
         EXPECT_EQ(controls::text(d, "txtNationality"), "IRISH") << "the look-up ran when the sheet showed";
         controls::setText(d, "txtPassportNum", "P1234567");
         // The examinee's Taiwan medical history, handed the examinee as the boxes stand.

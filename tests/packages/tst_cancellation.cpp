@@ -23,8 +23,8 @@ const QString kNoCharge = QStringLiteral("Please select a charge from the list f
 }  // namespace
 
 // The window opened as the main menu opens it, on the seeded charges: slip
-// CS-000101 (DELA CRUZ, five lines), CS-000103 (SANTOS: MD01, LB01, XR01),
-// CS-000108 cancelled.
+// 101 (DELA CRUZ, five lines), 103 (SANTOS: MD01, LB01, XR01),
+// 108 cancelled.
 class CancellationTest : public PackageTest {
 protected:
     frmRequestCancellation *openWindow()
@@ -80,7 +80,7 @@ TEST_F(CancellationTest, EachOptionListsByItsProcedureUnderItsHeading)
     EXPECT_EQ(heading(w, Col::kStatus), QStringLiteral("Status").leftJustified(37));
     EXPECT_EQ(heading(w, Col::kTransDate), QStringLiteral("Transaction Date").leftJustified(25));
 
-    searchFor(w, QStringLiteral(" CS-000101 "));
+    searchFor(w, QStringLiteral(" 101 "));
     EXPECT_EQ(column(w, Col::kIDNum), QStringLiteral("500001B"));
     EXPECT_EQ(column(w, Col::kItem), QStringLiteral("PKG-SEA"));
     EXPECT_EQ(column(w, Col::kStatus), QString());
@@ -106,7 +106,7 @@ TEST_F(CancellationTest, EachOptionListsByItsProcedureUnderItsHeading)
     QStringList sent;
     for (const ProcedureSpy::Call &c : spy.calls())
         sent << (c.procedure == kPerPackage ? QStringLiteral("package:") : QStringLiteral("exam:")) + c.args.join(',');
-    EXPECT_EQ(sent, (QStringList{"package:CS-000101", "exam:CS-000101", "exam:ZZZ", "package:"}));
+    EXPECT_EQ(sent, (QStringList{"package:101", "exam:101", "exam:ZZZ", "package:"}));
 }
 
 TEST_F(CancellationTest, CancelPerPackageAndPerExamSendTheirArgumentsAndListAgain)
@@ -116,7 +116,7 @@ TEST_F(CancellationTest, CancelPerPackageAndPerExamSendTheirArgumentsAndListAgai
     frmRequestCancellation *w = openWindow();
 
     // Per exam: one line of the slip; its other lines stay open.
-    searchFor(w, QStringLiteral("CS-000103"));
+    searchFor(w, QStringLiteral("103"));
     w->optPerExam->click();
     selectRow(w, Col::kItem, QStringLiteral("LB01"));
     const QString listedDate = w->grdDetails->textMatrix(w->grdDetails->row(), Col::kTransDate);
@@ -125,30 +125,42 @@ TEST_F(CancellationTest, CancelPerPackageAndPerExamSendTheirArgumentsAndListAgai
     EXPECT_TRUE(spy.calls().isEmpty()) << "No sends nothing";
     const QString line = w->grdDetails->textMatrix(w->grdDetails->row(), Col::kLine);
     script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes)
-        .expect(QStringLiteral("Data successfuly cancelled: LB01 COMPLETE BLOOD COUNT (180.00) of charge slip CS-000103."),
+        .expect(QStringLiteral("Data successfuly cancelled: LB01 COMPLETE BLOOD COUNT (180.00) of charge slip 103."),
                 QStringLiteral("Message"), MsgResult::OK);
     w->cmdCancel->click();
     EXPECT_TRUE(script.done());
     ASSERT_EQ(spy.calls().size(), 1);
     EXPECT_EQ(spy.calls().at(0).procedure, kCancelExam);
     EXPECT_FALSE(line.isEmpty());
-    EXPECT_EQ(spy.calls().at(0).args, (QStringList{"CS-000103", "500003B", "LB01", listedDate, "CLK", line}));
+    EXPECT_EQ(spy.calls().at(0).args, (QStringList{"103", "500003B", "LB01", listedDate, "CLK", line}));
     EXPECT_EQ(column(w, Col::kItem), QStringLiteral("LB01|MD01|XR01"));
     EXPECT_EQ(column(w, Col::kStatus), QStringLiteral("CANCELLED||"));
-    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelCharges"), QStringLiteral("CS-000103"), QStringLiteral("MD01")), QString());
-    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelRequest"), QStringLiteral("CS-000103")), QString());
+    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelCharges"), QStringLiteral("103"), QStringLiteral("MD01")), QString());
+    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelRequest"), QStringLiteral("103")), QString());
+
+    // A line further down: listed again, the list stays on it.
+    selectRow(w, Col::kItem, QStringLiteral("XR01"));
+    const int place = w->grdDetails->row();
+    ASSERT_GT(place, 1);
+    script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes)
+        .expectStart(QStringLiteral("Data successfuly cancelled: XR01 "));
+    w->cmdCancel->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(w->grdDetails->row(), place);
+    EXPECT_EQ(w->grdDetails->textMatrix(w->grdDetails->row(), Col::kItem), QStringLiteral("XR01"));
+    EXPECT_EQ(column(w, Col::kStatus), QStringLiteral("CANCELLED||CANCELLED"));
 
     // Per package: the registration and its open lines.
     spy.clear();
-    searchFor(w, QStringLiteral("CS-000101"));
+    searchFor(w, QStringLiteral("101"));
     w->optPerPack->click();
     script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes).expect(kDone, QStringLiteral("Message"), MsgResult::OK);
     w->cmdCancel->click();
     ASSERT_EQ(spy.calls().size(), 1);
     EXPECT_EQ(spy.calls().at(0).procedure, kCancel);
-    EXPECT_EQ(spy.calls().at(0).args, (QStringList{"CS-000101", "500001B", "CLK"}));
+    EXPECT_EQ(spy.calls().at(0).args, (QStringList{"101", "500001B", "CLK"}));
     EXPECT_EQ(column(w, Col::kStatus), QStringLiteral("CANCELLED"));
-    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelCharges"), QStringLiteral("CS-000101"), QStringLiteral("XR01")), QStringLiteral("C"));
+    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelCharges"), QStringLiteral("101"), QStringLiteral("XR01")), QStringLiteral("C"));
     EXPECT_TRUE(w->isVisible());
 }
 
@@ -157,7 +169,7 @@ TEST_F(CancellationTest, ARowWithAStatusOrWithoutAChargeIsRefusedWithoutAQuestio
     ProcedureSpy spy;
     spy.watch(kCancel).watch(kCancelExam);
     frmRequestCancellation *w = openWindow();
-    searchFor(w, QStringLiteral("CS-000103"));
+    searchFor(w, QStringLiteral("103"));
     for (const QString &status : {QStringLiteral("CANCELLED"), QStringLiteral("WITH RESULT"), QStringLiteral(" ")}) {
         w->grdDetails->setTextMatrix(1, Col::kStatus, status);
         script.expect(kNotOpen, QStringLiteral("Message"), MsgResult::OK);
@@ -172,7 +184,7 @@ TEST_F(CancellationTest, ARowWithAStatusOrWithoutAChargeIsRefusedWithoutAQuestio
         EXPECT_TRUE(script.done()) << button->objectName().toStdString();
     }
     EXPECT_TRUE(spy.calls().isEmpty());
-    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelRequest"), QStringLiteral("CS-000103")), QString());
+    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelRequest"), QStringLiteral("103")), QString());
 }
 
 TEST_F(CancellationTest, ACancelAnotherWorkstationMadeFirstIsRefused)
@@ -182,8 +194,8 @@ TEST_F(CancellationTest, ACancelAnotherWorkstationMadeFirstIsRefused)
         QString procedure;
         QVariantList args;
     } cases[] = {
-        {false, kCancel, {QStringLiteral("CS-000104"), QStringLiteral("500004B"), QStringLiteral("OTHER")}},
-        {true, kCancelExam, {QStringLiteral("CS-000103"), QStringLiteral("500003B"), QStringLiteral("LB01"), QString(), QString()}},
+        {false, kCancel, {QStringLiteral("104"), QStringLiteral("500004B"), QStringLiteral("OTHER")}},
+        {true, kCancelExam, {QStringLiteral("103"), QStringLiteral("500003B"), QStringLiteral("LB01"), QString(), QString()}},
     };
     frmRequestCancellation *w = openWindow();
     for (const auto &c : cases) {
@@ -202,17 +214,17 @@ TEST_F(CancellationTest, ACancelAnotherWorkstationMadeFirstIsRefused)
 TEST_F(CancellationTest, ACancelTheDatabaseRefusesIsToldAndTheRowStaysListed)
 {
     frmRequestCancellation *w = openWindow();
-    searchFor(w, QStringLiteral("CS-000104"));
+    searchFor(w, QStringLiteral("104"));
     const std::unique_ptr<Database> other = t.holdWriteLock(QStringLiteral("Vestrel.tbVestrelCharges"));
     script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes).expectStart(QStringLiteral("The request was not cancelled: "));
     w->cmdCancel->click();
     EXPECT_TRUE(script.done());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->grdDetails->textMatrix(1, Col::kRefNum), QStringLiteral("CS-000104"));
+    EXPECT_EQ(w->grdDetails->textMatrix(1, Col::kRefNum), QStringLiteral("104"));
     other->rollback();
     script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes).expect(kDone, QStringLiteral("Message"), MsgResult::OK);
     w->cmdCancel->click();
-    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelRequest"), QStringLiteral("CS-000104")), QStringLiteral("C"));
+    EXPECT_EQ(statusOf(QStringLiteral("tbVestrelRequest"), QStringLiteral("104")), QStringLiteral("C"));
 }
 
 TEST_F(CancellationTest, AReprintPrintsTheSlipOfTheRowWithTheOptionsKind)
@@ -223,9 +235,9 @@ TEST_F(CancellationTest, AReprintPrintsTheSlipOfTheRowWithTheOptionsKind)
         bool perExam;
         QString kind, heading;
     } cases[] = {
-        {QStringLiteral("CS-000101"), false, QStringLiteral("0"), QStringLiteral("EXAMINATION PACKAGE")},
-        {QStringLiteral("CS-000101"), true, QStringLiteral("1"), QStringLiteral("EXAMINATION PACKAGE")},  // what it holds
-        {QStringLiteral("CS-000108"), false, QStringLiteral("0"), QStringLiteral("CANCELLED")},  // a cancelled slip too
+        {QStringLiteral("101"), false, QStringLiteral("0"), QStringLiteral("EXAMINATION PACKAGE")},
+        {QStringLiteral("101"), true, QStringLiteral("1"), QStringLiteral("EXAMINATION PACKAGE")},  // what it holds
+        {QStringLiteral("108"), false, QStringLiteral("0"), QStringLiteral("CANCELLED")},  // a cancelled slip too
     };
     for (const auto &c : cases) {
         searchFor(w, c.search);

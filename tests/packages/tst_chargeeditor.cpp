@@ -107,11 +107,11 @@ TEST_F(ChargeEditorTest, PackageGridMovesTheCursorAsEachEnterDecides)
         EXPECT_EQ(at(g), (Cell{1, 4}));
         EXPECT_EQ(lines(g), QStringList{"XR|XR02|CHEST PA AND LATERAL|550.00"});
 
-        // Amount of the last line: written plainly, a line added, its centre next.
+        // Amount of the last line: written with two decimals, a line added, its centre next.
         typeInto(entry, QStringLiteral("1,500.00"));
         enter(entry);
         EXPECT_EQ(at(g), (Cell{2, 1}));
-        EXPECT_EQ(lines(g), (QStringList{"XR|XR02|CHEST PA AND LATERAL|1500", "|||"}));
+        EXPECT_EQ(lines(g), (QStringList{"XR|XR02|CHEST PA AND LATERAL|1500.00", "|||"}));
         // The total is the lines', the package's own price beside it.
         EXPECT_EQ(w->lblTotal->text(), QStringLiteral(" 1,500.00"));
         EXPECT_EQ(w->lblPackagePrice->text(), QStringLiteral("Package price 500.00"));
@@ -153,15 +153,16 @@ TEST_F(ChargeEditorTest, PackageGridMovesTheCursorAsEachEnterDecides)
         EXPECT_EQ(g->textMatrix(2, 4), QString());
         typeInto(entry, QString());
         enter(entry);
-        EXPECT_EQ(g->textMatrix(2, 4), QStringLiteral("0"));
+        EXPECT_EQ(g->textMatrix(2, 4), QStringLiteral("0.00"));
         EXPECT_EQ(at(g), (Cell{3, 1}));
         EXPECT_EQ(g->rows(), 4);
 
-        // Not the last line: the next line's centre, no line added.
+        // Not the last line: the next line's centre, no line added. The
+        // amount is written with two decimals, as the loaded lines are.
         g->setCurrentCell(1, 4);
-        typeInto(entry, QStringLiteral("350.00"));
+        typeInto(entry, QStringLiteral("1250.5"));
         enter(entry);
-        EXPECT_EQ(g->textMatrix(1, 4), QStringLiteral("350"));
+        EXPECT_EQ(g->textMatrix(1, 4), QStringLiteral("1250.50"));
         EXPECT_EQ(at(g), (Cell{2, 1}));
         EXPECT_EQ(g->rows(), 4);
 

@@ -41,7 +41,7 @@ void showInsideATransaction()
 }  // namespace
 
 // What the clerk sees, what is stored and what is printed, on both engines,
-// on the seeded registrations (DELA CRUZ's slip CS-000101, five lines).
+// on the seeded registrations (DELA CRUZ's slip 101, five lines).
 class ChargesAgreeTest : public PackageTest, public testing::WithParamInterface<DbConfig::Backend> {
 protected:
     ChargesAgreeTest() : PackageTest(GetParam()) {}
@@ -132,17 +132,17 @@ TEST_P(ChargesAgreeTest, TheWindowTotalTheStoredLinesAndThePrintedSlipAgree)
     // A line cancelled per exam: the list's amount, the stored open lines
     // and the reprinted slip all leave it out.
     auto *w = openByName<frmRequestCancellation>("frmRequestCancellation");
-    listFor(w, QStringLiteral("CS-000101"), true);
+    listFor(w, QStringLiteral("101"), true);
     w->grdDetails->setCurrentCell(rowOf(w, QStringLiteral("LB01"), QStringLiteral("180.00")), 1);
     script.expect(kAsk, QStringLiteral("Message"), MsgResult::Yes)
-        .expect(QStringLiteral("Data successfuly cancelled: LB01 COMPLETE BLOOD COUNT (180.00) of charge slip CS-000101."));
+        .expect(QStringLiteral("Data successfuly cancelled: LB01 COMPLETE BLOOD COUNT (180.00) of charge slip 101."));
     w->cmdCancel->click();
-    listFor(w, QStringLiteral("CS-000101"), false);
+    listFor(w, QStringLiteral("101"), false);
     EXPECT_EQ(w->grdDetails->textMatrix(1, Col::kAmount), QStringLiteral("1,240.00"));
-    EXPECT_EQ(shown(openLinesOf(QStringLiteral("CS-000101"))), QStringLiteral("1,240.00"));
-    listFor(w, QStringLiteral("CS-000108"), false);  // a cancelled slip: nothing open
+    EXPECT_EQ(shown(openLinesOf(QStringLiteral("101"))), QStringLiteral("1,240.00"));
+    listFor(w, QStringLiteral("108"), false);  // a cancelled slip: nothing open
     EXPECT_EQ(w->grdDetails->textMatrix(1, Col::kAmount), QStringLiteral("0.00"));
-    listFor(w, QStringLiteral("CS-000101"), false);
+    listFor(w, QStringLiteral("101"), false);
     Shown slip;
     script.onModal(QStringLiteral("frmReportView"), capture(slip));
     w->cmdReprint->click();
@@ -209,9 +209,9 @@ TEST_P(ChargesAgreeTest, ReprintHeadingsFollowWhatTheSlipHolds)
         bool perExam;
         QString heading;
     } cases[] = {
-        {QStringLiteral("CS-000101"), false, QStringLiteral("EXAMINATION PACKAGE")},
-        {QStringLiteral("CS-000101"), true, QStringLiteral("EXAMINATION PACKAGE")},  // a package line reprinted per exam
-        {QStringLiteral("CS-000110"), true, QStringLiteral("ADDITIONAL CHARGES")},
+        {QStringLiteral("101"), false, QStringLiteral("EXAMINATION PACKAGE")},
+        {QStringLiteral("101"), true, QStringLiteral("EXAMINATION PACKAGE")},  // a package line reprinted per exam
+        {QStringLiteral("110"), true, QStringLiteral("ADDITIONAL CHARGES")},
     };
     for (const auto &c : cases) {
         listFor(w, c.slip, c.perExam);
@@ -263,18 +263,18 @@ TEST_P(ChargesAgreeTest, AnEditThatChangesNothingSaysWhyAndPrintsNothing)
         QString message;
     };
     const QList<Case> cases = {
-        {"cancelled meanwhile", QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Status = 'C' WHERE RefNum = 'CS-000104'"),
-         QStringLiteral("This registration was cancelled (charge slip CS-000104). Nothing was saved.")},
-        {"with a result", QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = 'CS-000104'"),
-         QStringLiteral("This registration's examination already has a result (charge slip CS-000104). Nothing was saved.")},
-        {"edited meanwhile", QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET ControlNum = 'C-26555', DoctorID = 'D001' WHERE RefNum = 'CS-000104'"),
+        {"cancelled meanwhile", QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Status = 'C' WHERE RefNum = '104'"),
+         QStringLiteral("This registration was cancelled (charge slip 104). Nothing was saved.")},
+        {"with a result", QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = '104'"),
+         QStringLiteral("This registration's examination already has a result (charge slip 104). Nothing was saved.")},
+        {"edited meanwhile", QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET ControlNum = 'C-26555', DoctorID = 'D001' WHERE RefNum = '104'"),
          QStringLiteral("Another workstation changed this registration since it was opened: the control number is now C-26555, "
                         "the examiner is now D001. Nothing was saved; close the window and open it again.")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         db().exec(QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET Status = '', ControlNum = 'C-26004', DoctorID = 'D003' "
-                                 "WHERE RefNum = 'CS-000104'"));
+                                 "WHERE RefNum = '104'"));
         openEditing(delaRosa, [&](frmPERegisterEditing *w) {
             t.openAnother()->exec(c.otherWorkstation);
             w->optCase[2]->setChecked(true);
@@ -283,7 +283,7 @@ TEST_P(ChargesAgreeTest, AnEditThatChangesNothingSaysWhyAndPrintsNothing)
             EXPECT_TRUE(w->isVisible()) << "the entries stay";
         });
         EXPECT_TRUE(script.done());
-        EXPECT_NE(db().scalar(QStringLiteral("SELECT CaseType FROM Vestrel.tbVestrelRequest WHERE RefNum = 'CS-000104'")).toString(),
+        EXPECT_NE(db().scalar(QStringLiteral("SELECT CaseType FROM Vestrel.tbVestrelRequest WHERE RefNum = '104'")).toString(),
                   QStringLiteral("E"));
     }
 }

@@ -9,7 +9,7 @@ namespace {
 const QString kEdit = QStringLiteral("Vestrel..spVes_SaveEditedRegistration");
 const QString kSaved = QStringLiteral("Data successfully saved. Do you want to print chargeslips?");
 
-// DELA ROSA's admission, registered as "OCW" under C-26004 on slip CS-000104.
+// DELA ROSA's admission, registered as "OCW" under C-26004 on slip 104.
 QStringList delaRosa(const QString &idNum = QStringLiteral("500004B"))
 {
     return {QString(), QStringLiteral("DELA ROSA"), QStringLiteral("PEDRO"), QStringLiteral("GARCIA"), QStringLiteral("X-1"),
@@ -29,7 +29,7 @@ TEST_F(EditingTest, OpensWithTheStoredCaseTypeControlNumberAndExaminer)
         EXPECT_TRUE(w->optCase[4]->isChecked()) << "OCW";
         EXPECT_EQ(w->txtDoctorID->text(), QStringLiteral("D003"));
         EXPECT_EQ(w->txtExaminer->text(), QStringLiteral("HALVORSEN, ERIK"));
-        EXPECT_EQ(w->RefNum, QStringLiteral("CS-000104"));
+        EXPECT_EQ(w->RefNum, QStringLiteral("104"));
         // Esc does nothing here.
         QTest::keyClick(w->txtControlNo, Qt::Key_Escape);
         EXPECT_TRUE(w->isVisible());
@@ -74,8 +74,8 @@ TEST_F(EditingTest, SaveSendsTheSixValuesAndReprintsTheRegistrationsSlip)
     const Recordset stored =
         db().query(QStringLiteral("SELECT ControlNum, CaseType, DoctorID FROM Vestrel.tbVestrelRequest WHERE IDNum = '500004B'"));
     EXPECT_EQ(stored.row(0), (QVector<QVariant>{"C-26100", "A", "D001"}));
-    EXPECT_EQ(slip.parameters, (QStringList{gCompanyName, gCompanyAddress, "CS-000104", "500004B", "0"}));
-    EXPECT_TRUE(slip.text.contains(QStringLiteral("Charge Slip No. CS-000104"))) << slip.text.toStdString();
+    EXPECT_EQ(slip.parameters, (QStringList{gCompanyName, gCompanyAddress, "104", "500004B", "0"}));
+    EXPECT_TRUE(slip.text.contains(QStringLiteral("Charge Slip No. 104"))) << slip.text.toStdString();
     EXPECT_TRUE(slip.text.contains(QStringLiteral("Control No. C-26100"))) << slip.text.toStdString();
 }
 

@@ -115,7 +115,7 @@ TEST_F(PostChargeTest, OnlyTheCapitalSexLettersAreNamedAndReceivableNeedsAnAccou
 {
     db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, Category, "
                              "RefNum, Status, TransDate) VALUES ('500077B', '100003', 'C-26077', 'SANTOS', 'MARIA', 'PKG-ANN', "
-                             "'CS-000177', '', ?)"),
+                             "'177', '', ?)"),
               {QDateTime::currentDateTime()});
     frmPostCharge *w = openWindow();
     const struct {

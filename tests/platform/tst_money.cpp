@@ -163,7 +163,7 @@ TEST_P(MoneyStoreTest, StoredAmountsReadBackAsTheyWereWrittenAndSumsOfNothingAre
     EXPECT_EQ(sumOf(QStringLiteral("no such slip")), Money());
 
     // The seeded slips, loaded from texts such as "500.00", sum exactly.
-    EXPECT_EQ(sumOf(QStringLiteral("CS-000101")), Money::fromCents(142000));
+    EXPECT_EQ(sumOf(QStringLiteral("101")), Money::fromCents(142000));
     // Amounts written as plain numbers by older code keep summing to the cent.
     for (int i = 0; i < 3; ++i)
         addCharge(QStringLiteral("CS-OLD"), 0.1);

@@ -98,7 +98,7 @@ TEST_F(VisitTest, AVisitTodayIsEditedOnlyWhenTheClerkSaysSo)
     EXPECT_EQ(text(r, "txtDoctor_0"), QStringLiteral("D001"));
     EXPECT_EQ(text(r, "txtDoctor_1"), QStringLiteral("REYES, ANTONIO, LIM"));
     EXPECT_EQ(text(r, "txtDoctor_2"), QString());
-    EXPECT_EQ(text(r, "txtDoctor_3"), QStringLiteral(", "));
+    EXPECT_EQ(text(r, "txtDoctor_3"), QString()) << "no second doctor: no name, not a lone comma";
     EXPECT_TRUE(r->optHospPlan[1]->isChecked());
     EXPECT_TRUE(r->txtAccount[0]->isEnabled());
     EXPECT_EQ(text(r, "txtAccount_0"), QStringLiteral("AR-1001"));

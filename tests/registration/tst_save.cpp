@@ -409,6 +409,100 @@ TEST_P(SaveBothEnginesTest, AnEditOvertakenByAnotherWorkstationIsRefusedNamingWh
     EXPECT_EQ(visitColumn(QStringLiteral("600009B"), QStringLiteral("Remarks")), QStringLiteral("LATE"));
 }
 
+// Two workstations register the same patient at once: both pick him before
+// either saves. The first save stands; the second is told as the pick tells
+// it, stores nothing, and on Yes shows the first's visit for editing. Both
+// sides are the registration window, each on its own connection.
+TEST_P(SaveBothEnginesTest, TheSamePatientRegisteredAtOnceFromTwoWorkstationsGetsOneVisit)
+{
+    const QString hosp = QStringLiteral("100004");
+    const std::unique_ptr<Database> other = t.openAnother();
+    other->setSessionUser(QStringLiteral("CLK"));
+    struct Workstation {
+        Database *conn;
+        void use() const { setCurrentDatabase(conn); }
+    } first{&db()}, second{other.get()};
+
+    first.use();
+    frmRegistration *a = reg();
+    ASSERT_TRUE(pick(hosp));
+    second.use();
+    auto *b = new frmRegistration;
+    b->FormType = QStringLiteral("New");
+    b->HospNum = hosp;
+    b->AdmissionNumber = kToBeGenerated;
+    ASSERT_TRUE(b->SearchPatient());
+    b->show();
+
+    first.use();
+    show();
+    fillVisit(a);
+    a->txtRemarks->setText(QStringLiteral("first desk"));
+    second.use();
+    fillVisit(b);
+    b->txtRemarks->setText(QStringLiteral("second desk"));
+
+    ScriptedMessages script;
+    first.use();
+    const QString opd = QString::number(counter(QStringLiteral("OPDNum")).toLongLong() + 1);
+    script.expect(QStringLiteral("BAUTISTA, LARA CRUZ was registered as Hosp. # (%1) and Case # (%2B).").arg(hosp, opd));
+    a->cmdSave->click();
+    ASSERT_TRUE(script.done());
+
+    second.use();
+    script.expect(QStringLiteral("Patient BAUTISTA, LARA CRUZ  has current OPD Registration record with OPD # %1B.\r\n"
+                                 "Do you want to Edit his/her record?")
+                      .arg(opd),
+                  QStringLiteral("Verification"), MsgResult::Yes);
+    b->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    // The second window now shows the first's visit, to be corrected.
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_EQ(b->txtOPDNum->text(), opd + QLatin1Char('B'));
+    EXPECT_EQ(b->txtRemarks->text(), QStringLiteral("FIRST DESK"));
+    EXPECT_EQ(b->cmdSave->text(), QStringLiteral("&Update"));
+    b->unload();
+
+    first.use();
+    const Recordset visits = db().query(
+        QStringLiteral("SELECT IDNum, Remarks FROM Patient_Data.tbOutPatient WHERE HospNum = ? AND AdmDate >= ?"),
+        {hosp, QDateTime(QDate::currentDate(), QTime(0, 0))});
+    ASSERT_EQ(visits.recordCount(), 1);
+    EXPECT_EQ(visits.text(QStringLiteral("IDNum")), opd + QLatin1Char('B'));
+    EXPECT_EQ(visits.text(QStringLiteral("Remarks")), QStringLiteral("FIRST DESK"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The second clerk answering No keeps his window as he left it, and a later
+// save of it is told again; nothing of it is stored.
+TEST_P(SaveBothEnginesTest, ASecondRegistrationRefusedWithNoKeepsTheWindowAndStoresNothing)
+{
+    const QString hosp = QStringLiteral("100004");
+    ASSERT_TRUE(pick(hosp));
+    frmRegistration *r = show();
+    fillVisit(r);
+    r->txtRemarks->setText(QStringLiteral("second desk"));
+    addVisit(QStringLiteral("600011B"), hosp, today(9));  // saved meanwhile at another desk
+    const QString question = QStringLiteral("Patient %1  has current OPD Registration record with OPD # 600011B.\r\n"
+                                            "Do you want to Edit his/her record?")
+                                 .arg(db().call(QStringLiteral("Patient_Data..sp_aopd_Check_if_admitted_today"),
+                                                {hosp, QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"))})
+                                          .text(QStringLiteral("PatientsName")));
+    const auto visits = [&] {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient WHERE HospNum = ?"), {hosp}).toInt();
+    };
+    const int before = visits();
+    ScriptedMessages script;
+    script.expect(question, MsgResult::No).expect(question, MsgResult::No);
+    r->cmdSave->click();
+    r->cmdPrint->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(r->txtRemarks->text(), QStringLiteral("second desk"));
+    EXPECT_EQ(r->cmdSave->text(), QStringLiteral("&Register"));
+    EXPECT_EQ(visits(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SaveBothEnginesTest, testing::ValuesIn(testBackends()), backendName);
 
 TEST_F(SaveTest, RevokeIsRefusedForABillOrAnotherDay)

@@ -219,7 +219,7 @@ TEST(MainRoad, ANewInstallationShowsTheDaysDemoVisits)
     struct DailyReport { const char *menuItem; const char *dialog; const char *row; };
     const DailyReport reports[] = {
         {"mnuDailyCensus", "frmReportDate", "500005B"},
-        {"mnuDaily", "frmReportDateRange", "CS-000105"},
+        {"mnuDaily", "frmReportDateRange", "105"},
     };
     for (const DailyReport &r : reports) {
         QString text;

@@ -324,7 +324,7 @@ TEST_P(MedicalHistoryTest, EachWalkInRequestKeepsAHistoryOfItsOwn)
         controls::setText(gPhysicalExamForm(), "txtTransNo", QString::fromLatin1(slip));
         return open();
     };
-    platform::Form *w = walkIn("CS-000106");
+    platform::Form *w = walkIn("106");
     fields::selectElement(w, "optTB", 0);
     controls::setText(w, "txtComments", "first request");
     messages.expect(kSaved, kTitle, MsgResult::OK);
@@ -347,7 +347,7 @@ TEST_P(MedicalHistoryTest, EachWalkInRequestKeepsAHistoryOfItsOwn)
     ASSERT_EQ(both.recordCount(), 2);
     EXPECT_EQ(both.at(0, 1).toString(), "first request");
     EXPECT_EQ(both.at(1, 1).toString(), "second request");
-    EXPECT_EQ(controls::text(walkIn("CS-000106"), "txtComments"), "first request");
+    EXPECT_EQ(controls::text(walkIn("106"), "txtComments"), "first request");
 }
 
 TEST_P(MedicalHistoryTest, WithoutAnExaminationNumberThePatientsLatestHistoryShows)

@@ -146,7 +146,7 @@ TEST_P(SearchRoadTest, ResultEntryReachesTheGeneralExaminationSheet)
     EXPECT_EQ(seen.value("txtIDNum").toString(), QStringLiteral("500005B"));
     EXPECT_EQ(seen.value("txtCode").toString(), QStringLiteral("AR-1003"));
     EXPECT_EQ(seen.value("txtCompany").toString(), QStringLiteral("HARBOUR FOODS INC."));
-    EXPECT_EQ(seen.value("txtTransNo").toString(), QStringLiteral("CS-000105"));
+    EXPECT_EQ(seen.value("txtTransNo").toString(), QStringLiteral("105"));
     EXPECT_EQ(seen.value("dtExamDate").toDate(), QDate::currentDate());
 }
 

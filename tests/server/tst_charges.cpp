@@ -14,8 +14,8 @@ using platform::Money;
 using platform::Recordset;
 
 // Package registration and charges against the demo data: O'BRIEN 100002
-// (visit 500002B, walk-in registration C-26007 on slip CS-000107) and SANTOS
-// 100003 (walk-in registration C-26006 on slip CS-000106) are both walk-ins.
+// (visit 500002B, walk-in registration C-26007 on slip 107) and SANTOS
+// 100003 (walk-in registration C-26006 on slip 106) are both walk-ins.
 class ChargesTest : public testing::TestWithParam<DbConfig::Backend> {
 protected:
     void SetUp() override { db.setSessionUser(QStringLiteral("EMP02")); }
@@ -164,8 +164,8 @@ TEST_P(ChargesTest, WritesRefuseWhatTheyCannotGoWithoutAndStoreNothing)
          {"500002B", "100002", "C-26001", "P", "D001", "X"}},
         {"edit without hospital number", "Vestrel..spVes_SaveEditedRegistration", {"500002B", "", "C-26002", "P", "D001", "X"}},
         {"cancel without charge slip", "VesTrel..spVes_CancelRequest", {"", "500002B", "X"}},
-        {"cancel without admission number", "VesTrel..spVes_CancelRequest", {"CS-000102", "", "X"}},
-        {"per-exam cancel without item", "VesTrel..spVes_CancelRequestPerExam", {"CS-000102", "500002B", "", "", "X"}},
+        {"cancel without admission number", "VesTrel..spVes_CancelRequest", {"102", "", "X"}},
+        {"per-exam cancel without item", "VesTrel..spVes_CancelRequestPerExam", {"102", "500002B", "", "", "X"}},
     };
     const int lines = count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges");
     const int requests = count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE COALESCE(Status, '') = '' AND ControlNum = 'C-26002'");
@@ -180,7 +180,7 @@ TEST_P(ChargesTest, WritesRefuseWhatTheyCannotGoWithoutAndStoreNothing)
     db.setSessionUser(QString());
     EXPECT_THROW(call("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster", line), DbError);
     EXPECT_THROW(call("VESTREL..spVes_SaveRequest_New", request), DbError);
-    EXPECT_THROW(call("VesTrel..spVes_CancelRequest", {"CS-000102", "500002B", "X"}), DbError);
+    EXPECT_THROW(call("VesTrel..spVes_CancelRequest", {"102", "500002B", "X"}), DbError);
 
     // The examinee's own control number, grouping commas and an empty amount pass.
     db.setSessionUser("EMP02");
@@ -229,7 +229,7 @@ TEST_P(ChargesTest, NoWalkInIsHandedAnotherWalkInsRegistration)
 TEST_P(ChargesTest, CancellingTouchesOnlyWhatIsOpenAndSaysSo)
 {
     // O'BRIEN's earlier walk-in examination has its result: he may be registered again.
-    db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = 'CS-000107'");
+    db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = '107'");
     registerPackage("100002", "WALKIN", "C-77010", "CS-9010", "PKG-ANN");
     // Per exam first: one line of the slip.
     Recordset exams = call("Vestrel..spVes_SearchRequestCancellationPerExam", {"CS-9010"});
@@ -255,14 +255,14 @@ TEST_P(ChargesTest, CancellingTouchesOnlyWhatIsOpenAndSaysSo)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-9010' AND Status = 'C' AND CancelledBy = 'EMP02'"), 3);
     EXPECT_EQ(call("Vestrel..spVes_SearchRequestForCancellation", {"CS-9010"}).text("Status"), "CANCELLED");
     // O'BRIEN's earlier walk-in registration on another slip keeps its status.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE RefNum = 'CS-000107' AND Status = 'R'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE RefNum = '107' AND Status = 'R'"), 1);
 
     // A registration with a result is not cancelled, nor are its lines.
-    db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = 'CS-000103'");
-    cancel = call("VesTrel..spVes_CancelRequest", {"CS-000103", "500003B", "X"});
+    db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = '103'");
+    cancel = call("VesTrel..spVes_CancelRequest", {"103", "500003B", "X"});
     EXPECT_EQ(cancel.value("Cancelled").toInt(), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-000103' AND Status = 'C'"), 0);
-    EXPECT_EQ(call("Vestrel..spVes_SearchRequestForCancellation", {"CS-000103"}).text("Status"), "WITH RESULT");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = '103' AND Status = 'C'"), 0);
+    EXPECT_EQ(call("Vestrel..spVes_SearchRequestForCancellation", {"103"}).text("Status"), "WITH RESULT");
 
     // Searches by name, admission and slip; an empty text finds nothing.
     EXPECT_EQ(call("Vestrel..spVes_SearchRequestForCancellation", {"O'BRIEN"}).recordCount(), 4);
@@ -281,10 +281,31 @@ TEST_P(ChargesTest, ControlNumbersAreProposedCheckedAndHeldByOneHospitalNumber)
     const QList<QPair<QDate, QString>> proposals = {{QDate(2031, 6, 1), "A-0100"},
                                                     {QDate(2032, 6, 1), "100"},
                                                     {QDate(2033, 6, 1), "ABC00001"},
-                                                    {QDate(2030, 6, 1), "00001"}};
+                                                    // no request that year: after the highest plain number
+                                                    {QDate(2030, 6, 1), "100"}};
     for (const auto &[day, expected] : proposals)
         EXPECT_EQ(db.call("Vestrel.dbo.fn_GetLastControlNum", {day}).text("CtrlNum"), expected) << day.toString().toStdString();
-    EXPECT_FALSE(call("Vestrel.dbo.fn_GetLastControlNum").text("CtrlNum").isEmpty());
+
+    // The newest request dated after now and below the highest, a cancelled
+    // request holding the highest, a consultation and a gap: the proposal is
+    // the one after the highest, and nobody refuses it.
+    const QDateTime now = db.serverNow();
+    const struct {
+        const char *control;
+        const char *status;
+        int minutes;
+    } used[] = {{"Q-0012", "", -60}, {"Q-0015", "C", -120}, {"Q-0009", "", 120}, {"q-0013 ", "", -30}};
+    for (const auto &u : used)
+        db.exec("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, Status, TransDate) VALUES (?, ?, ?, ?, ?)",
+                {QString::fromLatin1(u.control).trimmed() + "B", "100002", u.control, u.status, now.addSecs(u.minutes * 60)});
+    db.exec("INSERT INTO Vestrel.tbVestrelConsultation (HospNum, ControlNum, TransDate) VALUES ('100003', 'Q-0014', ?)", {now});
+    const QString proposed = call("Vestrel.dbo.fn_GetLastControlNum").text("CtrlNum");
+    EXPECT_EQ(proposed, "Q-0016");
+    EXPECT_TRUE(call("VESTREL..spVes_DuplicateControlNo", {proposed}).isEmpty());
+    db.setSessionUser("EMP01");
+    EXPECT_NO_THROW(db.call("VESTREL..spVes_SaveRequest_New", {"100005", "700001B", proposed, "NUÑEZ", "ANA", "CRUZ", "AR-1003",
+                                                              "D002", "E", "", "PKG-FOOD", "CS-Q1"}));
+    EXPECT_EQ(call("Vestrel.dbo.fn_GetLastControlNum").text("CtrlNum"), "Q-0017");
 
     const QList<QPair<QString, QString>> holders = {{"C-26001", "100001"}, {" c-26001 ", "100001"}, {"C-26008", ""},  // cancelled
                                                     {"", ""}, {"NONE", ""}};
@@ -317,7 +338,7 @@ TEST_P(ChargesTest, ControlNumbersAreProposedCheckedAndHeldByOneHospitalNumber)
 
 TEST_P(ChargesTest, ASlipReprintsItsOwnLinesWithCancelledOnesMarked)
 {
-    db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = 'CS-000107'");  // examined: registered anew
+    db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = '107'");  // examined: registered anew
     registerPackage("100002", "WALKIN", "C-77020", "CS-9020", "PKG-BASIC");
     call("VesTrel..spVes_CancelRequestPerExam", {"CS-9020", "WALKIN", "LB01", "", ""});
     auto slip = [](const QString &refNum, const QString &idNum, const QString &kind) {
@@ -336,9 +357,9 @@ TEST_P(ChargesTest, ASlipReprintsItsOwnLinesWithCancelledOnesMarked)
     EXPECT_TRUE(text.contains("TOTAL: 1 item(s)")) << text.toStdString();  // the open lines
     EXPECT_FALSE(text.contains("680.00")) << text.toStdString();  // the cancelled line is not summed
     // Another walk-in's slip is not printed under this one's number.
-    EXPECT_FALSE(slip("CS-000106", "WALKIN", "1").contains("O'BRIEN"));
+    EXPECT_FALSE(slip("106", "WALKIN", "1").contains("O'BRIEN"));
     // The heading follows what the slip holds, whatever kind the caller names.
-    EXPECT_TRUE(slip("CS-000106", "WALKIN", "1").contains("EXAMINATION PACKAGE"));
+    EXPECT_TRUE(slip("106", "WALKIN", "1").contains("EXAMINATION PACKAGE"));
 }
 
 // Charge lines stored before each line had its key get one when the file is
@@ -357,10 +378,10 @@ TEST_P(ChargesTest, OlderChargeLinesGainTheirKeysOnUpgrade)
     EXPECT_EQ(upgraded.scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges").toInt(), lines);
     EXPECT_EQ(upgraded.scalar("SELECT COUNT(DISTINCT ChargeID) FROM Vestrel.tbVestrelCharges").toInt(), lines);
     upgraded.setSessionUser("EMP02");
-    const Recordset exams = upgraded.call("Vestrel..spVes_SearchRequestCancellationPerExam", {"CS-000103"});
+    const Recordset exams = upgraded.call("Vestrel..spVes_SearchRequestCancellationPerExam", {"103"});
     ASSERT_EQ(exams.recordCount(), 3);
     EXPECT_EQ(upgraded.call("VesTrel..spVes_CancelRequestPerExam",
-                            {"CS-000103", "500003B", exams.textAt(0, "ItemID"), "", "", exams.textAt(0, "ChargeID")})
+                            {"103", "500003B", exams.textAt(0, "ItemID"), "", "", exams.textAt(0, "ChargeID")})
                   .value("Cancelled").toInt(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSet>
 #include <thread>
 
@@ -37,11 +38,27 @@ TEST_P(NumbersTest, EachDrawGivesANewNumberOfItsOwnCounter)
     EXPECT_GT(ref2.toLongLong(), ref1.toLongLong());
     // The counters are apart: drawing a request number leaves the charge slips alone.
     EXPECT_EQ(ref2.toLongLong(), ref1.toLongLong() + 1);
+
+    // The demo data's slips and request numbers are written as the draws
+    // write them, and the draws follow them, never repeating one.
+    const platform::Recordset seeded = t.db().query(QStringLiteral(
+        "SELECT RefNum, RequestNum FROM Vestrel.tbVestrelCharges UNION ALL SELECT RefNum, RefNum FROM Vestrel.tbVestrelRequest"));
+    ASSERT_GT(seeded.recordCount(), 0);
+    static const QRegularExpression drawnForm(QStringLiteral("^[1-9][0-9]*$"));
+    for (int r = 0; r < seeded.recordCount(); ++r)
+        for (const char *column : {"RefNum", "RequestNum"}) {
+            const QString number = seeded.textAt(r, QString::fromLatin1(column));
+            EXPECT_TRUE(drawnForm.match(number).hasMatch()) << column << " " << number.toStdString();
+            EXPECT_LT(number.toLongLong(), QString(column) == QLatin1String("RefNum") ? ref1.toLongLong() : request1.toLongLong())
+                << column << " " << number.toStdString();
+        }
 }
 
 TEST_P(NumbersTest, NumbersDrawnAtOnceFromSeveralWorkstationsNeverRepeat)
 {
     constexpr int kWorkstations = 4, kDraws = 25;
+    const qint64 before =
+        t.db().scalar(QStringLiteral("SELECT Value FROM Patient_Data.tbCounter WHERE Name = 'RefNum'")).toLongLong();
     std::vector<std::vector<QString>> drawn(kWorkstations);
     std::vector<std::string> errors(kWorkstations);
     std::vector<std::thread> threads;
@@ -70,7 +87,7 @@ TEST_P(NumbersTest, NumbersDrawnAtOnceFromSeveralWorkstationsNeverRepeat)
     }
     EXPECT_EQ(all.size(), 2 * kWorkstations * kDraws);
     // The next draw of this workstation follows all of them.
-    EXPECT_EQ(ModFunc_GetNewRefNum().toLongLong(), kWorkstations * kDraws + 1);
+    EXPECT_EQ(ModFunc_GetNewRefNum().toLongLong(), before + kWorkstations * kDraws + 1);
 }
 
 TEST_P(NumbersTest, AFailedDrawIsAFailureNeverAnEmptyNumber)

@@ -173,7 +173,7 @@ TEST_P(SearchesTest, RequestSearchesListOpenRequestsWithTheirExaminer)
     EXPECT_EQ(col(rs, 0, 4), "C-26007");
     EXPECT_EQ(col(rs, 0, 6), "AR-2019");
     EXPECT_EQ(col(rs, 0, 7), "BRASK CONSTRUCTION");
-    EXPECT_EQ(col(rs, 0, 8), "CS-000107");
+    EXPECT_EQ(col(rs, 0, 8), "107");
     EXPECT_EQ(col(rs, 0, 10), "D003");
     EXPECT_EQ(col(rs, 0, 11), "HALVORSEN, ERIK");
 }

@@ -33,32 +33,61 @@ void requireHelpMode(const QString &procedure, const QString &mode, const QStrin
         throw DbError(QStringLiteral("%1: unknown search mode '%2'.").arg(procedure, mode));
 }
 
-// ([date]): the control number to propose: the one after the newest saved
-// in the date's year (its trailing digits counted up, keeping their width),
-// "00001" when the year has none. Two workstations may get the same
-// proposal; the request save refuses the second.
+// A number's digits counted up by one, keeping their width ("00009" gives
+// "00010", "99" gives "100"); as text, so no length of digits overflows.
+QString countedUp(QString digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits.at(i) != QLatin1Char('9')) {
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+            return digits;
+        }
+        digits[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + digits;
+}
+
+// ([date]): the control number to propose. Its series (the text before the
+// trailing digits) is that of the newest request of the date's year, or
+// plain digits when the year has none; its number is the one after the
+// highest of that series ever used, cancelled requests and consultations
+// included, so the duplicate check never refuses it: a row dated later, a
+// gap or a cancelled request do not bring an earlier number back. "00001"
+// when the series has none. Two workstations may get the same proposal;
+// the request save refuses the second.
 Recordset lastControlNum(Database &db, const QVariantList &args)
 {
     QDate day = args.isEmpty() ? QDate() : args.at(0).toDate();
     if (!day.isValid())
         day = db.serverNow().date();
-    const Recordset last = db.query(
+    const Recordset newest = db.query(
         QStringLiteral("SELECT ControlNum FROM Vestrel.tbVestrelRequest WHERE TransDate >= ? AND TransDate < ? "
                        "AND COALESCE(ControlNum, '') <> '' ORDER BY TransDate DESC, ControlNum DESC LIMIT 1"),
         {QDateTime(QDate(day.year(), 1, 1), QTime(0, 0)), QDateTime(QDate(day.year() + 1, 1, 1), QTime(0, 0))});
-    QString next = QStringLiteral("00001");
-    if (!last.isEmpty()) {
-        const QString previous = last.text(QStringLiteral("ControlNum")).trimmed();
-        static const QRegularExpression tail(QStringLiteral("(\\d+)$"));
-        const QRegularExpressionMatch m = tail.match(previous);
-        if (m.hasMatch()) {
-            const QString digits = m.captured(1);
-            const QString counted = QString::number(digits.toLongLong() + 1).rightJustified(digits.size(), QLatin1Char('0'));
-            next = previous.left(m.capturedStart(1)) + counted;
-        } else {
-            next = previous + QStringLiteral("00001");
-        }
+    static const QRegularExpression tail(QStringLiteral("\\d*$"));
+    QString series;
+    if (!newest.isEmpty()) {
+        const QString previous = newest.text(QStringLiteral("ControlNum")).trimmed().toUpper();
+        series = previous.left(tail.match(previous).capturedStart());
     }
+    // The highest number of the series: its digits without leading zeros,
+    // the longer the higher, then by their text.
+    const QString digits = QStringLiteral("SUBSTR(ControlNum, %1)").arg(series.size() + 1);
+    const QString number = QStringLiteral("LTRIM(%1, '0')").arg(digits);
+    const QString used = QStringLiteral("SELECT UPPER(TRIM(ControlNum)) AS ControlNum FROM %1 WHERE %2");
+    const QString inSeries = likeCondition(db, QStringLiteral("UPPER(TRIM(ControlNum))"));
+    const QString pattern = server::likePrefixPattern(series);
+    const Recordset highest = db.query(
+        QStringLiteral("SELECT ControlNum FROM (%1 UNION ALL %2) U WHERE LENGTH(ControlNum) > %3 "
+                       "AND LTRIM(%4, '0123456789') = '' ORDER BY LENGTH(%5) DESC, %5 DESC LIMIT 1")
+            .arg(used.arg(QStringLiteral("Vestrel.tbVestrelRequest"), inSeries),
+                 used.arg(QStringLiteral("Vestrel.tbVestrelConsultation"), inSeries))
+            .arg(series.size())
+            .arg(digits, number),
+        {pattern, pattern});
+    const QString next = highest.isEmpty()
+                             ? series + QStringLiteral("00001")
+                             : series + countedUp(highest.text(QStringLiteral("ControlNum")).mid(series.size()));
     return Recordset({QStringLiteral("CtrlNum")}, {{next}});
 }
 

@@ -218,10 +218,10 @@ void saveResult(Database &db, const ResultStore &store, const QVariantList &args
     }
     const QString slip = requestSlip(store, key, guarded ? platform::toText(args.at(columns.size())) : QString());
     if (server::procedures::isWalkIn(key) && slip.isEmpty())
-        throw DbError(QStringLiteral("%1: every walk-in has the ID No. \"WALKIN\"; without the Transaction No. of "
+        // Said in the words of the windows that save it: their boxes "ID No." and "Transaction No.".
+        throw DbError(QStringLiteral("Every walk-in has the ID No. \"WALKIN\"; without the Transaction No. of "
                                      "the walk-in's request the examination cannot be told from another's. "
-                                     "Nothing was saved.")
-                          .arg(procedureName(store)));
+                                     "Nothing was saved."));
     const QString table = store.record->qualifiedTable();
     const QString keyWhere = QStringLiteral("%1 = ? AND %2 = ?").arg(store.key, QLatin1String(records::kRequestSlipColumn));
     const QString who = slip.isEmpty() ? QStringLiteral("ID No. %1").arg(key)
