@@ -500,13 +500,17 @@ public:
             throw DbError(QStringLiteral("Cannot open the database folder %1: %2")
                               .arg(QDir::toNativeSeparators(config.dataDir), handle.lastError().text()));
         sqlite3_busy_handler(sqliteOf(handle), &SqliteDialect::waitWhileBusy, const_cast<SqliteDialect *>(this));
-        auto run = [&handle](const QString &sql, const QVariantList &params = {}) {
+        // A file another program holds locked is waited for as a save
+        // waits, then said in the same words.
+        auto run = [this, &handle](const QString &sql, const QVariantList &params = {}) {
             QSqlQuery q(handle);
             q.prepare(sql);
             for (const QVariant &p : params)
                 q.addBindValue(p);
-            if (!q.exec())
-                throw DbError(q.lastError().text(), sql);
+            const bool done = q.exec();
+            endWait();
+            if (!done)
+                throw failure(q.lastError().text(), q.lastError().nativeErrorCode(), sql);
         };
         makePrivateFile(mainFile, false);
         run(QStringLiteral("PRAGMA journal_mode = DELETE"));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QGuiApplication>
 #include <QSet>
 #include <future>
@@ -532,4 +535,35 @@ TEST(BusyDatabase, ASaveWaitsForAnotherWorkstationsWriteShowingTheBusyPointer)
     const Recordset rs = t.db().query(QStringLiteral("SELECT FirstName, Occupation FROM Patient_Data.tbMaster WHERE HospNum = ?"), {"100001"});
     EXPECT_EQ(rs.text("FirstName"), QStringLiteral("WAITED"));
     EXPECT_EQ(rs.text("Occupation"), QStringLiteral("CLERK"));
+}
+
+// Another program holding a database file locked when the client starts:
+// the start waits for it as a save does, then says so in the save's words,
+// not the engine's; once the lock is gone the start goes through.
+TEST(BusyDatabase, AStartWhileAnotherProgramHoldsAFileLockedWaitsThenSaysItInWords)
+{
+    TestDatabase t;
+    const DbConfig config = t.config();
+    t.close();
+    {
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("another program"));
+        locker.setDatabaseName(QDir(config.dataDir).filePath(QStringLiteral("Patient_Data.sqlite")));
+        ASSERT_TRUE(locker.open());
+        ASSERT_TRUE(QSqlQuery(locker).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            server::openDatabase(config);
+            ADD_FAILURE() << "opened past the lock";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::Busy);
+            EXPECT_EQ(e.message(), QStringLiteral("The database is busy at another workstation, which is saving: try again in a moment."));
+        }
+        EXPECT_GE(waited.elapsed(), 14000) << "given up before a save would";
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy pointer ends with the wait";
+        QSqlQuery(locker).exec(QStringLiteral("ROLLBACK"));
+        locker.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("another program"));
+    EXPECT_NO_THROW(server::openDatabase(config));
 }
