@@ -52,7 +52,7 @@ TEST(PackageRoad, PostPackageRegistersPrintsAndEditsTheExaminee)
     script.onModal(QStringLiteral("frmPERegister"), [&](QDialog *d) {
         auto *w = qobject_cast<packages::frmPERegister *>(d);
         EXPECT_EQ(w->txtSname->text(), QStringLiteral("DELA ROSA"));
-        EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26008"));
+        EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26009"));
         EXPECT_FALSE(w->cmdSave->isEnabled());
         script.onModal(QStringLiteral("frmCodeSearch"), PackageTest::choose(QStringLiteral("D002")));
         w->cmdExaminer->click();
@@ -72,13 +72,13 @@ TEST(PackageRoad, PostPackageRegistersPrintsAndEditsTheExaminee)
     emit patients->rowDoubleClicked(visit);
     EXPECT_TRUE(script.done());
     for (const char *expected : {"Examinee: DELA ROSA, PEDRO GARCIA", "Adm. No. 500050B", "Package: PKG-BASIC",
-                                 "Control No. C-26008", "Examiner: D002  VILLANUEVA, CARMEN ORTIZ", "Prepared by: NEW",
+                                 "Control No. C-26009", "Examiner: D002  VILLANUEVA, CARMEN ORTIZ", "Prepared by: NEW",
                                  "TOTAL: 2 item(s)\t680.00"})
         EXPECT_TRUE(slip.text.contains(QString::fromUtf8(expected))) << expected << "\n" << slip.text.toStdString();
     const Recordset request = t.db().query(
         QStringLiteral("SELECT ControlNum, CaseType, DoctorID, Category, UserID FROM Vestrel.tbVestrelRequest WHERE IDNum = '500050B'"));
     ASSERT_EQ(request.recordCount(), 1);
-    EXPECT_EQ(request.row(0), (QVector<QVariant>{"C-26008", "A", "D002", "PKG-BASIC", "NEW"}));
+    EXPECT_EQ(request.row(0), (QVector<QVariant>{"C-26009", "A", "D002", "PKG-BASIC", "NEW"}));
 
     // The same examinee again: charged, so the registration is edited instead.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -86,7 +86,7 @@ TEST(PackageRoad, PostPackageRegistersPrintsAndEditsTheExaminee)
         .expect(QStringLiteral("Do you want to edit information?"), QStringLiteral("Message"), MsgResult::Yes)
         .onModal(QStringLiteral("frmPERegisterEditing"), [&](QDialog *d) {
             auto *w = qobject_cast<packages::frmPERegisterEditing *>(d);
-            EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26008"));
+            EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26009"));
             EXPECT_TRUE(w->optCase[1]->isChecked());
             w->optCase[3]->setChecked(true);
             script.expect(QStringLiteral("Data successfully saved. Do you want to print chargeslips?"), MsgResult::No);

@@ -46,8 +46,9 @@ TEST_F(RegisterTest, FirstActivationProposesTheControlNumberAndFindsExaminerAndP
         EXPECT_TRUE(w->optStatus[1]->isChecked());
         EXPECT_EQ(w->txtBirth->text(), QStringLiteral("03/14/1985"));
         EXPECT_EQ(w->txtAge->text(), QString::number(ModFunc_AgeFromDate(QStringLiteral("03/14/1985"))));
-        // The search row's control number gives way to the server's proposal.
-        EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26008"));
+        // The search row's control number gives way to the server's proposal: the one after
+        // the highest used, C-26008 of a cancelled request included.
+        EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26009"));
         EXPECT_EQ(w->focusWidget(), w->txtControlNo);
         EXPECT_EQ(w->txtDoctorID->text(), QStringLiteral("D002"));
         EXPECT_EQ(w->txtExaminer->text(), QStringLiteral("VILLANUEVA, CARMEN ORTIZ"));
@@ -271,7 +272,7 @@ TEST_F(PackageTest, TheOtherRequestOpensTheSectionExamListOfTheExaminee)
         });
         w->cmdOther->click();
         EXPECT_TRUE(script.done());
-        EXPECT_EQ(shown, (QStringList{"100001", "C-26008", "DELA CRUZ"}));
+        EXPECT_EQ(shown, (QStringList{"100001", "C-26009", "DELA CRUZ"}));
         EXPECT_TRUE(w->isVisible()) << "the registration stays while the list is open and after";
     });
 }

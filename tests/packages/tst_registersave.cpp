@@ -51,7 +51,7 @@ TEST_F(RegisterSaveTest, EveryLineAndTheRequestCarryTheirValuesInOneTransaction)
     EXPECT_EQ(spy.calls().at(1).args,
               (QStringList{"100001", "500040B", req, "XR01", "1500.5", "D002", "CLK", ref, "AR-1001", "XR", "PKG-ANN"}));
     EXPECT_EQ(spy.calls().at(2).procedure, kRequest);
-    EXPECT_EQ(spy.calls().at(2).args, (QStringList{"100001", "500040B", "C-26008", "DELA CRUZ", "JUAN", "SANTOS", "AR-1001",
+    EXPECT_EQ(spy.calls().at(2).args, (QStringList{"100001", "500040B", "C-26009", "DELA CRUZ", "JUAN", "SANTOS", "AR-1001",
                                                    "D002", "O", "", "PKG-ANN", ref}));
 
     const Recordset stored = db().query(QStringLiteral("SELECT ItemID, Amount, UserID, RefNum, RequestNum FROM Vestrel.tbVestrelCharges "
@@ -65,7 +65,7 @@ TEST_F(RegisterSaveTest, EveryLineAndTheRequestCarryTheirValuesInOneTransaction)
     EXPECT_EQ(slip.caption, QStringLiteral("Chargelip Printing..."));
     EXPECT_TRUE(slip.file.endsWith(QStringLiteral("ChargeSlip.rpt")));
     EXPECT_EQ(slip.parameters, (QStringList{gCompanyName, gCompanyAddress, ref, "500040B", "0"}));
-    for (const QString &expected : {ref, QStringLiteral("C-26008"), QStringLiteral("PHYSICAL EXAMINATION"),
+    for (const QString &expected : {ref, QStringLiteral("C-26009"), QStringLiteral("PHYSICAL EXAMINATION"),
                                     QStringLiteral("1,500.50"), QStringLiteral("2,000.50")})
         EXPECT_TRUE(slip.text.contains(expected)) << expected.toStdString() << "\n" << slip.text.toStdString();
 }
@@ -146,7 +146,7 @@ TEST_F(RegisterSaveTest, ALineTheServerRefusesLeavesNothingStoredAndTheWindowOpe
         w->cmdSave->click();
         EXPECT_TRUE(script.done());
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26008")) << "the window keeps its entries";
+        EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26009")) << "the window keeps its entries";
     });
     EXPECT_EQ(count(QStringLiteral("tbVestrelCharges")), 0);
     EXPECT_EQ(count(QStringLiteral("tbVestrelRequest")), 0);

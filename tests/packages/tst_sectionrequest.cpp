@@ -289,7 +289,7 @@ TEST_F(PackageRoadTest, TheRegistrationsRequestsCarryItsExaminerAcrossSections)
             auto *requests = qobject_cast<Form *>(d);
             EXPECT_EQ(requests->windowTitle(), "Other Request");
             EXPECT_EQ(controls::text(d, "txtHospNo"), "100001");
-            EXPECT_EQ(controls::text(d, "txtControlNo"), "C-26008");
+            EXPECT_EQ(controls::text(d, "txtControlNo"), "C-26009");
             EXPECT_EQ(controls::text(d, "txtSname"), "DELA CRUZ");
             SectionRequestTest::list(requests, 1)->item(0)->setCheckState(Qt::Checked);
             SectionRequestTest::list(requests, 0)->item(0)->setCheckState(Qt::Checked);
