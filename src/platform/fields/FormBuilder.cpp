@@ -277,6 +277,8 @@ QWidget *boxGridWidget(const Node &n)
                 grid->addWidget(textBox(name, f.maxLength, f.locked), r + 1, c + 1);
         }
     }
+    if (f.maxLength > 0)
+        grid->setColumnStretch(across + 1, 1);  // boxes no wider than their limit stay beside their captions
     return holder(grid);
 }
 
