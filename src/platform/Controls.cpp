@@ -101,6 +101,7 @@ void setValue(QWidget *window, const QString &name, const QVariant &v)
         if (e->maxLength() > 0 && text.size() > e->maxLength())
             text.truncate(e->maxLength());
         e->setText(text);
+        e->setCursorPosition(0);  // a loaded text is shown from its start, not its end
     } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
         t->setPlainText(v.toString());
     } else if (auto *t = qobject_cast<QTextEdit *>(w)) {

@@ -310,14 +310,13 @@ Node partNode(const CompanionEdition &e, Part part)
                                Item{2, "FIT TO WORK", "E"}})
                           .preset(e.fitForDutyPreset)
                           .codesTrimmed(),
-                      row({heading("DECK SERVICE"), heading("ENGINE SERVICE"), heading("CATERING SERVICE"),
-                           heading("OTHER SERVICES")}),
+                      // "FIT" over "UNFIT" under each service's heading.
                       options("optFitService", "", "FitService",
                               numbered({Item{0, "FIT"}, Item{1, "FIT"}, Item{2, "FIT"}, Item{3, "FIT"}, Item{4, "UNFIT"},
                                         Item{5, "UNFIT"}, Item{6, "UNFIT"}, Item{7, "UNFIT"}}))
                           .preset(0)
                           .codesTrimmed()
-                          .inRows({4, 4})});
+                          .headed({"DECK SERVICE", "ENGINE SERVICE", "CATERING SERVICE", "OTHER SERVICES"})});
     case Part::Release: {
         if (!e.releaseOption.isEmpty())
             return frame("", {options("optRelease", "", "", {Item{0, e.releaseOption}.as("optRelease")})

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
+#include <QTabWidget>
 #include <QTest>
 
+#include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/fields/Builder.h"
 #include "server/Schema.h"
@@ -109,4 +113,48 @@ TEST(BoxLimits, ALimitStopsTypingOnly)
     QTest::keyClicks(memo, QStringLiteral("abcdefg"));
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("abcde"));
     delete memo;
+}
+
+// Every box with a typing limit, as its window lays it out (each page of
+// a tab panel in turn): no wider than its limit needs (a box three
+// characters long that spans a column looks as if it cut what was typed),
+// and a text written into it shown from its start ("BLUEWAVE SHIPPING",
+// not "LUEWAVE SHIPPING").
+TEST(BoxLimits, ALimitedBoxIsAsWideAsItsLimitAndShowsItsStart)
+{
+    EveryWindow windows;
+    int limited = 0;
+    for (const QString &name : windows.names()) {
+        SCOPED_TRACE(name.toStdString());
+        const std::unique_ptr<Form> form = windows.open(name);
+        ASSERT_NE(form, nullptr);
+        form->show();
+        QSet<QLineEdit *> seen;
+        auto look = [&] {
+            QCoreApplication::processEvents();
+            for (QLineEdit *box : form->findChildren<QLineEdit *>()) {
+                const int limit = fields::typingLimit(box);
+                if (limit <= 0 || !box->isVisibleTo(form.get()) || box->objectName().isEmpty() || seen.contains(box))
+                    continue;
+                seen.insert(box);
+                ++limited;
+                const int needs =
+                    box->fontMetrics().horizontalAdvance(QString(limit, QLatin1Char('W'))) + fields::boxFrame(box);
+                EXPECT_LE(box->width(), needs + needs / 4 + 12)
+                    << box->objectName().toStdString() << " limited to " << limit << " needs " << needs;
+                const QString longer =
+                    QStringLiteral("BLUEWAVE SHIPPING AND MANNING ").repeated(3).left(std::max(limit * 3, 40));
+                platform::controls::setText(form.get(), box->objectName(), longer);
+                EXPECT_EQ(box->cursorPosition(), 0) << box->objectName().toStdString();
+            }
+        };
+        look();
+        for (QTabWidget *tabs : form->findChildren<QTabWidget *>())
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                look();
+            }
+        form->hide();
+    }
+    EXPECT_GT(limited, 100);
 }

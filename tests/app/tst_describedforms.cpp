@@ -241,6 +241,11 @@ TEST_P(DescribedFormsTest, EveryFormStoresReopensAndPrintsEveryValue)
         const QVariantMap before = stateOf(pages, codec, record.pages), after = stateOf(fresh, codec, record.pages);
         for (auto it = before.constBegin(); it != before.constEnd(); ++it)
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        // Each box shows what it holds from its start.
+        for (QWidget *page : fresh)
+            for (QLineEdit *box : page->findChildren<QLineEdit *>())
+                if (!box->objectName().isEmpty() && !box->text().isEmpty())
+                    EXPECT_EQ(box->cursorPosition(), 0) << box->objectName().toStdString() << " shows its end";
 
         // Printed: every stored box's value is on the paper.
         Printed printed = printedForm(record.pages.first()->name, key);

@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSet>
@@ -258,6 +261,47 @@ TEST_F(FormDescriptionsTest, CapitalsClickEmptiesAndAGroupThatFollowsItsBox)
     }
 }
 
+// Boxes a group stores only under one of its options: typing into one
+// chooses that option (a memo by its keys), a text written by code does not.
+const FormDescription &freeBoxFixture()
+{
+    static const FormDescription d{
+        "frmFreeBoxes",
+        "Free boxes",
+        {
+            options("optChest", "Chest", "Chest", {{0, "Normal", "N"}, {1, "Findings"}})
+                .preset(0)
+                .freeText(1, "txtChest", "Findings."),
+            memo("txtChest", "Findings"),
+            valuePair("optDrug", "Drug", {Item{0, "Positive"}.with({text("txtPos", "", "", 3)}),
+                                           Item{1, "Negative"}.with({text("txtNeg", "", "", 3)})},
+                      {"txtPos", "txtNeg"}, {"Pos", "Neg"})
+                .preset(0),
+        },
+        {},
+    };
+    return d;
+}
+
+TEST_F(FormDescriptionsTest, TypingIntoABoxItsGroupStoresUnderOneOptionChoosesIt)
+{
+    const FormCodec codec({"Chest", "Pos", "Neg"}, {&freeBoxFixture()});
+    DescribedForm w(freeBoxFixture());
+    controls::setText(&w, "txtChest", "by code");
+    controls::setText(&w, "txtNeg", "12");
+    EXPECT_EQ(selectedElement(&w, "optChest", {0, 1}), 0) << "a text written by code chooses nothing";
+    EXPECT_EQ(selectedElement(&w, "optDrug", {0, 1}), 0);
+
+    qobject_cast<QPlainTextEdit *>(child(&w, "txtChest"))->moveCursor(QTextCursor::End);
+    qobject_cast<QLineEdit *>(child(&w, "txtNeg"))->end(false);
+    QTest::keyClicks(child(&w, "txtChest"), " hilar mass");
+    QTest::keyClicks(child(&w, "txtNeg"), "0");
+    const QVariantMap saved = codec.table().encodeMap({&w});
+    EXPECT_EQ(saved.value("Chest").toString(), "by code hilar mass");
+    EXPECT_EQ(saved.value("Neg").toString(), "120");
+    EXPECT_EQ(saved.value("Pos").toString(), "");
+}
+
 // What a user's full entry would be: every box typed, every group on an
 // element other than its opening one, every box ticked.
 void fillEverything(const Pages &pages, const FormCodec &codec)
@@ -430,4 +474,192 @@ TEST_F(FormDescriptionsTest, EveryInputOfADescribedFormIsInItsFieldTable)
             EXPECT_EQ(outside, QStringList()) << record.pages.at(page)->name.toStdString();
         }
     }
+}
+
+namespace {
+
+// The controls a described page makes but never shows (kept for the names
+// code relies on).
+QSet<QString> neverShownControls(const FormDescription &d)
+{
+    QSet<QString> out;
+    for (const Node *n : allNodes(d.nodes))
+        if (n->hidden) {
+            QList<const Node *> inNode = allNodes(n->children);
+            inNode << n;
+            for (const Node *inside : std::as_const(inNode)) {
+                out.insert(inside->name);
+                for (const Item &item : inside->field.items)
+                    out.insert(item.control.isEmpty() ? controls::indexedName(inside->name, item.element) : item.control);
+            }
+        }
+    return out;
+}
+
+// A box a user can type into now: shown, enabled and not locked.
+bool takesTyping(QWidget *c)
+{
+    const bool box = qobject_cast<QLineEdit *>(c) || qobject_cast<QPlainTextEdit *>(c);
+    QWidget *owner = c->parentWidget();
+    if (!box || (owner && (owner->inherits("QAbstractSpinBox") || owner->inherits("QComboBox"))))
+        return false;
+    if (auto *line = qobject_cast<QLineEdit *>(c); line && !line->inputMask().isEmpty())
+        return false;
+    return c->isEnabled() && !isLocked(c) && (c->focusPolicy() & Qt::TabFocus);
+}
+
+// What a user types into a box, over what it held.
+void typeInto(QWidget *box, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->selectAll();
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
+        memo->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+}  // namespace
+
+// A box that takes typing keeps it: whatever the choices of its window
+// (each option chosen in turn, each check box ticked and cleared), text
+// typed into a box that is open then reaches the save: a box its group
+// stores only under one option is closed under the others, or typing into
+// it chooses that option.
+TEST_F(FormDescriptionsTest, TextAnOpenBoxTakesReachesTheSaveWhateverIsChosen)
+{
+    registerAllForms();
+    const QDateTime now(QDate(2024, 3, 5), QTime(9, 30));
+    for (const DescribedRecord &record : describedRecords()) {
+        SCOPED_TRACE(record.name.toStdString());
+        const FormCodec &codec = record.codec();
+        std::vector<std::unique_ptr<DescribedForm>> windows;
+        Pages pages;
+        QList<QSet<QString>> skipped;
+        for (const FormDescription *d : record.pages) {
+            windows.push_back(std::make_unique<DescribedForm>(*d));
+            pages << windows.back().get();
+            QSet<QString> skip = neverShownControls(*d);
+            for (const QString &name : record.storedApart)
+                skip.insert(name);
+            for (const Node *n : allNodes(d->nodes)) {
+                if (n->field.shape == FieldShape::ItemGrid)
+                    skip.insert(n->field.box);  // a cell editor: its grid holds what it takes
+                if (n->type == NodeType::Button && !n->action.isEmpty())
+                    for (const QString &box : n->args)
+                        skip.insert(box);  // a pick's boxes: typing there searches
+            }
+            skipped << skip;
+        }
+        // Each open box typed with a mark of its own; the save must hold
+        // every mark. A box too short for a mark is typed alone and must
+        // change the save.
+        auto joined = [&] { return codec.encodeTexts(pages, now).join(QChar(0x1f)); };
+        QMap<QString, QString> dropped;  // box, the first state that dropped its text
+        auto drop = [&](const QString &box, const QString &state) {
+            if (!dropped.contains(box))
+                dropped.insert(box, state);
+        };
+        auto probe = [&](const QString &state) {
+            QList<QPair<QWidget *, QString>> marked, shortBoxes;
+            int n = 0;
+            for (int p = 0; p < pages.size(); ++p)
+                for (QWidget *c : pages.at(p)->findChildren<QWidget *>()) {
+                    if (c->objectName().isEmpty() || skipped.at(p).contains(c->objectName()) || !takesTyping(c))
+                        continue;
+                    const int limit = typingLimit(c);
+                    if (limit > 0 && limit < 4) {
+                        shortBoxes << qMakePair(c, c->objectName());
+                        continue;
+                    }
+                    const QString mark = QStringLiteral("Z%1").arg(n++, 3, 36, QChar('0')).toUpper();
+                    typeInto(c, mark);
+                    marked << qMakePair(c, mark);
+                }
+            QString saved = joined();
+            for (const auto &[box, mark] : std::as_const(marked))
+                if (takesTyping(box) && !saved.contains(mark))
+                    drop(box->objectName(), state);
+            for (const auto &[box, name] : std::as_const(shortBoxes)) {
+                const QString was = controls::text(box->window(), name);
+                typeInto(box, was == "7" ? "8" : "7");
+                const QString now = joined();
+                if (takesTyping(box) && now == saved)
+                    drop(name, state);
+                saved = now;
+            }
+        };
+        probe("as opened");
+        for (int p = 0; p < pages.size(); ++p) {
+            QList<QAbstractButton *> choices;
+            for (QAbstractButton *b : pages.at(p)->findChildren<QAbstractButton *>())
+                if ((qobject_cast<QRadioButton *>(b) || qobject_cast<QCheckBox *>(b)) && b->isEnabled()
+                    && !skipped.at(p).contains(b->objectName()))
+                    choices << b;
+            for (QAbstractButton *b : std::as_const(choices)) {
+                if (!b->isEnabled())
+                    continue;
+                b->click();
+                probe(b->objectName() + (b->isChecked() ? " chosen" : " cleared"));
+                if (qobject_cast<QCheckBox *>(b)) {
+                    b->click();
+                    probe(b->objectName() + (b->isChecked() ? " chosen" : " cleared"));
+                }
+            }
+        }
+        QStringList where;
+        for (auto it = dropped.cbegin(); it != dropped.cend(); ++it)
+            where << it.key() + " (" + it.value() + ")";
+        EXPECT_EQ(where, QStringList()) << "typing dropped by the save";
+    }
+}
+
+// An option or tick set under column headings: each element stands below
+// its heading and within that heading's column (from the heading's left
+// edge to the next heading's), so what it stores is what its heading says.
+TEST_F(FormDescriptionsTest, EveryOptionUnderAHeadingStandsInThatHeadingsColumn)
+{
+    registerAllForms();
+    int headed = 0;
+    for (const DescribedRecord &record : describedRecords())
+        for (const FormDescription *d : record.pages) {
+            SCOPED_TRACE(d->name.toStdString());
+            DescribedForm w(*d);
+            w.show();
+            QCoreApplication::processEvents();
+            for (const Node *n : allNodes(d->nodes)) {
+                const FieldSpec &f = n->field;
+                const bool options = n->type == NodeType::Field
+                                     && (f.shape == FieldShape::Options || f.shape == FieldShape::ValuePair) && !f.inLine;
+                const bool ticks = n->type == NodeType::Field && f.shape == FieldShape::Ticks;
+                if (f.headings.isEmpty() || !(options || ticks))
+                    continue;
+                ++headed;
+                QList<QLabel *> headings;
+                for (int h = 0; h < f.headings.size(); ++h)
+                    headings << w.findChild<QLabel *>(n->name + "Heading_" + QString::number(h));
+                ASSERT_FALSE(headings.contains(nullptr)) << n->name.toStdString();
+                auto leftOf = [&](QWidget *c) { return c->mapTo(&w, QPoint(0, 0)).x(); };
+                bool boxed = true;
+                for (const Item &item : f.items)
+                    boxed = boxed && !item.beside.isEmpty();
+                for (int i = 0; i < f.items.size(); ++i) {
+                    const Item &item = f.items.at(i);
+                    const int h = options ? i % int(f.headings.size())
+                                          : (f.lines > 0 ? i / f.lines : i) * (boxed ? 2 : 1);
+                    if (item.hidden || h >= headings.size())
+                        continue;
+                    QWidget *b = child(&w, item.control.isEmpty() ? controls::indexedName(n->name, item.element) : item.control);
+                    QWidget *under = headings.at(h);
+                    const int left = leftOf(under);
+                    const int right = h + 1 < headings.size() ? leftOf(headings.at(h + 1))
+                                                              : leftOf(under->parentWidget()) + under->parentWidget()->width();
+                    EXPECT_GE(leftOf(b), left) << b->objectName().toStdString() << " under " << f.headings.at(h).toStdString();
+                    EXPECT_LE(leftOf(b) + b->width(), right)
+                        << b->objectName().toStdString() << " under " << f.headings.at(h).toStdString();
+                    EXPECT_GT(b->mapTo(&w, QPoint(0, 0)).y(), under->mapTo(&w, QPoint(0, 0)).y())
+                        << b->objectName().toStdString() << " below " << f.headings.at(h).toStdString();
+                }
+            }
+        }
+    EXPECT_GT(headed, 0);
 }

@@ -128,15 +128,30 @@ void limitTyping(QLineEdit *box, int maxLength)
     // As wide as what it holds, so "120/80" is not shown as "0/80".
     constexpr int kShownCharacters = 10;
     keepInSight(box, std::min(maxLength, kShownCharacters));
+    // And no wider than the limit needs: a wide box that stops taking
+    // typing after three characters looks as if it had cut what was typed.
+    box->setMaximumWidth(std::max(box->minimumWidth(), widthFor(box, maxLength)));
+}
+
+int widthFor(const QWidget *box, int characters)
+{
+    const QFontMetrics metrics(box->font());
+    const qint64 text = qint64(metrics.horizontalAdvance(QLatin1Char('W'))) * characters;
+    return int(std::min<qint64>(text + boxFrame(box), QWIDGETSIZE_MAX));
+}
+
+int boxFrame(const QWidget *box)
+{
+    const QFontMetrics metrics(box->font());
+    // The box's frame and margins: what its size hint holds beyond its 17 x's.
+    return std::max(box->sizeHint().width() - metrics.horizontalAdvance(QString(17, QLatin1Char('x'))), 8);
 }
 
 void keepInSight(QWidget *box, int characters)
 {
     const QFontMetrics metrics(box->font());
     const int text = metrics.horizontalAdvance(QString(characters, QLatin1Char('N')));
-    // The box's frame and margins: what its size hint holds beyond its 17 x's.
-    const int frame = box->sizeHint().width() - metrics.horizontalAdvance(QString(17, QLatin1Char('x')));
-    box->setMinimumWidth(std::max(box->minimumWidth(), text + std::max(frame, 8)));
+    box->setMinimumWidth(std::max(box->minimumWidth(), text + boxFrame(box)));
 }
 
 int typingLimit(const QWidget *box)

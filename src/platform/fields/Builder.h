@@ -56,11 +56,16 @@ QLineEdit *textBox(const QString &name, int maxLength = 0, bool locked = false);
 // cut it, and the cut text would be saved back): typing may shorten such a
 // text, never lengthen it past the limit. The limit is the box's
 // typingLimit() from then on; the box is kept wide enough for it (up to ten
-// characters: longer ones scroll).
+// characters: longer ones scroll) and no wider than the limit needs.
 void limitTyping(QLineEdit *box, int maxLength);
 // Keeps the box at least wide enough for `characters` capitals, however a
 // layout squeezes it.
 void keepInSight(QWidget *box, int characters);
+// The width a box needs for `characters` of its widest letters, frame
+// included: the most a box limited to that many is made wide.
+int widthFor(const QWidget *box, int characters);
+// What a box's frame and margins take of its width.
+int boxFrame(const QWidget *box);
 // The limit limitTyping gave the box (MemoBox: its maxLength); 0: none.
 int typingLimit(const QWidget *box);
 // Names the column `box` is saved to ("Database.table.Column"), so a check

@@ -278,6 +278,8 @@ struct Node {
     Node &coloured(const QString &name) { colour = name; return *this; }
     Node &centre() { centred = true; return *this; }
     // Grid: the headings over each column's caption, control and box cells.
+    // Options: a heading over each column, element i in column i modulo
+    // their number ("FIT" under each heading, "UNFIT" under it again).
     Node &headed(const QStringList &cells) { field.headings = cells; return *this; }
     // A group with nothing chosen stores the code of its last element.
     Node &otherwiseLast()

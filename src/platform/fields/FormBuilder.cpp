@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -150,6 +152,15 @@ QWidget *optionGroupWidget(const Node &n)
     grid->setVerticalSpacing(2);
     QList<QAbstractButton *> buttons;
     int r = 0, c = 0, widest = 0;
+    // Headings over the columns: element i stands in column i modulo their
+    // number, one row for each round of the headings, every column as wide.
+    const int headed = f.inLine ? 0 : int(f.headings.size());
+    for (int h = 0; h < headed; ++h) {
+        QLabel *heading = captionLabel(f.headings.at(h), true);
+        heading->setObjectName(n.name + QStringLiteral("Heading_") + QString::number(h));
+        grid->addWidget(heading, 0, h);
+        grid->setColumnStretch(h, 1);
+    }
     for (const Item &item : f.items) {
         QRadioButton *b = optionButton(n.name, item.element, item.caption);
         if (!item.control.isEmpty())
@@ -159,7 +170,10 @@ QWidget *optionGroupWidget(const Node &n)
         buttons << b;
         if (item.element == f.preset)
             b->setChecked(true);
-        if (f.inLine) {
+        if (headed > 0) {
+            const int index = int(buttons.size()) - 1;
+            grid->addWidget(b, 1 + index / headed, index % headed, Qt::AlignLeft);
+        } else if (f.inLine) {
             grid->addWidget(b, 0, c++);
             if (QWidget *beside = besideOf(item))
                 grid->addWidget(beside, 0, c++);
@@ -184,7 +198,9 @@ QWidget *optionGroupWidget(const Node &n)
             grid->addWidget(b, 0, c++);
         }
     }
-    if (f.inLine) {
+    if (headed > 0) {
+        // the columns share the width
+    } else if (f.inLine) {
         grid->setColumnStretch(c, 1);
     } else if (!f.optionRows.isEmpty()) {
         grid->setColumnStretch(widest, 1);
@@ -216,8 +232,11 @@ QWidget *tickSetWidget(const Node &n)
         boxed = boxed && !item.beside.isEmpty();
     const int span = boxed ? 2 : 1;
     const int top = f.headings.isEmpty() ? 0 : 1;
-    for (int c = 0; c < f.headings.size(); ++c)
-        grid->addWidget(captionLabel(f.headings.at(c), true), 0, c);
+    for (int c = 0; c < f.headings.size(); ++c) {
+        QLabel *heading = captionLabel(f.headings.at(c), true);
+        heading->setObjectName(n.name + QStringLiteral("Heading_") + QString::number(c));
+        grid->addWidget(heading, 0, c);
+    }
     for (int i = 0; i < f.items.size(); ++i) {
         const Item &item = f.items.at(i);
         QCheckBox *box = checkBox(controls::indexedName(n.name, item.element), item.caption);
@@ -258,6 +277,8 @@ QWidget *boxGridWidget(const Node &n)
                 grid->addWidget(textBox(name, f.maxLength, f.locked), r + 1, c + 1);
         }
     }
+    if (f.maxLength > 0)
+        grid->setColumnStretch(across + 1, 1);  // boxes no wider than their limit stay beside their captions
     return holder(grid);
 }
 
@@ -646,6 +667,27 @@ private:
     Reaction m_reaction;
 };
 
+// Chooses an option when a key types into the box it watches.
+class ChooseOnKey : public QObject {
+public:
+    ChooseOnKey(QPlainTextEdit *box, QAbstractButton *option) : QObject(box), m_box(box), m_option(option) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || m_box->isReadOnly() || m_option->isChecked())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString typed = key->text();
+        if (key->matches(QKeySequence::Paste) || (!typed.isEmpty() && typed.at(0).isPrint()))
+            m_option->setChecked(true);
+        return false;
+    }
+
+private:
+    QPlainTextEdit *m_box;
+    QAbstractButton *m_option;
+};
+
 }  // namespace
 
 void registerAction(const QString &name, Action action)
@@ -745,12 +787,51 @@ void wireReactions(QWidget *window, const QList<Reaction> &reactions)
     }
 }
 
+void chooseOnTyping(QWidget *window, const QList<Node> &nodes)
+{
+    for (const Node *n : allNodes(nodes)) {
+        const FieldSpec &f = n->field;
+        if (n->type != NodeType::Field)
+            continue;
+        auto elementName = [&](int element) {
+            for (const Item &item : f.items)
+                if (item.element == element && !item.control.isEmpty())
+                    return item.control;
+            return controls::indexedName(n->name, element);
+        };
+        QList<QPair<QString, QString>> boxes;  // a box and the option that stores it
+        if (f.shape == FieldShape::Options && f.freeElement >= 0 && !f.box.isEmpty() && f.boxColumn.isEmpty())
+            boxes << qMakePair(f.box, elementName(f.freeElement));
+        if (f.shape == FieldShape::ValuePair)
+            for (int i = 0; i < f.boxes.size() && i < f.items.size(); ++i)
+                boxes << qMakePair(f.boxes.at(i), elementName(f.items.at(i).element));
+        for (const auto &[boxName, optionName] : std::as_const(boxes)) {
+            auto *option = window->findChild<QAbstractButton *>(optionName);
+            QWidget *box = window->findChild<QWidget *>(boxName);
+            if (!option || !box)
+                continue;
+            auto choose = [option](const QString &typed) {
+                if (!typed.isEmpty() && !option->isChecked())
+                    option->setChecked(true);
+            };
+            if (auto *line = qobject_cast<QLineEdit *>(box)) {
+                QObject::connect(line, &QLineEdit::textEdited, window, choose);
+            } else if (auto *memo = qobject_cast<QPlainTextEdit *>(box)) {
+                // A memo tells no typing from a text written by code: a key
+                // that types into it chooses.
+                memo->installEventFilter(new ChooseOnKey(memo, option));
+            }
+        }
+    }
+}
+
 DescribedForm::DescribedForm(const FormDescription &description, QWidget *parent)
     : Form(description.name, parent), m_description(description)
 {
     setWindowTitle(description.title);
     buildForm(this, description);
     wireReactions(this, description.reactions);
+    chooseOnTyping(this, description.nodes);
     applyTabOrder(this, description.tabOrder);
     const QSize wanted = sizeHint();
     resize(description.width > 0 ? description.width : wanted.width(),

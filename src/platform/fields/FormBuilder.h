@@ -32,6 +32,10 @@ QWidget *buildNode(const Node &node);
 // Wires reactions on the controls of `window` and runs each once, so the
 // window opens in the state its presets call for.
 void wireReactions(QWidget *window, const QList<Reaction> &reactions);
+// A box a group stores only while one of its options is chosen (the free
+// element's findings or method, a value pair's value): typing into it
+// chooses that option, so what is typed is what is saved.
+void chooseOnTyping(QWidget *window, const QList<Node> &nodes);
 // Puts the named controls first in the entry order, in the given order.
 void applyTabOrder(QWidget *window, const QStringList &order);
 
