@@ -33,15 +33,17 @@ std::optional<platform::Recordset> storedLiveResult(const QString &key, const QS
                                               "does not open on this one."));
 }
 
-// Writes the stored row into the sheet and a fresh companion; the examiner's
-// name comes back with the code.
+// Writes the stored row into the sheet and a fresh companion. The examiner's
+// name is the inquiry row's text as it stands; opened from the entry list,
+// it comes back with the code.
 void fillSheet(platform::Form *sheet, const platform::Recordset &rs, const QVariantMap &fromGrid)
 {
     // A companion left loaded would carry another examinee's entries into this one.
     if (platform::Form *stale = platform::Forms::instance().existing(kCompanionName))
         stale->unload();
     generalExamCodec().decode({sheet, resultCompanion()}, StoredRow::fromRecordset(rs), fromGrid);
-    app::showDoctorOf(resultCompanion(), QStringLiteral("txtECode"), QStringLiteral("txtExaminer"));
+    if (!fromGrid.contains(QStringLiteral("grid:4")))
+        app::showDoctorOf(resultCompanion(), QStringLiteral("txtECode"), QStringLiteral("txtExaminer"));
     app::showStoredKey(sheet, rs);
 }
 

@@ -57,7 +57,7 @@ std::optional<platform::Recordset> storedEarlierResult(const QString &key, const
 }
 
 // The final-result buffer and the sheet from the stored row and the cells
-// of a results row (3 status, 4-7 doctors, 8-9 company).
+// of a results row (3 status, 4-7 doctors, 8-9 company, 13 the slip).
 void fillEarlierSheet(platform::Form *sheet, const platform::Recordset &rs, const QStringList &resultRow)
 {
     const StoredRow row = StoredRow::fromRecordset(rs);
@@ -72,6 +72,9 @@ void fillEarlierSheet(platform::Form *sheet, const platform::Recordset &rs, cons
     gDeptHeadName = resultRow.value(6);
     frmPhyExam::codec().decode(
         {sheet}, row, {{QStringLiteral("grid:8"), resultRow.value(8)}, {QStringLiteral("grid:9"), resultRow.value(9)}});
+    // The charge slip of the result, as the results list gives it.
+    if (!resultRow.value(13).trimmed().isEmpty())
+        platform::controls::setText(sheet, QStringLiteral("txtTransNo"), resultRow.value(13).trimmed());
     app::showStoredKey(sheet, rs);
 }
 

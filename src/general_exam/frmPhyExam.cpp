@@ -245,7 +245,7 @@ bool frmPhyExam::SaveExamination()
                          platform::MsgButtons::OK, platform::MsgIcon::Information, QStringLiteral("Message"));
         return false;
     }
-    QString reason;
+    QString heading = kNotSaved, reason;
     try {
         const QStringList values = codec().encodeTexts({this});
         suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_SavePEResult"),
@@ -256,8 +256,11 @@ bool frmPhyExam::SaveExamination()
         reason = QStringLiteral("The examination of ID No. %1 is not in the store after the save.").arg(idNum);
     } catch (const platform::DbError &e) {
         reason = e.message();
+        // The entries are not at fault: the reason says to open the result again.
+        if (e.kind() == platform::DbError::Kind::ChangedElsewhere)
+            heading = QStringLiteral("Data not saved.");
     }
-    platform::msgBox(kNotSaved + QLatin1Char('\n') + reason, platform::MsgButtons::OK, platform::MsgIcon::Information,
+    platform::msgBox(heading + QLatin1Char('\n') + reason, platform::MsgButtons::OK, platform::MsgIcon::Information,
                      QStringLiteral("Message"));
     return false;
 }

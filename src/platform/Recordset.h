@@ -28,6 +28,8 @@ public:
         ConnectionLost,  // the server link broke; it was opened again
         Unreachable,     // the server cannot be reached
         BadValue,        // a value its field cannot hold
+        ChangedElsewhere,  // a save refused: another workstation stored the row since the window read it;
+                           // trying again is refused again, the window must be opened again
     };
     explicit DbError(const QString &message, const QString &statement = {}, Kind kind = Kind::Statement,
                      const QString &detail = {})

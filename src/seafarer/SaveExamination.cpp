@@ -34,6 +34,8 @@ namespace {
 const QString kTitle = QStringLiteral("Messsage");
 const QString kSaved = QStringLiteral("Data successfully saved.");
 const QString kNotSaved = QStringLiteral("Data NOT saved, try again.");
+// Saving again would be refused again: the reason says to open the examination again.
+const QString kNotSavedChanged = QStringLiteral("Data NOT saved.");
 
 void tell(const QString &text, MsgIcon icon)
 {
@@ -115,6 +117,7 @@ struct Stored {
     bool stored = false;
     bool releaseRefused = false;  // the release was left as it was stored
     QString failure;              // the database's reason; empty: none
+    bool changedElsewhere = false;  // refused: another workstation stored the row since it was read
 };
 
 // Writes the two pages into the examination's row by column name (a
@@ -191,8 +194,10 @@ Stored storeExamination(platform::Database &db, const platform::fields::Pages &p
         else if (gPhysicalExamRecordset.update(&error)) {
             out.stored = true;
             app::setOpenedRevision(form, gPhysicalExamRecordset.revision());
-        } else
+        } else {
             out.failure = error;
+            out.changedElsewhere = gPhysicalExamRecordset.changedElsewhere();
+        }
     } catch (const std::exception &e) {
         gPhysicalExamRecordset.cancelUpdate();
         out.failure = reasonOf(e);
@@ -218,7 +223,7 @@ bool SaveExamination(platform::Form &page1)
                                             return hasReleaseRight(db, suite::currentUser().employeeCode());
                                         });
     if (!out.failure.isEmpty()) {
-        tell(kNotSaved + QLatin1Char('\n') + out.failure, MsgIcon::Critical);
+        tell((out.changedElsewhere ? kNotSavedChanged : kNotSaved) + QLatin1Char('\n') + out.failure, MsgIcon::Critical);
     } else if (out.stored) {
         if (out.releaseRefused)
             tell(QStringLiteral("You do not hold the right to release results: the release of this examination was "

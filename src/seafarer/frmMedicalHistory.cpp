@@ -164,6 +164,7 @@ static fields::Questionnaire historyQuestionnaire()
     kept.loadLastButton = QStringLiteral("cmdLoadLast");
     kept.noExamination = QStringLiteral("Please enter the registration number of the examination before saving.");
     kept.notSaved = QStringLiteral("Data NOT saved, try again.");
+    kept.notSavedChanged = QStringLiteral("Data NOT saved.");
     kept.log = [](const QString &message) { suite::currentUser().AddLog(message); };
     q.row = kept;
     q.savedMessage = QStringLiteral("Data successfully saved.");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -16,6 +18,7 @@
 #include "platform/fields/FormCodec.h"
 #include "platform/fields/Groups.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportDocument.h"
 #include "server/results/ResultStores.h"
 #include "suite/CurrentUser.h"
 #include "support/FillForms.h"
@@ -294,6 +297,192 @@ TEST_P(DescribedFormsTest, EveryFormStoresReopensAndPrintsEveryValue)
         qDeleteAll(again);
     }
     EXPECT_GE(stores, 8) << "every examination store and the seafarer record are walked";
+}
+
+// Where a laid-out text's ink falls: as wide as the text in its style,
+// placed in its box by its alignment, as high as the font, centred.
+QRectF inkOf(const report::TextItem &item)
+{
+    const QFontMetricsF fm(report::styleFont(item.style));
+    const double width = fm.horizontalAdvance(item.text);
+    double x = item.rect.left();
+    if (item.align == report::Align::Center)
+        x = item.rect.center().x() - width / 2;
+    else if (item.align == report::Align::Right)
+        x = item.rect.right() - width;
+    return QRectF(x, item.rect.center().y() - fm.height() / 2, width, fm.height());
+}
+
+// The right edge of a left-aligned text's ink as the viewer draws it, on a
+// screen of `dpi` at 100%: hinted small glyphs must not push a label into
+// the value beside it.
+double screenInkRight(const report::TextItem &item, double dpi)
+{
+    const double scale = dpi / report::kUnitsPerInch;
+    const double margin = 400;  // room for ink beyond the box
+    QImage image(int(std::ceil((item.rect.width() + 2 * margin) * scale)), int(std::ceil(item.rect.height() * scale)) + 2,
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        painter.translate(margin - item.rect.left(), -item.rect.top());
+        report::ReportDocument one;
+        one.pages << report::Page{{item}, {}, {}};
+        one.paintPage(painter, 0);
+    }
+    for (int x = image.width() - 1; x >= 0; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 160)
+                return item.rect.left() - margin + (x + 1) / scale;
+    return item.rect.left();
+}
+
+// The height the section or group headed by a text at `top` takes on page
+// `p`: down to the last text above the next heading.
+double spanFrom(const report::ReportDocument &doc, int p, double top)
+{
+    double next = doc.pageSize.height(), bottom = top;
+    for (const report::TextItem &item : doc.pages.at(p).texts)
+        if (item.style == report::Style::GroupHeader && item.rect.top() > top)
+            next = std::min(next, item.rect.top());
+    for (const report::TextItem &item : doc.pages.at(p).texts)
+        if (item.rect.top() >= top && item.rect.top() < next && item.style != report::Style::Footer)
+            bottom = std::max(bottom, item.rect.bottom());
+    return bottom - top;
+}
+
+// Whether the section or group `title`, continued on page p at `top`, is
+// taller than the page's body, where it would stand whole.
+bool tallerThanAPage(const report::ReportDocument &doc, int p, double top, const QString &title)
+{
+    double before = -1;
+    for (const report::TextItem &item : doc.pages.at(p - 1).texts)
+        if (item.style == report::Style::GroupHeader && (item.text == title || item.text == title + QLatin1String(" (continued)")))
+            before = item.rect.top();
+    if (before < 0)
+        return false;
+    const double bodyBottom = doc.pageSize.height() - 360 - 240;  // above the footer
+    return spanFrom(doc, p - 1, before) + spanFrom(doc, p, top) > bodyBottom - top;
+}
+
+// What is wrong with the paper's layout: a text running out of its box or
+// over another, a section or group cut by a page break, a page holding
+// nothing but its header and footer, and (`blank`) a value of an empty row
+// printed as the punctuation between its fields.
+QStringList layoutFaults(const report::ReportDocument &doc, bool blank)
+{
+    using report::Style;
+    QStringList faults;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QList<report::TextItem> &texts = doc.pages.at(p).texts;
+        bool body = false;
+        for (int i = 0; i < texts.size(); ++i) {
+            const report::TextItem &a = texts.at(i);
+            const QRectF ink = inkOf(a);
+            body = body || a.style == Style::Body || a.style == Style::Heading || a.style == Style::GroupHeader
+                   || a.style == Style::Empty;
+            if (ink.width() > a.rect.width() + 0.5)
+                faults << QStringLiteral("page %1: \"%2\" runs out of its box").arg(p + 1).arg(a.text);
+            else if (a.align == report::Align::Left && a.style != Style::Footer && a.style != Style::Company)
+                for (const double dpi : {72.0, 96.0, 150.0})
+                    if (screenInkRight(a, dpi) > a.rect.right() + 2 * report::kUnitsPerInch / dpi) {
+                        faults << QStringLiteral("page %1: \"%2\" runs out of its box at %3 dpi").arg(p + 1).arg(a.text).arg(dpi);
+                        break;
+                    }
+            if (a.text.endsWith(QLatin1String(" (continued)")) && !tallerThanAPage(doc, p, a.rect.top(), a.text.chopped(12)))
+                faults << QStringLiteral("page %1: \"%2\" is cut by the page break, yet fits a page").arg(p + 1).arg(a.text);
+            // A rule to sign on is no value.
+            if (blank && a.style == Style::Body && !a.text.contains(QRegularExpression(QStringLiteral("^_+$")))
+                && !a.text.contains(QRegularExpression(QStringLiteral("[A-Za-z0-9]"))))
+                faults << QStringLiteral("page %1: an empty value prints \"%2\"").arg(p + 1).arg(a.text);
+            for (int j = i + 1; j < texts.size(); ++j)
+                if (ink.adjusted(0.5, 0.5, -0.5, -0.5).intersects(inkOf(texts.at(j))))
+                    faults << QStringLiteral("page %1: \"%2\" overlaps \"%3\"").arg(p + 1).arg(a.text, texts.at(j).text);
+        }
+        if (!body)
+            faults << QStringLiteral("page %1 holds only its header and footer").arg(p + 1);
+    }
+    return faults;
+}
+
+// Every printed examination form, from a row filled with distinct long
+// values and from a row holding only its keys: no text runs over another
+// or out of its box, no section or group is cut across pages, no page
+// stands empty, and an empty value prints nothing.
+TEST_P(DescribedFormsTest, EveryPrintedFormKeepsItsTextsApartAndItsSectionsWhole)
+{
+    Database &db = t.db();
+    for (const DescribedRecord &record : describedRecords()) {
+        const FormCodec &codec = record.codec();
+        const server::results::ResultStore *store = storeOf(codec);
+        if (!store && !record.savedByName)
+            continue;
+        const RowTable table = store ? store->record->rowTable() : record.savedByName->table;
+        const QString keyColumn = store ? store->key : record.savedByName->key;
+        for (const bool blank : {false, true}) {
+            SCOPED_TRACE(record.name.toStdString() + (blank ? ", empty" : ", filled"));
+            db.exec(QStringLiteral("DELETE FROM %1").arg(table.qualifiedTable()));
+            QList<DescribedForm *> windows;
+            Pages pages;
+            for (const FormDescription *d : record.pages) {
+                windows << new DescribedForm(*d);
+                pages << windows.last();
+            }
+            const QString key = QStringLiteral("500009B");
+            fillStoredControls(pages, codec, [&](const Field &f, int n, int limit) -> QString {
+                if (f.column.compare(keyColumn, Qt::CaseInsensitive) == 0)
+                    return key;
+                if (f.column.compare(QLatin1String("HospNum"), Qt::CaseInsensitive) == 0)
+                    return QStringLiteral("100009");
+                if (blank)
+                    return QString();
+                const ColumnDef *column = table.column(f.column);
+                if (column && (column->type == ColType::Int || column->type == ColType::Real))
+                    return QString::number(100 + n);
+                if (column && (column->type == ColType::Date || column->type == ColType::DateTime))
+                    return QDate(2024, 1, 1).addDays(n).toString(QStringLiteral("MM/dd/yyyy"));
+                if (column && column->size > 0)
+                    limit = std::min(limit, column->size);
+                // Distinct, as long as the box takes, with a long unbroken word.
+                const QString text = QStringLiteral("L%1 MEASUREMENTS RECORDED BY THE EXAMINER, HEMATOCRITVALUES "
+                                                    "WITHIN THE REFERENCE RANGE OF THE LABORATORY AND NOTED")
+                                         .arg(n);
+                return limit < 4 ? QString::number(n % 10).left(limit) : text.left(limit);  // a tooth: one character
+            });
+            if (blank) {
+                // Only the keys: every choice and tick undone.
+                for (const Field &f : codec.table().fields())
+                    if (f.kind == Kind::Check)
+                        controls::setValue(pages.value(f.page), f.controls.at(0), 0);
+            }
+            if (store) {
+                const QStringList sent = codec.encodeTexts(pages, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
+                db.call(store->saveProcedure, QVariantList(sent.begin(), sent.end()));
+            } else {
+                ASSERT_EQ(record.savedByName->save(db, pages), QString());
+            }
+            Printed printed = printedForm(record.pages.first()->name, key);
+            QString database = QStringLiteral("VesTrel");
+            if (record.savedByName) {
+                printed = {record.savedByName->reports, {key}};
+                database = record.savedByName->reportDatabase;
+            }
+            for (const QString &file : printed.files) {
+                QString db2 = database;
+                const auto report = app::prepareReport(db2, programFolder() + QStringLiteral("\\") + file, printed.parameters);
+                EXPECT_EQ(layoutFaults(report->document(), blank), QStringList()) << file.toStdString();
+                // For a person to look at the pages: OSTREVANIC_PRINTED_FORMS names a folder.
+                if (const QString folder = qEnvironmentVariable("OSTREVANIC_PRINTED_FORMS"); !folder.isEmpty())
+                    report->document().exportPdf(QStringLiteral("%1/%2-%3-%4.pdf")
+                                                     .arg(folder, QString(file).remove(QStringLiteral(".rpt")),
+                                                          blank ? QStringLiteral("empty") : QStringLiteral("filled"),
+                                                          backendName(testing::TestParamInfo<DbConfig::Backend>(GetParam(), 0))
+                                                              .c_str()));
+            }
+            qDeleteAll(windows);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DescribedFormsTest, testing::ValuesIn(testBackends()), backendName);

@@ -387,7 +387,7 @@ TEST_P(BraskTest, SaveAndPrintShowsTheBraskFormAndTheInquiryListsIt)
     controls::click(sheet(), "cmdPrint");
     EXPECT_EQ(caption, "Report Generation");
     EXPECT_FALSE(loaded(kSheet));
-    for (const char *shown : {"Name\tO'BRIEN, PATRICK \tExamination date\t03/05/2024", "Position\tWelder",
+    for (const char *shown : {"Name\tO'BRIEN, PATRICK\tExamination date\t03/05/2024", "Position\tWelder",
                               "Lungs\tNo     Rales, right base", "Eyes and Pupils\tYes", "Blood group\tA\tRh\tRh+",
                               "Chest X-Ray\tYes     Essentially normal", "Fasting blood sugar\t5.1 mmol/L",
                               "Fit to work, with the following limitations.", "REMARKS:  Recheck BP",

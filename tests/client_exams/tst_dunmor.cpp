@@ -321,7 +321,7 @@ TEST_P(DunmorTest, SaveAndPrintShowsTheDunmorFormFromTheStoredRow)
     EXPECT_EQ(caption, "Report Generation");
     EXPECT_FALSE(loaded(kSheet));
     EXPECT_EQ(storedRows(), 1) << "printed after the save";
-    for (const char *shown : {"Name\tO'BRIEN, PATRICK \tExamination date\t03/05/2024", "Position applied for\tWelder",
+    for (const char *shown : {"Name\tO'BRIEN, PATRICK\tExamination date\t03/05/2024", "Position applied for\tWelder",
                               "UPPER\tX", "LOWER\tV", "Chest X-ray\tNormal", "Rating\tB", "REYES, ANTONIO LIM\tHALVORSEN, ERIK"})
         EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();
 }

@@ -346,7 +346,7 @@ TEST_P(QuayloTest, SaveAndPrintShowsTheFrontPageThenTheBackPage)
         EXPECT_EQ(s.key, "500002B");
         EXPECT_EQ(s.storedRows, 1) << "saved once, before the first page";
     }
-    for (const char *front : {"Name\tO'BRIEN, PATRICK \tExamination date\t09/05/2024", "Height\t170",
+    for (const char *front : {"Name\tO'BRIEN, PATRICK\tExamination date\t09/05/2024", "Height\t170",
                               "Ears\tNo   wax", "Skin\tYes", "UPPER\tx", "LOWER\tf"})
         EXPECT_NE(shown[0].text.indexOf(QString::fromLatin1(front)), -1) << front << "\n" << shown[0].text.toStdString();
     for (const char *back : {"A. Chest X-ray\tPA:  Essentially Normal Chest", "B. Complete blood count\tHgb 13.5 gms.",

@@ -383,7 +383,7 @@ TEST_P(SelbrookTest, AFailingSaveKeepsTheWindowAndSaveAndPrintShowsTheForm)
     EXPECT_EQ(caption, "Report Generation");
     EXPECT_FALSE(loaded());
     EXPECT_EQ(storedRows(), 1) << "printed after the save";
-    for (const char *shown : {"Name\tO'BRIEN, PATRICK \tExamination date\t03/05/2024", "MOLE", "APPENDECTOMY 2019", "Blood pressure\t120/80",
+    for (const char *shown : {"Name\tO'BRIEN, PATRICK\tExamination date\t03/05/2024", "MOLE", "APPENDECTOMY 2019", "Blood pressure\t120/80",
                               "Far vision OD 20/\tuncorrected 20    corrected 15", "Hearing\tAD 15/ 15",
                               "Chest\tFindings: RALES", "Skin\tNormal", "Color vision\tAdequate", "UPPER\tx", "LOWER\tf",
                               "View\tPA", "HILAR MASS", "FIT TO WORK", "REVIEW IN 6 MONTHS",

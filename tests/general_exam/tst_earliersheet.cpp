@@ -315,7 +315,7 @@ TEST_P(EarlierSheetTest, SaveAndPrintShowsTheLocalFormOfTheStoredRow)
     EXPECT_EQ(caption, "Report Generation");
     EXPECT_FALSE(loaded("frmPhyExam"));
     EXPECT_EQ(storedRows(), 1);
-    for (const char *shown : {"Name\tO'BRIEN, PATRICK \tExamination date\t12/01/2026", "Company\tBLUEWAVE SHIPPING",
+    for (const char *shown : {"Name\tO'BRIEN, PATRICK\tExamination date\t12/01/2026", "Company\tBLUEWAVE SHIPPING",
                               "Skin\tN   rash", "UPPER\tx", "Chest X-ray, normal\tclear lung fields",
                               "Recommendation\tUNFIT", "Color vision\tAdequate"})
         EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();

@@ -273,7 +273,7 @@ TEST_P(GeneralExamTest, ReopensEverySavedControlAndASecondSaveUpdates)
         EXPECT_EQ(controls::text(d, "txtCompany"), "BLUEWAVE SHIPPING  ") << "the grid's text, unchanged";
         EXPECT_EQ(controls::text(d, "txtCode"), "AR-1001");
         EXPECT_EQ(controls::text(d, "txtTransNo"), "") << "the transaction number is not stored";
-        EXPECT_EQ(controls::text(companion(), "txtExaminer"), "REYES, ANTONIO LIM") << "the name of the stored code";
+        EXPECT_EQ(controls::text(companion(), "txtExaminer"), "REYES, ANTONIO") << "the inquiry row's text, unchanged";
         EXPECT_TRUE(controls::value(companion(), "optClass_7").toBool());
         EXPECT_TRUE(controls::value(companion(), "optECG_1").toBool());
         // A correction, saved again under the same key.

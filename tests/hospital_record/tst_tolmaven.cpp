@@ -487,7 +487,7 @@ TEST_P(TolmavenTest, SavePrintShowsTheRecordWithEachItemBesideItsAnswer)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(caption, "Report Generation");
     EXPECT_NE(Forms::instance().existing(kWindow), nullptr) << "the window stays open";
-    for (const char *shown : {"Name\tO'BRIEN, PATRICK \tExamination date\t12/02/2026", "Head or neck injury\tY",
+    for (const char *shown : {"Name\tO'BRIEN, PATRICK\tExamination date\t12/02/2026", "Head or neck injury\tY",
                               "Lungs\tClear breath sounds", "Lymph Nodes\tNot enlarged",
                               "Chest X-Ray (PA view)\tno active lung lesion", "UPPER\tx", "REYES, ANTONIO LIM"})
         EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();

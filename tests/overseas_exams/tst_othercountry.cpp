@@ -426,7 +426,7 @@ TEST_P(OtherCountryTest, SaveAndPrintShowsTheOtherCountriesFormOfTheStoredRow)
                               "HALVORSEN, ERIK"})
         EXPECT_NE(text.indexOf(QString::fromLatin1(shown)), -1) << shown << "\n" << text.toStdString();
     // The regions in the window's two columns, each its answer and findings in one cell.
-    EXPECT_NE(text.indexOf("Skin\tNormal   \tBack\tNormal"), -1) << text.toStdString();
+    EXPECT_NE(text.indexOf("Skin\tNormal\tBack\tNormal"), -1) << text.toStdString();
     EXPECT_EQ(text.indexOf("Normal\tFindings\t"), -1) << "no findings label beside each region";
 }
 

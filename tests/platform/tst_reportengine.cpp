@@ -202,8 +202,13 @@ TEST(ReportLayout, GroupsTotalsAndHeaderOnEveryPage)
     for (const char *footer : {"Total for D1: 40 line(s)\t420.00", "Total for D2: 40 line(s)\t420.00", "Total for D3: 40 line(s)\t420.00"})
         EXPECT_THAT(text.toStdString(), HasSubstr(footer));
     EXPECT_THAT(pages.last().toStdString(), HasSubstr("GRAND TOTAL: 120 line(s)\t1,260.00"));
-    // A group cut by a page break is named again on the next page.
-    EXPECT_THAT(pages[1].toStdString(), HasSubstr("(continued)\nPATIENT"));
+    // A group that fits a page is kept whole: the second starts the second page.
+    EXPECT_THAT(pages[1].toStdString(), HasSubstr("Patient\tAmount\nDay D2\nPATIENT 2-1\t"));
+    EXPECT_THAT(text.toStdString(), Not(HasSubstr("(continued)")));
+    // Only a group taller than a page is cut, named again on the next page.
+    const QStringList tall = pagesOf(layoutReport(t, rows(1, 90), context()).toText());
+    ASSERT_GE(tall.size(), 2);
+    EXPECT_THAT(tall[1].toStdString(), HasSubstr("(continued)\nPATIENT"));
 
     // The group tree points at the page where each group starts.
     ASSERT_EQ(doc.bookmarks.size(), 3);

@@ -294,7 +294,9 @@ TEST_P(MedicalHistoryTest, AHistoryStoredAtAnotherWorkstationIsNeverOverwritten)
     desk2->exec(QStringLiteral("INSERT INTO REGISTER.tbMedicalHistory (HospNum, idnum, Comments, Revision) "
                                "VALUES (?, ?, ?, 1)"),
                 {QStringLiteral("100001"), QStringLiteral("500001B"), QStringLiteral("other desk")});
-    messages.expectStart(kNotSaved + QStringLiteral("\nIt was stored at another workstation"));
+    // Saving again would be refused again: no "try again", but what to do.
+    messages.expectStart(QStringLiteral("Data NOT saved.\nIt was stored at another workstation since this window was "
+                                        "opened. Nothing was saved: open it again to see what is stored now."));
     controls::click(w, "cmdSave");
     EXPECT_EQ(row("500001B").text("Comments"), "other desk");
     EXPECT_EQ(answer(w, "optTB"), 0) << "the answers stay";
@@ -310,7 +312,7 @@ TEST_P(MedicalHistoryTest, AHistoryStoredAtAnotherWorkstationIsNeverOverwritten)
 
     desk2->exec(QStringLiteral("UPDATE REGISTER.tbMedicalHistory SET Comments = ?, Revision = Revision + 1"),
                 {QStringLiteral("other desk again")});
-    messages.expectStart(kNotSaved + QStringLiteral("\nIt was changed at another workstation"));
+    messages.expectStart(QStringLiteral("Data NOT saved.\nIt was changed at another workstation"));
     controls::click(w, "cmdSave");
     EXPECT_EQ(row("500001B").text("Comments"), "other desk again");
 }

@@ -274,8 +274,11 @@ TEST_P(SaveLoadTest, WhatIsSavedLoadsBackIntoFreshPagesAndTheNextSaveUpdatesTheS
 // examination opened again saves.
 TEST_P(SaveLoadTest, AnotherWorkstationsSaveOfTheSameExaminationIsNeverOverwritten)
 {
-    const QString kStoredElsewhere = kNotSaved + QStringLiteral("\nIt was stored at another workstation");
-    const QString kChangedElsewhere = kNotSaved + QStringLiteral("\nIt was changed at another workstation");
+    // Saving again would be refused again: the message says what to do, not "try again".
+    const QString kStoredElsewhere = QStringLiteral("Data NOT saved.\nIt was stored at another workstation since this "
+                                                    "window was opened. Nothing was saved: open it again to see what "
+                                                    "is stored now.");
+    const QString kChangedElsewhere = QStringLiteral("Data NOT saved.\nIt was changed at another workstation");
     std::unique_ptr<Database> desk2 = t.openAnother();
     auto otherDeskStores = [&](const QString &skin) {
         desk2->exec(QStringLiteral("UPDATE REGISTER.tbPhysicalExamination SET SkinFind = ?, Revision = Revision + 1 "

@@ -111,3 +111,80 @@ TEST(InquiryRoad, StoredExaminationIsFoundReopenedChangedAndFoundChanged)
     Forms::instance().reset();
     suite::currentUser().clear();
 }
+
+namespace {
+
+class GeneralInquiryRoad : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    void TearDown() override
+    {
+        Forms::instance().reset();
+        suite::currentUser().clear();
+    }
+    TestDatabase t{GetParam()};
+};
+
+}  // namespace
+
+// A run bound to the general windows: an earlier sheet saved with its
+// request's slip is listed by the inquiry with its boxes empty, re-opens
+// with that slip, and a save over another workstation's change says to
+// open it again rather than to try again.
+TEST_P(GeneralInquiryRoad, EmptyBoxesListTheResultsAndTheEarlierSheetReopensWithItsSlip)
+{
+    Forms::instance().reset();
+    registerAllForms();
+    Settings::setSeafarer(false);
+    gTaskMode.clear();
+    ScriptedMessages script;
+    app::frmOstrevanic *main = startAsUser(t.db(), script, {QStringLiteral("EMP01"), QStringLiteral("Reyes"), QStringLiteral("Ana"), {}},
+                                           QStringLiteral("inquiry-Passw0rd"));
+    ASSERT_NE(main, nullptr);
+
+    // The earlier sheet as the entry list fills it for request CS-000102.
+    Form *sheet = Forms::instance().form(QStringLiteral("frmPhyExam"));
+    const char *boxes[] = {"txtSname", "txtFname", "txtContNo", "txtHospNo", "txtIDNum", "txtCode", "txtCompany", "txtTransNo"};
+    const QString cells[] = {"O'BRIEN", "PATRICK", "C-26002", "100002", "500002B", "AR-1001", "BLUEWAVE SHIPPING", "CS-000102"};
+    for (int i = 0; i < 8; ++i)
+        controls::setText(sheet, QString::fromLatin1(boxes[i]), cells[i]);
+    controls::setText(sheet, QStringLiteral("txtOthers"), QStringLiteral("scar left knee"));
+    script.expect(kSaved, QStringLiteral("Message"), MsgResult::OK);
+    controls::click(sheet, QStringLiteral("cmdSave"));
+    ASSERT_TRUE(script.done());
+
+    main->menuItem(QStringLiteral("mnuUpdate"))->trigger();
+    Form *inquiry = Forms::instance().existing(QStringLiteral("frmSearchResultSeamens"));
+    ASSERT_NE(inquiry, nullptr);
+    QTest::keyClick(controls::find(inquiry, QStringLiteral("txtLastname")), Qt::Key_Return);
+    auto *patients = inquiry->findChild<Grid *>(QStringLiteral("grdPatient"));
+    auto *results = inquiry->findChild<Grid *>(QStringLiteral("grdResults"));
+    int obrien = -1;
+    for (int r = 1; r < patients->rows(); ++r)
+        if (patients->textMatrix(r, 5).trimmed() == QStringLiteral("100002"))
+            obrien = r;
+    ASSERT_GT(obrien, 0) << "empty boxes list the examinees, as in a seafarer run";
+    EXPECT_EQ(controls::text(inquiry, QStringLiteral("lblNumber")), QString::number(patients->rows() - 1));
+    clickRow(patients, obrien);
+    ASSERT_EQ(results->textMatrix(1, 1), QStringLiteral("500002B"));
+
+    std::unique_ptr<Database> desk2 = t.openAnother();
+    script.onModal(QStringLiteral("frmPhyExam"), [&](QDialog *d) {
+        EXPECT_EQ(controls::text(d, QStringLiteral("txtTransNo")), QStringLiteral("CS-000102"));
+        EXPECT_EQ(controls::text(d, QStringLiteral("txtOthers")), QStringLiteral("scar left knee"));
+        desk2->exec(QStringLiteral("UPDATE Vestrel.tbVestrelPEResult SET Others = ?, Revision = Revision + 1 WHERE IDNum = ?"),
+                    {QStringLiteral("other desk"), QStringLiteral("500002B")});
+        controls::setText(d, QStringLiteral("txtOthers"), QStringLiteral("mine"));
+        script.expect(QStringLiteral("Data not saved.\nThe result of ID No. 500002B was changed at another workstation "
+                                     "since it was opened. Nothing was saved: open it again to see what is stored now."),
+                      QStringLiteral("Message"), MsgResult::OK);
+        controls::click(d, QStringLiteral("cmdSave"));
+        d->reject();
+    });
+    results->setRow(1);
+    emit results->rowDoubleClicked(1);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(t.db().scalar(QStringLiteral("SELECT Others FROM Vestrel.tbVestrelPEResult WHERE IDNum = ?"), {"500002B"}).toString(),
+              QStringLiteral("other desk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GeneralInquiryRoad, testing::ValuesIn(testBackends()), backendName);

@@ -203,7 +203,13 @@ TEST_P(ExaminationKeysTest, TheGeneralInquiryFindsAndListsBothGeneralSheetsResul
     const Recordset found = t.db().call("VESTREL..spVes_SearchGeneralExaminees", {"o'br", "", ""});
     ASSERT_EQ(found.recordCount(), 1);
     EXPECT_EQ(toText(found.at(0, 4)), "100002") << "the hospital number where the inquiry reads it";
-    EXPECT_EQ(t.db().call("VESTREL..spVes_SearchGeneralExaminees", {"", "", ""}).recordCount(), 0);
+    // Empty boxes list the examinees of both sheets by name, as the seafarer search does.
+    saveColumns(*live, {{"IDNum", "500005B"}, {"HospNum", "100005"}, {"LastName", "ABAD"}, {"FirstName", "LORNA"},
+                        {"ExamDate", "12/03/2026"}},
+                "");
+    const Recordset everyone = t.db().call("VESTREL..spVes_SearchGeneralExaminees", {"", "", ""});
+    ASSERT_EQ(everyone.recordCount(), 2);
+    EXPECT_EQ(toText(everyone.at(0, 4)) + "/" + toText(everyone.at(1, 4)), "100005/100002");
 
     const Recordset listed = t.db().call("VESTREL..spVes_SearchResult", {"4", "", "", "100002", "", ""});
     ASSERT_EQ(listed.recordCount(), 2);

@@ -327,8 +327,10 @@ bool QuestionnaireForm::saveRow()
     }
     if (!error.isEmpty() && r.log)
         r.log(QStringLiteral("%1 of %2 not saved: %3").arg(q.title, examination, error));
-    // Trying again cannot help a history changed elsewhere: say so.
-    msgBox(changedElsewhere ? r.notSaved + QLatin1Char('\n') + error : r.notSaved, MsgButtons::OK, MsgIcon::Critical,
+    // Trying again cannot help a history changed elsewhere: the reason says
+    // to open it again, under a heading that does not say "try again".
+    const QString heading = changedElsewhere && !r.notSavedChanged.isEmpty() ? r.notSavedChanged : r.notSaved;
+    msgBox(changedElsewhere ? heading + QLatin1Char('\n') + error : r.notSaved, MsgButtons::OK, MsgIcon::Critical,
            q.messageTitle);
     return false;
 }

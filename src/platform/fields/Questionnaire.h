@@ -51,6 +51,10 @@ struct HistoryRow {
     QString loadLastButton;
     QString noExamination;      // said when the examination box is empty; nothing is saved
     QString saved, notSaved;    // said after a save that stored, and one that did not
+    // Heads the reason of a save refused because another workstation stored
+    // the history since the window read it, where saving again is refused
+    // again (notSaved may say "try again"); empty: notSaved.
+    QString notSavedChanged;
     std::function<void(const QString &)> log;  // why a save stored nothing, a column added
     // A table with a revision column refuses a save over a history another
     // workstation stored since the window read it (UpdatableRow::expectRevision).

@@ -168,7 +168,8 @@ bool UpdatableRow::update(QString *error)
             return DbError(QStringLiteral("It was %1 at another workstation %2. Nothing was saved: open it again "
                                           "to see what is stored now.")
                                .arg(QLatin1String(what), whileSaving ? QStringLiteral("while this one was being saved")
-                                                                     : QStringLiteral("since this window was opened")));
+                                                                     : QStringLiteral("since this window was opened")),
+                           QString(), DbError::Kind::ChangedElsewhere);
         };
         // The row as open() read it against the one the window showed.
         const QVariant read = m_hasRow && revisionIndex >= 0 ? m_row.value(revisionIndex) : QVariant();

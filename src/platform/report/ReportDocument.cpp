@@ -352,6 +352,11 @@ private:
     {
         if (y + height <= bottomLimit || y <= bodyTop)
             return;
+        breakPage();
+    }
+    // The next page, the groups still open named again on it.
+    void breakPage()
+    {
         newPage();
         const int open = openLevels;
         for (int g = 0; g < open; ++g)
@@ -363,6 +368,12 @@ private:
         const Group &g = t.groups.at(level);
         if (!continued) {
             openLevels = level;
+            // A group stays on one page: one that does not fit under what
+            // stands on the page starts the next; only one taller than a
+            // page is carried on, "(continued)".
+            const double height = groupHeight(level);
+            if (y + height > bottomLimit && y > bodyTop && height <= bottomLimit - bodyTop)
+                breakPage();
             ensure(kGroupHeaderRow + kBodyRow);
         }
         if (!continued) {
@@ -448,17 +459,67 @@ private:
         openLevels = level;
     }
 
+    // The cells of row r as the lines they wrap to.
+    QVector<QStringList> rowCells(int r) const
+    {
+        QVector<QStringList> cells(t.columns.size());
+        for (int i = 0; i < t.columns.size(); ++i)
+            cells[i] = wrapLines(formatValue(rows.at(r, columnField[i]), t.columns[i].format), Style::Body, colW[i] - 2 * kPad);
+        return cells;
+    }
+    static int lineCount(const QVector<QStringList> &cells)
+    {
+        int lines = 1;
+        for (const QStringList &c : cells)
+            lines = std::max(lines, int(c.size()));
+        return lines;
+    }
+    QString keyOf(int r, int level) const { return formatValue(rows.at(r, groupField[level]), t.groups.at(level).format); }
+
+    // The height of the group of `level` opening at the current row: its
+    // header and lines, its rows with the groups inside it, their footers
+    // and its own.
+    double groupHeight(int level) const
+    {
+        auto headerHeight = [&](int g) { return kGroupHeaderRow + t.groups.at(g).lines.size() * kBodyRow; };
+        auto footerHeight = [&](int g) {
+            const Group &group = t.groups.at(g);
+            return group.footer.isEmpty() && group.totals.isEmpty() ? 0.0 : kGroupFooterRow + 50;
+        };
+        const int levels = int(t.groups.size());
+        double height = 0;
+        for (int g = level; g < levels; ++g)
+            height += headerHeight(g);
+        int r = currentRow;
+        for (; r < rows.recordCount(); ++r) {
+            if (r > currentRow) {
+                int changed = levels;
+                for (int g = 0; g < levels; ++g)
+                    if (keyOf(r, g) != keyOf(r - 1, g)) {
+                        changed = g;
+                        break;
+                    }
+                if (changed <= level)
+                    break;
+                for (int g = changed; g < levels; ++g)
+                    height += footerHeight(g) + headerHeight(g);
+            }
+            height += kBodyRow + (lineCount(rowCells(r)) - 1) * kBodyLineStep;
+            if (height > bottomLimit - bodyTop)
+                return height;  // taller than a page: carried on whatever its rest
+        }
+        for (int g = level; g < levels; ++g)
+            height += footerHeight(g);
+        return height;
+    }
+
     // A row grows by the lines its longest cell wraps to. It starts a new page
     // when it does not fit on this one; a row taller than a page is carried
     // on, line by line, so nothing of it is cut.
     void bodyRow(int r)
     {
-        QVector<QStringList> cells(t.columns.size());
-        int lines = 1;
-        for (int i = 0; i < t.columns.size(); ++i) {
-            cells[i] = wrapLines(formatValue(rows.at(r, columnField[i]), t.columns[i].format), Style::Body, colW[i] - 2 * kPad);
-            lines = std::max(lines, int(cells[i].size()));
-        }
+        const QVector<QStringList> cells = rowCells(r);
+        const int lines = lineCount(cells);
         const double height = kBodyRow + (lines - 1) * kBodyLineStep;
         ensure(height <= bottomLimit - bodyTop ? height : kBodyRow);
         for (int line = 0; line < lines; ++line) {
@@ -554,23 +615,26 @@ private:
     static constexpr double kSectionRow = 150;
     static constexpr double kToothRow = 140;
     static constexpr double kSignatureHeight = 330;
+    static constexpr double kSectionGap = 40;
 
     Page &page() { return doc.pages.last(); }
 
+    // While a section is measured, nothing is placed.
     void addText(const QRectF &rect, const QString &text, Style style, Align align)
     {
-        if (!text.isEmpty())
+        if (!text.isEmpty() && !measuring)
             page().texts << TextItem{rect, elide(text, style, rect.width()), style, align};
     }
     // A line wrapLines made to fit: never elided, so nothing of it is lost.
     void addWrapped(const QRectF &rect, const QString &line, Style style, Align align)
     {
-        if (!line.isEmpty())
+        if (!line.isEmpty() && !measuring)
             page().texts << TextItem{rect, line, style, align};
     }
     void addLine(double x1, double y1, double x2, double y2, double width = 4)
     {
-        page().lines << LineItem{QLineF(x1, y1, x2, y2), width};
+        if (!measuring)
+            page().lines << LineItem{QLineF(x1, y1, x2, y2), width};
     }
 
     void newPage()
@@ -624,12 +688,24 @@ private:
         return out;
     }
     QString expand(const QString &text) const { return expandText(text, ctx, fields); }
+    // A line's or signature's value: nothing when every field it names is
+    // empty, so "{BP_Sistolic} / {BP_Diastolic}" of a blank row prints no "/".
+    QString value(const QString &text) const
+    {
+        static const QRegularExpression tokenRe(QStringLiteral("\\{[^}]*\\}"));
+        bool named = false, filled = false;
+        for (auto it = tokenRe.globalMatch(text); it.hasNext() && !filled;) {
+            named = true;
+            filled = !expand(it.next().captured(0)).trimmed().isEmpty();
+        }
+        return named && !filled ? QString() : expand(text).trimmed();
+    }
 
     // A new page when `height` does not fit; the section's title again on
     // it, unless the section is only starting.
     void ensure(double height, bool continuing = true)
     {
-        if (y + height <= bottomLimit || y <= bodyTop)
+        if (measuring || y + height <= bottomLimit || y <= bodyTop)
             return;
         newPage();
         if (continuing)
@@ -649,15 +725,41 @@ private:
         y += 25;
     }
 
+    // A section stays on one page: one that does not fit under what stands
+    // on the page starts the next; only one taller than a page is carried
+    // on, its title again with "(continued)".
     void section(const RecordSection &s)
     {
         current = &s;
         if (s.newPage && y > bodyTop)
             newPage();
+        const double height = measure(s);
+        if (y + height > bottomLimit && y > bodyTop && height <= bottomLimit - bodyTop)
+            newPage();
         ensure(kSectionRow + kBodyRow + 25, false);
+        place(s);
+        y += kSectionGap;
+    }
+
+    // The height `s` takes from where it starts to its last row.
+    double measure(const RecordSection &s)
+    {
+        const double top = y;
+        measuring = true;
+        place(s);
+        measuring = false;
+        const double height = y - top;
+        y = top;
+        return height;
+    }
+
+    void place(const RecordSection &s)
+    {
         sectionTitle(false);
         QList<const RecordItem *> cells;  // lines and signatures waiting for their row
         for (const RecordItem &item : s.items) {
+            if (item.kind == RecordItem::Line && s.omitBlank && value(item.text).isEmpty())
+                continue;
             if (item.kind == RecordItem::Line || item.kind == RecordItem::Signature) {
                 cells << &item;
                 if (cells.size() == s.columns) {
@@ -677,7 +779,6 @@ private:
         }
         if (!cells.isEmpty())
             cellRow(cells);
-        y += 40;
     }
 
     // One row of labelled values (or signatures), each cell as high as the
@@ -693,7 +794,7 @@ private:
             const bool signature = item->kind == RecordItem::Signature;
             signatures = signatures || signature;
             const double width = signature ? cellWidth - 4 * kPad : cellWidth - labelWidth - 2 * kPad;
-            values << wrapLines(expand(item->text), Style::Body, width);
+            values << wrapLines(value(item->text), Style::Body, width);
             labels << (signature ? QStringList() : wrapLines(expand(item->label), Style::Heading, labelWidth - 2 * kPad));
             lines = std::max({lines, int(values.last().size()), int(labels.last().size())});
         }
@@ -773,6 +874,7 @@ private:
     QHash<QString, QString> fields;
     const RecordSection *current = nullptr;
     double y = 0, bodyTop = 0;
+    bool measuring = false;  // a section laid out only to learn its height
 };
 
 }  // namespace

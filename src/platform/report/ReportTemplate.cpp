@@ -182,6 +182,10 @@ private:
             if (value != QLatin1String("new"))
                 fail(QStringLiteral("page is new"));
             s.newPage = true;
+        } else if (key == QLatin1String("blank")) {
+            if (value != QLatin1String("omit"))
+                fail(QStringLiteral("blank is omit"));
+            s.omitBlank = true;
         }
         else if (key == QLatin1String("teeth")) {
             const int bar = value.indexOf(QLatin1Char('|'));

@@ -35,8 +35,16 @@
 //                                                prefixes of the quadrants, 1-8 added
 //                     signature = Caption | text a name over a rule, captioned
 //                     page = new                 the section starts a new page
+//                     blank = omit               a line whose value prints nothing
+//                                                is left out, its label too (a
+//                                                result not entered)
 //                   A text names the row's fields as {Field}, {Field:date},
 //                   {Field|A=Class A|B=Class B}, besides the tokens below.
+//                   A line's or signature's value whose fields are all empty
+//                   prints nothing, not the text between them ("20/ /"). A
+//                   section is kept on one page: one that does not fit below
+//                   the sections before it starts the next page; only one
+//                   taller than a page is carried on, "(continued)".
 //
 // Texts may hold {company}, {address}, {printed}, {page}, {pages}, a
 // parameter's {Name}, or {Name|O=Out-patients|I=In-patients} (a value
@@ -115,6 +123,7 @@ struct RecordSection {
     int columns = 1;
     int labelShare = 40;  // percent of a cell
     bool newPage = false;  // "page = new": the section starts a page (the back of a two-page paper)
+    bool omitBlank = false;  // "blank = omit": a line whose value prints nothing is left out, label and all
     QList<RecordItem> items;
 };
 

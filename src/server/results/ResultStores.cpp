@@ -238,11 +238,13 @@ void saveResult(Database &db, const ResultStore &store, const QVariantList &args
         if (opened.isEmpty() && !current.isEmpty())
             throw DbError(QStringLiteral("A result of %1 is stored already (saved since this sheet was opened empty). "
                                          "Nothing was saved: open the examination again to see the stored result.")
-                              .arg(who));
+                              .arg(who),
+                          QString(), DbError::Kind::ChangedElsewhere);
         if (!opened.isEmpty() && (current.isEmpty() || current.text(QLatin1String(records::kRevisionColumn)) != opened))
             throw DbError(QStringLiteral("The result of %1 was changed at another workstation since it was opened. "
                                          "Nothing was saved: open it again to see what is stored now.")
-                              .arg(who));
+                              .arg(who),
+                          QString(), DbError::Kind::ChangedElsewhere);
     }
     if (!current.isEmpty()) {
         QStringList sets;
@@ -260,7 +262,8 @@ void saveResult(Database &db, const ResultStore &store, const QVariantList &args
             != 1)
             throw DbError(QStringLiteral("The result of %1 was changed at another workstation while it was being "
                                          "saved. Nothing was saved: open it again to see what is stored now.")
-                              .arg(who));
+                              .arg(who),
+                          QString(), DbError::Kind::ChangedElsewhere);
     } else {
         names << QString::fromLatin1(records::kRequestSlipColumn) << QString::fromLatin1(records::kRevisionColumn);
         bound << slip << 1;
@@ -271,7 +274,8 @@ void saveResult(Database &db, const ResultStore &store, const QVariantList &args
             != 1)
             throw DbError(QStringLiteral("A result of %1 was stored at another workstation while this one was being "
                                          "saved. Nothing was saved: open it again to see what is stored now.")
-                              .arg(who));
+                              .arg(who),
+                          QString(), DbError::Kind::ChangedElsewhere);
     }
     tx.commit();
 }
@@ -445,9 +449,18 @@ Recordset generalResultsOfPatient(Database &db, const QString &hospNum)
                                              "AND (A.TransNum = '' OR C.RefNum = A.TransNum)");
     const QString examiner = QStringLiteral("CASE WHEN B.DoctorID IS NULL THEN '' ELSE RTRIM(B.LastName) || ', ' || "
                                             "RTRIM(B.FirstName) END");
-    const QString identity = QStringLiteral("A.HospNum AS \"HospNum\", A.LastName AS \"LastName\", "
-                                            "A.FirstName AS \"FirstName\", A.MiddleName AS \"MiddleName\", "
-                                            "A.ControlNum AS \"ControlNum\", A.TransNum AS \"TransNum\"");
+    // Column 13 is the result's charge slip: a walk-in's, which keys it, or
+    // for an admission the slip of its request (an open one before a
+    // cancelled one, the newest first), which the sheets show and the
+    // look-up of an admission's result passes over.
+    const QString identity = QStringLiteral(
+        "A.HospNum AS \"HospNum\", A.LastName AS \"LastName\", "
+        "A.FirstName AS \"FirstName\", A.MiddleName AS \"MiddleName\", "
+        "A.ControlNum AS \"ControlNum\", "
+        "CASE WHEN COALESCE(A.TransNum, '') <> '' OR UPPER(A.IDNum) = 'WALKIN' THEN COALESCE(A.TransNum, '') "
+        "ELSE COALESCE((SELECT S.RefNum FROM Vestrel.tbVestrelRequest S WHERE S.IDNum = A.IDNum AND S.HospNum = A.HospNum "
+        "ORDER BY CASE WHEN COALESCE(S.Status, '') = 'C' THEN 1 ELSE 0 END, S.TransDate DESC LIMIT 1), '') END "
+        "AS \"TransNum\"");
     return db.query(
         QStringLiteral("SELECT * FROM ("
                        "SELECT A.IDNum AS \"IDNum\", A.ExamDate AS \"Examination date\", "
@@ -485,8 +498,6 @@ Recordset generalExaminees(Database &db, const QString &lastName, const QString 
         where += QStringLiteral(" AND A.HospNum = ?");
         params << hosp;
     }
-    if (last.isEmpty() && first.isEmpty() && hosp.isEmpty())
-        where += QStringLiteral(" AND 1 = 0");
     const QString one = QStringLiteral("SELECT A.LastName, A.FirstName, A.MiddleName, A.ControlNum, A.HospNum, %1 AS TransDate "
                                        "FROM %2 A WHERE A.HospNum IS NOT NULL") + where;
     const QVariantList both = params + params;
@@ -494,9 +505,10 @@ Recordset generalExaminees(Database &db, const QString &lastName, const QString 
                                    "MiddleName AS \"Middlename\", MAX(ControlNum) AS \"ControlNum\", HospNum AS \"HospNum\", "
                                    "MAX(TransDate) AS \"TransDate\" FROM (%1 UNION ALL %2) E "
                                    "GROUP BY LastName, FirstName, MiddleName, HospNum "
-                                   "ORDER BY LastName, FirstName, HospNum LIMIT 1000")
+                                   "ORDER BY LastName, FirstName, HospNum LIMIT %3")
                         .arg(one.arg(QStringLiteral("A.ExamDate"), records::generalExamination().qualifiedTable()),
-                             one.arg(QStringLiteral("A.Transdate"), records::earlierExamination().qualifiedTable())),
+                             one.arg(QStringLiteral("A.Transdate"), records::earlierExamination().qualifiedTable()))
+                        .arg(platform::kListLimit + 1),
                     both);
 }
 

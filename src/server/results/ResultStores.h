@@ -117,14 +117,16 @@ platform::Recordset hospitalRecordsOfPatient(platform::Database &db, const QStri
 
 // Selector '4' of VESTREL..spVes_SearchResult: the patient's stored general
 // examinations of both sheets, oldest first, in the inquiry's result
-// columns, with the walk-in's charge slip in column 13 (TransNum) as the
-// hospital records.
+// columns, with the charge slip in column 13 (TransNum) as the hospital
+// records: a walk-in's own, an admission's that of its request.
 platform::Recordset generalResultsOfPatient(platform::Database &db, const QString &hospNum);
 // VESTREL..spVes_SearchGeneralExaminees(last name, first name, hospital
-// number; trimmed, "" not given, nothing given finds nobody): the patients of
-// both general sheets' stored examinations, by name, in the columns of the
-// seafarer examinee search (Lastname, Firstname, Middlename, ControlNum,
-// HospNum, TransDate), so the inquiry's patient list reads them alike.
+// number; trimmed, "" not given): the patients of both general sheets'
+// stored examinations, by name, in the columns of the seafarer examinee
+// search (Lastname, Firstname, Middlename, ControlNum, HospNum, TransDate),
+// so the inquiry's patient list reads them alike; as that search, nothing
+// given lists the first of them by name, one more than the list shows so
+// it can say that more matched.
 platform::Recordset generalExaminees(platform::Database &db, const QString &lastName, const QString &firstName,
                                      const QString &hospNum);
 
