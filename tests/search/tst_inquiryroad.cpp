@@ -141,10 +141,10 @@ TEST_P(GeneralInquiryRoad, EmptyBoxesListTheResultsAndTheEarlierSheetReopensWith
                                            QStringLiteral("inquiry-Passw0rd"));
     ASSERT_NE(main, nullptr);
 
-    // The earlier sheet as the entry list fills it for request CS-000102.
+    // The earlier sheet as the entry list fills it for request 102.
     Form *sheet = Forms::instance().form(QStringLiteral("frmPhyExam"));
     const char *boxes[] = {"txtSname", "txtFname", "txtContNo", "txtHospNo", "txtIDNum", "txtCode", "txtCompany", "txtTransNo"};
-    const QString cells[] = {"O'BRIEN", "PATRICK", "C-26002", "100002", "500002B", "AR-1001", "BLUEWAVE SHIPPING", "CS-000102"};
+    const QString cells[] = {"O'BRIEN", "PATRICK", "C-26002", "100002", "500002B", "AR-1001", "BLUEWAVE SHIPPING", "102"};
     for (int i = 0; i < 8; ++i)
         controls::setText(sheet, QString::fromLatin1(boxes[i]), cells[i]);
     controls::setText(sheet, QStringLiteral("txtOthers"), QStringLiteral("scar left knee"));
@@ -169,7 +169,7 @@ TEST_P(GeneralInquiryRoad, EmptyBoxesListTheResultsAndTheEarlierSheetReopensWith
 
     std::unique_ptr<Database> desk2 = t.openAnother();
     script.onModal(QStringLiteral("frmPhyExam"), [&](QDialog *d) {
-        EXPECT_EQ(controls::text(d, QStringLiteral("txtTransNo")), QStringLiteral("CS-000102"));
+        EXPECT_EQ(controls::text(d, QStringLiteral("txtTransNo")), QStringLiteral("102"));
         EXPECT_EQ(controls::text(d, QStringLiteral("txtOthers")), QStringLiteral("scar left knee"));
         desk2->exec(QStringLiteral("UPDATE Vestrel.tbVestrelPEResult SET Others = ?, Revision = Revision + 1 WHERE IDNum = ?"),
                     {QStringLiteral("other desk"), QStringLiteral("500002B")});
