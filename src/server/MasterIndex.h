@@ -3,13 +3,15 @@
 #include <QString>
 
 #include "platform/Database.h"
+#include "platform/Procedures.h"
 #include "server/Worklist.h"
 
 // The master patient index's search: patients by the beginnings of their
 // names (Patient_Data..sp_AOPD_MasterPatientSearch).
 namespace server {
 
-constexpr int kMasterSearchLimit = 1000;
+// The list's length and one row beyond, which tells the window that more matched.
+constexpr int kMasterSearchLimit = platform::kListLimit + 1;
 
 // The statement of a search by last, first and middle name beginnings (case
 // ignored; "" or "-" is not given), the first kMasterSearchLimit by last and

@@ -20,7 +20,8 @@ using platform::Recordset;
 
 namespace {
 
-constexpr int kSearchLimit = 1000;
+// One row beyond the window's list: it tells the window that more matched.
+constexpr int kSearchLimit = platform::kListLimit + 1;
 
 QString likeCondition(Database &db, const QString &column)
 {

@@ -325,8 +325,9 @@ Recordset companyExaminees(Database &db, const ResultStore &store, const QString
     return db.query(QStringLiteral("SELECT %1.LastName, %1.FirstName, %1.MiddleName, MAX(A.ControlNum) AS ControlNum, A.HospNum "
                                    "FROM %2 A%3 WHERE A.HospNum IS NOT NULL%4 "
                                    "GROUP BY %1.LastName, %1.FirstName, %1.MiddleName, A.HospNum "
-                                   "ORDER BY %1.LastName, %1.FirstName, A.HospNum LIMIT 1000")
-                        .arg(names, store.record->qualifiedTable(), join, condition),
+                                   "ORDER BY %1.LastName, %1.FirstName, A.HospNum LIMIT %5")
+                        .arg(names, store.record->qualifiedTable(), join, condition)
+                        .arg(platform::kListLimit + 1),
                     params);
 }
 
@@ -494,9 +495,10 @@ Recordset generalExaminees(Database &db, const QString &lastName, const QString 
                                    "MiddleName AS \"Middlename\", MAX(ControlNum) AS \"ControlNum\", HospNum AS \"HospNum\", "
                                    "MAX(TransDate) AS \"TransDate\" FROM (%1 UNION ALL %2) E "
                                    "GROUP BY LastName, FirstName, MiddleName, HospNum "
-                                   "ORDER BY LastName, FirstName, HospNum LIMIT 1000")
+                                   "ORDER BY LastName, FirstName, HospNum LIMIT %3")
                         .arg(one.arg(QStringLiteral("A.ExamDate"), records::generalExamination().qualifiedTable()),
-                             one.arg(QStringLiteral("A.Transdate"), records::earlierExamination().qualifiedTable())),
+                             one.arg(QStringLiteral("A.Transdate"), records::earlierExamination().qualifiedTable()))
+                        .arg(platform::kListLimit + 1),
                     both);
 }
 
