@@ -154,4 +154,32 @@ TEST_P(SearchCapsTest, TheCompanyResultListIsTheSameAtEveryCompanySize)
     }
 }
 
+// A common name's registrations are walked newest first on the date index
+// instead of read by name and sorted: both list the newest first, the later
+// slip first on the same day, and stop at the list's length.
+TEST_P(SearchCapsTest, CancellationPerPackageListsTheNewestAtEveryNameSize)
+{
+    auto expectNewestFirst = [&](const char *what) {
+        const Recordset rs = call("Vestrel..spVes_SearchRequestForCancellation", {"listed"});
+        const Recordset all = db.query(QStringLiteral("SELECT RefNum FROM Vestrel.tbVestrelRequest WHERE LastName = 'LISTED' "
+                                                      "ORDER BY TransDate DESC, RefNum DESC"));
+        ASSERT_EQ(rs.recordCount(), kCut) << what;
+        for (int r = 0; r < kCut; ++r)
+            ASSERT_EQ(rs.at(r, 4).toString(), all.at(r, 0).toString()) << what << ", row " << r;
+    };
+    expectNewestFirst("read by name");
+    // Registrations of three days, one of them newer than the fixture's.
+    const QDateTime day = QDateTime(TestDatabase::kDemoDay, QTime(8, 0));
+    const QDateTime days[] = {day, day.addDays(-10), day.addDays(-3).addSecs(3600)};
+    for (int d = 0; d < 3; ++d)
+        db.exec(numbered(QStringLiteral("Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, AccountNum, "
+                                        "Category, RefNum, Status, TransDate)"),
+                         1700,
+                         QStringLiteral("SELECT 'W%1-' || i || 'B', 'W%1-' || i, 'WC-' || i, 'LISTED', 'W', 'AR-LISTED', "
+                                        "'PKG-LISTED', 'WR%1-' || i, CASE WHEN i % 5 = 0 THEN 'C' ELSE '' END, ?")
+                             .arg(d)),
+                {days[d]});
+    expectNewestFirst("walked by date");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SearchCapsTest, testing::ValuesIn(testBackends()), backendName);
