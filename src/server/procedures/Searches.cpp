@@ -209,13 +209,18 @@ Recordset searchByCompany(Database &db, const QVariantList &args)
 Recordset searchRequests(Database &db, const QString &last, bool nameContains, const QString &first,
                          const QString &hosp, const QString &control, const QString &account)
 {
+    // A company's list (no number given) is one account's range of its names
+    // index in order; SQLite would otherwise take an index that tests the
+    // status too and sort the whole account.
+    const bool companyByName = !account.isNull() && hosp.isNull() && control.isNull() && !nameContains;
     QString sql = QStringLiteral(
                       "SELECT R.LastName, R.FirstName, R.MiddleName, R.ControlNum, R.HospNum, R.AccountNum, C.Company, "
                       "R.RefNum AS TransNum, R.IDNum, R.DoctorID, %1 AS Examiner "
-                      "FROM Vestrel.tbVestrelRequest R LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
+                      "FROM Vestrel.tbVestrelRequest R%2 LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
                       "LEFT JOIN BUILD_FILE.tbCoDoctor D ON D.DoctorID = R.DoctorID "
                       "WHERE (R.Status IS NULL OR R.Status = '')")
-                      .arg(doctorNameSql(QStringLiteral("D")));
+                      .arg(doctorNameSql(QStringLiteral("D")),
+                           companyByName ? db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccountName")) : QString());
     QVariantList params;
     if (!last.isNull()) {
         sql += nameCondition(db, QStringLiteral("R.LastName"), last, params, nameContains ? Match::Contains : Match::Prefix);
