@@ -202,7 +202,9 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
         // Anywhere in the name; everything; by number.
         {"REGISTER..spReg_SearchExaminees", {"", "", ""}, kList, true},
         {"Vestrel..spVes_SearchRequestCancellationPerExam", {"R77"}, kRare},
-        {"Vestrel..spVes_SearchRequestForCancellation", {"SAN"}, kCommonRange},
+        // The bounded count of the name's registrations, then, the name being
+        // common, a walk by date that fetches about the list's rows.
+        {"Vestrel..spVes_SearchRequestForCancellation", {"SAN"}, kCommonRange + kList},
     };
     for (const Case &c : cases) {
         QStringList shown;
