@@ -197,7 +197,9 @@ int main(int argc, char *argv[])
                 "quote_ident(k.table_schema) || '.' || quote_ident(k.table_name), k.column_name, k.column_name, "
                 "k.table_schema, k.table_name); "
                 "END LOOP; END $$");
-        pg.exec("ANALYZE");
+        // Vacuumed as autovacuum leaves a clinic's tables: index-only reads
+        // then skip the rows.
+        pg.exec("VACUUM ANALYZE");
         pg.exec("CREATE TABLE public.bench_stamp (stamp TEXT)");
         pg.exec("INSERT INTO public.bench_stamp VALUES ($1)", stamp, true);
     } catch (const std::exception &e) {
