@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Procedures.h"
+#include "server/MasterIndex.h"
 #include "server/ResultSearches.h"
 #include "support/TestDatabase.h"
 
@@ -180,6 +181,31 @@ TEST_P(SearchCapsTest, CancellationPerPackageListsTheNewestAtEveryNameSize)
                              .arg(d)),
                 {days[d]});
     expectNewestFirst("walked by date");
+}
+
+// A common middle name given alone is walked in name order instead of read
+// by that name and sorted: both list by last and first name and stop at the
+// list's length.
+TEST_P(SearchCapsTest, TheMasterIndexListsAMiddleNameInNameOrderAtEverySize)
+{
+    auto expectByName = [&](const char *middle, const char *what) {
+        const Recordset rs = call("Patient_Data..sp_AOPD_MasterPatientSearch", {"", "", middle});
+        const Recordset all = db.query(QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster WHERE MiddleName LIKE ? "
+                                                      "ORDER BY LastName, FirstName, HospNum"),
+                                       {QString::fromLatin1(middle) + QLatin1Char('%')});
+        ASSERT_EQ(rs.recordCount(), std::min(kCut, all.recordCount())) << what;
+        for (int r = 0; r < rs.recordCount(); ++r)
+            ASSERT_EQ(rs.at(r, 3).toString(), all.at(r, 0).toString()) << what << ", row " << r;
+    };
+    expectByName("M", "read by the middle name");
+    // As many more of a middle name beginning "MID", under last names
+    // before and after the fixture's LISTED.
+    db.exec(numbered(QStringLiteral("Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName)"),
+                     server::kMasterMiddleNameThreshold,
+                     QStringLiteral("SELECT 'N' || (100000 + i), CASE WHEN i % 2 = 0 THEN 'ABAD' ELSE 'ZAMORA' END, "
+                                    "'G' || (100000 + (i * 7) % 1000), 'MIDDLETON'")));
+    expectByName("MID", "walked in name order");
+    expectByName("M", "walked, the fixture's among them");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SearchCapsTest, testing::ValuesIn(testBackends()), backendName);
