@@ -188,7 +188,18 @@ int main(int argc, char *argv[])
             }
             sqlite3_finalize(tables);
         }
-        pg.exec("ANALYZE");
+        // COPY leaves each serial key's sequence where the new database
+        // started it: the next row saved would take a copied row's key.
+        pg.exec("DO $$ DECLARE k record; BEGIN "
+                "FOR k IN SELECT table_schema, table_name, column_name FROM information_schema.columns "
+                "WHERE column_default LIKE 'nextval(%' AND table_schema NOT IN ('pg_catalog', 'information_schema') LOOP "
+                "EXECUTE format('SELECT setval(pg_get_serial_sequence(%L, %L), COALESCE(MAX(%I), 0) + 1, false) FROM %I.%I', "
+                "quote_ident(k.table_schema) || '.' || quote_ident(k.table_name), k.column_name, k.column_name, "
+                "k.table_schema, k.table_name); "
+                "END LOOP; END $$");
+        // Vacuumed as autovacuum leaves a clinic's tables: index-only reads
+        // then skip the rows.
+        pg.exec("VACUUM ANALYZE");
         pg.exec("CREATE TABLE public.bench_stamp (stamp TEXT)");
         pg.exec("INSERT INTO public.bench_stamp VALUES ($1)", stamp, true);
     } catch (const std::exception &e) {

@@ -17,6 +17,10 @@ namespace server {
 // in column 1. A selector nobody registered returns no rows.
 void registerSearchResultSelector(const QString &selector, platform::Procedures::Body body);
 
+// Selector '3' lists a company's examinees through its registrations when it
+// holds up to this many, else by walking the examinations by name.
+constexpr int kCompanyExamineeThreshold = 20000;
+
 // VESTREL..spVes_SearchCompanyResult (selector, company code, last name,
 // hospital number): per client company code (the "D2", "QUAY", "S9", "B19",
 // "OTHE" of the client inquiry), the store's examinees by last name

@@ -194,13 +194,17 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
         {"VESTREL..spVes_SearchByCompany", {"AR-BIG"}, kList, true},
         {"VESTREL..spVes_SearchOutPatient", {"2", "", "", "", "AR-BIG"}, kList, true},
         {"VESTREL..spVes_SearchOutPatient", {"2", "", "", "", "C7"}, kList, true},
-        // The bounded count of the company's registrations, then a look-up per examination walked.
-        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}, 8000, true},
+        // The bounded count of the company's registrations, then a look-up of
+        // each one's examinations: each of its 10,000 registrations read twice
+        // at most, as no index here is marked all-visible yet.
+        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}, 2 * 10000 + kRare, true},
         {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "C7"}, kList, true},
         // Anywhere in the name; everything; by number.
         {"REGISTER..spReg_SearchExaminees", {"", "", ""}, kList, true},
         {"Vestrel..spVes_SearchRequestCancellationPerExam", {"R77"}, kRare},
-        {"Vestrel..spVes_SearchRequestForCancellation", {"SAN"}, kCommonRange},
+        // The bounded count of the name's registrations, then, the name being
+        // common, a walk by date that fetches about the list's rows.
+        {"Vestrel..spVes_SearchRequestForCancellation", {"SAN"}, kCommonRange + kList},
     };
     for (const Case &c : cases) {
         QStringList shown;

@@ -20,7 +20,8 @@ using platform::Recordset;
 
 namespace {
 
-constexpr int kSearchLimit = 1000;
+// One row beyond the window's list: it tells the window that more matched.
+constexpr int kSearchLimit = platform::kListLimit + 1;
 
 QString likeCondition(Database &db, const QString &column)
 {
@@ -363,14 +364,17 @@ Recordset revenueCenters(Database &db, const QVariantList &)
 // and the first of those whose name begins with it; then ordered and cut.
 // `select` is a SELECT ... FROM ... WHERE ... that both take, `exact` and
 // `name` their conditions, `order` the list's order by output column names.
+// `nameSelect`, when given, is the name's own SELECT (one that reads
+// another index).
 Recordset keyOrNameSearch(Database &db, const QString &select, const QString &exact, const QVariantList &exactParams,
-                          const platform::SqlDialect::Condition &name, const QString &nameOrder, const QString &order)
+                          const platform::SqlDialect::Condition &name, const QString &nameOrder, const QString &order,
+                          const QString &nameSelect = {})
 {
-    const QString sql = QStringLiteral("SELECT * FROM (%1 AND (%2)) A UNION SELECT * FROM (%1 AND %3 ORDER BY %4 LIMIT %5) B "
+    const QString sql = QStringLiteral("SELECT * FROM (%1 AND (%2)) A UNION SELECT * FROM (%7 AND %3 ORDER BY %4 LIMIT %5) B "
                                        "ORDER BY %6 LIMIT %5")
                             .arg(select, exact, name.sql, nameOrder)
                             .arg(kSearchLimit)
-                            .arg(order);
+                            .arg(order, nameSelect.isEmpty() ? select : nameSelect);
     QVariantList params = exactParams;
     params << name.params;
     return db.query(sql, params);
@@ -398,6 +402,13 @@ Recordset listOfCharges(Database &db, const QVariantList &args)
                            QStringLiteral("LastName, FirstName, TransDate DESC, RefNum"));
 }
 
+// Registrations of a typed last name up to this many are read by name and
+// sorted by date. More: the registrations are walked newest first on an
+// index that holds the name, until the list is full, so a name of at least
+// this many reads at most about the list's length times all registrations
+// over this many index entries and no row it does not list.
+constexpr int kPerPackageNameThreshold = 5000;
+
 const char *const kStatusText = "CASE WHEN COALESCE(%1.Status, '') = '' THEN '' WHEN %1.Status = 'C' THEN 'CANCELLED' "
                                 "ELSE 'WITH RESULT' END";
 
@@ -413,15 +424,26 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
                        "R.RefNum, (SELECT %3 FROM Vestrel.tbVestrelCharges X WHERE X.RefNum = R.RefNum "
                        "AND X.IDNum = R.IDNum AND X.HospNum = R.HospNum AND COALESCE(X.Status, '') <> 'C') AS Amount, "
                        "%2 AS Status, R.TransDate, R.HospNum "
-                       "FROM Vestrel.tbVestrelRequest R LEFT JOIN BUILD_FILE.tbCoPackage P ON P.PackageID = R.Category "
+                       "FROM Vestrel.tbVestrelRequest R%4 LEFT JOIN BUILD_FILE.tbCoPackage P ON P.PackageID = R.Category "
                        "WHERE 1 = 1")
             .arg(patientNameSql(QStringLiteral("R")), QString::fromLatin1(kStatusText).arg(QStringLiteral("R")),
                  db.dialect().moneySumSql(QStringLiteral("X.Amount")));
     if (text.isNull())
-        return db.query(select + QStringLiteral(" AND 1 = 0"));
-    return keyOrNameSearch(db, select, QStringLiteral("R.IDNum = ? OR R.RefNum = ? OR R.HospNum = ? OR R.ControlNum = ?"),
-                           {text.toUpper(), text, text, text.toUpper()}, db.dialect().textMatch(QStringLiteral("R.LastName"), text),
-                           QStringLiteral("R.TransDate DESC, R.RefNum DESC"), QStringLiteral("TransDate DESC, RefNum DESC"));
+        return db.query(select.arg(QString()) + QStringLiteral(" AND 1 = 0"));
+    const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("R.LastName"), text);
+    const int registrations =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Vestrel.tbVestrelRequest R WHERE %1 LIMIT %2) AS named")
+                      .arg(name.sql)
+                      .arg(kPerPackageNameThreshold),
+                  name.params)
+            .toInt();
+    const QString walked = registrations < kPerPackageNameThreshold
+                               ? select.arg(QString())
+                               : select.arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestDateName")));
+    return keyOrNameSearch(db, select.arg(QString()),
+                           QStringLiteral("R.IDNum = ? OR R.RefNum = ? OR R.HospNum = ? OR R.ControlNum = ?"),
+                           {text.toUpper(), text, text, text.toUpper()}, name, QStringLiteral("R.TransDate DESC, R.RefNum DESC"),
+                           QStringLiteral("TransDate DESC, RefNum DESC"), walked);
 }
 
 // Registrations of a typed last name below this many: their lines are read

@@ -209,13 +209,18 @@ Recordset searchByCompany(Database &db, const QVariantList &args)
 Recordset searchRequests(Database &db, const QString &last, bool nameContains, const QString &first,
                          const QString &hosp, const QString &control, const QString &account)
 {
+    // A company's list (no number given) is one account's range of its names
+    // index in order; SQLite would otherwise take an index that tests the
+    // status too and sort the whole account.
+    const bool companyByName = !account.isNull() && hosp.isNull() && control.isNull() && !nameContains;
     QString sql = QStringLiteral(
                       "SELECT R.LastName, R.FirstName, R.MiddleName, R.ControlNum, R.HospNum, R.AccountNum, C.Company, "
                       "R.RefNum AS TransNum, R.IDNum, R.DoctorID, %1 AS Examiner "
-                      "FROM Vestrel.tbVestrelRequest R LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
+                      "FROM Vestrel.tbVestrelRequest R%2 LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
                       "LEFT JOIN BUILD_FILE.tbCoDoctor D ON D.DoctorID = R.DoctorID "
                       "WHERE (R.Status IS NULL OR R.Status = '')")
-                      .arg(doctorNameSql(QStringLiteral("D")));
+                      .arg(doctorNameSql(QStringLiteral("D")),
+                           companyByName ? db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccountName")) : QString());
     QVariantList params;
     if (!last.isNull()) {
         sql += nameCondition(db, QStringLiteral("R.LastName"), last, params, nameContains ? Match::Contains : Match::Prefix);
@@ -406,10 +411,16 @@ Recordset searchCompanyResult(Database &db, const QVariantList &args)
     return body ? body(db, args) : Recordset();
 }
 
-// Registrations of a company below this many: its examinees are found
-// through them and sorted. More: the examinations are walked by name until
-// the list is full, most of them being the company's.
-constexpr int kCompanyExamineeThreshold = 2000;
+// Registrations of a company up to the threshold: its examinees are found
+// through them and sorted, each registration one look-up of its admission's
+// examinations. More: the examinations are walked by name until the list is
+// full, a look-up each. The first costs the company's registrations, the
+// second the examinations walked, about the list's length times all
+// examinations over the company's; the two cost alike where a company holds
+// about sqrt(list length x examinations x registrations per examination)
+// registrations, some 20,000 at a clinic's 200,000 examinations, so neither
+// reads many more entries than that at any company size
+// (kCompanyExamineeThreshold).
 
 // Selector '3' (account or company code in the sixth place): the company's
 // examinees with stored seafarer examinations, by name.
@@ -423,23 +434,24 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
     const int registrations =
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Vestrel.tbVestrelRequest%1 WHERE AccountNum = ? "
                                  "LIMIT %2) AS billed")
-                      .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccount")))
-                      .arg(kCompanyExamineeThreshold),
+                      .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccountAdmission")))
+                      .arg(server::kCompanyExamineeThreshold + 1),
                   {account})
             .toInt();
     const QString byName = nameOrder(db, {QStringLiteral("A.Lastname"), QStringLiteral("A.Firstname")});
     const QString groups = QStringLiteral(" GROUP BY %1, A.Middlename, A.HospNum ORDER BY %1, A.Middlename, A.HospNum LIMIT %2")
                                .arg(byName)
                                .arg(kSearchLimit);
-    if (registrations < kCompanyExamineeThreshold) {
-        // The company's registrations first (a cross join keeps SQLite's order), then their examinations.
+    if (registrations <= server::kCompanyExamineeThreshold) {
+        // The company's registrations first (a cross join keeps SQLite's
+        // order), then their examinations; both read from indexes alone.
         return db.query(QStringLiteral("SELECT MIN(A.Lastname) AS Lastname, MIN(A.Firstname) AS Firstname, A.Middlename, "
                                        "MAX(R.ControlNum) AS ControlNum, A.HospNum "
                                        "FROM Vestrel.tbVestrelRequest R%1 CROSS JOIN REGISTER.tbPhysicalExamination A%2 "
-                                       "WHERE R.IDNum = UPPER(A.idnum) AND R.HospNum = A.HospNum "
+                                       "WHERE A.HospNum = R.HospNum AND UPPER(A.idnum) = R.IDNum "
                                        "AND R.AccountNum = ? AND COALESCE(R.Status, '') <> 'C'")
-                            .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccount")),
-                                 db.dialect().indexHint(QStringLiteral("ixPhysicalExamHospNum")))
+                            .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccountAdmission")),
+                                 db.dialect().indexHint(QStringLiteral("ixPhysicalExamAdmission")))
                             + groups,
                         {account});
     }

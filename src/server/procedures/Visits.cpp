@@ -281,7 +281,21 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
     }
     if (params.isEmpty())
         return {};
-    return {QLatin1String(procedures::kMasterColumns) + QStringLiteral(" WHERE 1 = 1") + where
+    // A middle name given alone: a common one is walked in name order on an
+    // index that holds it, until the list is full; a rarer one is read by
+    // that name and sorted.
+    QString hint;
+    if (params.size() == 1 && !(names[2].isEmpty() || names[2] == QLatin1String("-"))) {
+        const int named = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Patient_Data.tbMaster M "
+                                                   "WHERE 1 = 1%1 LIMIT %2) AS named")
+                                        .arg(where)
+                                        .arg(kMasterMiddleNameThreshold),
+                                    params)
+                              .toInt();
+        if (named >= kMasterMiddleNameThreshold)
+            hint = db.dialect().indexHint(QStringLiteral("ixMasterNameMiddle"));
+    }
+    return {QLatin1String(procedures::kMasterColumns) + hint + QStringLiteral(" WHERE 1 = 1") + where
                 + QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2")
                       .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
                       .arg(kMasterSearchLimit),

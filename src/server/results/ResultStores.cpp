@@ -329,8 +329,9 @@ Recordset companyExaminees(Database &db, const ResultStore &store, const QString
     return db.query(QStringLiteral("SELECT %1.LastName, %1.FirstName, %1.MiddleName, MAX(A.ControlNum) AS ControlNum, A.HospNum "
                                    "FROM %2 A%3 WHERE A.HospNum IS NOT NULL%4 "
                                    "GROUP BY %1.LastName, %1.FirstName, %1.MiddleName, A.HospNum "
-                                   "ORDER BY %1.LastName, %1.FirstName, A.HospNum LIMIT 1000")
-                        .arg(names, store.record->qualifiedTable(), join, condition),
+                                   "ORDER BY %1.LastName, %1.FirstName, A.HospNum LIMIT %5")
+                        .arg(names, store.record->qualifiedTable(), join, condition)
+                        .arg(platform::kListLimit + 1),
                     params);
 }
 

@@ -11,7 +11,8 @@ platform::DatabaseDef patientData()
 {
     // Version 8: the name indexes hold the names as prefix searches read them.
     // Version 9: the first name leads an index of the master file and one of the keys.
-    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 9, {}, {}};
+    // Version 10: the master file in name order with the middle name (ixMasterNameMiddle).
+    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 10, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbHospitalInfo"),
                                     {text("Company", 100), text("Address1", 200), text("MTSServerName", 50)},
@@ -42,7 +43,12 @@ platform::DatabaseDef patientData()
          {QStringLiteral("ixMasterMiddleName"), {QStringLiteral("MiddleName"), QStringLiteral("HospNum")}, false,
           {QStringLiteral("MiddleName")}},
          {QStringLiteral("ixMasterFirstName"), {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("HospNum")},
-          false, {QStringLiteral("FirstName"), QStringLiteral("LastName")}}}};
+          false, {QStringLiteral("FirstName"), QStringLiteral("LastName")}},
+         // Version 10: a common middle name alone, walked in name order and
+         // tested in the index.
+         {QStringLiteral("ixMasterNameMiddle"),
+          {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum"), QStringLiteral("MiddleName")}, false,
+          {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("MiddleName")}}}};
 
     // A seafarer's union, company and vessel beside the master record; the
     // "POST-EMPLOYMENT" worklist reads it. Nothing in this client writes it.

@@ -21,7 +21,12 @@ platform::TableDef examinationTable()
                                                 QStringLiteral("Middlename"), QStringLiteral("HospNum"),
                                                 QStringLiteral("TransDate"), QStringLiteral("idnum")},
                                                false,
-                                               {QStringLiteral("Lastname"), QStringLiteral("Firstname")}};
+                                               {QStringLiteral("Lastname"), QStringLiteral("Firstname")}}
+                         // Version 10: a company's examinees found through its registrations
+                         // read each admission's examinations and names from the index alone.
+                         << platform::IndexDef{QStringLiteral("ixPhysicalExamAdmission"),
+                                               {QStringLiteral("HospNum"), QStringLiteral("idnum"), QStringLiteral("Lastname"),
+                                                QStringLiteral("Firstname"), QStringLiteral("Middlename")}};
     return examinations;
 }
 
@@ -36,7 +41,8 @@ platform::DatabaseDef registerDb()
     // Version 7: an examination is kept per request, a walk-in's by its slip.
     // Version 8: the medical histories count their saves (Revision).
     // Version 9: a medical history is kept per request, as the examination is.
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 9, {}, {}};
+    // Version 10: the examinations' admission index (ixPhysicalExamAdmission).
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 10, {}, {}};
     db.tables << examinationTable();
     // Seafarer medical histories, one per hospital number and examination.
     db.tables << server::records::medicalHistoryTable();

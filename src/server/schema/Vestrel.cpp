@@ -22,7 +22,9 @@ platform::DatabaseDef vestrel()
     // Version 18: each charge line has its own key (ChargeID).
     // Version 19: the indexes that bound the searches at their list's length.
     // Version 20: the examination stores keyed per request (a walk-in's by its charge slip) with a revision.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 20, {}, {}};
+    // Version 21: a company's registrations with their admissions, read from the index alone;
+    //             the registrations newest first with their names.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 21, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -52,7 +54,19 @@ platform::DatabaseDef vestrel()
          // from the index alone when the result inquiry lists every examination.
          {QStringLiteral("ixVestrelRequestAdmission"),
           {QStringLiteral("IDNum"), QStringLiteral("HospNum"), QStringLiteral("Status"), QStringLiteral("ControlNum")},
-          false}}};
+          false},
+         // Version 21: the result inquiry's company list: the company's
+         // registrations with their admissions and control numbers, and
+         // whether an admission is the company's, from the index alone.
+         {QStringLiteral("ixVestrelRequestAccountAdmission"),
+          {QStringLiteral("AccountNum"), QStringLiteral("IDNum"), QStringLiteral("HospNum"), QStringLiteral("Status"),
+           QStringLiteral("ControlNum")},
+          false},
+         // Version 21: the cancellation window's common names, newest first: the
+         // registrations walked by date, each name read from the index.
+         {QStringLiteral("ixVestrelRequestDateName"),
+          {QStringLiteral("TransDate"), QStringLiteral("RefNum"), QStringLiteral("LastName")}, false,
+          {QStringLiteral("LastName")}}}};
 
     // Charge lines: one row per exam charged on a charge slip (RefNum), from a
     // package registration (PackageID set) or an additional charge. Status as

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "platform/Database.h"
+#include "platform/Procedures.h"
+#include "server/MasterIndex.h"
+#include "server/ResultSearches.h"
+#include "support/TestDatabase.h"
+
+using platform::DbConfig;
+using platform::Recordset;
+
+// The lists of the search and inquiry windows stop at their length and read
+// one row more, which tells the window that more matched: what each search
+// returns is checked here, not what a grid shows (a grid stops at 1,000
+// whatever it was given).
+namespace {
+
+constexpr int kListed = 1200;                  // examinees of one name and one company, more than a list holds
+constexpr int kCut = platform::kListLimit + 1;  // the rows a cut list returns
+
+// INSERT INTO `into` the rows of `select`, which reads i = 1 ... n.
+QString numbered(const QString &into, int n, const QString &select)
+{
+    return QStringLiteral("INSERT INTO %1 WITH RECURSIVE N(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM N WHERE i < %2) %3 FROM N")
+        .arg(into)
+        .arg(n)
+        .arg(select);
+}
+
+}  // namespace
+
+class SearchCapsTest : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+
+    // kListed patients named LISTED, each with a visit, a registration and a
+    // charge line charged to LISTED COMPANY (LCO, account AR-LISTED), and a
+    // seafarer, Quaylo and general examination of the visit.
+    void SetUp() override
+    {
+        db.exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoCompany (CompanyID, Company, AccountNum, Status) "
+                               "VALUES ('LCO', 'LISTED COMPANY', 'AR-LISTED', 'A')"));
+        const QString hosp = QStringLiteral("'L' || (100000 + i)"), visit = QStringLiteral("'L' || (100000 + i) || 'B'"),
+                      first = QStringLiteral("'F' || (100000 + i)");
+        const QVariantList when{QDateTime(TestDatabase::kDemoDay.addDays(-3), QTime(9, 0))};
+        db.exec(numbered(QStringLiteral("Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName)"), kListed,
+                         QStringLiteral("SELECT %1, 'LISTED', %2, 'M'").arg(hosp, first)));
+        db.exec(numbered(QStringLiteral("Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, CompanyID, AccountNum)"), kListed,
+                         QStringLiteral("SELECT %1, %2, ?, 'LCO', 'AR-LISTED'").arg(visit, hosp)),
+                when);
+        db.exec(numbered(QStringLiteral("Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, MiddleName, "
+                                        "AccountNum, Category, RefNum, Status, TransDate)"),
+                         kListed,
+                         QStringLiteral("SELECT %1, %2, 'LC-' || i, 'LISTED', %3, 'M', 'AR-LISTED', 'PKG-LISTED', 'LR-' || i, '', ?")
+                             .arg(visit, hosp, first)),
+                when);
+        db.exec(numbered(QStringLiteral("Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount, AccountNum, TransDate, "
+                                        "Status)"),
+                         kListed, QStringLiteral("SELECT %1, %2, 'LR-' || i, 'CBC', 100, 'AR-LISTED', ?, ''").arg(hosp, visit)),
+                when);
+        db.exec(numbered(QStringLiteral("REGISTER.tbPhysicalExamination (HospNum, idnum, Lastname, Firstname, Middlename, TransDate)"),
+                         kListed, QStringLiteral("SELECT %1, %2, 'LISTED', %3, 'M', ?").arg(hosp, visit, first)),
+                when);
+        for (const char *store : {"Vestrel.tbVestrelPEQuaylo", "Vestrel.tbVestrelPhysicalExam"})
+            db.exec(numbered(QString::fromLatin1(store) + QStringLiteral(" (IDNum, HospNum, ControlNum, LastName, FirstName, MiddleName)"),
+                             kListed, QStringLiteral("SELECT %1, %2, 'LC-' || i, 'LISTED', %3, 'M'").arg(visit, hosp, first)));
+    }
+
+    Recordset call(const char *procedure, const QStringList &args)
+    {
+        QVariantList values;
+        for (const QString &a : args)
+            values << a;
+        return db.call(QString::fromLatin1(procedure), values);
+    }
+};
+
+TEST_P(SearchCapsTest, EveryListStopsOneRowPastItsLength)
+{
+    struct Case {
+        const char *what;
+        const char *procedure;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"company result list", "VESTREL..spVes_SearchResult", {"3", "", "", "", "", "AR-LISTED"}},
+        {"company result list by code", "VESTREL..spVes_SearchResult", {"3", "", "", "", "", "LCO"}},
+        {"Quaylo company list", "VESTREL..spVes_SearchCompanyResult", {"0", "QUAY", "", ""}},
+        {"Quaylo inquiry", "VESTREL..spVes_SearchResult", {"5", "LISTED", "", "", "", ""}},
+        {"Quaylo inquiry, no name", "VESTREL..spVes_SearchResult", {"5", "", "", "", "", ""}},
+        {"seafarer inquiry by name", "REGISTER..spReg_SearchExaminees", {"LISTED", "", ""}},
+        {"seafarer inquiry, empty boxes", "REGISTER..spReg_SearchExaminees", {"", "", ""}},
+        {"registrations' examinees", "VESTREL..spVes_SearchResult", {"2", "LISTED", "", "", "", ""}},
+        {"general examinees", "VESTREL..spVes_SearchGeneralExaminees", {"LISTED", "", ""}},
+        {"cancellation per package", "Vestrel..spVes_SearchRequestForCancellation", {"LISTED"}},
+        {"cancellation per exam", "Vestrel..spVes_SearchRequestCancellationPerExam", {"LISTED"}},
+        {"list of charges", "VESTREL..spVestrel_ListofCharges", {"LISTED", "0"}},
+        {"requests for result", "VESTREL..spVes_SearchRequestForResult", {"0", "LISTED", "", "", "", ""}},
+        {"company requests", "VESTREL..spVes_SearchRequest", {"3", "", "", "", "", "LCO"}},
+        {"company requests by name", "VESTREL..spVes_SearchRequest", {"4", "LISTED", "", "", "", "LCO"}},
+        {"company examinees for posting", "VESTREL..spVes_SearchByCompany", {"AR-LISTED"}},
+        {"out-patients by name", "VESTREL..spVes_SearchOutPatient", {"0", "LISTED", "", "", ""}},
+        {"out-patients of a company", "VESTREL..spVes_SearchOutPatient", {"2", "", "", "", "AR-LISTED"}},
+        {"master patient index", "Patient_Data..sp_AOPD_MasterPatientSearch", {"LISTED", "", ""}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(call(c.procedure, c.args).recordCount(), kCut) << c.what;
+}
+
+// A company of more registrations than the threshold has its examinations
+// walked by name instead of read through its registrations: both ways list
+// the same examinees, in name order, with their registration's control
+// number, and stop at the list's length.
+TEST_P(SearchCapsTest, TheCompanyResultListIsTheSameAtEveryCompanySize)
+{
+    // HUGE SHIPPING: one registration more than the threshold; every
+    // seventh admission has an examination, named ZZ... so that it sorts
+    // after LISTED, interleaved with examinations of another company's
+    // admissions (LISTED COMPANY's), which are left out.
+    const int registrations = server::kCompanyExamineeThreshold + 1;
+    db.exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoCompany (CompanyID, Company, AccountNum, Status) "
+                           "VALUES ('HCO', 'HUGE SHIPPING', 'AR-HUGE', 'A')"));
+    db.exec(numbered(QStringLiteral("Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, AccountNum, Status)"),
+                     registrations,
+                     QStringLiteral("SELECT 'H' || (100000 + i) || 'B', 'H' || (100000 + i), 'HC-' || i, 'X', 'AR-HUGE', "
+                                    "CASE WHEN i = 14 THEN 'C' ELSE '' END")));
+    db.exec(numbered(QStringLiteral("REGISTER.tbPhysicalExamination (HospNum, idnum, Lastname, Firstname, Middlename)"),
+                     registrations / 7,
+                     QStringLiteral("SELECT 'H' || (100000 + 7 * i), 'h' || (100000 + 7 * i) || 'b', 'ZZ', 'F' || (100000 + 7 * i), ''")));
+    db.exec(QStringLiteral("UPDATE REGISTER.tbPhysicalExamination SET Lastname = 'ZZ', Firstname = 'F1' || SUBSTR(HospNum, 3) "
+                           "WHERE HospNum LIKE 'L%'"));
+
+    struct Case {
+        const char *what;
+        QString account;
+        int rows;
+        QString first, last;  // "hospital number/control number" of the first and the last row
+    };
+    const Case cases[] = {
+        // Admission 14's registration is cancelled: its examination is not the company's.
+        {"through the examinations", QStringLiteral("HCO"), kCut, QStringLiteral("H100007/HC-7"),
+         QStringLiteral("H107014/HC-7014")},
+        {"through the registrations", QStringLiteral("AR-LISTED"), kCut, QStringLiteral("L100001/LC-1"),
+         QStringLiteral("L101001/LC-1001")},
+    };
+    for (const Case &c : cases) {
+        const Recordset rs = call("VESTREL..spVes_SearchResult", {"3", "", "", "", "", c.account});
+        ASSERT_EQ(rs.recordCount(), c.rows) << c.what;
+        auto key = [&](int r) { return rs.at(r, 4).toString() + QLatin1Char('/') + rs.at(r, 3).toString(); };
+        EXPECT_EQ(key(0), c.first) << c.what;
+        EXPECT_EQ(key(rs.recordCount() - 1), c.last) << c.what;
+        for (int r = 1; r < rs.recordCount(); ++r)
+            ASSERT_LT(rs.at(r - 1, 1).toString(), rs.at(r, 1).toString()) << c.what << ", row " << r;
+    }
+}
+
+// A common name's registrations are walked newest first on the date index
+// instead of read by name and sorted: both list the newest first, the later
+// slip first on the same day, and stop at the list's length.
+TEST_P(SearchCapsTest, CancellationPerPackageListsTheNewestAtEveryNameSize)
+{
+    auto expectNewestFirst = [&](const char *what) {
+        const Recordset rs = call("Vestrel..spVes_SearchRequestForCancellation", {"listed"});
+        const Recordset all = db.query(QStringLiteral("SELECT RefNum FROM Vestrel.tbVestrelRequest WHERE LastName = 'LISTED' "
+                                                      "ORDER BY TransDate DESC, RefNum DESC"));
+        ASSERT_EQ(rs.recordCount(), kCut) << what;
+        for (int r = 0; r < kCut; ++r)
+            ASSERT_EQ(rs.at(r, 4).toString(), all.at(r, 0).toString()) << what << ", row " << r;
+    };
+    expectNewestFirst("read by name");
+    // Registrations of three days, one of them newer than the fixture's.
+    const QDateTime day = QDateTime(TestDatabase::kDemoDay, QTime(8, 0));
+    const QDateTime days[] = {day, day.addDays(-10), day.addDays(-3).addSecs(3600)};
+    for (int d = 0; d < 3; ++d)
+        db.exec(numbered(QStringLiteral("Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, AccountNum, "
+                                        "Category, RefNum, Status, TransDate)"),
+                         1700,
+                         QStringLiteral("SELECT 'W%1-' || i || 'B', 'W%1-' || i, 'WC-' || i, 'LISTED', 'W', 'AR-LISTED', "
+                                        "'PKG-LISTED', 'WR%1-' || i, CASE WHEN i % 5 = 0 THEN 'C' ELSE '' END, ?")
+                             .arg(d)),
+                {days[d]});
+    expectNewestFirst("walked by date");
+}
+
+// A common middle name given alone is walked in name order instead of read
+// by that name and sorted: both list by last and first name and stop at the
+// list's length.
+TEST_P(SearchCapsTest, TheMasterIndexListsAMiddleNameInNameOrderAtEverySize)
+{
+    auto expectByName = [&](const char *middle, const char *what) {
+        const Recordset rs = call("Patient_Data..sp_AOPD_MasterPatientSearch", {"", "", middle});
+        const Recordset all = db.query(QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster WHERE MiddleName LIKE ? "
+                                                      "ORDER BY LastName, FirstName, HospNum"),
+                                       {QString::fromLatin1(middle) + QLatin1Char('%')});
+        ASSERT_EQ(rs.recordCount(), std::min(kCut, all.recordCount())) << what;
+        for (int r = 0; r < rs.recordCount(); ++r)
+            ASSERT_EQ(rs.at(r, 3).toString(), all.at(r, 0).toString()) << what << ", row " << r;
+    };
+    expectByName("M", "read by the middle name");
+    // As many more of a middle name beginning "MID", under last names
+    // before and after the fixture's LISTED.
+    db.exec(numbered(QStringLiteral("Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName)"),
+                     server::kMasterMiddleNameThreshold,
+                     QStringLiteral("SELECT 'N' || (100000 + i), CASE WHEN i % 2 = 0 THEN 'ABAD' ELSE 'ZAMORA' END, "
+                                    "'G' || (100000 + (i * 7) % 1000), 'MIDDLETON'")));
+    expectByName("MID", "walked in name order");
+    expectByName("M", "walked, the fixture's among them");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SearchCapsTest, testing::ValuesIn(testBackends()), backendName);
