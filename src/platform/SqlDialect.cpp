@@ -16,6 +16,7 @@
 #include <optional>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/DataFolder.h"
 #include "platform/Database.h"
@@ -454,7 +455,11 @@ public:
         return QStringLiteral("the database file %1").arg(QDir::toNativeSeparators(fileOf(config, database)));
     }
 
-    void removeCrashLeftovers(const DbConfig &config) const override { removeStaleSuperJournals(config.dataDir); }
+    void removeCrashLeftovers(const DbConfig &config) const override
+    {
+        removeStaleSuperJournals(config.dataDir);
+        removeDeadJournals(config.dataDir);
+    }
 
     void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
     {
@@ -485,7 +490,12 @@ public:
                                    files.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
                                    files.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
         }
-        // Patient data: the folder and its files are the user's alone.
+        // Patient data: the folder and its files are the user's alone. SQLite
+        // makes a commit's super-journal (which lists the folder's journals)
+        // and its temporary files with the process's umask, not the
+        // database's mode as it does the journals: from here on the process
+        // makes no file the group or others may read.
+        ::umask(::umask(0) | S_IRWXG | S_IRWXO);
         if (!makePrivateFolder(config.dataDir))
             throw DbError(QStringLiteral("Cannot create the database folder %1.").arg(QDir::toNativeSeparators(config.dataDir)));
         const QDir dir(config.dataDir);

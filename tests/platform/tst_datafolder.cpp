@@ -6,7 +6,14 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 #include "platform/Database.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SqliteJournals.h"
 #include "server/Server.h"
 #include "support/TestDatabase.h"
@@ -247,4 +254,115 @@ TEST(CrashLeftovers, StaleSuperJournalsGoAtStart)
     server::openDatabase(config).reset();
     EXPECT_EQ(QDir(config.dataDir).entryList({"*-mj*"}, QDir::Files), QStringList());
     EXPECT_TRUE(QFile::exists(QDir(config.dataDir).filePath("notes.txt")));
+}
+
+// An export replaces a new or regular file whole, 0600; a device or a pipe
+// named as the target is written into and stays the node it was.
+TEST(PrivateFiles, AnExportReplacesRegularFilesOnlyAndWritesIntoADeviceOrPipe)
+{
+    QTemporaryDir dir;
+    const QByteArray content = "%PDF-1.4 walk-in census\n";
+    auto writeContent = [&](const QString &path, QString *error) {
+        return platform::writePrivateFile(path, [&](QIODevice &out, QString *) { return out.write(content) == content.size(); },
+                                          error);
+    };
+    auto contentOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    };
+
+    // A new file, and a regular file others could read: both become the content, 0600.
+    const QString fresh = dir.filePath("new.pdf");
+    const QString older = dir.filePath("older.pdf");
+    QFile(older).open(QIODevice::WriteOnly);
+    ::chmod(QFile::encodeName(older).constData(), 0644);
+    for (const QString &path : {fresh, older}) {
+        QString error;
+        ASSERT_TRUE(writeContent(path, &error)) << error.toStdString();
+        EXPECT_EQ(contentOf(path), content);
+        EXPECT_EQ(modeOf(path), 0600);
+    }
+
+    // A pipe: a reader gets the content, and the pipe stays a pipe.
+    const QString pipe = dir.filePath("printer.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0620), 0);
+    ::chmod(QFile::encodeName(pipe).constData(), 0620);
+    QByteArray read;
+    std::thread reader([&] { read = contentOf(pipe); });
+    QString error;
+    EXPECT_TRUE(writeContent(pipe, &error)) << error.toStdString();
+    reader.join();
+    EXPECT_EQ(read, content);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0620u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 3) << "nothing left beside it";
+
+    // A device node (a copy of the null device, made here): written into,
+    // and still the same device with its own permissions afterwards.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    const QString device = dir.filePath("null-copy");
+    ASSERT_EQ(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ::chmod(QFile::encodeName(device).constData(), 0666);
+    EXPECT_TRUE(writeContent(device, &error)) << error.toStdString();
+    ASSERT_EQ(::stat(QFile::encodeName(device).constData(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(info.st_rdev, makedev(1, 3));
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+// A workstation killed in the middle of a commit across several files
+// leaves a super-journal (it lists the journals of the folder) and the
+// journals: the super-journal is private like every file of the folder,
+// and the next start clears them all.
+TEST(CrashLeftovers, ASuperJournalOfAKilledCommitIsPrivateAndTheNextStartClearsIt)
+{
+    QTemporaryDir home;
+    DbConfig config;
+    config.dataDir = home.filePath("data");
+    const mode_t previous = ::umask(022);
+    server::openDatabase(config).reset();
+    const QDir folder(config.dataDir);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Commits across three files until killed.
+        try {
+            auto db = platform::Database::open(config, server::databaseNames());
+            for (int i = 0;; ++i) {
+                platform::Transaction tx(*db);
+                db->exec("INSERT INTO PASSWORD.tbPasswordLog (EmployeeID, Message) VALUES ('K1', ?)", {QString(400, 'x')});
+                db->exec("INSERT INTO Patient_Data.tbCounter (Name, Value) VALUES (?, 1)", {QStringLiteral("crash%1").arg(i)});
+                db->exec("DELETE FROM Patient_Data.tbCounter WHERE Name = ?", {QStringLiteral("crash%1").arg(i)});
+                db->exec("UPDATE REGISTER.tbSchemaVersion SET Version = Version");
+                tx.commit();
+            }
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "the committing process failed: %s\n", e.what());
+        }
+        ::_exit(1);
+    }
+    // Catch a super-journal while it stands, then kill the commit.
+    QStringList seen;
+    int seenMode = -1;
+    for (int tries = 0; tries < 200000 && seenMode < 0; ++tries)
+        for (const QString &name : folder.entryList({"*-mj*"}, QDir::Files | QDir::Hidden)) {
+            struct stat info {};
+            if (::stat(QFile::encodeName(folder.filePath(name)).constData(), &info) == 0) {
+                seenMode = int(info.st_mode & 07777);
+                seen << name;
+            }
+        }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_FALSE(seen.isEmpty()) << "no commit across files was seen";
+    EXPECT_EQ(seenMode, 0600);
+
+    server::openDatabase(config).reset();
+    ::umask(previous);
+    EXPECT_EQ(folder.entryList({"*-mj*", "*-journal"}, QDir::Files | QDir::Hidden), QStringList());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+        EXPECT_EQ(modeOf(folder.filePath(name)), 0600) << name.toStdString();
 }
