@@ -144,6 +144,155 @@ INSTANTIATE_TEST_SUITE_P(Backends, DataFolderTest, testing::ValuesIn(testBackend
 // A first start killed after it made some of the files (empty) and before
 // it filled them is set up again; a folder that was once set up, emptied or
 // stripped of files, stays refused.
+// What an installation's schema is made of, as the engine's catalogue
+// holds it: tables, columns, keys, indexes, counters and, on PostgreSQL, the
+// users' functions. Names of the engine's own making are included.
+QStringList schemaOf(platform::Database &db)
+{
+    QStringList out;
+    auto rows = [&](const QString &sql, const QVariantList &params, const QString &prefix) {
+        const platform::Recordset rs = db.query(sql, params);
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList fields;
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                fields << rs.at(r, c).toString();
+            out << prefix + fields.join(QLatin1Char('|'));
+        }
+    };
+    for (const QString &name : server::databaseNames()) {
+        if (db.config().backend == DbConfig::Backend::Sqlite) {
+            const platform::Recordset tables = db.query(
+                QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(name));
+            for (int t = 0; t < tables.recordCount(); ++t) {
+                const QString table = tables.at(t, 0).toString();
+                const QString at = name + "." + table + " ";
+                rows("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY name", {table, name},
+                     at + "column ");
+                rows("SELECT l.name, l.\"unique\", l.origin, group_concat(i.name) FROM pragma_index_list(?, ?) l, "
+                     "pragma_index_info(l.name, ?) i GROUP BY l.name ORDER BY l.name",
+                     {table, name, name}, at + "index ");
+            }
+            rows(QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type NOT IN ('table', 'index') "
+                                "ORDER BY name").arg(name),
+                 {}, name + " ");
+        } else {
+            const QVariantList schema{name.toLower()};
+            rows("SELECT table_name, column_name, data_type, character_maximum_length, is_nullable, column_default, "
+                 "collation_name FROM information_schema.columns WHERE table_schema = ? ORDER BY 1, 2",
+                 schema, name + " column ");
+            rows("SELECT t.relname, c.conname, c.contype, pg_get_constraintdef(c.oid) FROM pg_constraint c "
+                 "JOIN pg_class t ON t.oid = c.conrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                 "WHERE n.nspname = ? ORDER BY 1, 2",
+                 schema, name + " key ");
+            rows("SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = ? ORDER BY 1, 2", schema,
+                 name + " index ");
+            rows("SELECT sequencename FROM pg_sequences WHERE schemaname = ? ORDER BY 1", schema, name + " sequence ");
+            rows("SELECT p.proname, p.prosecdef, array_to_string(p.proconfig, ','), "
+                 "has_function_privilege('public', p.oid, 'EXECUTE') FROM pg_proc p "
+                 "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ? ORDER BY 1",
+                 schema, name + " function ");
+        }
+    }
+    return out;
+}
+
+// A set as an early build left it: the charge lines before they had their
+// own key, an examination store and the seafarer examinations keyed by the
+// admission alone, an index of the master file since given up, the users'
+// database before failed logins were counted; then started by this build.
+TEST_P(DataFolderTest, AnEarlierBuildsSetUpgradesToTheSchemaOfANewInstallation)
+{
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+    const QList<platform::DatabaseDef> defs = server::schema();
+    auto defOf = [&](const char *database, const char *table) {
+        for (const platform::DatabaseDef &d : defs)
+            if (d.name.compare(QLatin1String(database), Qt::CaseInsensitive) == 0)
+                return *d.table(QLatin1String(table));
+        throw std::runtime_error(table);
+    };
+    auto remake = [&](const char *database, platform::TableDef old) {
+        db.exec(QStringLiteral("DROP TABLE %1.%2").arg(QLatin1String(database), old.name));
+        db.exec(db.dialect().createTableSql(QLatin1String(database), old));
+    };
+    platform::TableDef charges = defOf("Vestrel", "tbVestrelCharges");
+    charges.columns.removeFirst();  // ChargeID
+    charges.primaryKey = {};
+    remake("Vestrel", charges);
+    db.exec("INSERT INTO Vestrel.tbVestrelCharges (RefNum, ItemID, Amount) VALUES ('7001', 'CBC', 150)");
+    platform::TableDef result = defOf("Vestrel", "tbVestrelPEResult");
+    result.columns.removeLast();
+    result.columns.removeLast();
+    result.primaryKey = {QStringLiteral("IDNum")};
+    remake("Vestrel", result);
+    db.exec("INSERT INTO Vestrel.tbVestrelPEResult (IDNum, HospNum) VALUES ('WALKIN', '100002')");
+    db.exec("UPDATE Vestrel.tbSchemaVersion SET Version = 17");
+    platform::TableDef exam = defOf("REGISTER", "tbPhysicalExamination");
+    exam.columns.removeLast();
+    exam.columns.removeLast();
+    exam.primaryKey = {QStringLiteral("idnum")};
+    remake("REGISTER", exam);
+    db.exec("UPDATE REGISTER.tbSchemaVersion SET Version = 6");
+    const platform::TableDef master = defOf("Patient_Data", "tbMaster");
+    db.exec(db.dialect().createIndexSql("Patient_Data", master, {QStringLiteral("ixMasterHospName"),
+                                                                 {QStringLiteral("HospNum"), QStringLiteral("LastName")}}));
+    db.exec("UPDATE Patient_Data.tbSchemaVersion SET Version = 8");
+    db.exec("DROP TABLE PASSWORD.tbLoginFailure");
+    if (GetParam() == DbConfig::Backend::Postgres) {
+        db.exec("DROP TABLE password.tbLoginSecret");
+        db.exec("DROP FUNCTION password.check_login, password.login_settings, password.add_user");
+    }
+    db.exec("UPDATE PASSWORD.tbSchemaVersion SET Version = 1");
+    t.close();
+    t.open();
+
+    TestDatabase fresh{GetParam()};
+    const QStringList upgraded = schemaOf(t.db()), made = schemaOf(fresh.db());
+    QStringList missing, extra;
+    for (const QString &line : made)
+        if (!upgraded.contains(line))
+            missing << line;
+    for (const QString &line : upgraded)
+        if (!made.contains(line))
+            extra << line;
+    EXPECT_EQ(missing, QStringList()) << "a new installation has it, the upgraded set not";
+    EXPECT_EQ(extra, QStringList()) << "the upgraded set has it, a new installation not";
+    EXPECT_GT(made.size(), 300);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = '7001'").toInt(), 1) << "rows kept";
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPEResult WHERE IDNum = 'WALKIN'").toInt(), 1);
+    // The counter of a rebuilt table goes on after the rows it kept.
+    t.db().exec("INSERT INTO Vestrel.tbVestrelCharges (RefNum, ItemID, Amount) VALUES ('7002', 'ECG', 300)");
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(DISTINCT ChargeID) FROM Vestrel.tbVestrelCharges").toInt(), 2);
+}
+
+// A table made anew with a key over columns that held nulls: the null is
+// kept where the engine's key takes one, else it becomes '' and the upgrade
+// says so; either way every row is kept.
+TEST_P(DataFolderTest, ARebuiltKeyKeepsANullWhereItCanAndSaysWhereItCannot)
+{
+    TestDatabase t{GetParam()};
+    using platform::ColType;
+    const platform::TableDef old{"tbKeyProbe", {{"A", ColType::Text, 10}, {"B", ColType::Text, 10}, {"C", ColType::Text, 10}}, {}, {}};
+    t.db().exec(t.db().dialect().createTableSql("Vestrel", old));
+    t.db().exec("INSERT INTO Vestrel.tbKeyProbe (A, B, C) VALUES ('a1', 'b1', 'x'), (NULL, 'b2', 'y'), (NULL, 'b3', 'z')");
+    platform::TableDef keyed = old;
+    keyed.primaryKey = {"A", "B"};
+    testing::internal::CaptureStderr();
+    {
+        platform::Transaction tx(t.db());
+        platform::rebuildTable(t.db(), "Vestrel", keyed);
+        tx.commit();
+    }
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbKeyProbe").toInt(), 3);
+    const bool keepsNull = GetParam() == DbConfig::Backend::Sqlite;
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbKeyProbe WHERE A IS NULL").toInt(), keepsNull ? 2 : 0);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbKeyProbe WHERE A = ''").toInt(), keepsNull ? 0 : 2);
+    EXPECT_EQ(said, keepsNull ? QString()
+                              : QStringLiteral("ostrevanic: upgrade of Vestrel.tbKeyProbe: 2 row(s) without A were kept with an "
+                                               "empty A, since its key cannot hold none.\n"));
+}
+
 TEST(DataFolderFirstStart, AnUnfinishedFirstStartIsSetUpAgainAndASetUpFolderStaysRefused)
 {
     QTemporaryDir home;

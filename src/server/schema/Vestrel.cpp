@@ -53,6 +53,7 @@ platform::DatabaseDef vestrel()
          {QStringLiteral("ixVestrelRequestAdmission"),
           {QStringLiteral("IDNum"), QStringLiteral("HospNum"), QStringLiteral("Status"), QStringLiteral("ControlNum")},
           false}}};
+    db.tables.last().engineIndexes = {QStringLiteral("ixVestrelRequestNameAnywhere")};
 
     // Charge lines: one row per exam charged on a charge slip (RefNum), from a
     // package registration (PackageID set) or an additional charge. Status as
