@@ -462,8 +462,10 @@ public:
 
     void removeCrashLeftovers(const DbConfig &config) const override
     {
-        removeStaleSuperJournals(config.dataDir);
+        // A dead journal may still name a super-journal: it goes first, so
+        // that super-journal is found stale.
         removeDeadJournals(config.dataDir);
+        removeStaleSuperJournals(config.dataDir);
     }
 
     void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
