@@ -69,6 +69,7 @@ int main(int argc, char *argv[])
              || qstrcmp(argv[i], "--list-users") == 0 || qstrcmp(argv[i], "--set-right") == 0) &&
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::quietenSqlDriverMessages();
     platform::Application application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
     QApplication::setApplicationName(QStringLiteral("Ostrevanic"));

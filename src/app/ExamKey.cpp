@@ -1,10 +1,13 @@
 #include "app/ExamKey.h"
 
 #include "platform/Controls.h"
+#include "platform/Database.h"
+#include "platform/Messages.h"
 #include "platform/Forms.h"
 #include "platform/Recordset.h"
 #include "server/procedures/Keys.h"
 #include "server/records/Record.h"
+#include "server/results/ResultStores.h"
 
 #include <QHash>
 
@@ -74,22 +77,45 @@ void showStoredKey(platform::Form *sheet, const platform::Recordset &rs)
 }
 
 namespace {
-QHash<QString, StoredResultOpener> &openers()
+struct Opener {
+    StoredResultOpener open = nullptr;
+    QString resultFormType;
+};
+QHash<QString, Opener> &openers()
 {
-    static QHash<QString, StoredResultOpener> registry;
+    static QHash<QString, Opener> registry;
     return registry;
 }
 }  // namespace
 
-void registerStoredResultOpener(const QString &sheet, StoredResultOpener opener)
+void registerStoredResultOpener(const QString &sheet, StoredResultOpener opener, const QString &resultFormType)
 {
-    openers().insert(sheet.toLower(), opener);
+    openers().insert(sheet.toLower(), {opener, resultFormType});
+}
+
+QString walkInResultWithoutSlipText()
+{
+    return QStringLiteral("This patient has an earlier walk-in result of this examination that was stored without a "
+                          "charge slip (before each walk-in's result was kept under its own slip), so it does not open "
+                          "from this request.\n\nTo see it, open Inquiry/Update > Inquiry/Update of Patient's Result: it "
+                          "is listed there without a Transaction No.");
 }
 
 void openStoredResult(const QString &sheetName, platform::Form *sheet)
 {
-    if (StoredResultOpener opener = openers().value(sheetName.toLower()))
-        opener(sheet);
+    const Opener opener = openers().value(sheetName.toLower());
+    if (!opener.open)
+        return;
+    opener.open(sheet);
+    const QString key = platform::controls::text(sheet, QStringLiteral("txtIDNum")).trimmed();
+    const QString slip = requestSlipOf(sheet);
+    if (opener.resultFormType.isEmpty() || !server::procedures::isWalkIn(key) || slip.isEmpty())
+        return;
+    platform::Database &db = platform::currentDatabase();
+    if (!server::results::viewResultOfType(db, opener.resultFormType, key, slip).isEmpty())
+        return;
+    if (server::results::hasWalkInResultWithoutSlip(db, opener.resultFormType, key, slip))
+        platform::msgBox(walkInResultWithoutSlipText(), platform::MsgButtons::OK, platform::MsgIcon::Information);
 }
 
 }  // namespace app

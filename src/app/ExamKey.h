@@ -46,8 +46,15 @@ void showStoredKey(platform::Form *sheet, const platform::Recordset &rs);
 // registers, per examination sheet, what writes the stored result of the
 // sheet's ID No. and Transaction No. into it (and its companion); the road
 // calls it once the request's boxes are written, before the sheet shows.
+// `resultFormType` names the sheet's result stores (ResultStore::formType):
+// when a walk-in's request finds nothing stored under its slip, but the
+// patient has a walk-in examination of those stores stored without a slip
+// (before walk-ins were kept apart), the doctor is told it exists and
+// where it opens.
 using StoredResultOpener = void (*)(platform::Form *sheet);
-void registerStoredResultOpener(const QString &sheet, StoredResultOpener opener);
+void registerStoredResultOpener(const QString &sheet, StoredResultOpener opener, const QString &resultFormType = {});
+// What the doctor is told then.
+QString walkInResultWithoutSlipText();
 // Runs the sheet's opener; nothing for a sheet without one.
 void openStoredResult(const QString &sheetName, platform::Form *sheet);
 

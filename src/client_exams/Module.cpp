@@ -49,16 +49,16 @@ void registerForms()
     // The entry lists open a request's stored result.
     app::registerStoredResultOpener(QStringLiteral("frmPEDunmor"), [](platform::Form *sheet) {
         app::openStoredClientResult(dunmor(), dunmorCodec(), sheet);
-    });
+    }, QStringLiteral("1"));
     app::registerStoredResultOpener(QStringLiteral("frmPEBrask"), [](platform::Form *sheet) {
         app::openStoredClientResult(brask(), braskCodec(), sheet);
-    });
+    }, QStringLiteral("4"));
     app::registerStoredResultOpener(QStringLiteral("frmPESelbrook"), [](platform::Form *sheet) {
         app::openStoredClientResult(selbrook(), selbrookCodec(), sheet);
-    });
+    }, QStringLiteral("2"));
     app::registerStoredResultOpener(QStringLiteral("frmPEQuaylo"), [](platform::Form *sheet) {
         app::openStoredClientResult(quaylo(), quayloCodec(), sheet);
-    });
+    }, QStringLiteral("3"));
     // The examiner and department-head "...".
     app::registerPickActions();
 }

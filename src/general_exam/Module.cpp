@@ -27,8 +27,8 @@ void registerForms()
     // The result inquiry re-opens a stored general result through this.
     gLoadPEResultHook = &LoadPEResult;
     // The entry list opens a request's stored result in either sheet.
-    app::registerStoredResultOpener(QStringLiteral("frmPhysicalExaminationA"), &OpenStoredPEResult);
-    app::registerStoredResultOpener(QStringLiteral("frmPhyExam"), &OpenStoredPhyExamResult);
+    app::registerStoredResultOpener(QStringLiteral("frmPhysicalExaminationA"), &OpenStoredPEResult, QStringLiteral("0"));
+    app::registerStoredResultOpener(QStringLiteral("frmPhyExam"), &OpenStoredPhyExamResult, QStringLiteral("0"));
     platform::fields::registerDescribedRecord(
         {QStringLiteral("General examination"),
          {&frmPhysicalExaminationA::description(), &frmResultEntry::description()},

@@ -37,13 +37,13 @@ void registerForms()
     // The entry lists open a request's stored result.
     app::registerStoredResultOpener(QStringLiteral("frmPETaiwan"), [](platform::Form *sheet) {
         app::openStoredClientResult(taiwan(), taiwanCodec(), sheet);
-    });
+    }, QStringLiteral("5"));
     app::registerStoredResultOpener(QStringLiteral("frmPEOtherCountry"), [](platform::Form *sheet) {
         // Another window may stand under the name (a stand-in in a test run).
         if (auto *form = dynamic_cast<frmPEOtherCountry *>(sheet))
             form->LoadExamination(platform::controls::text(sheet, QStringLiteral("txtIDNum")).trimmed(),
                                   app::requestSlipOf(sheet));
-    });
+    }, QStringLiteral("6"));
 }
 
 }  // namespace overseas_exams

@@ -1,5 +1,7 @@
 #include "platform/Database.h"
 
+#include <cstdio>
+
 #include <QAtomicInt>
 #include <ctime>
 #include <QSqlError>
@@ -159,6 +161,33 @@ void Database::reopen()
         m_rollbackOnly = true;
         QSqlQuery(m_handle).exec(m_dialect->beginSql());
     }
+}
+
+namespace {
+QtMessageHandler g_previousHandler = nullptr;
+
+void withoutDriverLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const QLatin1String driverLines[] = {QLatin1String("QPSQL"), QLatin1String("QSQLITE"),
+                                                QLatin1String("Unable to free statement")};
+    if (type != QtFatalMsg && type != QtCriticalMsg)
+        for (const QLatin1String &start : driverLines)
+            if (message.startsWith(start))
+                return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+}  // namespace
+
+void quietenSqlDriverMessages()
+{
+    static const bool installed = [] {
+        g_previousHandler = qInstallMessageHandler(withoutDriverLines);
+        return true;
+    }();
+    Q_UNUSED(installed)
 }
 
 namespace {

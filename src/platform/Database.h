@@ -111,6 +111,12 @@ private:
     bool m_done = false;
 };
 
+// Keeps the SQL drivers' own lines off standard error ("QPSQL: Unable to
+// connect", "Unable to free statement: ..."): a failure reaches the user as
+// the DbError's words, and a statement freed on a connection already gone
+// is nothing to act on. Every other message goes where it went.
+void quietenSqlDriverMessages();
+
 // The connection the running client works on (set at start-up, and by tests).
 Database &currentDatabase();
 bool hasCurrentDatabase();

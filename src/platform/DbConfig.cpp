@@ -153,8 +153,11 @@ QString DbConfig::postgresOptions() const
     // applied. Kept statements are planned for the values of each run (a
     // common prefix and a rare one want different plans); the short
     // searches gain nothing from JIT compiling and lose its start-up time.
+    // The server's notices ("... does not exist, skipping" of the schema's
+    // upgrade) are not for the user: only warnings and errors come back.
     QStringList options{QStringLiteral("connect_timeout=10"),
-                        QStringLiteral("options='-c plan_cache_mode=force_custom_plan -c jit=off'")};
+                        QStringLiteral("options='-c plan_cache_mode=force_custom_plan -c jit=off "
+                                       "-c client_min_messages=warning'")};
     if (!sslMode.isEmpty()) {
         static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
                                        QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};

@@ -45,9 +45,32 @@ void makePrivateFile(const QString &path, bool announce)
     narrow(path, S_IRUSR | S_IWUSR, announce);
 }
 
+// A device or a pipe named as the target (a printer's, /dev/null) is written
+// into as it stands: a file put in its place would take the name the
+// machine expects its node under, and the permissions of the node are not
+// the client's to change.
+static bool writeIntoNode(const QString &path, const std::function<bool(QIODevice &, QString *error)> &write,
+                          QString *error)
+{
+    QFile node(path);
+    QString reason;
+    bool written = node.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    written = written && write(node, &reason);
+    if (written && node.error() == QFileDevice::NoError)
+        return true;
+    if (reason.isEmpty())
+        reason = node.errorString();
+    if (error)
+        *error = reason;
+    return false;
+}
+
 bool writePrivateFile(const QString &path, const std::function<bool(QIODevice &, QString *error)> &write,
                       QString *error)
 {
+    struct stat target {};
+    if (::stat(QFile::encodeName(path).constData(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
+        return writeIntoNode(path, write, error);
     QSaveFile file(path);
     QString reason;
     bool written = file.open(QIODevice::WriteOnly);

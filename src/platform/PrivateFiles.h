@@ -23,6 +23,9 @@ void makePrivateFile(const QString &path, bool announce);
 // replaces `path` only once `write` returned true and everything reached
 // the disk. On a failure `path` is as it was, nothing is left beside it, and
 // the return is false with the reason in `error` (`write` may set it).
+// Only a new file or a regular one is replaced so: a device or a pipe
+// (`path` or what a link there points to) is written into as it stands,
+// and stays what it was.
 bool writePrivateFile(const QString &path, const std::function<bool(QIODevice &, QString *error)> &write,
                       QString *error);
 

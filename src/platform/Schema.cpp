@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/Database.h"
 
@@ -77,14 +78,22 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
             const bool isDate = name.contains(QLatin1String("date"), Qt::CaseInsensitive);
             fresh.columns << ColumnDef{name, isDate ? ColType::DateTime : ColType::Text, isDate ? 0 : 100};
         }
-    QStringList names, values;
+    QStringList names, values, emptied;
     for (const ColumnDef &c : fresh.columns) {
         requireIdentifier(c.name);
         if (!existing.contains(c.name.toLower()))
             continue;
         names << c.name;
         const bool key = table.primaryKey.contains(c.name, Qt::CaseInsensitive);
-        values << (key ? QStringLiteral("COALESCE(%1, '')").arg(c.name) : c.name);
+        if (!key || dialect.keyHoldsNull(c)) {
+            values << c.name;
+            continue;
+        }
+        values << QStringLiteral("COALESCE(%1, '')").arg(c.name);
+        const int nulls =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.%2 WHERE %3 IS NULL").arg(database, table.name, c.name)).toInt();
+        if (nulls > 0)
+            emptied << QStringLiteral("%1 row(s) without %2 were kept with an empty %2").arg(nulls).arg(c.name);
     }
     db.forgetPreparedStatements();
     db.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(database, fresh.name));
@@ -92,7 +101,10 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4 FROM %1.%5")
                 .arg(database, fresh.name, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table.name));
     db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, table.name));
-    db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(database, fresh.name, table.name));
+    dialect.renameRebuiltTable(db, database, fresh.name, table.name);
+    if (!emptied.isEmpty())
+        std::fprintf(stderr, "ostrevanic: upgrade of %s.%s: %s, since its key cannot hold none.\n",
+                     qPrintable(database), qPrintable(table.name), qPrintable(emptied.join(QStringLiteral("; "))));
     for (const IndexDef &index : table.indexes)
         db.exec(dialect.createIndexSql(database, table, index));
     db.forgetPreparedStatements();
@@ -125,6 +137,15 @@ static void applyTable(Database &db, const QString &database, const TableDef &ta
         dialect.dropIndexOfOtherForm(db, database, index);
         db.exec(dialect.createIndexSql(database, table, index));
     }
+    // An index an earlier version defined and this one does not goes.
+    QStringList kept = table.engineIndexes;
+    for (const IndexDef &index : table.indexes)
+        kept << index.name;
+    for (const QString &index : dialect.indexNames(db, database, table.name))
+        if (!kept.contains(index, Qt::CaseInsensitive)) {
+            requireIdentifier(index);
+            db.exec(dialect.dropIndexSql(database, index));
+        }
 }
 
 static void applyTrigger(Database &db, const QString &database, const TriggerDef &trigger)

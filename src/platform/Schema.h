@@ -40,6 +40,10 @@ struct TableDef {
     QList<ColumnDef> columns;
     QStringList primaryKey;
     QList<IndexDef> indexes;
+    // Indexes a migration makes where the engine has their kind
+    // (SqlDialect::createContainsIndex). An upgrade drops every other index
+    // of the table that `indexes` no longer names.
+    QStringList engineIndexes = {};
 
     const ColumnDef *column(const QString &name) const;  // case-insensitive
 };
@@ -92,9 +96,13 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
                         const std::function<void(Database &, const QString &)> &seed = {});
 
 // Makes an existing table anew from its definition (a changed primary key):
-// every row is copied, a key column's null becomes the empty text, columns
-// the definition lacks (added on the fly) are kept, and its indexes are made
-// again. For a migration step; runs inside the caller's transaction.
+// every row is copied, columns the definition lacks (added on the fly) are
+// kept, and its indexes are made again; the table, its key and its counters
+// then carry the names a new installation gives them. A null in a key column
+// stays null where the engine's key can hold one (SQLite); where it cannot
+// (PostgreSQL) it becomes the empty text, and a line on standard error says
+// how many rows of which column that changed. For a migration step; runs
+// inside the caller's transaction.
 void rebuildTable(Database &db, const QString &database, const TableDef &table);
 
 // Adds one column to an existing table (no-op when it exists already).

@@ -16,6 +16,7 @@
 #include <optional>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/DataFolder.h"
 #include "platform/Database.h"
@@ -225,6 +226,11 @@ QString SqlDialect::createTableSql(const QString &database, const TableDef &tabl
     if (!table.primaryKey.isEmpty() && !serialKey)
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(QStringLiteral(", ")));
     return QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(database, table.name, parts.join(QStringLiteral(", ")));
+}
+
+void SqlDialect::renameRebuiltTable(Database &db, const QString &database, const QString &from, const QString &to) const
+{
+    db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(database, from, to));
 }
 
 QString SqlDialect::addColumnSql(const QString &database, const QString &table, const ColumnDef &column) const
@@ -454,7 +460,13 @@ public:
         return QStringLiteral("the database file %1").arg(QDir::toNativeSeparators(fileOf(config, database)));
     }
 
-    void removeCrashLeftovers(const DbConfig &config) const override { removeStaleSuperJournals(config.dataDir); }
+    void removeCrashLeftovers(const DbConfig &config) const override
+    {
+        // A dead journal may still name a super-journal: it goes first, so
+        // that super-journal is found stale.
+        removeDeadJournals(config.dataDir);
+        removeStaleSuperJournals(config.dataDir);
+    }
 
     void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
     {
@@ -485,7 +497,12 @@ public:
                                    files.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
                                    files.size() == 1 ? QStringLiteral("it") : QStringLiteral("them")));
         }
-        // Patient data: the folder and its files are the user's alone.
+        // Patient data: the folder and its files are the user's alone. SQLite
+        // makes a commit's super-journal (which lists the folder's journals)
+        // and its temporary files with the process's umask, not the
+        // database's mode as it does the journals: from here on the process
+        // makes no file the group or others may read.
+        ::umask(::umask(0) | S_IRWXG | S_IRWXO);
         if (!makePrivateFolder(config.dataDir))
             throw DbError(QStringLiteral("Cannot create the database folder %1.").arg(QDir::toNativeSeparators(config.dataDir)));
         const QDir dir(config.dataDir);
@@ -598,6 +615,26 @@ public:
         return names;
     }
 
+    QStringList indexNames(Database &db, const QString &database, const QString &table) const override
+    {
+        // The key's own index is made by the table's statement: it has none.
+        QStringList names;
+        const Recordset rs = db.query(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' "
+                                                     "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL ORDER BY name")
+                                          .arg(database),
+                                      {table});
+        for (int i = 0; i < rs.recordCount(); ++i)
+            names << rs.at(i, 0).toString();
+        return names;
+    }
+
+    // SQLite takes a null in a key column other than an integer key, unless
+    // the column says NOT NULL.
+    bool keyHoldsNull(const ColumnDef &column) const override
+    {
+        return !column.notNull && column.type != ColType::Serial;
+    }
+
     QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const override
     {
         return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2.%3 ON %4 (%5)")
@@ -671,7 +708,10 @@ public:
         // the link the configured sslmode has checked.
         handle.setConnectOptions(config.postgresOptions());
         if (!handle.open()) {
-            const QString error = handle.lastError().text();
+            // libpq's own words; the driver's "QPSQL: Unable to connect" says nothing more.
+            QString error = handle.lastError().databaseText().trimmed();
+            if (error.isEmpty())
+                error = handle.lastError().text();
             const bool sslRequired = config.sslMode == QLatin1String("require") || config.sslMode.startsWith(QLatin1String("verify"));
             if (sslRequired && (error.contains(QLatin1String("SSL"), Qt::CaseInsensitive)
                                 || error.contains(QLatin1String("certificate"), Qt::CaseInsensitive)))
@@ -769,6 +809,56 @@ public:
         return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)")
             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, database, table.name,
                  columns.join(QStringLiteral(", ")));
+    }
+
+    QStringList indexNames(Database &db, const QString &database, const QString &table) const override
+    {
+        QStringList names;
+        const Recordset rs = db.query(
+            QStringLiteral("SELECT i.relname FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+                           "JOIN pg_class t ON t.oid = x.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                           "WHERE n.nspname = lower(?) AND t.relname = lower(?) "
+                           "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = x.indexrelid) ORDER BY 1"),
+            {database, table});
+        for (int i = 0; i < rs.recordCount(); ++i)
+            names << rs.at(i, 0).toString();
+        return names;
+    }
+
+    // A primary key column is NOT NULL on PostgreSQL.
+    bool keyHoldsNull(const ColumnDef &) const override { return false; }
+
+    // The key and the counters of a table keep the names they were made
+    // with; a new installation's are "<table>_pkey" and "<table>_<column>_seq".
+    void renameRebuiltTable(Database &db, const QString &database, const QString &from, const QString &to) const override
+    {
+        SqlDialect::renameRebuiltTable(db, database, from, to);
+        const QString table = to.toLower();
+        const QString key = db.scalar(QStringLiteral("SELECT c.conname FROM pg_constraint c JOIN pg_class t ON t.oid = c.conrelid "
+                                                     "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                                     "WHERE n.nspname = lower(?) AND t.relname = ? AND c.contype = 'p'"),
+                                      {database, table})
+                                .toString();
+        if (isIdentifier(key) && key != table + QStringLiteral("_pkey"))
+            db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME CONSTRAINT %3 TO %2_pkey").arg(database, table, key));
+        const Recordset counters = db.query(
+            QStringLiteral("SELECT s.relname, a.attname FROM pg_class s "
+                           "JOIN pg_depend d ON d.objid = s.oid AND d.classid = CAST('pg_class' AS regclass) AND d.deptype = 'a' "
+                           "JOIN pg_class t ON t.oid = d.refobjid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                           "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = d.refobjsubid "
+                           "WHERE s.relkind = 'S' AND n.nspname = lower(?) AND t.relname = ?"),
+            {database, table});
+        for (int i = 0; i < counters.recordCount(); ++i) {
+            const QString sequence = counters.at(i, 0).toString();
+            const QString column = counters.at(i, 1).toString();
+            if (!isIdentifier(sequence) || !isIdentifier(column))
+                continue;
+            const QString wanted = QStringLiteral("%1_%2_seq").arg(table, column);
+            if (sequence != wanted)
+                db.exec(QStringLiteral("ALTER SEQUENCE %1.%2 RENAME TO %3").arg(database, sequence, wanted));
+            db.scalar(QStringLiteral("SELECT setval('%1.%2', COALESCE((SELECT MAX(%3) FROM %1.%4), 0) + 1, false)")
+                          .arg(database, wanted, column, table));
+        }
     }
 
     void dropIndexOfOtherForm(Database &db, const QString &database, const IndexDef &index) const override

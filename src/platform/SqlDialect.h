@@ -120,6 +120,21 @@ public:
     // Existing column names, lower-cased.
     virtual QStringList columnNames(Database &db, const QString &database, const QString &table) const = 0;
 
+    // The names of the table's indexes, as the engine keeps them, but those
+    // the engine makes for the key itself.
+    virtual QStringList indexNames(Database &db, const QString &database, const QString &table) const = 0;
+    virtual QString dropIndexSql(const QString &database, const QString &index) const
+    {
+        return QStringLiteral("DROP INDEX %1.%2").arg(database, index);
+    }
+    // True when a primary key column of this definition can hold a null.
+    virtual bool keyHoldsNull(const ColumnDef &column) const = 0;
+    // Gives a table made anew under a passing name (`from`, the old one
+    // dropped) its own name `to`, and its key and counters the names a new
+    // installation gives them; a counter goes on after the largest value
+    // copied into its column.
+    virtual void renameRebuiltTable(Database &db, const QString &database, const QString &from, const QString &to) const;
+
     QString createTableSql(const QString &database, const TableDef &table) const;
     QString addColumnSql(const QString &database, const QString &table, const ColumnDef &column) const;
     virtual QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const = 0;

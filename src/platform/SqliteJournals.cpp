@@ -38,4 +38,20 @@ void removeStaleSuperJournals(const QString &dataDir)
         QFile::remove(path);
 }
 
+QStringList removeDeadJournals(const QString &dataDir)
+{
+    const QDir dir(dataDir);
+    QStringList removed;
+    for (const QString &name : dir.entryList({QStringLiteral("*.sqlite-journal")}, QDir::Files | QDir::Hidden)) {
+        QFile journal(dir.filePath(name));
+        if (!journal.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray first = journal.read(1);
+        journal.close();
+        if ((first.isEmpty() || first.at(0) == '\0') && QFile::remove(dir.filePath(name)))
+            removed << dir.filePath(name);
+    }
+    return removed;
+}
+
 }  // namespace platform

@@ -17,4 +17,12 @@ QStringList staleSuperJournals(const QString &dataDir);
 // of the folder, so that no commit is under way.
 void removeStaleSuperJournals(const QString &dataDir);
 
+// A commit killed while it began or ended can leave a file's journal whose
+// header is zero: SQLite takes it for no journal (nothing to roll back) and
+// leaves it until that file is written again. Removes those of the folder's
+// database files; the same condition as removeStaleSuperJournals (a journal
+// that held a commit to roll back was rolled back when the transaction
+// began). Returns the journals removed.
+QStringList removeDeadJournals(const QString &dataDir);
+
 }  // namespace platform

@@ -28,8 +28,18 @@ QString workstationName()
     return QSysInfo::machineHostName().left(64);
 }
 
+bool throughServerFunctions(platform::Database &db)
+{
+    return db.config().backend == platform::DbConfig::Backend::Postgres;
+}
+
 void writeLog(platform::Database &db, const QString &employeeCode, const QString &module, const QString &message)
 {
+    if (throughServerFunctions(db)) {
+        db.query(QStringLiteral("SELECT password.write_log(?, ?, ?, ?)"),
+                 {storedCode(employeeCode), module.left(20), message.left(500), workstationName()});
+        return;
+    }
     db.exec(QStringLiteral("INSERT INTO PASSWORD.tbPasswordLog (LogDate, EmployeeID, Module, Message, Workstation) "
                            "VALUES (%1, ?, ?, ?, ?)")
                 .arg(db.dialect().nowExpr()),

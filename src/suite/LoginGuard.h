@@ -27,6 +27,13 @@ QString workstationName();
 // this workstation. Throws DbError.
 void writeLog(platform::Database &db, const QString &employeeCode, const QString &module, const QString &message);
 
+// True on the shared server, where the users' tables are reached only
+// through the schema owner's functions (server/schema/PASSWORD.cpp); the
+// embedded database runs the same steps here.
+bool throughServerFunctions(platform::Database &db);
+
+// The steps of a login on the embedded database (checkLogin, Users.h, runs
+// them; on the shared server its function check_login does).
 // Counts a check of the code's password before it is made: false, and
 // nothing counted, when kFailuresInARow checks in a row were counted and the
 // last is less than kLockMinutes old. Atomic in the database, so parallel

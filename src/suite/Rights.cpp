@@ -21,6 +21,8 @@ bool hasReleaseRight(platform::Database &db, const QString &employeeCode)
     const QString code = normalCode(employeeCode);
     if (code.isEmpty())
         return false;
+    if (users::throughServerFunctions(db))
+        return db.scalar(QStringLiteral("SELECT password.has_release_right(?)"), {code}).toBool();
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbpasswordmain "
                                     "WHERE (Right_Code1 = ? OR Right_Code2 = ?) AND EmployeeID = ?"),
                      {kRelease, kRelease, code})
@@ -31,6 +33,12 @@ bool hasReleaseRight(platform::Database &db, const QString &employeeCode)
 void setReleaseRight(platform::Database &db, const QString &employeeCode, bool granted)
 {
     const QString code = normalCode(employeeCode);
+    if (users::throughServerFunctions(db)) {
+        if (!db.scalar(QStringLiteral("SELECT password.set_release_right(?, ?, ?)"), {code, granted, users::workstationName()})
+                 .toBool())
+            throw users::UserError(QStringLiteral("No user has the employee code %1.").arg(code));
+        return;
+    }
     platform::Transaction tx(db);
     const bool known = !code.isEmpty()
                        && db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbpasswordmain WHERE EmployeeID = ?"), {code})
@@ -61,8 +69,11 @@ bool isRightsCommand(const QStringList &arguments)
 
 static int listUsers(platform::Database &db, const users::Terminal &terminal)
 {
-    const platform::Recordset rs = db.query(QStringLiteral(
-        "SELECT EmployeeID, LastName, FirstName, Status, Right_Code1, Right_Code2 FROM PASSWORD.tbpasswordmain ORDER BY EmployeeID"));
+    const platform::Recordset rs = db.query(
+        users::throughServerFunctions(db)
+            ? QStringLiteral("SELECT EmployeeID, LastName, FirstName, Status, Right_Code1, Right_Code2 FROM password.user_list()")
+            : QStringLiteral("SELECT EmployeeID, LastName, FirstName, Status, Right_Code1, Right_Code2 "
+                             "FROM PASSWORD.tbpasswordmain ORDER BY EmployeeID"));
     terminal.print(QStringLiteral("%1 %2 %3 %4").arg(QStringLiteral("CODE"), -15).arg(QStringLiteral("NAME"), -40)
                        .arg(QStringLiteral("STATUS"), -8).arg(QStringLiteral("RELEASE")));
     for (int i = 0; i < rs.recordCount(); ++i) {

@@ -29,6 +29,8 @@ static QString normalCode(const QString &code)
 
 bool hasUsers(platform::Database &db)
 {
+    if (throughServerFunctions(db))
+        return db.scalar(QStringLiteral("SELECT password.has_users()")).toBool();
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbpasswordmain")).toInt() > 0;
 }
 
@@ -67,6 +69,8 @@ void validate(const NewUser &user, const QString &password, const QString &confi
 
 bool userExists(platform::Database &db, const QString &employeeCode)
 {
+    if (throughServerFunctions(db))
+        return !db.query(QStringLiteral("SELECT EmployeeID FROM password.user_of(?)"), {normalCode(employeeCode)}).isEmpty();
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM PASSWORD.tbpasswordmain WHERE EmployeeID = ?"),
                      {normalCode(employeeCode)})
                .toInt()
@@ -87,11 +91,17 @@ void createUser(platform::Database &db, const NewUser &user, const QString &pass
         throw UserError(codeTaken(code));
     const QString right = releaseRight ? QStringLiteral("S") : QStringLiteral("U");
     const QString hashed = passwords::hash(password);
+    const QVariantList row{code, user.lastName.trimmed().toUpper(), user.firstName.trimmed().toUpper(),
+                           user.middleName.trimmed().toUpper(), departmentID, right, hashed};
+    if (throughServerFunctions(db)) {
+        if (!db.scalar(QStringLiteral("SELECT password.add_user(?, ?, ?, ?, ?, ?, ?)"), row).toBool())
+            throw UserError(codeTaken(code));
+        return;
+    }
     platform::Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO PASSWORD.tbpasswordmain (EmployeeID, LastName, FirstName, MiddleName, DepartmentID, "
-                           "Right_Code1, Status, PasswordHash, SeaFarer) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {code, user.lastName.trimmed().toUpper(), user.firstName.trimmed().toUpper(), user.middleName.trimmed().toUpper(),
-             departmentID, right, QStringLiteral("A"), hashed, QStringLiteral("Y")});
+                           "Right_Code1, PasswordHash, Status, SeaFarer) VALUES (?, ?, ?, ?, ?, ?, ?, 'A', 'Y')"),
+            row);
     db.exec(QStringLiteral("INSERT INTO PASSWORD.tbPasswordAccess (EmployeeID, DepartmentID, RightID) VALUES (?, ?, ?)"),
             {code, departmentID, right});
     tx.commit();
@@ -110,14 +120,43 @@ static void fill(const platform::Recordset &rs, User *user)
 
 static platform::Recordset userRow(platform::Database &db, const QString &code)
 {
+    if (throughServerFunctions(db))
+        return db.query(QStringLiteral("SELECT EmployeeID, LastName, FirstName, MiddleName, SeaFarer FROM password.user_of(?)"),
+                        {normalCode(code)});
     return db.query(QStringLiteral("SELECT EmployeeID, LastName, FirstName, MiddleName, Status, PasswordHash, SeaFarer "
                                    "FROM PASSWORD.tbpasswordmain WHERE EmployeeID = ?"),
                     {normalCode(code)});
 }
 
+// On the shared server the hash never leaves it: the password is hashed here
+// with the stored hash's settings and compared there (server/schema/PASSWORD.cpp).
+static LoginResult checkLoginOnServer(platform::Database &db, const QString &employeeCode, const QString &password,
+                                      const QString &departmentID, User *user)
+{
+    const QString settings = db.scalar(QStringLiteral("SELECT password.login_settings(?)"), {employeeCode}).toString();
+    const QString candidate = passwords::hashWithSettings(settings, password);
+    const platform::Recordset rs =
+        db.query(QStringLiteral("SELECT login_outcome, login_code AS EmployeeID, login_last AS LastName, "
+                                "login_first AS FirstName, login_middle AS MiddleName, login_seafarer AS SeaFarer "
+                                "FROM password.check_login(?, ?, ?, ?)"),
+                 {employeeCode, candidate, departmentID, workstationName()});
+    const QString outcome = rs.isEmpty() ? QString() : rs.text(QStringLiteral("login_outcome"));
+    if (outcome == QLatin1String("accepted")) {
+        fill(rs, user);
+        return LoginResult::Accepted;
+    }
+    if (outcome == QLatin1String("locked"))
+        return LoginResult::Locked;
+    if (outcome == QLatin1String("noaccess"))
+        return LoginResult::NoAccess;
+    return LoginResult::Refused;
+}
+
 LoginResult checkLogin(platform::Database &db, const QString &employeeCode, const QString &password,
                        const QString &departmentID, User *user)
 {
+    if (throughServerFunctions(db))
+        return checkLoginOnServer(db, employeeCode, password, departmentID, user);
     if (!claimLoginCheck(db, employeeCode)) {
         recordFailedLogin(db, employeeCode, departmentID, QStringLiteral("refused after failed logins in a row"));
         return LoginResult::Locked;
@@ -173,8 +212,9 @@ QString administrationRefusal(platform::Database &db)
             .arg(QDir::toNativeSeparators(config.dataDir), folder.owner());
     }
     const bool mayChange =
-        db.scalar(QStringLiteral("SELECT has_table_privilege('password.tbpasswordmain', 'INSERT') "
-                                 "AND has_table_privilege('password.tbpasswordmain', 'UPDATE')"))
+        db.scalar(QStringLiteral("SELECT has_function_privilege('password.add_user(text, text, text, text, text, text, text)', "
+                                 "'EXECUTE') AND has_function_privilege('password.set_release_right(text, boolean, text)', "
+                                 "'EXECUTE')"))
             .toBool();
     if (mayChange)
         return {};

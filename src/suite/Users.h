@@ -93,9 +93,9 @@ struct Terminal {
 };
 // Users are added and their rights changed from the command line by the
 // database's owner alone: on the embedded database the owner of the data
-// folder, on PostgreSQL a role that may add and change rows of the users'
-// table (a clerk's role gets no such grant). Empty when allowed, else what
-// the refusal says.
+// folder, on PostgreSQL a role that may run the schema's add_user and
+// set_release_right (a clerk's role gets no such grant). Empty when
+// allowed, else what the refusal says.
 QString administrationRefusal(platform::Database &db);
 bool isAddUserCommand(const QStringList &arguments);
 inline constexpr int kAddUserTries = 3;

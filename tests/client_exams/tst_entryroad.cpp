@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "app/ExamKey.h"
 #include "app/ReportService.h"
 #include "platform/report/Report.h"
 #include "search/TaskDispatch.h"
@@ -150,6 +151,35 @@ TEST_P(EntryRoadTest, AWalkInWithoutItsTransactionNoIsRefusedInTheSheetsWords)
     ASSERT_TRUE(search::runRoute(*search::companyRoute(f.entryMode), requestRow("100002", "")));
     EXPECT_TRUE(script.done());
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPEDunmor").toInt(), 0);
+}
+
+// A walk-in's examination stored before each walk-in's was kept under its
+// own slip opens from no request: the doctor is told it exists and where it
+// opens; another walk-in's request tells nothing of it.
+TEST_P(EntryRoadTest, AnEarlierWalkInResultWithoutASlipIsToldOfOnItsPatientsRequest)
+{
+    const app::ClientFamily &f = app::clientFamily("Selbrook");
+    gTaskMode = f.entryMode;
+    gCompanyCode = f.companyCode;
+    t.db().exec("INSERT INTO Vestrel.tbVestrelPESelbrook (IDNum, TransNum, HospNum, Mark) VALUES ('WALKIN', '', '100002', 'EARLIER')");
+    t.db().exec("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, RefNum) VALUES ('WALKIN', '100002', '7001'), "
+                "('WALKIN', '100003', '7002')");
+    auto open = [&](const QStringList &row, bool told) {
+        ScriptedMessages script;
+        if (told)
+            script.expect(app::walkInResultWithoutSlipText());
+        script.onModal(f.sheet, [&](QDialog *d) {
+            EXPECT_EQ(controls::text(d, "txtMarks"), "") << "the earlier result is not shown as this request's";
+            controls::click(d, "cmdCancel");
+        });
+        ASSERT_TRUE(search::runRoute(*search::companyRoute(f.entryMode), row));
+        EXPECT_TRUE(script.done());
+    };
+    open(requestRow("100002", "7001"), true);
+    open(requestRow("100003", "7002"), false);
+    EXPECT_TRUE(app::walkInResultWithoutSlipText().contains("Inquiry/Update of Patient's Result"));
+    // Where it is said to open, it opens: the inquiry's list shows it without a slip.
+    EXPECT_EQ(stored(f, "Mark", ""), "EARLIER");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EntryRoadTest, testing::ValuesIn(testBackends()), backendName);

@@ -6,7 +6,14 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 #include "platform/Database.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SqliteJournals.h"
 #include "server/Server.h"
 #include "support/TestDatabase.h"
@@ -137,6 +144,155 @@ INSTANTIATE_TEST_SUITE_P(Backends, DataFolderTest, testing::ValuesIn(testBackend
 // A first start killed after it made some of the files (empty) and before
 // it filled them is set up again; a folder that was once set up, emptied or
 // stripped of files, stays refused.
+// What an installation's schema is made of, as the engine's catalogue
+// holds it: tables, columns, keys, indexes, counters and, on PostgreSQL, the
+// users' functions. Names of the engine's own making are included.
+QStringList schemaOf(platform::Database &db)
+{
+    QStringList out;
+    auto rows = [&](const QString &sql, const QVariantList &params, const QString &prefix) {
+        const platform::Recordset rs = db.query(sql, params);
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList fields;
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                fields << rs.at(r, c).toString();
+            out << prefix + fields.join(QLatin1Char('|'));
+        }
+    };
+    for (const QString &name : server::databaseNames()) {
+        if (db.config().backend == DbConfig::Backend::Sqlite) {
+            const platform::Recordset tables = db.query(
+                QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(name));
+            for (int t = 0; t < tables.recordCount(); ++t) {
+                const QString table = tables.at(t, 0).toString();
+                const QString at = name + "." + table + " ";
+                rows("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY name", {table, name},
+                     at + "column ");
+                rows("SELECT l.name, l.\"unique\", l.origin, group_concat(i.name) FROM pragma_index_list(?, ?) l, "
+                     "pragma_index_info(l.name, ?) i GROUP BY l.name ORDER BY l.name",
+                     {table, name, name}, at + "index ");
+            }
+            rows(QStringLiteral("SELECT type, name, tbl_name FROM %1.sqlite_master WHERE type NOT IN ('table', 'index') "
+                                "ORDER BY name").arg(name),
+                 {}, name + " ");
+        } else {
+            const QVariantList schema{name.toLower()};
+            rows("SELECT table_name, column_name, data_type, character_maximum_length, is_nullable, column_default, "
+                 "collation_name FROM information_schema.columns WHERE table_schema = ? ORDER BY 1, 2",
+                 schema, name + " column ");
+            rows("SELECT t.relname, c.conname, c.contype, pg_get_constraintdef(c.oid) FROM pg_constraint c "
+                 "JOIN pg_class t ON t.oid = c.conrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                 "WHERE n.nspname = ? ORDER BY 1, 2",
+                 schema, name + " key ");
+            rows("SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = ? ORDER BY 1, 2", schema,
+                 name + " index ");
+            rows("SELECT sequencename FROM pg_sequences WHERE schemaname = ? ORDER BY 1", schema, name + " sequence ");
+            rows("SELECT p.proname, p.prosecdef, array_to_string(p.proconfig, ','), "
+                 "has_function_privilege('public', p.oid, 'EXECUTE') FROM pg_proc p "
+                 "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ? ORDER BY 1",
+                 schema, name + " function ");
+        }
+    }
+    return out;
+}
+
+// A set as an early build left it: the charge lines before they had their
+// own key, an examination store and the seafarer examinations keyed by the
+// admission alone, an index of the master file since given up, the users'
+// database before failed logins were counted; then started by this build.
+TEST_P(DataFolderTest, AnEarlierBuildsSetUpgradesToTheSchemaOfANewInstallation)
+{
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+    const QList<platform::DatabaseDef> defs = server::schema();
+    auto defOf = [&](const char *database, const char *table) {
+        for (const platform::DatabaseDef &d : defs)
+            if (d.name.compare(QLatin1String(database), Qt::CaseInsensitive) == 0)
+                return *d.table(QLatin1String(table));
+        throw std::runtime_error(table);
+    };
+    auto remake = [&](const char *database, platform::TableDef old) {
+        db.exec(QStringLiteral("DROP TABLE %1.%2").arg(QLatin1String(database), old.name));
+        db.exec(db.dialect().createTableSql(QLatin1String(database), old));
+    };
+    platform::TableDef charges = defOf("Vestrel", "tbVestrelCharges");
+    charges.columns.removeFirst();  // ChargeID
+    charges.primaryKey = {};
+    remake("Vestrel", charges);
+    db.exec("INSERT INTO Vestrel.tbVestrelCharges (RefNum, ItemID, Amount) VALUES ('7001', 'CBC', 150)");
+    platform::TableDef result = defOf("Vestrel", "tbVestrelPEResult");
+    result.columns.removeLast();
+    result.columns.removeLast();
+    result.primaryKey = {QStringLiteral("IDNum")};
+    remake("Vestrel", result);
+    db.exec("INSERT INTO Vestrel.tbVestrelPEResult (IDNum, HospNum) VALUES ('WALKIN', '100002')");
+    db.exec("UPDATE Vestrel.tbSchemaVersion SET Version = 17");
+    platform::TableDef exam = defOf("REGISTER", "tbPhysicalExamination");
+    exam.columns.removeLast();
+    exam.columns.removeLast();
+    exam.primaryKey = {QStringLiteral("idnum")};
+    remake("REGISTER", exam);
+    db.exec("UPDATE REGISTER.tbSchemaVersion SET Version = 6");
+    const platform::TableDef master = defOf("Patient_Data", "tbMaster");
+    db.exec(db.dialect().createIndexSql("Patient_Data", master, {QStringLiteral("ixMasterHospName"),
+                                                                 {QStringLiteral("HospNum"), QStringLiteral("LastName")}}));
+    db.exec("UPDATE Patient_Data.tbSchemaVersion SET Version = 8");
+    db.exec("DROP TABLE PASSWORD.tbLoginFailure");
+    if (GetParam() == DbConfig::Backend::Postgres) {
+        db.exec("DROP TABLE password.tbLoginSecret");
+        db.exec("DROP FUNCTION password.check_login, password.login_settings, password.add_user");
+    }
+    db.exec("UPDATE PASSWORD.tbSchemaVersion SET Version = 1");
+    t.close();
+    t.open();
+
+    TestDatabase fresh{GetParam()};
+    const QStringList upgraded = schemaOf(t.db()), made = schemaOf(fresh.db());
+    QStringList missing, extra;
+    for (const QString &line : made)
+        if (!upgraded.contains(line))
+            missing << line;
+    for (const QString &line : upgraded)
+        if (!made.contains(line))
+            extra << line;
+    EXPECT_EQ(missing, QStringList()) << "a new installation has it, the upgraded set not";
+    EXPECT_EQ(extra, QStringList()) << "the upgraded set has it, a new installation not";
+    EXPECT_GT(made.size(), 300);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = '7001'").toInt(), 1) << "rows kept";
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPEResult WHERE IDNum = 'WALKIN'").toInt(), 1);
+    // The counter of a rebuilt table goes on after the rows it kept.
+    t.db().exec("INSERT INTO Vestrel.tbVestrelCharges (RefNum, ItemID, Amount) VALUES ('7002', 'ECG', 300)");
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(DISTINCT ChargeID) FROM Vestrel.tbVestrelCharges").toInt(), 2);
+}
+
+// A table made anew with a key over columns that held nulls: the null is
+// kept where the engine's key takes one, else it becomes '' and the upgrade
+// says so; either way every row is kept.
+TEST_P(DataFolderTest, ARebuiltKeyKeepsANullWhereItCanAndSaysWhereItCannot)
+{
+    TestDatabase t{GetParam()};
+    using platform::ColType;
+    const platform::TableDef old{"tbKeyProbe", {{"A", ColType::Text, 10}, {"B", ColType::Text, 10}, {"C", ColType::Text, 10}}, {}, {}};
+    t.db().exec(t.db().dialect().createTableSql("Vestrel", old));
+    t.db().exec("INSERT INTO Vestrel.tbKeyProbe (A, B, C) VALUES ('a1', 'b1', 'x'), (NULL, 'b2', 'y'), (NULL, 'b3', 'z')");
+    platform::TableDef keyed = old;
+    keyed.primaryKey = {"A", "B"};
+    testing::internal::CaptureStderr();
+    {
+        platform::Transaction tx(t.db());
+        platform::rebuildTable(t.db(), "Vestrel", keyed);
+        tx.commit();
+    }
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbKeyProbe").toInt(), 3);
+    const bool keepsNull = GetParam() == DbConfig::Backend::Sqlite;
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbKeyProbe WHERE A IS NULL").toInt(), keepsNull ? 2 : 0);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbKeyProbe WHERE A = ''").toInt(), keepsNull ? 0 : 2);
+    EXPECT_EQ(said, keepsNull ? QString()
+                              : QStringLiteral("ostrevanic: upgrade of Vestrel.tbKeyProbe: 2 row(s) without A were kept with an "
+                                               "empty A, since its key cannot hold none.\n"));
+}
+
 TEST(DataFolderFirstStart, AnUnfinishedFirstStartIsSetUpAgainAndASetUpFolderStaysRefused)
 {
     QTemporaryDir home;
@@ -247,4 +403,115 @@ TEST(CrashLeftovers, StaleSuperJournalsGoAtStart)
     server::openDatabase(config).reset();
     EXPECT_EQ(QDir(config.dataDir).entryList({"*-mj*"}, QDir::Files), QStringList());
     EXPECT_TRUE(QFile::exists(QDir(config.dataDir).filePath("notes.txt")));
+}
+
+// An export replaces a new or regular file whole, 0600; a device or a pipe
+// named as the target is written into and stays the node it was.
+TEST(PrivateFiles, AnExportReplacesRegularFilesOnlyAndWritesIntoADeviceOrPipe)
+{
+    QTemporaryDir dir;
+    const QByteArray content = "%PDF-1.4 walk-in census\n";
+    auto writeContent = [&](const QString &path, QString *error) {
+        return platform::writePrivateFile(path, [&](QIODevice &out, QString *) { return out.write(content) == content.size(); },
+                                          error);
+    };
+    auto contentOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    };
+
+    // A new file, and a regular file others could read: both become the content, 0600.
+    const QString fresh = dir.filePath("new.pdf");
+    const QString older = dir.filePath("older.pdf");
+    QFile(older).open(QIODevice::WriteOnly);
+    ::chmod(QFile::encodeName(older).constData(), 0644);
+    for (const QString &path : {fresh, older}) {
+        QString error;
+        ASSERT_TRUE(writeContent(path, &error)) << error.toStdString();
+        EXPECT_EQ(contentOf(path), content);
+        EXPECT_EQ(modeOf(path), 0600);
+    }
+
+    // A pipe: a reader gets the content, and the pipe stays a pipe.
+    const QString pipe = dir.filePath("printer.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0620), 0);
+    ::chmod(QFile::encodeName(pipe).constData(), 0620);
+    QByteArray read;
+    std::thread reader([&] { read = contentOf(pipe); });
+    QString error;
+    EXPECT_TRUE(writeContent(pipe, &error)) << error.toStdString();
+    reader.join();
+    EXPECT_EQ(read, content);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0620u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 3) << "nothing left beside it";
+
+    // A device node (a copy of the null device, made here): written into,
+    // and still the same device with its own permissions afterwards.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    const QString device = dir.filePath("null-copy");
+    ASSERT_EQ(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ::chmod(QFile::encodeName(device).constData(), 0666);
+    EXPECT_TRUE(writeContent(device, &error)) << error.toStdString();
+    ASSERT_EQ(::stat(QFile::encodeName(device).constData(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(info.st_rdev, makedev(1, 3));
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+// A workstation killed in the middle of a commit across several files
+// leaves a super-journal (it lists the journals of the folder) and the
+// journals: the super-journal is private like every file of the folder,
+// and the next start clears them all.
+TEST(CrashLeftovers, ASuperJournalOfAKilledCommitIsPrivateAndTheNextStartClearsIt)
+{
+    QTemporaryDir home;
+    DbConfig config;
+    config.dataDir = home.filePath("data");
+    const mode_t previous = ::umask(022);
+    server::openDatabase(config).reset();
+    const QDir folder(config.dataDir);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Commits across three files until killed.
+        try {
+            auto db = platform::Database::open(config, server::databaseNames());
+            for (int i = 0;; ++i) {
+                platform::Transaction tx(*db);
+                db->exec("INSERT INTO PASSWORD.tbPasswordLog (EmployeeID, Message) VALUES ('K1', ?)", {QString(400, 'x')});
+                db->exec("INSERT INTO Patient_Data.tbCounter (Name, Value) VALUES (?, 1)", {QStringLiteral("crash%1").arg(i)});
+                db->exec("DELETE FROM Patient_Data.tbCounter WHERE Name = ?", {QStringLiteral("crash%1").arg(i)});
+                db->exec("UPDATE REGISTER.tbSchemaVersion SET Version = Version");
+                tx.commit();
+            }
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "the committing process failed: %s\n", e.what());
+        }
+        ::_exit(1);
+    }
+    // Catch a super-journal while it stands, then kill the commit.
+    QStringList seen;
+    int seenMode = -1;
+    for (int tries = 0; tries < 200000 && seenMode < 0; ++tries)
+        for (const QString &name : folder.entryList({"*-mj*"}, QDir::Files | QDir::Hidden)) {
+            struct stat info {};
+            if (::stat(QFile::encodeName(folder.filePath(name)).constData(), &info) == 0) {
+                seenMode = int(info.st_mode & 07777);
+                seen << name;
+            }
+        }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_FALSE(seen.isEmpty()) << "no commit across files was seen";
+    EXPECT_EQ(seenMode, 0600);
+
+    server::openDatabase(config).reset();
+    ::umask(previous);
+    EXPECT_EQ(folder.entryList({"*-mj*", "*-journal"}, QDir::Files | QDir::Hidden), QStringList());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+        EXPECT_EQ(modeOf(folder.filePath(name)), 0600) << name.toStdString();
 }

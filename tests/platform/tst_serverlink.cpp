@@ -82,7 +82,7 @@ TEST(ServerLink, EncryptionSettingsComeFromTheCommandLineAndAreQuotedForTheDrive
     EXPECT_EQ(config.backend, DbConfig::Backend::Postgres);
     EXPECT_EQ(config.sslMode, QStringLiteral("verify-full"));
     EXPECT_EQ(config.postgresOptions(),
-              QStringLiteral("connect_timeout=10;options='-c plan_cache_mode=force_custom_plan -c jit=off';sslmode=verify-full;sslrootcert='/etc/clinic ca/it\\'s.crt'"));
+              QStringLiteral("connect_timeout=10;options='-c plan_cache_mode=force_custom_plan -c jit=off -c client_min_messages=warning';sslmode=verify-full;sslrootcert='/etc/clinic ca/it\\'s.crt'"));
     EXPECT_TRUE(config.describe().contains(QLatin1String("sslmode=verify-full")));
 
     DbConfig wrong = config;

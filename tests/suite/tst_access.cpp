@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 #include "server/Server.h"
 #include "suite/LoginGuard.h"
+#include "suite/PasswordHash.h"
 #include "suite/Rights.h"
 #include "suite/Users.h"
 #include "support/TestDatabase.h"
@@ -181,8 +182,9 @@ TEST_P(AccessTest, ParallelGuessesGetFiveChecksInAllAndALockedCodeSaysSo)
 }
 
 // The grants README.md gives a clerks' role on PostgreSQL: everything of
-// every schema but the users' tables of PASSWORD, of which it may read all
-// and write only the login log and the failed logins.
+// every schema but PASSWORD, of which it reads the version, the
+// installation's identity and the two lists of names, and runs the functions
+// a workstation needs.
 void grantClerk(platform::Database &db, const QString &role)
 {
     db.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'clerk-pass-1'").arg(role));
@@ -190,13 +192,18 @@ void grantClerk(platform::Database &db, const QString &role)
         const QString schema = name.toLower();
         db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
         if (schema == QLatin1String("password")) {
-            db.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA password TO %1").arg(role));
-            db.exec(QStringLiteral("GRANT INSERT ON password.tbpasswordlog TO %1").arg(role));
-            db.exec(QStringLiteral("GRANT INSERT, UPDATE, DELETE ON password.tbloginfailure TO %1").arg(role));
+            db.exec(QStringLiteral("GRANT SELECT ON password.tbschemaversion, password.tbinstallation, "
+                                   "password.tbpassworddepartment, password.tbpasswordrights TO %1")
+                        .arg(role));
+            db.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION password.login_settings(text), "
+                                   "password.check_login(text, text, text, text), password.write_log(text, text, text, text), "
+                                   "password.has_users(), password.user_of(text), password.has_release_right(text), "
+                                   "password.user_list() TO %1")
+                        .arg(role));
         } else {
             db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role));
+            db.exec(QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, role));
         }
-        db.exec(QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, role));
     }
 }
 
@@ -249,6 +256,55 @@ TEST_P(AccessTest, OnlyTheDatabasesOwnerAddsUsersAndChangesRights)
             auto as = server::openDatabase(clerk);
             EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), QStringLiteral("wrong"), kDept), LoginResult::Refused);
             EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), kSecret, kDept), LoginResult::Accepted);
+            users::User user;
+            ASSERT_TRUE(users::loadUser(*as, QStringLiteral("nurse1"), &user));
+            EXPECT_EQ(user.displayName(), QStringLiteral("REYES, ANA"));
+            EXPECT_TRUE(users::hasUsers(*as));
+            EXPECT_TRUE(rights::hasReleaseRight(*as, QStringLiteral("DOC1")));
+            EXPECT_FALSE(rights::hasReleaseRight(*as, QStringLiteral("NURSE1")));
+
+            // Throttled like any workstation, and no way around it: the
+            // failures cannot be reset, the hashes not read, no user added
+            // and no right given, neither by statement nor by function.
+            for (int i = 0; i < users::kFailuresInARow; ++i)
+                EXPECT_EQ(users::checkLogin(*as, QStringLiteral("DOC1"), QStringLiteral("guess"), kDept), LoginResult::Refused);
+            EXPECT_EQ(users::checkLogin(*as, QStringLiteral("DOC1"), kSecret, kDept), LoginResult::Locked);
+            const QString forbidden[] = {
+                QStringLiteral("DELETE FROM password.tbloginfailure"),
+                QStringLiteral("UPDATE password.tbloginfailure SET Failures = 0"),
+                QStringLiteral("SELECT PasswordHash FROM password.tbpasswordmain"),
+                QStringLiteral("SELECT * FROM password.tbpasswordaccess"),
+                QStringLiteral("SELECT * FROM password.tbloginsecret"),
+                QStringLiteral("INSERT INTO password.tbpasswordmain (EmployeeID, Status) VALUES ('X1', 'A')"),
+                QStringLiteral("UPDATE password.tbpasswordmain SET Right_Code1 = 'S'"),
+                QStringLiteral("INSERT INTO password.tbpasswordlog (Message) VALUES ('forged')"),
+                QStringLiteral("SELECT password.add_user('X1', 'X', '', '', 'VQ', 'S', 'x')"),
+                QStringLiteral("SELECT password.set_release_right('NURSE1', true, 'x')"),
+            };
+            for (const QString &sql : forbidden) {
+                SCOPED_TRACE(sql.toStdString());
+                try {
+                    as->query(sql);
+                    ADD_FAILURE() << "the clerks' role ran it";
+                } catch (const platform::DbError &e) {
+                    EXPECT_TRUE(e.message().contains(QLatin1String("permission denied"))) << e.message().toStdString();
+                }
+            }
+            // An unknown code is given settings of the same form as a known
+            // one's, the same each time, so they do not tell it is unknown.
+            auto settingsOf = [&](const char *code) {
+                return as->scalar(QStringLiteral("SELECT password.login_settings(?)"), {QString::fromLatin1(code)}).toString();
+            };
+            const QString head = passwords::currentSettings(QByteArray(16, 'x')).section(QLatin1Char('$'), 0, 3);
+            for (const char *code : {"NURSE1", "NOBODY", "NOBODY2"})
+                EXPECT_EQ(settingsOf(code).section(QLatin1Char('$'), 0, 3), head) << code;
+            EXPECT_EQ(settingsOf("nobody"), settingsOf("NOBODY"));
+            EXPECT_NE(settingsOf("NOBODY2"), settingsOf("NOBODY"));
+            // A stored hash tried as the password is no way in either.
+            const QString hash = db().scalar(QStringLiteral("SELECT PasswordHash FROM password.tbpasswordmain "
+                                                            "WHERE EmployeeID = 'NURSE1'")).toString();
+            EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), hash, kDept), LoginResult::Refused);
+            EXPECT_EQ(users::checkLogin(*as, QStringLiteral("DOC1"), kSecret, kDept), LoginResult::Locked);
             EXPECT_EQ(tryBoth(*as), std::make_pair(1, 1));
             ASSERT_EQ(err.size(), 2);
             EXPECT_EQ(err.at(0), QStringLiteral("The database user %1 may not change the users' table: users are added "

@@ -308,6 +308,31 @@ Recordset viewResult(Database &db, const ResultStore &store, const QString &key,
                     params);
 }
 
+bool hasWalkInResultWithoutSlip(Database &db, const QString &formType, const QString &walkInKey, const QString &slip)
+{
+    if (formType.trimmed().isEmpty() || slip.trimmed().isEmpty())
+        return false;
+    const QString hospNum = db.scalar(QStringLiteral("SELECT MAX(HospNum) FROM Vestrel.tbVestrelRequest "
+                                                     "WHERE IDNum = ? AND RefNum = ?"),
+                                      {walkInKey.trimmed(), slip.trimmed()})
+                                .toString()
+                                .trimmed();
+    if (hospNum.isEmpty())
+        return false;
+    for (const ResultStore &s : resultStores()) {
+        if (s.formType != formType.trimmed() || !s.record->perRequest || !s.record->column(QStringLiteral("HospNum")))
+            continue;
+        const int stored = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND COALESCE(%3, '') = '' "
+                                                    "AND HospNum = ?")
+                                         .arg(s.record->qualifiedTable(), s.key, QLatin1String(records::kRequestSlipColumn)),
+                                     {walkInKey.trimmed(), hospNum})
+                               .toInt();
+        if (stored > 0)
+            return true;
+    }
+    return false;
+}
+
 Recordset patientNames(Database &db, const QString &hospNum)
 {
     return db.query(QStringLiteral("SELECT LastName, FirstName, MiddleName FROM Patient_Data.tbMaster "

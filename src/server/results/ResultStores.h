@@ -69,6 +69,13 @@ QString requestSlip(const ResultStore &store, const QString &key, const QString 
 // The name of the doctor joined as BUILD_FILE.tbCoDoctor `alias`, "Last, First
 // Middle" as the doctor pick writes it; '' for an unknown code.
 QString doctorName(const char *alias);
+// True when a store of the form type holds, for the patient of the
+// walk-in request whose charge slip is `slip`, a walk-in's examination
+// stored without a slip (saved before each walk-in's examination was kept
+// under its own): it opens from no walk-in's request, only from the
+// result inquiry, which lists it without a Transaction No.
+bool hasWalkInResultWithoutSlip(platform::Database &db, const QString &formType, const QString &walkInKey,
+                                const QString &slip);
 // The stored row of a key (no row when none is stored); a walk-in's row by
 // its request's charge slip.
 platform::Recordset viewResult(platform::Database &db, const ResultStore &store, const QString &key,

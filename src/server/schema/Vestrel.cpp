@@ -67,6 +67,7 @@ platform::DatabaseDef vestrel()
          {QStringLiteral("ixVestrelRequestDateName"),
           {QStringLiteral("TransDate"), QStringLiteral("RefNum"), QStringLiteral("LastName")}, false,
           {QStringLiteral("LastName")}}}};
+    db.tables.last().engineIndexes = {QStringLiteral("ixVestrelRequestNameAnywhere")};
 
     // Charge lines: one row per exam charged on a charge slip (RefNum), from a
     // package registration (PackageID set) or an additional charge. Status as
