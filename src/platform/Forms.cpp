@@ -99,8 +99,13 @@ int Form::showModal()
 
 bool Form::unload()
 {
-    if (m_unloading)
+    if (m_unloading) {
+        // Reached again from the close box (QDialog::closeEvent rejects):
+        // the window still goes out of sight, or the close would be refused.
+        if (isVisible())
+            done(result());
         return true;
+    }
     if (!onQueryUnload())
         return false;
     m_unloading = true;
