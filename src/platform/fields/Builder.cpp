@@ -71,8 +71,6 @@ QScrollArea *scrolling(QWidget *content)
     area->setWidget(content);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    // The page's controls take the focus; the frame around them is no stop.
-    area->setFocusPolicy(Qt::NoFocus);
     return area;
 }
 
