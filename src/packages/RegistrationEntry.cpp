@@ -205,6 +205,7 @@ void RegistrationEntry::build(const QString &caption)
     cmdSave = platform::commandButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
     cmdCancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     setCausesValidation(cmdCancel, false);
+    setCancelButton(cmdCancel);  // Escape closes both windows without saving
 
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
     connect(cmdExaminer, &QPushButton::clicked, this, [this] { pickExaminer(); });

@@ -131,15 +131,6 @@ void frmPERegister::onLoad()
     cmdSave->setEnabled(false);
 }
 
-void frmPERegister::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        cmdCancel->click();
-        return;
-    }
-    RegistrationEntry::keyPressEvent(event);
-}
-
 void frmPERegister::firstActivation()
 {
     txtControlNo->setText(GetLastControlNumber());

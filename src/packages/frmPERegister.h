@@ -57,8 +57,6 @@ public:
 protected:
     void onLoad() override;
     void firstActivation() override;
-    // Esc presses "&Cancel".
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // A grid row the save posts: one with a description.

@@ -17,6 +17,7 @@
 #include "platform/Database.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
+#include "platform/Procedures.h"
 #include "platform/fields/Builder.h"
 #include "search/SearchControls.h"
 #include "suite/CurrentUser.h"
@@ -62,7 +63,7 @@ frmPostCharge::frmPostCharge() : Form(QStringLiteral("frmPostCharge"))
 
     // Search Category
     txtPatname = search::searchBox(QStringLiteral("txtPatname"), 30, [this] { search::reportFailures([this] { search(); }); });
-    cmdSearch = platform::commandButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"));
+    cmdSearch = platform::commandButton(QStringLiteral("cmdSearch"), QStringLiteral("Sea&rch"));
     chkReceivable = platform::fields::checkBox(QStringLiteral("chkReceivable"), QStringLiteral("Receivable"));
     auto *searchGrid = new QGridLayout;
     searchGrid->addWidget(new QLabel(QStringLiteral("Enter Last Name :")), 0, 0);
@@ -216,7 +217,7 @@ void frmPostCharge::search()
         search::bindRows(grdPatient, rows);
         m_filling = false;
     }
-    search::showRowCount(lblNumber, grdPatient);
+    search::showRowCount(lblNumber, grdPatient, platform::kListLimit);
     pickPatient();
 }
 

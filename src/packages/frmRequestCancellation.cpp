@@ -15,6 +15,7 @@
 #include "platform/Database.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
+#include "platform/Procedures.h"
 #include "platform/fields/Builder.h"
 #include "search/SearchControls.h"
 #include "suite/CurrentUser.h"
@@ -89,12 +90,22 @@ frmRequestCancellation::frmRequestCancellation() : Form(QStringLiteral("frmReque
         buttons->addWidget(b);
     buttons->addStretch();
 
+    // The count of the list, "1000+" when the search stopped at its length.
+    lblNumber = new QLabel(QStringLiteral("0"));
+    lblNumber->setObjectName(QStringLiteral("lblNumber"));
+    lblNumber->setMinimumWidth(60);
+    auto *countRow = new QHBoxLayout;
+    countRow->addStretch();
+    countRow->addWidget(new QLabel(QStringLiteral("No. of Records Searched")));
+    countRow->addWidget(lblNumber);
+
     auto *body = new QHBoxLayout;
     body->addWidget(grdDetails, 1);
     body->addLayout(buttons);
     auto *page = new QVBoxLayout(this);
     page->addLayout(top);
     page->addLayout(body, 1);
+    page->addLayout(countRow);
     resize(1180, 560);
 
     txtSearch->installEventFilter(this);
@@ -154,6 +165,7 @@ void frmRequestCancellation::search()
     if (!perPackage)
         grdDetails->setColWidth(kLine, 0);  // the line's key: sent, never shown
     grdDetails->setCurrentCell(grdDetails->fixedRows(), grdDetails->fixedCols());
+    search::showRowCount(lblNumber, grdDetails, platform::kListLimit);
 }
 
 void frmRequestCancellation::showValues()

@@ -2,6 +2,7 @@
 
 #include "platform/Forms.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -31,6 +32,7 @@ public:
     QPushButton *cmdSearch;
     QRadioButton *optPerPack, *optPerExam;
     platform::Grid *grdDetails;
+    QLabel *lblNumber = nullptr;
     QPushButton *cmdClose, *cmdCancel, *cmdReprint;
 
 protected:

@@ -3,7 +3,15 @@
 #include <QFontMetrics>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -91,8 +99,13 @@ int Form::showModal()
 
 bool Form::unload()
 {
-    if (m_unloading)
+    if (m_unloading) {
+        // Reached again from the close box (QDialog::closeEvent rejects):
+        // the window still goes out of sight, or the close would be refused.
+        if (isVisible())
+            done(result());
         return true;
+    }
     if (!onQueryUnload())
         return false;
     m_unloading = true;
@@ -114,7 +127,22 @@ void Form::showEvent(QShowEvent *event)
             fitInto(s->availableGeometry());
     }
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        focusFirstInput();
     Forms::instance().activate(this);
+}
+
+// A window opens ready for typing: unless its load put the focus in a
+// control to fill, the focus goes into the first one, before the window
+// is shown, so no key typed the moment it appears is lost. Its activate
+// step may still move it (to the control its window names).
+void Form::focusFirstInput()
+{
+    QWidget *f = focusWidget();
+    if (f && f != this && isInput(f) && f->isEnabled() && f->isVisibleTo(this) && !fields::isLocked(f))
+        return;
+    if (QWidget *first = firstInput())
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void Form::hideEvent(QHideEvent *event)
@@ -217,14 +245,113 @@ QWidget *Form::tabStopAfter(QWidget *from, bool next) const
     }
 }
 
+QAbstractButton *Form::escapeButton() const
+{
+    if (m_cancelButton)
+        return m_cancelButton->isEnabled() ? m_cancelButton.data() : nullptr;
+    QPushButton *cancel = nullptr;
+    for (QPushButton *b : findChildren<QPushButton *>()) {
+        if (b->window() != this || !b->isVisible() || !b->isEnabled())
+            continue;
+        const QString caption = QString(b->text()).remove(QLatin1Char('&')).trimmed();
+        if (caption.compare(QLatin1String("Close"), Qt::CaseInsensitive) == 0)
+            return b;
+        if (!cancel && caption.compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
+            cancel = b;
+    }
+    return cancel;
+}
+
+bool Form::isInput(const QWidget *w)
+{
+    if (!w)
+        return false;
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        return button->isCheckable();
+    if (qobject_cast<const QTabBar *>(w))
+        return false;
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+        || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QAbstractSlider *>(w))
+        return true;
+    // A frame (a scroll area) or anything else that only holds controls.
+    return false;
+}
+
+QWidget *Form::firstInput() const
+{
+    QWidget *first = tabStopAfter(nullptr);
+    QWidget *at = first;
+    for (int steps = 0; at && steps < 2000; ++steps) {
+        if (isInput(at))
+            return at;
+        at = tabStopAfter(at);
+        if (at == first)
+            break;
+    }
+    return nullptr;
+}
+
 // The control Tab (next) or Shift+Tab would move the focus to.
 QWidget *Form::tabTarget(bool next) const
 {
     return tabStopAfter(focusWidget(), next);
 }
 
+// Tab from the last control of a tab page goes on to the next page (that
+// page is shown, its first control gets the focus), Shift+Tab from the first
+// control of a page back to the previous page's last one, so Tab alone
+// reaches every control of every page. nullptr when the move stays on the
+// page or leaves a last (first) page.
+QWidget *Form::pageTurnTarget(QWidget *from, bool next) const
+{
+    if (!from)
+        return nullptr;
+    QWidget *ahead = tabStopAfter(from, next);
+    for (QWidget *p = from->parentWidget(); p && p != this; p = p->parentWidget()) {
+        auto *tabs = qobject_cast<QTabWidget *>(p);
+        if (!tabs || !tabs->currentWidget() || !tabs->currentWidget()->isAncestorOf(from)
+            || (ahead && tabs->currentWidget()->isAncestorOf(ahead)))
+            continue;
+        for (int page = tabs->currentIndex() + (next ? 1 : -1); page >= 0 && page < tabs->count(); page += next ? 1 : -1) {
+            if (!tabs->isTabEnabled(page) || !tabs->isTabVisible(page))
+                continue;
+            QWidget *content = tabs->widget(page);
+            // The page's controls in Tab order (they are out of sight until it is shown).
+            QWidget *found = nullptr;
+            for (QWidget *w = const_cast<Form *>(this)->nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+                if (!content->isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()
+                    || fields::isLocked(w) || !w->isVisibleTo(content))
+                    continue;
+                found = w;
+                if (next)
+                    break;
+            }
+            if (found)
+                return found;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
 bool Form::focusNextPrevChild(bool next)
 {
+    if (QWidget *onPage = pageTurnTarget(focusWidget(), next)) {
+        if (!m_checks.isEmpty() && !mayMoveFocusTo(onPage))
+            return true;
+        for (QWidget *p = onPage->parentWidget(); p && p != this; p = p->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(p))
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i)->isAncestorOf(onPage)) {
+                        tabs->setCurrentIndex(i);
+                        break;
+                    }
+        if (onPage->isVisible() && onPage->isEnabled()) {
+            onPage->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
     QWidget *target = tabTarget(next);
     if (!m_checks.isEmpty() && !mayMoveFocusTo(target))
         return true;  // the key is used up; the focus stays
@@ -285,11 +412,12 @@ void Form::keyPressEvent(QKeyEvent *event)
 {
     // Enter moves to the next field, as Tab would (line edits pass Enter on
     // after their own handler ran); QDialog would press the default button.
-    // Escape presses the cancel button, if the window has one, and does
-    // nothing otherwise unless the window handles it itself.
+    // Escape presses the cancel button: the one the window named, else its
+    // "Close" or "Cancel" button in sight; it does nothing otherwise unless
+    // the window handles it itself.
     if (event->key() == Qt::Key_Escape) {
-        if (m_cancelButton && m_cancelButton->isEnabled()) {
-            m_cancelButton->click();
+        if (QAbstractButton *cancel = escapeButton()) {
+            cancel->click();
             return;
         }
         event->ignore();

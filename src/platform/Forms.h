@@ -53,6 +53,8 @@ public:
     // Companion windows hide on the close box instead of unloading.
     void setHideOnClose(bool on) { m_hideOnClose = on; }
     // The window's cancel button: Escape presses it (while it is enabled).
+    // A window that names none has Escape press its "Close" (else its
+    // "Cancel") button in sight, while it is enabled.
     void setCancelButton(QAbstractButton *button) { m_cancelButton = button; }
 
     // Leaving checks. `check` runs when the focus is about to leave `field`
@@ -82,6 +84,12 @@ public:
     // from the window): enabled and shown, taking Tab, never a locked
     // (read-only) box; nullptr when there is none.
     QWidget *tabStopAfter(QWidget *from, bool next = true) const;
+    // The first control in Tab order that takes what a clerk types or
+    // picks (see isInput); nullptr when the window has none.
+    QWidget *firstInput() const;
+    // Whether a control takes what a clerk types or picks: a box, a list or
+    // grid, an option or a check box; not a frame, a page's tab or a button.
+    static bool isInput(const QWidget *w);
     // The width a title bar needs to show the window's caption whole, with
     // its icon and buttons: a small fixed-size dialog keeps its layout at
     // least this wide, so a long caption is not cut.
@@ -106,7 +114,10 @@ protected:
 private:
     friend class Forms;
     QWidget *checkedField(QWidget *w) const;
+    void focusFirstInput();
+    QAbstractButton *escapeButton() const;
     QWidget *tabTarget(bool next) const;
+    QWidget *pageTurnTarget(QWidget *from, bool next) const;
 
     QHash<const QWidget *, LeavingCheck> m_checks;
     QSet<const QWidget *> m_noValidation;

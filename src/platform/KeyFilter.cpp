@@ -1,24 +1,109 @@
 #include "platform/KeyFilter.h"
 
+#include <QAbstractScrollArea>
 #include <QChar>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace platform {
 
 namespace {
 
-// Runs every typed character of a box through a key filter.
+QString textOf(const QWidget *box)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->text();
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(box))
+        return memo->toPlainText();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(box))
+        return rich->toPlainText();
+    return {};
+}
+
+qsizetype caretOf(const QWidget *box)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->cursorPosition();
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(box))
+        return memo->textCursor().position();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(box))
+        return rich->textCursor().position();
+    return -1;
+}
+
+// Puts `text` in place of `length` characters at `from`, as an edit of the
+// box (it can be undone, and the caret ends behind it).
+void replaceRange(QWidget *box, int from, int length, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        line->setSelection(from, length);
+        line->insert(text);
+        return;
+    }
+    QTextDocument *document = nullptr;
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
+        document = memo->document();
+    else if (auto *rich = qobject_cast<QTextEdit *>(box))
+        document = rich->document();
+    if (!document)
+        return;
+    QTextCursor cursor(document);
+    cursor.setPosition(from);
+    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(box))
+        memo->setTextCursor(cursor);
+    else if (auto *rich = qobject_cast<QTextEdit *>(box))
+        rich->setTextCursor(cursor);
+}
+
+// Whether an event may put text into a box other than by one typed key.
+bool putsTextIn(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return static_cast<const QKeyEvent *>(event)->matches(QKeySequence::Paste);
+    case QEvent::MouseButtonRelease:
+        return static_cast<const QMouseEvent *>(event)->button() == Qt::MiddleButton;
+    case QEvent::Drop:
+    case QEvent::ContextMenu:  // its Paste item
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs the characters of a box through a key filter: each typed one before
+// the box sees it (when `typed`), and those a paste, drop or middle click
+// put in once the box has taken them.
 class KeyFilterHook : public QObject {
 public:
-    KeyFilterHook(QWidget *box, KeyFilter filter) : QObject(box), m_filter(std::move(filter)) {}
+    KeyFilterHook(QWidget *box, KeyFilter filter, bool typed)
+        : QObject(box), m_box(box), m_filter(std::move(filter)), m_typed(typed)
+    {
+        box->installEventFilter(this);
+        // A multi-line box takes mouse, drop and menu events in its viewport.
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(box))
+            area->viewport()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (m_inside)
+            return false;
+        if (putsTextIn(event))
+            return filterWhatIsPutIn(watched, event);
+        if (!m_typed || event->type() != QEvent::KeyPress || watched != m_box)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
@@ -40,7 +125,59 @@ protected:
     }
 
 private:
+    // Lets the box take the event, then filters what it put in: the part
+    // between what stayed before and after it.
+    bool filterWhatIsPutIn(QObject *watched, QEvent *event)
+    {
+        const QString before = textOf(m_box);
+        m_inside = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inside = false;
+        const QString after = textOf(m_box);
+        if (after == before)
+            return true;
+        qsizetype head = 0;
+        const qsizetype shorter = std::min(before.size(), after.size());
+        while (head < shorter && before.at(head) == after.at(head))
+            ++head;
+        qsizetype tail = 0;
+        // What was put in ends at the caret, when the text behind it is the old one.
+        const qsizetype caret = caretOf(m_box);
+        const qsizetype behind = after.size() - caret;
+        if (caret >= 0 && behind >= 0 && behind <= before.size() && before.size() - behind <= caret
+            && after.right(behind) == before.right(behind)
+            && after.left(before.size() - behind) == before.left(before.size() - behind)) {
+            head = before.size() - behind;
+            tail = behind;
+        } else {
+            while (tail < shorter - head && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+                ++tail;
+        }
+        const QString put = after.mid(head, after.size() - head - tail);
+        const bool lines = !qobject_cast<QLineEdit *>(m_box);
+        QString kept;
+        for (const QChar c : put) {
+            if (c.unicode() < 32) {
+                if (lines && c == QLatin1Char('\n'))
+                    kept += c;
+                continue;
+            }
+            const int code = m_filter(c.unicode());
+            if (code != 0)
+                kept += QChar(char16_t(code));
+        }
+        if (kept != put) {
+            m_inside = true;
+            replaceRange(m_box, int(head), int(put.size()), kept);
+            m_inside = false;
+        }
+        return true;
+    }
+
+    QWidget *m_box;
     KeyFilter m_filter;
+    bool m_typed;
+    bool m_inside = false;
 };
 
 }  // namespace
@@ -49,7 +186,14 @@ void attachKeyFilter(QWidget *box, KeyFilter filter)
 {
     if (!box || !filter)
         return;
-    box->installEventFilter(new KeyFilterHook(box, std::move(filter)));
+    new KeyFilterHook(box, std::move(filter), true);
+}
+
+void attachPasteFilter(QWidget *box, KeyFilter filter)
+{
+    if (!box || !filter)
+        return;
+    new KeyFilterHook(box, std::move(filter), false);
 }
 
 int upperCaseKey(int keyCode)

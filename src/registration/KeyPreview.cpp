@@ -3,7 +3,11 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
+
+#include "platform/KeyFilter.h"
 
 namespace registration {
 
@@ -11,8 +15,12 @@ KeyPreview::KeyPreview(QWidget *window) : QObject(window), m_window(window) {}
 
 void KeyPreview::watchChildren()
 {
-    for (QWidget *child : m_window->findChildren<QWidget *>())
+    for (QWidget *child : m_window->findChildren<QWidget *>()) {
         child->installEventFilter(this);
+        // Pasted letters become capitals as typed ones do, while the preview is on.
+        if (qobject_cast<QLineEdit *>(child) || qobject_cast<QPlainTextEdit *>(child))
+            platform::attachPasteFilter(child, [this](int code) { return m_on ? platform::upperCaseKey(code) : code; });
+    }
 }
 
 bool KeyPreview::eventFilter(QObject *watched, QEvent *event)

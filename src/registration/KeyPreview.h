@@ -10,7 +10,7 @@ namespace registration {
 // The key preview of the registration windows: the window sees each typed key
 // before the control with the focus does. A letter goes on as its capital (to the control's own key filter, if any);
 // command buttons get their keys unchanged. While switched off the keys go
-// straight to the controls.
+// straight to the controls. Pasted letters become capitals as well.
 class KeyPreview : public QObject {
 public:
     explicit KeyPreview(QWidget *window);

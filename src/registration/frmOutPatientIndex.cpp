@@ -14,10 +14,12 @@
 #include "platform/Database.h"
 #include "platform/fields/Builder.h"
 #include "platform/Grid.h"
+#include "platform/ListCount.h"
 #include "platform/Messages.h"
 #include "platform/ShownColumns.h"
 #include "registration/KeyPreview.h"
 #include "registration/frmRegistration.h"
+#include "server/MasterIndex.h"
 #include "suite/CurrentUser.h"
 
 using platform::MsgButtons;
@@ -86,7 +88,13 @@ frmOutPatientIndex::frmOutPatientIndex() : Form(QStringLiteral("frmOutPatientInd
     m_grid->setRows(2);
     m_grid->installEventFilter(this);
 
+    // The count of the list, "1000+" when the search stopped at its length.
+    m_count = new QLabel(QStringLiteral("0"));
+    m_count->setObjectName(QStringLiteral("lblNumber"));
+    m_count->setMinimumWidth(60);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("No. of Patients Searched")));
+    buttons->addWidget(m_count);
     buttons->addStretch(1);
     for (int i : {1, 3, 2})
         buttons->addWidget(m_button[i]);
@@ -192,6 +200,7 @@ void frmOutPatientIndex::Search()
         platform::showColumnsAsTheFormsDo(m_grid);
         m_grid->setRow(m_grid->fixedRows());
     }
+    m_count->setText(rs.recordCount() == 0 ? QStringLiteral("0") : platform::cappedListCountText(m_grid, server::kMasterSearchLimit));
     m_button[1]->setEnabled(true);
 }
 

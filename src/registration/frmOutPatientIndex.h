@@ -2,6 +2,7 @@
 
 #include "platform/Forms.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -53,6 +54,7 @@ private:
     QLineEdit *m_hospNum = nullptr;
     QPushButton *m_button[4] = {};
     platform::Grid *m_grid = nullptr;
+    QLabel *m_count = nullptr;
     KeyPreview *m_preview = nullptr;
 };
 

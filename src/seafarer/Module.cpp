@@ -23,7 +23,7 @@ void registerForms()
     registerWorklistForms();
     // The main window's "Result" opens a stored examination through this.
     gLoadPhysicalExamHook = &Globals_LoadPhysicalExam;
-    // Page 1's "&Save", "Save and &Print" and "P&rint".
+    // Page 1's "&Save", "Save and &Print" and "Pri&nt".
     installExaminationActions();
     // Saved by column name, not through a store's procedure.
     platform::fields::SavedByName saved;

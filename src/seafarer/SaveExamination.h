@@ -31,14 +31,14 @@ QString storeExaminationWithEveryRight(platform::Database &db, const platform::f
 // user's employee code).
 void SaveAndPrintExamination(platform::Form &physicalExamPage);
 
-// "P&rint": writes the picture file and shows the three reports with the
+// "Pri&nt": writes the picture file and shows the three reports with the
 // registration number alone, without saving.
 void PrintExamination(platform::Form &physicalExamPage);
 
 // The three report files, in the order they are shown.
 extern const char *const kExaminationReports[3];
 
-// Hangs the three above on the page's "&Save", "Save and &Print", "P&rint".
+// Hangs the three above on the page's "&Save", "Save and &Print", "Pri&nt".
 void installExaminationActions();
 
 }  // namespace seafarer

@@ -146,7 +146,7 @@ const FormDescription &frmPhysicalExamSeamens::description()
                                   .limit(3)}),
                        stretch()})}),
             row({button("cmdView", "&Medical History Entry"), button("cmdNext", "&Result Entry"), stretch(),
-                 button("cmdSave", "&Save"), button("cmdPrint", "Save and &Print"), button("cmdPrintOnly", "P&rint"),
+                 button("cmdSave", "&Save"), button("cmdPrint", "Save and &Print"), button("cmdPrintOnly", "Pri&nt"),
                  button("cmdCancel", "&Close")}),
         },
         {},

@@ -14,7 +14,7 @@ namespace seafarer {
 struct PhysicalExamActions {
     std::function<void(platform::Form &)> save;          // "&Save"
     std::function<void(platform::Form &)> saveAndPrint;  // "Save and &Print"
-    std::function<void(platform::Form &)> print;         // "P&rint"
+    std::function<void(platform::Form &)> print;         // "Pri&nt"
 };
 PhysicalExamActions &physicalExamActions();
 

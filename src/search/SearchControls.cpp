@@ -16,6 +16,7 @@
 #include "platform/fields/Builder.h"
 #include "platform/Forms.h"
 #include "platform/Grid.h"
+#include "platform/ListCount.h"
 #include "platform/Messages.h"
 #include "platform/ShownColumns.h"
 #include "suite/CurrentUser.h"
@@ -165,11 +166,13 @@ QStringList rowTexts(const platform::Grid *grid, int row)
 
 void showRowCount(QLabel *count, const platform::Grid *grid)
 {
-    int rows = grid->rows() - grid->fixedRows();
-    if (rows == 1 && !rowHasData(grid, grid->fixedRows()))
-        rows = 0;
-    const bool more = grid->property(kMoreMatched).toBool() && rows == platform::kListLimit;
-    count->setText(QString::number(qMax(rows, 0)) + (more ? QStringLiteral("+") : QString()));
+    const bool more = grid->property(kMoreMatched).toBool() && grid->rows() - grid->fixedRows() == platform::kListLimit;
+    count->setText(platform::listCountText(grid, more));
+}
+
+void showRowCount(QLabel *count, const platform::Grid *grid, int cap)
+{
+    count->setText(platform::cappedListCountText(grid, cap));
 }
 
 QHBoxLayout *patientCountRow(QLabel *&number)

@@ -71,6 +71,9 @@ QStringList rowTexts(const platform::Grid *grid, int row);
 // row of a search that found nothing counts as none, and a list cut at its
 // length reads "1000+".
 void showRowCount(QLabel *count, const platform::Grid *grid);
+// The same for a list whose search stops at `cap` rows and cannot tell
+// whether more matched: a list full to its cap reads "1000+".
+void showRowCount(QLabel *count, const platform::Grid *grid, int cap);
 // The row "No. of Patients Searched" with the count label `lblNumber` beside
 // it (given back in `number`, for showRowCount), then room to its right.
 QHBoxLayout *patientCountRow(QLabel *&number);

@@ -24,7 +24,8 @@ namespace search {
 
 namespace {
 
-// The list shows every row the search gives; the count is of those rows.
+// The list shows every row the search gives; the count is of those rows,
+// and a list full to the search's length says that more may have matched.
 static_assert(server::kWorklistLimit <= platform::kListLimit);
 
 // Grid columns (after the fixed one) of the visit search.
@@ -146,7 +147,7 @@ void frmSearchPost::Search()
             hidden << 9 << 10 << 11 << 12;
         for (int c = 1; c < m_grid->cols(); ++c)
             m_grid->setColumnHidden(c, hidden.contains(c));
-        showRowCount(m_number, m_grid);
+        showRowCount(m_number, m_grid, server::kWorklistLimit);
     });
 }
 

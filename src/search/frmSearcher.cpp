@@ -291,7 +291,8 @@ void frmSearcher::dispatch(int row)
             runRoute(packageRoute(false), texts);
             return;
         }
-        if (platform::msgBox(QStringLiteral("Do you want to edit information?"), platform::MsgButtons::YesNo,
+        // Enter answers No, as the out-patient registration's question does.
+        if (platform::msgBox(QStringLiteral("Do you want to edit information?"), platform::MsgButtons::YesNoDefaultNo,
                              platform::MsgIcon::Information, QStringLiteral("Message")) == platform::MsgResult::Yes)
             runRoute(packageRoute(true), texts);
         return;

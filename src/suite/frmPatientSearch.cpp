@@ -1,6 +1,7 @@
 #include "suite/frmPatientSearch.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "platform/Database.h"
 #include "platform/fields/Builder.h"
 #include "platform/Grid.h"
+#include "platform/ListCount.h"
 #include "platform/Messages.h"
 #include "server/PatientSearch.h"
 
@@ -49,6 +51,15 @@ frmPatientSearch::frmPatientSearch(platform::Database &db, QWidget *parent)
 
     auto *select = platform::commandButton(QStringLiteral("cmdSelect"), QStringLiteral("S&elect"));
     auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    // The count of the list, "500+" when the search stopped at its length.
+    m_count = new QLabel(QStringLiteral("0"));
+    m_count->setObjectName(QStringLiteral("lblNumber"));
+    m_count->setMinimumWidth(60);
+    auto *countRow = new QHBoxLayout;
+    countRow->addStretch();
+    countRow->addWidget(new QLabel(QStringLiteral("No. of Patients Searched")));
+    countRow->addWidget(m_count);
+    layout->addLayout(countRow);
     platform::addButtonRow(layout, {select, cancel});
 
     connect(find, &QPushButton::clicked, this, &frmPatientSearch::search);
@@ -106,6 +117,7 @@ void frmPatientSearch::search()
     m_rows = platform::Recordset(found.columns(), rows);
     m_grid->fillFromRecordset(m_rows);
     m_grid->fitColumnsToText(kRowsMeasured);
+    m_count->setText(platform::cappedListCountText(m_grid, kMaxRows));
     m_chosen = -1;
     if (m_rows.recordCount() > 0)
         m_grid->setRow(m_grid->fixedRows());

@@ -4,6 +4,7 @@
 #include "platform/Recordset.h"
 #include "suite/ClassLibrary.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace platform {
@@ -38,6 +39,7 @@ private:
     QLineEdit *m_firstName;
     QLineEdit *m_hospNum;
     platform::Grid *m_grid;
+    QLabel *m_count = nullptr;
     platform::Recordset m_rows;
     int m_chosen = -1;
 };

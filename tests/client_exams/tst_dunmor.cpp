@@ -246,10 +246,10 @@ TEST_P(DunmorTest, EscapeCancelsTheSheetAndEnterMovesOnAsTabDoes)
     position->setFocus();
     QTest::keyClick(position, Qt::Key_Tab);
     EXPECT_EQ(sheet()->focusWidget(), sheet()->findChild<QWidget *>("txtHt")) << "the paper's entry order";
-    // Esc on the companion does nothing.
+    // Escape on the companion closes it, as its Cancel does.
     resultEntry(script, [](QDialog *d) {
         QTest::keyClick(d, Qt::Key_Escape);
-        EXPECT_TRUE(d->isVisible());
+        EXPECT_FALSE(d->isVisible());
     });
     QTest::keyClick(sheet(), Qt::Key_Escape);
     EXPECT_FALSE(loaded(kSheet));

@@ -30,9 +30,9 @@ TEST_F(EditingTest, OpensWithTheStoredCaseTypeControlNumberAndExaminer)
         EXPECT_EQ(w->txtDoctorID->text(), QStringLiteral("D003"));
         EXPECT_EQ(w->txtExaminer->text(), QStringLiteral("HALVORSEN, ERIK"));
         EXPECT_EQ(w->RefNum, QStringLiteral("104"));
-        // Esc does nothing here.
+        // Escape closes it, as Cancel does.
         QTest::keyClick(w->txtControlNo, Qt::Key_Escape);
-        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->isVisible());
     });
 }
 
@@ -95,6 +95,16 @@ TEST_F(EditingTest, ABlankOrTakenControlNumberOrABlankExaminerIsRefused)
         {"taken", [](frmPERegisterEditing *w) { w->txtControlNo->setText(QStringLiteral("C-26003")); },
          "You have entered a duplicate Control No.\n(SANTOS, MARIA)"},
     };
+    // After the refusal the clerk leaves by each way in turn: Cancel, Escape, the close box.
+    const std::function<void(frmPERegisterEditing *)> leave[] = {
+        [](frmPERegisterEditing *w) { w->cmdCancel->click(); },
+        [](frmPERegisterEditing *w) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, Qt::Key_Escape);
+        },
+        [](frmPERegisterEditing *w) { w->close(); },
+    };
+    int way = 0;
     for (const auto &c : cases) {
         openEditing(delaRosa(), [&](frmPERegisterEditing *w) {
             c.change(w);
@@ -102,7 +112,10 @@ TEST_F(EditingTest, ABlankOrTakenControlNumberOrABlankExaminerIsRefused)
             w->cmdSave->click();
             EXPECT_TRUE(script.done()) << c.name;
             EXPECT_TRUE(w->isVisible()) << c.name;
+            leave[way % 3](w);
+            EXPECT_FALSE(w->isVisible()) << c.name << ": the window stays open after the refusal";
         });
+        ++way;
     }
     EXPECT_TRUE(spy.calls().isEmpty());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ControlNum FROM Vestrel.tbVestrelRequest WHERE IDNum = '500004B'")).toString(),

@@ -230,22 +230,15 @@ TEST_P(SectionRequestTest, ARefusedRowStoresNoneAndKeepsTheWindowWithItsLists)
     EXPECT_EQ(list(w, 2)->item(0)->checkState(), Qt::Checked);
 }
 
-TEST_P(SectionRequestTest, EscapeClosesTheOutPatientListOnly)
+TEST_P(SectionRequestTest, EscapeClosesBothListsWithoutSaving)
 {
-    struct Case {
-        const char *window;
-        bool closes;
-    };
-    for (const Case c : {Case{"frmOutRequest", true}, Case{"frmOtherRequest", false}}) {
-        SCOPED_TRACE(c.window);
-        Form *w = open(c.window);
+    for (const char *window : {"frmOutRequest", "frmOtherRequest"}) {
+        SCOPED_TRACE(window);
+        Form *w = open(window);
         list(w, 0)->item(0)->setCheckState(Qt::Checked);
         QTest::keyClick(list(w, 0), Qt::Key_Escape);
-        EXPECT_EQ(isOpen(c.window), !c.closes);
+        EXPECT_FALSE(isOpen(window));
         EXPECT_EQ(logBook().recordCount(), 0);
-        if (!c.closes)
-            controls::click(w, "cmdCancel");
-        EXPECT_FALSE(isOpen(c.window));
     }
 }
 

@@ -1,4 +1,7 @@
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
@@ -234,6 +237,58 @@ TEST_F(SaveTest, WhatThePatientsFileHoldsIsShownAndSavedWholeWithTheBloodTypeAnd
     EXPECT_EQ(m.text(QStringLiteral("EmployerAddress")), employerAddress);
     EXPECT_EQ(m.text(QStringLiteral("EmployerTelNum")), tel.left(30));
     EXPECT_EQ(visitColumn(QString::number(opd) + QLatin1Char('B'), QStringLiteral("BloodType")), QStringLiteral("O+"));
+}
+
+// Pasted text obeys the rules typed text does: the box shows at once what
+// is kept (capitals, the box's own characters) and that is what is stored.
+TEST_F(SaveTest, PastedNamesAreKeptAsTypedOnesAre)
+{
+    const qint64 opd = counter(QStringLiteral("OPDNum")).toLongLong() + 1;
+    ASSERT_TRUE(pick(QStringLiteral("100003")));
+    frmRegistration *r = show();
+    const auto paste = [](QLineEdit *box, const QString &text) {
+        box->clear();
+        box->setFocus();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    };
+    struct Case {
+        QLineEdit *box;
+        QString pasted;
+        QString kept;
+    };
+    const Case cases[] = {
+        {r->txtFirstname, QStringLiteral("o'neil 42; drop"), QStringLiteral("O'NEIL  DROP")},
+        {r->txtLastname, QStringLiteral("dela cruz-3;"), QStringLiteral("DELA CRUZ-")},
+        {r->txtMiddleName, QStringLiteral("reyes\t7"), QStringLiteral("REYES")},
+        {r->txtHousestreet, QStringLiteral("12 pier st."), QStringLiteral("12 PIER ST.")},  // the window's capitals
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box->objectName().toStdString());
+        c.box->clear();
+        typeKeys(c.box, c.pasted);
+        EXPECT_EQ(c.box->text(), c.kept) << "typed";
+        paste(c.box, c.pasted);
+        EXPECT_EQ(c.box->text(), c.kept) << "pasted";
+    }
+    // Pasted into the middle of a name, only the pasted part is filtered.
+    r->txtLastname->setText(QStringLiteral("DELA CRUZ"));
+    r->txtLastname->setCursorPosition(4);
+    QGuiApplication::clipboard()->setText(QStringLiteral(" 9x"));
+    QTest::keyClick(r->txtLastname, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(r->txtLastname->text(), QStringLiteral("DELA X CRUZ"));
+    EXPECT_EQ(r->txtLastname->cursorPosition(), 6);
+    paste(r->txtLastname, QStringLiteral("dela cruz-3;"));
+    r->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+    ScriptedMessages script;
+    script.expect(QStringLiteral("DELA CRUZ-, O'NEIL  DROP REYES was registered as Hosp. # (100003) and Case # (%1B).").arg(opd));
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    const Recordset m = db().query(QStringLiteral("SELECT * FROM Patient_Data.tbMaster WHERE HospNum = '100003'"));
+    EXPECT_EQ(m.text(QStringLiteral("LastName")), QStringLiteral("DELA CRUZ-"));
+    EXPECT_EQ(m.text(QStringLiteral("FirstName")), QStringLiteral("O'NEIL  DROP"));
+    EXPECT_EQ(m.text(QStringLiteral("MiddleName")), QStringLiteral("REYES"));
+    EXPECT_EQ(m.text(QStringLiteral("HouseStreet")), QStringLiteral("12 PIER ST."));
 }
 
 TEST_F(SaveTest, ARefusedSaveLeavesTheWindowOpenAndTheDatabaseUnchanged)

@@ -198,6 +198,8 @@ TEST_F(DispatchTest, AnAdmissionAlreadyChargedAsksBeforeOpeningTheEditingWindow)
             });
         doubleClick(w, 1);
         EXPECT_TRUE(script.done());
+        // Enter answers No, as the out-patient registration's question does.
+        EXPECT_EQ(script.buttons().value(1), platform::MsgButtons::YesNoDefaultNo);
         EXPECT_EQ(platform::Forms::instance().existing("frmPERegister"), nullptr);
         if (answer == MsgResult::No) {
             EXPECT_TRUE(standins::log().isEmpty());

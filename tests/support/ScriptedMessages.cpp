@@ -62,6 +62,7 @@ platform::MsgResult ScriptedMessages::message(const QString &text, platform::Msg
     refuseOpenTransaction(QStringLiteral("message \"%1\"").arg(text));
     m_shown << text;
     m_titles << title;
+    m_buttons << buttons;
     const bool hasCancel = buttons != platform::MsgButtons::OK && buttons != platform::MsgButtons::YesNo
                            && buttons != platform::MsgButtons::YesNoDefaultNo;
     const platform::MsgResult refuse = buttons == platform::MsgButtons::OK ? platform::MsgResult::OK

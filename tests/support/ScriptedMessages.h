@@ -35,6 +35,8 @@ public:
     // Every message shown so far, in order.
     const QStringList &shown() const { return m_shown; }
     const QStringList &titles() const { return m_titles; }
+    // The buttons of every message shown so far, in order.
+    const QList<platform::MsgButtons> &buttons() const { return m_buttons; }
     bool done() const { return m_steps.isEmpty(); }
 
     platform::MsgResult message(const QString &text, platform::MsgButtons buttons, platform::MsgIcon icon,
@@ -54,5 +56,6 @@ private:
     QList<Step> m_steps;
     QStringList m_shown;
     QStringList m_titles;
+    QList<platform::MsgButtons> m_buttons;
     platform::MessageService *m_previous = nullptr;
 };

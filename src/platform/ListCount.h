@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+class Grid;
+
+// The count a window shows beside a list: the data rows of the grid as
+// decimal text (the one empty row of a search that found nothing counts as
+// none), followed by "+" when the list was cut and more rows matched than it
+// shows ("1000+").
+QString listCountText(const Grid *grid, bool cut);
+
+// The same for a list whose search stops at `cap` rows and cannot tell
+// whether more matched: a list full to its cap may have been cut and says so.
+QString cappedListCountText(const Grid *grid, int cap);
+
+}  // namespace platform

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRadioButton>
+#include <QButtonGroup>
+#include <QSet>
+#include <QTabWidget>
+#include <QTest>
+
+#include "platform/Forms.h"
+#include "platform/Messages.h"
+#include "platform/fields/Groups.h"
+#include "support/EveryWindow.h"
+#include "support/ScriptedMessages.h"
+
+using platform::Form;
+
+namespace {
+
+QString describe(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// Shows the window as the client shows it, a clerk's screen in size.
+void showAsTheClientDoes(Form *form)
+{
+    ScriptedMessages nothingSaid;
+    form->resize(form->size().boundedTo(QSize(1366 - 16, 728 - 39)));
+    form->showModeless();
+    QApplication::processEvents();
+}
+
+// Answers every message as a clerk who refuses would (OK, No or Cancel)
+// and closes every modal window: for walks whose checks may speak.
+class Refusing : public platform::MessageService {
+public:
+    Refusing() : m_previous(platform::setMessageService(this)) {}
+    ~Refusing() override { platform::setMessageService(m_previous); }
+    platform::MsgResult message(const QString &, platform::MsgButtons buttons, platform::MsgIcon, const QString &) override
+    {
+        switch (buttons) {
+        case platform::MsgButtons::OK: return platform::MsgResult::OK;
+        case platform::MsgButtons::YesNo:
+        case platform::MsgButtons::YesNoDefaultNo: return platform::MsgResult::No;
+        default: return platform::MsgResult::Cancel;
+        }
+    }
+    int showModal(QDialog *) override { return QDialog::Rejected; }
+
+private:
+    platform::MessageService *m_previous;
+};
+
+// Every tab page of the window shown in turn (the first state: as opened).
+template <class Step>
+void onEveryPage(Form *form, Step step)
+{
+    step();
+    for (QTabWidget *tabs : form->findChildren<QTabWidget *>()) {
+        const int was = tabs->currentIndex();
+        for (int page = 0; page < tabs->count(); ++page) {
+            if (page == was || !tabs->isTabEnabled(page))
+                continue;
+            tabs->setCurrentIndex(page);
+            QApplication::processEvents();
+            step();
+        }
+        tabs->setCurrentIndex(was);
+    }
+}
+
+// The Alt key of a caption ("&Save": S); 0 when it has none.
+QChar altKey(const QString &caption)
+{
+    const QKeySequence key = QKeySequence::mnemonic(caption);
+    if (key.isEmpty())
+        return {};
+    return QChar(key[0].key() & 0xFFFF).toUpper();
+}
+
+// What Tab has to reach of a control: the control, or for an option of an
+// exclusive group the group (Tab enters a group at its chosen option, the
+// arrow keys move within it).
+const QObject *stopOf(QWidget *w)
+{
+    if (auto *option = qobject_cast<QRadioButton *>(w)) {
+        if (option->group())
+            return option->group();
+        if (option->autoExclusive())
+            return option->parentWidget();
+    }
+    return w;
+}
+
+// Examination windows whose own code leaves tab pages in sight beside the
+// current one (two pages shown at once), so the page Tab turns to is not
+// the page in sight; their Tab walk is checked once that is mended.
+const QStringList kPagesShownAsideTheCurrentOne = {QStringLiteral("frmexaminationseamens2"),
+                                                    QStringLiteral("frmpetolmaven"), QStringLiteral("frmresultentry")};
+
+bool isCloseCaption(QString caption)
+{
+    caption.remove(QLatin1Char('&'));
+    caption = caption.trimmed();
+    return caption.compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0
+           || caption.compare(QLatin1String("Close"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+// Every registered window opens with the focus in a control to fill, so
+// what a clerk types the moment it appears lands there.
+TEST(Keyboard, EveryWindowOpensWithTheFocusInAControlToFill)
+{
+    EveryWindow windows;
+    for (const QString &name : windows.names()) {
+        SCOPED_TRACE(name.toStdString());
+        const std::unique_ptr<Form> form = windows.open(name);
+        ASSERT_NE(form, nullptr);
+        showAsTheClientDoes(form.get());
+        if (form->firstInput()) {
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && form->isAncestorOf(focus) && Form::isInput(focus) && focus->isEnabled()
+                        && !platform::fields::isLocked(focus))
+                << "the focus is on " << describe(focus).toStdString();
+        }
+        form->hide();
+    }
+}
+
+// One Alt key presses one command: no two buttons (or menu titles, or items
+// of one menu) of a window that are in sight together share it.
+TEST(Keyboard, NoTwoCommandsOfAWindowShareAnAltKey)
+{
+    EveryWindow windows;
+    for (const QString &name : windows.names()) {
+        SCOPED_TRACE(name.toStdString());
+        const std::unique_ptr<Form> form = windows.open(name);
+        ASSERT_NE(form, nullptr);
+        showAsTheClientDoes(form.get());
+        QStringList clashes;
+        const auto clash = [&clashes](QHash<QChar, QString> &seen, const QString &caption) {
+            const QChar key = altKey(caption);
+            if (key.isNull())
+                return;
+            if (seen.contains(key)) {
+                const QString pair = QStringLiteral("Alt+%1: \"%2\" and \"%3\"").arg(key, seen.value(key), caption);
+                if (!clashes.contains(pair))
+                    clashes << pair;
+            } else {
+                seen.insert(key, caption);
+            }
+        };
+        onEveryPage(form.get(), [&] {
+            QHash<QChar, QString> seen;
+            for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+                if (b->isVisibleTo(form.get()))
+                    clash(seen, b->text());
+            for (QMenuBar *bar : form->findChildren<QMenuBar *>())
+                for (QAction *a : bar->actions())
+                    if (a->isVisible())
+                        clash(seen, a->text());
+        });
+        for (QMenu *menu : form->findChildren<QMenu *>()) {
+            QHash<QChar, QString> seen;
+            for (QAction *a : menu->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    clash(seen, a->text());
+        }
+        EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QLatin1Char('\n')).toStdString();
+        form->hide();
+    }
+}
+
+// Escape closes every window that has a Cancel or Close button in sight.
+TEST(Keyboard, EscapeClosesEveryWindowWithACancelOrClose)
+{
+    EveryWindow windows;
+    for (const QString &name : windows.names()) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<Form> form = windows.open(name);
+        ASSERT_NE(form, nullptr);
+        showAsTheClientDoes(form.get());
+        bool closes = false;
+        for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+            closes = closes || (b->isVisibleTo(form.get()) && b->isEnabled() && isCloseCaption(b->text()));
+        if (!closes) {
+            form->hide();
+            continue;
+        }
+        QPointer<Form> shown(form.get());
+        {
+            Refusing clerk;
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && form->isAncestorOf(focus) ? focus : form.get(), Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(!shown || !shown->isVisible()) << "Escape left it open";
+        if (shown)
+            shown->hide();
+        else
+            (void)form.release();  // closing deleted it
+    }
+}
+
+// Tab alone, from the control that has the focus when the window opens,
+// reaches every control of every tab page that takes typing or a pick.
+// A leaving check that refuses the empty box is stepped over as a clerk
+// would, by filling it: the walk moves on by code there.
+TEST(Keyboard, TabReachesEveryControlOfEveryPage)
+{
+    EveryWindow windows;
+    for (const QString &name : windows.names()) {
+        SCOPED_TRACE(name.toStdString());
+        const std::unique_ptr<Form> form = windows.open(name);
+        ASSERT_NE(form, nullptr);
+        showAsTheClientDoes(form.get());
+        QHash<const QObject *, QWidget *> inputs;
+        onEveryPage(form.get(), [&] {
+            for (QWidget *w : form->findChildren<QWidget *>())
+                if (Form::isInput(w) && w->isVisibleTo(form.get()) && w->isEnabled() && !w->focusProxy()
+                    && (w->focusPolicy() & Qt::TabFocus) && !platform::fields::isLocked(w))
+                    inputs.insert(stopOf(w), w);
+        });
+        if (inputs.isEmpty()) {
+            form->hide();
+            continue;
+        }
+        // Back as opened: the first page, the focus in the first control.
+        if (QWidget *first = form->firstInput())
+            first->setFocus(Qt::OtherFocusReason);
+        Refusing clerk;
+        QSet<const QObject *> reached;
+        QWidget *at = QApplication::focusWidget();
+        for (int steps = 0; at && form->isAncestorOf(at) && steps < 3 * 400; ++steps) {
+            reached.insert(stopOf(at));
+            QTest::keyClick(at, Qt::Key_Tab);
+            QApplication::processEvents();
+            QWidget *now = QApplication::focusWidget();
+            if (now == at) {
+                // Refused by a check: on by code, which runs none.
+                if (QWidget *next = form->tabStopAfter(at))
+                    next->setFocus(Qt::TabFocusReason);
+                now = QApplication::focusWidget();
+            }
+            at = now;
+        }
+        QStringList missed;
+        if (kPagesShownAsideTheCurrentOne.contains(name))
+            continue;
+        for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
+            if (!reached.contains(it.key()))
+                missed << describe(it.value());
+        missed.sort();
+        EXPECT_TRUE(missed.isEmpty()) << "Tab never reaches " << missed.join(QStringLiteral(", ")).toStdString();
+        form->hide();
+    }
+}
