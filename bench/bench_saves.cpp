@@ -15,12 +15,13 @@
 // What a save costs on SQLite against one bare commit of one file: the
 // numbers a save draws, the registration of a new patient and a package
 // registration, through the client's own procedures and transactions, in a
-// new data folder of the build's disk (each commit syncs what it wrote).
+// new data folder beside the program, on the build's disk (each commit
+// syncs what it wrote).
 
 namespace {
 
 struct Folder {
-    QTemporaryDir dir{QDir::current().filePath(QStringLiteral("bench-saves-XXXXXX"))};
+    QTemporaryDir dir{QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench-saves-XXXXXX"))};
     std::unique_ptr<platform::Database> db;
 
     Folder()
