@@ -242,9 +242,11 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
         installation = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     QStringList created;
+    bool wrote = false;
     for (int i = 0; i < defs.size(); ++i) {
         const DatabaseDef &def = defs.at(i);
         const int version = versions.at(i);
+        wrote = wrote || fresh || identities.at(i).isEmpty() || version != def.version;
         if (fresh)
             for (const QString &sql : db.dialect().createDatabaseSql(def.name))
                 db.exec(sql);
@@ -269,7 +271,10 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
         if (version == 0)
             created << def.name;
     }
-    tx.commit();
+    // A start that found every database up to date changed nothing: its
+    // transaction ends without a commit, which would sync every file.
+    if (wrote)
+        tx.commit();
     return created;
 }
 

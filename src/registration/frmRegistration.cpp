@@ -978,8 +978,7 @@ bool frmRegistration::ValidateData()
     return true;
 }
 
-bool frmRegistration::drawNumber(const QString &procedure, const QString &column, const QString &failure,
-                                 QString &into)
+bool frmRegistration::drawNumber(const QString &procedure, const QString &column, QString &into)
 {
     QString number;
     try {
@@ -990,10 +989,8 @@ bool frmRegistration::drawNumber(const QString &procedure, const QString &column
         number.clear();
     }
     // A draw that gives no number failed as surely as one that was refused.
-    if (number.isEmpty()) {
-        msgBox(failure, MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
+    if (number.isEmpty())
         return false;
-    }
     into = number;
     return true;
 }
@@ -1051,46 +1048,50 @@ bool frmRegistration::SaveData()
                    QStringLiteral("Message"));
             return false;
         }
-    } else if (!drawNumber(QStringLiteral("Patient_Data..sp_adm_GetNewHospNum"), QStringLiteral("HospNum"),
-                           QStringLiteral("Unable to assign a new hospnum"), RegHospNum)) {
-        return false;
     }
-    if (AdmissionNumber == kToBeGenerated) {
-        if (!drawNumber(QStringLiteral("Patient_Data..sp_aopd_GetNewOPDID"), QStringLiteral("IdNum"),
-                        QStringLiteral("Unable to assign a new OPD Number"), RegOPDNum))
-            return false;
-    } else {
+    if (AdmissionNumber != kToBeGenerated)
         RegOPDNum = txtOPDNum->text().chopped(qMin(1, txtOPDNum->text().size()));
-    }
-    const QString visitNumber = RegOPDNum.toUpper() + QLatin1Char('B');
-    const QVariantList master = {
+    // What the save stores; its numbers are drawn inside its transaction.
+    const auto master = [&](const QString &visitNumber) -> QVariantList { return {
         RegHospNum, txtLastname->text().toUpper(), txtFirstname->text().toUpper(), txtMiddleName->text().toUpper(),
         txtHousestreet->text().toUpper(), txtBarangay->text().toUpper(), txtZipcode->text(), SexCode.trimmed(),
         BirthDateText.trimmed(), txtTelNum->text().toUpper(), txtAge->text().trimmed(), txtEmployer[0]->text(),
         txtEmployer[1]->text(), txtEmployer[2]->text(), visitNumber, txtGuarantor[0]->text(), txtGuarantor[1]->text(),
         txtGuarantor[3]->text(), txtGuarantor[2]->text(), txtInformant[0]->text(), txtInformant[1]->text(),
         txtInformant[3]->text(), txtInformant[2]->text(), CivilStatusCode, txtGuarantor[4]->text(), QString(),
-        QString(), QString()};
+        QString(), QString()}; };
     // A visit being corrected keeps the patient type of its first save (the server keeps it).
     const QString patientType = isEditMode() ? QString() : registrationState().PatientType;
-    const QVariantList visit = {
+    const auto visit = [&](const QString &visitNumber) -> QVariantList { return {
         RegHospNum, visitNumber, txtAccount[0]->text(), txtRemarks->text().toUpper(), txtService[0]->text(),
         txtService[2]->text(), txtService[4]->text(), txtService[6]->text(), txtService[8]->text(), txtDoctor[0]->text(),
         txtDoctor[2]->text(), PlanCode, ConsultationCode, txtWeight->text(), txtTemperature->text(), txtBP->text(),
-        patientType, db().sessionUser(), admitted, txtPackageCode->text().trimmed(), txtBloodType->text().trimmed().toUpper()};
+        patientType, db().sessionUser(), admitted, txtPackageCode->text().trimmed(), txtBloodType->text().trimmed().toUpper()}; };
     QStringList changed;
     platform::Recordset registeredMeanwhile;
+    QString drawFailure;
     try {
+        // The numbers are drawn in the save's own transaction and commit
+        // with it: a save rolled back gives its numbers back, unused.
         platform::Transaction transaction(db());
-        if (isEditMode())
-            changed = changedSinceOpened();
-        else if (HospNum.toUpper() != QLatin1String("NEW"))
-            // The pick's check, again where it holds: another workstation
-            // may have registered the patient since this window opened.
-            registeredMeanwhile = visitOfTheDay(RegHospNum);
-        if (changed.isEmpty() && registeredMeanwhile.recordCount() == 0) {
-            db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_TbMaster"), master);
-            db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient"), visit);
+        if (HospNum.toUpper() == QLatin1String("NEW")
+            && !drawNumber(QStringLiteral("Patient_Data..sp_adm_GetNewHospNum"), QStringLiteral("HospNum"), RegHospNum))
+            drawFailure = QStringLiteral("Unable to assign a new hospnum");
+        else if (AdmissionNumber == kToBeGenerated
+                 && !drawNumber(QStringLiteral("Patient_Data..sp_aopd_GetNewOPDID"), QStringLiteral("IdNum"), RegOPDNum))
+            drawFailure = QStringLiteral("Unable to assign a new OPD Number");
+        if (drawFailure.isEmpty()) {
+            if (isEditMode())
+                changed = changedSinceOpened();
+            else if (HospNum.toUpper() != QLatin1String("NEW"))
+                // The pick's check, again where it holds: another workstation
+                // may have registered the patient since this window opened.
+                registeredMeanwhile = visitOfTheDay(RegHospNum);
+        }
+        if (drawFailure.isEmpty() && changed.isEmpty() && registeredMeanwhile.recordCount() == 0) {
+            const QString visitNumber = RegOPDNum.toUpper() + QLatin1Char('B');
+            db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_TbMaster"), master(visitNumber));
+            db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient"), visit(visitNumber));
             transaction.commit();
         }
     } catch (const std::exception &) {
@@ -1098,7 +1099,11 @@ bool frmRegistration::SaveData()
                MsgButtons::OK, MsgIcon::Critical, kNotification);
         return false;
     }
-    // Told once the transaction is rolled back, so nobody waits on the message.
+    // Told once the transaction is rolled back, so nobody waits on a message.
+    if (!drawFailure.isEmpty()) {
+        msgBox(drawFailure, MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
+        return false;
+    }
     if (!changed.isEmpty()) {
         msgBox(QStringLiteral("Another workstation changed this registration since it was opened: %1. "
                               "Nothing was saved; close the window and open it again.")

@@ -108,7 +108,7 @@ private:
     bool civilStatusRule();
     bool admissionDateRule();
     QString sexLetter() const;
-    bool drawNumber(const QString &procedure, const QString &column, const QString &failure, QString &into);
+    bool drawNumber(const QString &procedure, const QString &column, QString &into);
     void loadFailed(const QString &what, const QString &why);
     // What another workstation changed in the visit and its patient since
     // EDIT opened them (read inside the save's transaction); empty when

@@ -51,10 +51,12 @@ std::unique_ptr<platform::Database> openDatabase(const platform::DbConfig &confi
     auto db = platform::Database::open(config, databaseNames());
     platform::applySchema(*db, schema(), loadSeed);
     // Every database is open and checked: what killed commits left behind
-    // goes, while this write transaction keeps any other commit out.
-    platform::Transaction tx(*db);
-    db->dialect().removeCrashLeftovers(db->config());
-    tx.commit();
+    // goes, while this write transaction keeps any other commit out. It
+    // writes nothing of its own, so it ends without a commit.
+    {
+        const platform::Transaction tx(*db);
+        db->dialect().removeCrashLeftovers(db->config());
+    }
     if (config.backend == platform::DbConfig::Backend::Sqlite)
         platform::markDataFolderSetUp(config.dataDir, databaseNames());
     return db;

@@ -318,6 +318,10 @@ TEST_F(SaveTest, ARefusedSaveLeavesTheWindowOpenAndTheDatabaseUnchanged)
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.%1").arg(QLatin1String(table))).toInt();
     };
     const int masters = count("tbMaster"), visits = count("tbOutPatient");
+    // The numbers are drawn inside the save's transaction: a save that
+    // stored nothing hands none out.
+    const auto counters = [this] { return db().scalar(QStringLiteral("SELECT SUM(Value) FROM Patient_Data.tbCounter")).toLongLong(); };
+    const qint64 drawnBefore = counters();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         draws.clear();
@@ -341,6 +345,7 @@ TEST_F(SaveTest, ARefusedSaveLeavesTheWindowOpenAndTheDatabaseUnchanged)
         EXPECT_EQ(count("tbMaster"), masters);
         EXPECT_EQ(count("tbOutPatient"), visits);
         EXPECT_EQ(draws.size(), c.drawn.size());
+        EXPECT_EQ(counters(), drawnBefore);
         r->unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!c.procedure.isEmpty())
