@@ -11,6 +11,7 @@
 #include "packages/PackageFixture.h"
 #include "packages/frmPostCharge.h"
 #include "packages/frmRequestCancellation.h"
+#include "support/ProcedureSpy.h"
 
 using namespace platform;
 using packages::frmPERegister;
@@ -347,6 +348,57 @@ TEST_P(ChargesAgreeTest, RegistrationAndAdditionalChargesDrawTheirNumbersInOneOr
     EXPECT_EQ(failure, std::string());
     EXPECT_TRUE(script.done());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE ItemID = 'LB02' AND IDNum = '500001B'")).toInt(), 2);
+}
+
+// The two windows' own saves, each at a workstation of its own: the
+// registration and the additional charges draw the request number, then the
+// slip number, so that either waits for the other (the test above shows why).
+TEST_P(ChargesAgreeTest, RegistrationAndAdditionalChargesWindowsDrawTheirNumbersInTheSameOrder)
+{
+    const QString request = QStringLiteral("Patient_Data..sp_Ostrevanic_GetNewRequestNum");
+    const QString slip = QStringLiteral("Patient_Data..sp_Ostrevanic_GetNewRefNum");
+    ProcedureSpy spy;
+    spy.watch(request).watch(slip);
+    auto drawn = [&spy] {
+        QStringList order;
+        for (const ProcedureSpy::Call &c : spy.calls())
+            order << c.procedure;
+        spy.clear();
+        return order;
+    };
+
+    // This workstation registers DELA CRUZ's visit.
+    openRegister(row(), [&](frmPERegister *w) {
+        script.expect(kSaved, QStringLiteral("Message"), MsgResult::No);
+        w->cmdSave->click();
+        EXPECT_FALSE(w->isVisible());
+    });
+    const QStringList registering = drawn();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE IDNum = '500040B'")).toInt(), 1);
+
+    // Another posts additional charges on DELA CRUZ's admission.
+    std::unique_ptr<Database> other = t.openAnother();
+    other->setSessionUser(QStringLiteral("EMP02"));
+    setCurrentDatabase(other.get());
+    auto *w = openByName<frmPostCharge>("frmPostCharge");
+    typeInto(w->txtPatname, QStringLiteral("DELA CRUZ"));
+    enter(w->txtPatname);
+    w->grdCharges->setTextMatrix(1, 1, QStringLiteral("LB"));
+    w->grdCharges->setTextMatrix(1, 2, QStringLiteral("LB02"));
+    w->grdCharges->setTextMatrix(1, 3, QStringLiteral("URINALYSIS"));
+    w->grdCharges->setTextMatrix(1, 4, QStringLiteral("90"));
+    Shown printed;
+    script.expect(QStringLiteral("Saving charges. Are you sure?"), QStringLiteral("Message"), MsgResult::Yes)
+        .onModal(QStringLiteral("frmReportView"), capture(printed));
+    w->cmdSave->click();
+    const QStringList posting = drawn();
+    setCurrentDatabase(&db());
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ItemID FROM Vestrel.tbVestrelCharges WHERE RefNum = ?"), {w->RefNum}).toString(),
+              "LB02");
+
+    EXPECT_EQ(registering, (QStringList{request, slip}));
+    EXPECT_EQ(posting, registering);
 }
 
 TEST_P(ChargesAgreeTest, AMessageShownInsideAnOpenTransactionFailsTheTest)

@@ -47,18 +47,27 @@ protected:
     const QDateTime now{QDate(2026, 4, 5), QTime(9, 15)};
 };
 
-// A value for every loaded column that the windows can show and give back.
+// The text "V<place>'" a box shows for the record's column at that place
+// of its write order, cut to what the box takes.
+QString placeText(const Pages &pages, const Field &f, int place)
+{
+    auto *box = qobject_cast<QLineEdit *>(controls::find(pages.at(f.page), f.controls.at(0)));
+    const int limit = box && platform::fields::typingLimit(box) > 0 ? platform::fields::typingLimit(box) : 100;
+    return QStringLiteral("V%1'").arg(place).left(limit);
+}
+
+// A value for every loaded column that the windows can show and give back,
+// named by the record (not by the field table under test): the text of its
+// place in the write order.
 QVariantMap fullRow(const Pages &pages)
 {
+    const server::records::RecordDef &record = server::records::physicalExamination();
     QVariantMap row;
-    int i = 0;
-    for (const Field &f : physicalExamRecord().fields()) {
-        ++i;
-        if (f.kind != Kind::Text || !f.loaded)
-            continue;
-        auto *box = qobject_cast<QLineEdit *>(controls::find(pages.at(f.page), f.controls.at(0)));
-        const int limit = box && platform::fields::typingLimit(box) > 0 ? platform::fields::typingLimit(box) : 100;
-        row.insert(f.column, QStringLiteral("V%1'").arg(i).left(limit));
+    const QList<Field> &fields = physicalExamRecord().fields();
+    for (int i = 0; i < fields.size() && i < record.columns.size(); ++i) {
+        const Field &f = fields.at(i);
+        if (f.kind == Kind::Text && f.loaded)
+            row.insert(record.columns.at(i).def.name, placeText(pages, f, i + 1));
     }
     row.insert("Height", "175");
     row.insert("Weight", "70");
@@ -336,6 +345,17 @@ TEST_P(ExamRecordStoreTest, StoredRowLoadsBackIntoBothPages)
     const Pages first = freshPages();
     const QVariantMap row = fullRow(first);
     physicalExamRecord().decode(first, StoredRow::fromMap(row));
+    // Each box shows the column of its place in the record's write order
+    // (but those given a value of their own).
+    const QList<Field> &fields = physicalExamRecord().fields();
+    const server::records::RecordDef &written = server::records::physicalExamination();
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field &f = fields.at(i);
+        if (f.kind == Kind::Text && f.loaded && row.value(written.columns.at(i).def.name) == placeText(first, f, i + 1)) {
+            EXPECT_EQ(controls::text(first.at(f.page), f.controls.at(0)), placeText(first, f, i + 1))
+                << f.controls.at(0).toStdString();
+        }
+    }
     const QList<StoredValue> values = physicalExamRecord().encode(first, now);
     const QVariantMap encoded = physicalExamRecord().encodeMap(first, now);
     for (auto it = row.begin(); it != row.end(); ++it)

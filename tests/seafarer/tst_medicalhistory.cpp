@@ -94,6 +94,20 @@ protected:
                   params);
     }
 
+    // The patient's earlier examinations, stored first the older one, whose
+    // number is the higher; one saved without a date; another patient's,
+    // saved later than all of them. Each answers its own question.
+    void storeEarlierHistories()
+    {
+        store("100001", "400900B", {{"Ear", "Y"}, {"Comments", "older"},
+                                    {"TransDate", QDateTime(QDate(2025, 6, 1), QTime(10, 0))}});
+        store("100001", "400777B", {{"Nose", "Y"}, {"Comments", "latest"},
+                                    {"TransDate", QDateTime(QDate(2026, 6, 1), QTime(10, 0))}});
+        store("100001", "400950B", {{"Diabetes", "Y"}, {"Comments", "never saved by this program"}});
+        store("100002", "400999B", {{"Heart", "Y"}, {"Comments", "another patient"},
+                                    {"TransDate", QDateTime(QDate(2026, 12, 1), QTime(10, 0))}});
+    }
+
     TestDatabase t{GetParam()};
     ScriptedMessages messages;
 };
@@ -249,14 +263,7 @@ TEST_P(MedicalHistoryTest, LoadsAStoredHistoryByItsCodes)
 
 TEST_P(MedicalHistoryTest, LoadLastTakesThePatientsLatestHistoryAndSavesItAsThisExamination)
 {
-    // Two earlier examinations of the patient; the later-saved one has the lower number.
-    store("100001", "400900B", {{"Ear", "Y"}, {"Comments", "older"},
-                                {"TransDate", QDateTime(QDate(2025, 6, 1), QTime(10, 0))}});
-    store("100001", "400777B", {{"Nose", "Y"}, {"Comments", "latest"},
-                                {"TransDate", QDateTime(QDate(2026, 6, 1), QTime(10, 0))}});
-    store("100001", "400950B", {{"Comments", "never saved by this program"}});
-    store("100002", "400999B", {{"Heart", "Y"}, {"Comments", "another patient"},
-                                {"TransDate", QDateTime(QDate(2026, 12, 1), QTime(10, 0))}});
+    storeEarlierHistories();
 
     platform::Form *w = open();
     ASSERT_TRUE(loadLastShown(w));
@@ -354,12 +361,13 @@ TEST_P(MedicalHistoryTest, EachWalkInRequestKeepsAHistoryOfItsOwn)
 
 TEST_P(MedicalHistoryTest, WithoutAnExaminationNumberThePatientsLatestHistoryShows)
 {
-    store("100001", "400777B", {{"Nose", "Y"}, {"Comments", "latest"},
-                                {"TransDate", QDateTime(QDate(2026, 6, 1), QTime(10, 0))}});
+    storeEarlierHistories();
     examinee("100001", "");
     platform::Form *w = open();
     EXPECT_EQ(controls::text(w, "txtComments"), "latest");
     EXPECT_EQ(answer(w, "optNose"), 0);
+    for (const char *other : {"optEar", "optDiabetes", "optHeart"})
+        EXPECT_EQ(answer(w, other), 1) << other;
 }
 
 TEST_P(MedicalHistoryTest, RefusesAnEmptyExaminationNumber)

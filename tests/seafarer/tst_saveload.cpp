@@ -135,6 +135,15 @@ protected:
             controls::setText(page, f.controls.at(0), QStringLiteral("V%1'").arg(i).left(box && platform::fields::typingLimit(box) > 0 ? platform::fields::typingLimit(box) : 100));
         }
         controls::setText(page1(), "txtSkinFind", "Mole on the seafarer's left arm");
+        typedAt.clear();
+        i = 0;
+        for (const Field &f : seafarer::physicalExamRecord().fields()) {
+            if (++i; f.kind != Kind::Text)
+                continue;
+            const QString text = controls::text(f.page == 0 ? page1() : page2(), f.controls.at(0));
+            if (text.startsWith(QStringLiteral("V%1'").arg(i)))
+                typedAt.insert(i, text);
+        }
         QTest::keyClicks(controls::find(page1(), "txtHt"), "175");
         QTest::keyClicks(controls::find(page1(), "txtWt"), "70");
         controls::setText(page1(), "txtRequestNo", "R-77");
@@ -192,6 +201,9 @@ protected:
     }
 
     const QDateTime kNow{QDate(2026, 12, 14), QTime(10, 0)};
+    // The texts fill() typed, by the place of their field (from 1), for
+    // the boxes that kept them.
+    QMap<int, QString> typedAt;
     TestDatabase t{GetParam()};
     QTemporaryDir pictures;
 };
@@ -234,6 +246,14 @@ TEST_P(SaveLoadTest, WhatIsSavedLoadsBackIntoFreshPagesAndTheNextSaveUpdatesTheS
 
     Recordset rs = row(A.idNum);
     ASSERT_EQ(rs.recordCount(), 1);
+    // What each box held is stored in the column of its place in the record's write order.
+    const server::records::RecordDef &record = server::records::physicalExamination();
+    for (auto it = typedAt.constBegin(); it != typedAt.constEnd(); ++it) {
+        const QString column = record.columns.at(it.key() - 1).def.name;
+        if (column != QLatin1String("Examiner")) {  // stored as the examiner's code
+            EXPECT_EQ(rs.text(column), it.value()) << column.toStdString();
+        }
+    }
     EXPECT_EQ(rs.text("HospNum"), A.hospNum);
     EXPECT_EQ(rs.text("idnum"), A.idNum);
     const QDateTime firstStamp = toDateTime(rs.value("TransDate"));
