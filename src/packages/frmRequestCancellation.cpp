@@ -15,6 +15,7 @@
 #include "platform/Database.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
+#include "platform/ListCount.h"
 #include "platform/Procedures.h"
 #include "platform/fields/Builder.h"
 #include "search/SearchControls.h"
@@ -158,14 +159,14 @@ void frmRequestCancellation::search()
         grdDetails->clearData();
         grdDetails->setRows(count);
     } else {
-        grdDetails->fillFromRecordset(rows);
+        grdDetails->fillFromRecordset(rows, platform::kListLimit);
         showValues();
     }
     grdDetails->setFormatString(perPackage ? kPerPackageFormat : kPerExamFormat);
     if (!perPackage)
         grdDetails->setColWidth(kLine, 0);  // the line's key: sent, never shown
     grdDetails->setCurrentCell(grdDetails->fixedRows(), grdDetails->fixedCols());
-    search::showRowCount(lblNumber, grdDetails, platform::kListLimit);
+    lblNumber->setText(platform::listCountText(grdDetails, rows.recordCount() > platform::kListLimit));
 }
 
 void frmRequestCancellation::showValues()

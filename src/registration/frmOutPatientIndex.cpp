@@ -196,11 +196,11 @@ void frmOutPatientIndex::Search()
         m_grid->setEnabled(true);
         if (m_grid->isVisible())
             m_grid->setFocus();
-        m_grid->fillFromRecordset(rs);
+        m_grid->fillFromRecordset(rs, platform::kListLimit);
         platform::showColumnsAsTheFormsDo(m_grid);
         m_grid->setRow(m_grid->fixedRows());
     }
-    m_count->setText(rs.recordCount() == 0 ? QStringLiteral("0") : platform::cappedListCountText(m_grid, server::kMasterSearchLimit));
+    m_count->setText(rs.recordCount() == 0 ? QStringLiteral("0") : platform::listCountText(m_grid, rs.recordCount() > platform::kListLimit));
     m_button[1]->setEnabled(true);
 }
 

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "server/Schema.h"
 #include "suite/Users.h"
 #include "support/TestDatabase.h"
 
@@ -107,7 +108,7 @@ TEST(StartCommand, OnTheServerAFirstStartAndAnUpgradePrintNothingAndARefusalOnly
     const ClientRun upgrade = run(QString::number(config.port));
     EXPECT_EQ(upgrade.exitCode, 0);
     EXPECT_EQ(upgrade.errors, QString()) << "an upgrade";
-    EXPECT_EQ(t.db().scalar("SELECT Version FROM register.tbSchemaVersion").toInt(), 9);
+    EXPECT_EQ(t.db().scalar("SELECT Version FROM register.tbSchemaVersion").toInt(), server::schemas::registerDb().version);
 
     // Nothing listens on the port: the refusal in words, once.
     const ClientRun refused = run(QStringLiteral("1"));
