@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "BenchDb.h"
 #include "packages/ChargeSlip.h"
 #include "platform/Database.h"
 #include "server/Server.h"
@@ -157,9 +158,5 @@ BENCHMARK(BM_PackageRegistration)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDatabaseBenchmarks(argc, argv);
 }

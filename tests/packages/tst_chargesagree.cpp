@@ -66,6 +66,22 @@ protected:
         QApplication::setActiveWindow(w);
         return w;
     }
+    // DELA CRUZ's urinalysis posted through the additional charges window,
+    // its slip shown in `printed`.
+    frmPostCharge *postUrinalysisToDelaCruz(Shown &printed)
+    {
+        auto *w = openByName<frmPostCharge>("frmPostCharge");
+        typeInto(w->txtPatname, QStringLiteral("DELA CRUZ"));
+        enter(w->txtPatname);
+        w->grdCharges->setTextMatrix(1, 1, QStringLiteral("LB"));
+        w->grdCharges->setTextMatrix(1, 2, QStringLiteral("LB02"));
+        w->grdCharges->setTextMatrix(1, 3, QStringLiteral("URINALYSIS"));
+        w->grdCharges->setTextMatrix(1, 4, QStringLiteral("90"));
+        script.expect(QStringLiteral("Saving charges. Are you sure?"), QStringLiteral("Message"), MsgResult::Yes)
+            .onModal(QStringLiteral("frmReportView"), capture(printed));
+        w->cmdSave->click();
+        return w;
+    }
     static void listFor(frmRequestCancellation *w, const QString &text, bool perExam)
     {
         typeInto(w->txtSearch, text);
@@ -333,17 +349,8 @@ TEST_P(ChargesAgreeTest, RegistrationAndAdditionalChargesDrawTheirNumbersInOneOr
     while (!drawn)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
-    auto *w = openByName<frmPostCharge>("frmPostCharge");
-    typeInto(w->txtPatname, QStringLiteral("DELA CRUZ"));
-    enter(w->txtPatname);
-    w->grdCharges->setTextMatrix(1, 1, QStringLiteral("LB"));
-    w->grdCharges->setTextMatrix(1, 2, QStringLiteral("LB02"));
-    w->grdCharges->setTextMatrix(1, 3, QStringLiteral("URINALYSIS"));
-    w->grdCharges->setTextMatrix(1, 4, QStringLiteral("90"));
     Shown slip;
-    script.expect(QStringLiteral("Saving charges. Are you sure?"), QStringLiteral("Message"), MsgResult::Yes)
-        .onModal(QStringLiteral("frmReportView"), capture(slip));
-    w->cmdSave->click();
+    postUrinalysisToDelaCruz(slip);
     registering.join();
     EXPECT_EQ(failure, std::string());
     EXPECT_TRUE(script.done());
@@ -380,17 +387,8 @@ TEST_P(ChargesAgreeTest, RegistrationAndAdditionalChargesWindowsDrawTheirNumbers
     std::unique_ptr<Database> other = t.openAnother();
     other->setSessionUser(QStringLiteral("EMP02"));
     setCurrentDatabase(other.get());
-    auto *w = openByName<frmPostCharge>("frmPostCharge");
-    typeInto(w->txtPatname, QStringLiteral("DELA CRUZ"));
-    enter(w->txtPatname);
-    w->grdCharges->setTextMatrix(1, 1, QStringLiteral("LB"));
-    w->grdCharges->setTextMatrix(1, 2, QStringLiteral("LB02"));
-    w->grdCharges->setTextMatrix(1, 3, QStringLiteral("URINALYSIS"));
-    w->grdCharges->setTextMatrix(1, 4, QStringLiteral("90"));
     Shown printed;
-    script.expect(QStringLiteral("Saving charges. Are you sure?"), QStringLiteral("Message"), MsgResult::Yes)
-        .onModal(QStringLiteral("frmReportView"), capture(printed));
-    w->cmdSave->click();
+    const frmPostCharge *w = postUrinalysisToDelaCruz(printed);
     const QStringList posting = drawn();
     setCurrentDatabase(&db());
     EXPECT_TRUE(script.done());
