@@ -92,13 +92,9 @@ frmRequestCancellation::frmRequestCancellation() : Form(QStringLiteral("frmReque
     buttons->addStretch();
 
     // The count of the list, "1000+" when the search stopped at its length.
-    lblNumber = new QLabel(QStringLiteral("0"));
-    lblNumber->setObjectName(QStringLiteral("lblNumber"));
-    lblNumber->setMinimumWidth(60);
-    auto *countRow = new QHBoxLayout;
-    countRow->addStretch();
-    countRow->addWidget(new QLabel(QStringLiteral("No. of Records Searched")));
-    countRow->addWidget(lblNumber);
+    QHBoxLayout *countRow = platform::listCountRow(lblNumber, QStringLiteral("No. of Records Searched"));
+    countRow->insertStretch(0);
+    lblNumber->setText(QStringLiteral("0"));
 
     auto *body = new QHBoxLayout;
     body->addWidget(grdDetails, 1);

@@ -2,6 +2,9 @@
 
 #include "platform/Grid.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+
 namespace platform {
 
 namespace {
@@ -28,6 +31,17 @@ QString listCountText(const Grid *grid, bool cut)
 QString cappedListCountText(const Grid *grid, int cap)
 {
     return listCountText(grid, cap > 0 && listedRows(grid) >= cap);
+}
+
+QHBoxLayout *listCountRow(QLabel *&number, const QString &caption)
+{
+    number = new QLabel;
+    number->setObjectName(QStringLiteral("lblNumber"));
+    number->setMinimumWidth(60);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption));
+    row->addWidget(number);
+    return row;
 }
 
 }  // namespace platform

@@ -89,12 +89,8 @@ frmOutPatientIndex::frmOutPatientIndex() : Form(QStringLiteral("frmOutPatientInd
     m_grid->installEventFilter(this);
 
     // The count of the list, "1000+" when the search stopped at its length.
-    m_count = new QLabel(QStringLiteral("0"));
-    m_count->setObjectName(QStringLiteral("lblNumber"));
-    m_count->setMinimumWidth(60);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QStringLiteral("No. of Patients Searched")));
-    buttons->addWidget(m_count);
+    QHBoxLayout *buttons = platform::listCountRow(m_count, QStringLiteral("No. of Patients Searched"));
+    m_count->setText(QStringLiteral("0"));
     buttons->addStretch(1);
     for (int i : {1, 3, 2})
         buttons->addWidget(m_button[i]);

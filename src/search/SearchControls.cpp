@@ -177,12 +177,7 @@ void showRowCount(QLabel *count, const platform::Grid *grid, int cap)
 
 QHBoxLayout *patientCountRow(QLabel *&number)
 {
-    number = new QLabel;
-    number->setObjectName(QStringLiteral("lblNumber"));
-    number->setMinimumWidth(60);
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("No. of Patients Searched")));
-    row->addWidget(number);
+    QHBoxLayout *row = platform::listCountRow(number, QStringLiteral("No. of Patients Searched"));
     row->addStretch();
     return row;
 }

@@ -52,13 +52,9 @@ frmPatientSearch::frmPatientSearch(platform::Database &db, QWidget *parent)
     auto *select = platform::commandButton(QStringLiteral("cmdSelect"), QStringLiteral("S&elect"));
     auto *cancel = platform::commandButton(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     // The count of the list, "500+" when the search stopped at its length.
-    m_count = new QLabel(QStringLiteral("0"));
-    m_count->setObjectName(QStringLiteral("lblNumber"));
-    m_count->setMinimumWidth(60);
-    auto *countRow = new QHBoxLayout;
-    countRow->addStretch();
-    countRow->addWidget(new QLabel(QStringLiteral("No. of Patients Searched")));
-    countRow->addWidget(m_count);
+    QHBoxLayout *countRow = platform::listCountRow(m_count, QStringLiteral("No. of Patients Searched"));
+    countRow->insertStretch(0);
+    m_count->setText(QStringLiteral("0"));
     layout->addLayout(countRow);
     platform::addButtonRow(layout, {select, cancel});
 
