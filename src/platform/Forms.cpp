@@ -316,21 +316,57 @@ QWidget *Form::pageTurnTarget(QWidget *from, bool next) const
         for (int page = tabs->currentIndex() + (next ? 1 : -1); page >= 0 && page < tabs->count(); page += next ? 1 : -1) {
             if (!tabs->isTabEnabled(page) || !tabs->isTabVisible(page))
                 continue;
-            QWidget *content = tabs->widget(page);
-            // The page's controls in Tab order (they are out of sight until it is shown).
-            QWidget *found = nullptr;
-            for (QWidget *w = const_cast<Form *>(this)->nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-                if (!content->isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()
-                    || fields::isLocked(w) || !w->isVisibleTo(content))
-                    continue;
-                found = w;
-                if (next)
-                    break;
-            }
-            if (found)
+            if (QWidget *found = stopOnPage(tabs->widget(page), next))
                 return found;
         }
         return nullptr;
+    }
+    return nullptr;
+}
+
+// The first (last) control of a tab page in Tab order; they are out of
+// sight until the page is shown. nullptr when the page has none.
+QWidget *Form::stopOnPage(QWidget *content, bool first) const
+{
+    QWidget *found = nullptr;
+    for (QWidget *w = const_cast<Form *>(this)->nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!content->isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()
+            || fields::isLocked(w) || !w->isVisibleTo(content))
+            continue;
+        found = w;
+        if (first)
+            break;
+    }
+    return found;
+}
+
+// The pages of a tab control are one run of controls to Tab: entered by Tab
+// from a control before them, the run starts at the first page, entered by
+// Shift+Tab from a control after them at the last, whichever page is in
+// sight (a window may open on a later one). Without this the pages before
+// the one in sight were never reached by Tab. Turns that page into sight and
+// returns the tab control turned (nullptr when none was), with the page it
+// showed before in *was.
+QTabWidget *Form::turnToEndPage(QWidget *from, QWidget *target, bool next, int *was)
+{
+    if (!from || !target)
+        return nullptr;
+    QTabWidget *entered = nullptr;
+    for (QWidget *p = target->parentWidget(); p && p != this; p = p->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(p); tabs && !tabs->isAncestorOf(from))
+            entered = tabs;  // the outermost one Tab enters
+    if (!entered)
+        return nullptr;
+    const int count = entered->count();
+    for (int i = 0; i < count; ++i) {
+        const int page = next ? i : count - 1 - i;
+        if (!entered->isTabEnabled(page) || !entered->isTabVisible(page) || !stopOnPage(entered->widget(page), next))
+            continue;
+        if (page == entered->currentIndex())
+            return nullptr;
+        *was = entered->currentIndex();
+        entered->setCurrentIndex(page);
+        return entered;
     }
     return nullptr;
 }
@@ -353,8 +389,15 @@ bool Form::focusNextPrevChild(bool next)
         }
     }
     QWidget *target = tabTarget(next);
-    if (!m_checks.isEmpty() && !mayMoveFocusTo(target))
+    int turnedFrom = -1;
+    QTabWidget *turned = turnToEndPage(focusWidget(), target, next, &turnedFrom);
+    if (turned)
+        target = tabTarget(next);
+    if (!m_checks.isEmpty() && !mayMoveFocusTo(target)) {
+        if (turned)
+            turned->setCurrentIndex(turnedFrom);  // the focus stays: so does the page in sight
         return true;  // the key is used up; the focus stays
+    }
     if (!target)
         return QDialog::focusNextPrevChild(next);
     // Locked boxes are passed over: nothing can be typed there.

@@ -15,6 +15,7 @@ class QBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRect;
+class QTabWidget;
 
 namespace platform {
 
@@ -118,6 +119,8 @@ private:
     QAbstractButton *escapeButton() const;
     QWidget *tabTarget(bool next) const;
     QWidget *pageTurnTarget(QWidget *from, bool next) const;
+    QWidget *stopOnPage(QWidget *content, bool first) const;
+    QTabWidget *turnToEndPage(QWidget *from, QWidget *target, bool next, int *was);
 
     QHash<const QWidget *, LeavingCheck> m_checks;
     QSet<const QWidget *> m_noValidation;

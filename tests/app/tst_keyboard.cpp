@@ -14,6 +14,7 @@
 
 #include "platform/Forms.h"
 #include "platform/Messages.h"
+#include "platform/fields/FormBuilder.h"
 #include "platform/fields/Groups.h"
 #include "support/EveryWindow.h"
 #include "support/ScriptedMessages.h"
@@ -99,12 +100,6 @@ const QObject *stopOf(QWidget *w)
     }
     return w;
 }
-
-// Examination windows whose own code leaves tab pages in sight beside the
-// current one (two pages shown at once), so the page Tab turns to is not
-// the page in sight; their Tab walk is checked once that is mended.
-const QStringList kPagesShownAsideTheCurrentOne = {QStringLiteral("frmexaminationseamens2"),
-                                                    QStringLiteral("frmpetolmaven"), QStringLiteral("frmresultentry")};
 
 bool isCloseCaption(QString caption)
 {
@@ -234,7 +229,7 @@ TEST(Keyboard, TabReachesEveryControlOfEveryPage)
             form->hide();
             continue;
         }
-        // Back as opened: the first page, the focus in the first control.
+        // Back as opened: the page it opens on, the focus in its first control.
         if (QWidget *first = form->firstInput())
             first->setFocus(Qt::OtherFocusReason);
         Refusing clerk;
@@ -254,8 +249,6 @@ TEST(Keyboard, TabReachesEveryControlOfEveryPage)
             at = now;
         }
         QStringList missed;
-        if (kPagesShownAsideTheCurrentOne.contains(name))
-            continue;
         for (auto it = inputs.cbegin(); it != inputs.cend(); ++it)
             if (!reached.contains(it.key()))
                 missed << describe(it.value());
@@ -263,4 +256,54 @@ TEST(Keyboard, TabReachesEveryControlOfEveryPage)
         EXPECT_TRUE(missed.isEmpty()) << "Tab never reaches " << missed.join(QStringLiteral(", ")).toStdString();
         form->hide();
     }
+}
+
+// The pages are one run of controls whichever page is in sight: Tab from
+// the box above them starts at the first page, Shift+Tab from the box below
+// at the last, and each step shows the page of the control it reaches. A
+// window opening on its second page lost its first page to Tab before.
+TEST(Keyboard, TabEntersThePagesAtTheFirstAndShiftTabAtTheLast)
+{
+    using namespace platform::fields;
+    using namespace platform::fields::describe;
+    static const FormDescription d{"frmPagesFixture",
+                                   "Pages",
+                                   {text("txtAbove", "Above"),
+                                    tabs("tabPages", {tab("One", {text("txtOne1", "One 1"), text("txtOne2", "One 2")}),
+                                                      tab("Two", {text("txtTwo", "Two")}),
+                                                      tab("Three", {text("txtThree", "Three")})}),
+                                    text("txtBelow", "Below")}};
+    DescribedForm form(d);
+    auto *pages = form.findChild<QTabWidget *>(QStringLiteral("tabPages"));
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentIndex(1);  // opens on a later page
+    showAsTheClientDoes(&form);
+
+    const struct {
+        const char *from;
+        Qt::Key key;
+        QStringList walk;
+    } cases[] = {
+        {"txtAbove", Qt::Key_Tab, {"txtOne1", "txtOne2", "txtTwo", "txtThree", "txtBelow"}},
+        {"txtBelow", Qt::Key_Backtab, {"txtThree", "txtTwo", "txtOne2", "txtOne1", "txtAbove"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.from);
+        pages->setCurrentIndex(1);
+        form.findChild<QWidget *>(QString::fromLatin1(c.from))->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        for (const QString &expected : c.walk) {
+            QWidget *at = QApplication::focusWidget();
+            for (int steps = 0; steps < 4; ++steps) {  // over the tab bar and the page's frame
+                QTest::keyClick(at, c.key);
+                QApplication::processEvents();
+                at = QApplication::focusWidget();
+                if (!at || Form::isInput(at))
+                    break;
+            }
+            ASSERT_EQ(::describe(at).toStdString(), expected.toStdString());
+            EXPECT_TRUE(at->isVisible()) << "the page of " << expected.toStdString() << " is not in sight";
+        }
+    }
+    form.hide();
 }
