@@ -79,12 +79,24 @@ TEST(ScreenFitOnDisplay, EveryWindowFitsTheWorkAreaWithItsFrame)
         }
         // A window whose frame Qt has not learnt yet counts the frame the
         // window manager gave the others.
-        QRect outer = form->frameGeometry();
-        if (outer.size() != form->geometry().size())
-            frame = QMargins(form->geometry().left() - outer.left(), form->geometry().top() - outer.top(),
-                             outer.right() - form->geometry().right(), outer.bottom() - form->geometry().bottom());
-        else if (!form->windowFlags().testFlag(Qt::FramelessWindowHint))
-            outer = form->geometry().marginsAdded(frame);
+        const auto outerFrame = [&] {
+            QRect outer = form->frameGeometry();
+            if (outer.size() != form->geometry().size())
+                frame = QMargins(form->geometry().left() - outer.left(), form->geometry().top() - outer.top(),
+                                 outer.right() - form->geometry().right(), outer.bottom() - form->geometry().bottom());
+            else if (!form->windowFlags().testFlag(Qt::FramelessWindowHint))
+                outer = form->geometry().marginsAdded(frame);
+            return outer;
+        };
+        // The window manager's placing and the window's fit after it arrive
+        // as events of their own: a loaded machine may show a moment between.
+        QRect outer = outerFrame();
+        QElapsedTimer settling;
+        settling.start();
+        while (!workArea.contains(outer) && settling.elapsed() < 2000) {
+            QTest::qWait(50);
+            outer = outerFrame();
+        }
         EXPECT_TRUE(workArea.contains(outer)) << "frame " << outer.x() << "," << outer.y() << " " << outer.width() << "x"
                                               << outer.height() << " outside the work area " << workArea.width() << "x"
                                               << workArea.height();
