@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
@@ -109,38 +111,44 @@ bool isCloseCaption(QString caption)
            || caption.compare(QLatin1String("Close"), Qt::CaseInsensitive) == 0;
 }
 
+// Opens every registered window in turn, shown as the client shows it, and
+// hands it to `check`; a window still there afterwards is hidden (`check`
+// releases one that deleted itself on closing).
+void onEveryShownWindow(const std::function<void(std::unique_ptr<Form> &)> &check)
+{
+    EveryWindow windows;
+    for (const QString &name : windows.names()) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<Form> form = windows.open(name);
+        ASSERT_NE(form, nullptr);
+        showAsTheClientDoes(form.get());
+        check(form);
+        if (form)
+            form->hide();
+    }
+}
+
 }  // namespace
 
 // Every registered window opens with the focus in a control to fill, so
 // what a clerk types the moment it appears lands there.
 TEST(Keyboard, EveryWindowOpensWithTheFocusInAControlToFill)
 {
-    EveryWindow windows;
-    for (const QString &name : windows.names()) {
-        SCOPED_TRACE(name.toStdString());
-        const std::unique_ptr<Form> form = windows.open(name);
-        ASSERT_NE(form, nullptr);
-        showAsTheClientDoes(form.get());
+    onEveryShownWindow([](std::unique_ptr<Form> &form) {
         if (form->firstInput()) {
             QWidget *focus = QApplication::focusWidget();
             EXPECT_TRUE(focus && form->isAncestorOf(focus) && Form::isInput(focus) && focus->isEnabled()
                         && !platform::fields::isLocked(focus))
                 << "the focus is on " << describe(focus).toStdString();
         }
-        form->hide();
-    }
+    });
 }
 
 // One Alt key presses one command: no two buttons (or menu titles, or items
 // of one menu) of a window that are in sight together share it.
 TEST(Keyboard, NoTwoCommandsOfAWindowShareAnAltKey)
 {
-    EveryWindow windows;
-    for (const QString &name : windows.names()) {
-        SCOPED_TRACE(name.toStdString());
-        const std::unique_ptr<Form> form = windows.open(name);
-        ASSERT_NE(form, nullptr);
-        showAsTheClientDoes(form.get());
+    onEveryShownWindow([](std::unique_ptr<Form> &form) {
         QStringList clashes;
         const auto clash = [&clashes](QHash<QChar, QString> &seen, const QString &caption) {
             const QChar key = altKey(caption);
@@ -171,26 +179,18 @@ TEST(Keyboard, NoTwoCommandsOfAWindowShareAnAltKey)
                     clash(seen, a->text());
         }
         EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QLatin1Char('\n')).toStdString();
-        form->hide();
-    }
+    });
 }
 
 // Escape closes every window that has a Cancel or Close button in sight.
 TEST(Keyboard, EscapeClosesEveryWindowWithACancelOrClose)
 {
-    EveryWindow windows;
-    for (const QString &name : windows.names()) {
-        SCOPED_TRACE(name.toStdString());
-        std::unique_ptr<Form> form = windows.open(name);
-        ASSERT_NE(form, nullptr);
-        showAsTheClientDoes(form.get());
+    onEveryShownWindow([](std::unique_ptr<Form> &form) {
         bool closes = false;
         for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
             closes = closes || (b->isVisibleTo(form.get()) && b->isEnabled() && isCloseCaption(b->text()));
-        if (!closes) {
-            form->hide();
-            continue;
-        }
+        if (!closes)
+            return;
         QPointer<Form> shown(form.get());
         {
             Refusing clerk;
@@ -199,11 +199,9 @@ TEST(Keyboard, EscapeClosesEveryWindowWithACancelOrClose)
             QApplication::processEvents();
         }
         EXPECT_TRUE(!shown || !shown->isVisible()) << "Escape left it open";
-        if (shown)
-            shown->hide();
-        else
+        if (!shown)
             (void)form.release();  // closing deleted it
-    }
+    });
 }
 
 // Tab alone, from the control that has the focus when the window opens,
@@ -212,12 +210,7 @@ TEST(Keyboard, EscapeClosesEveryWindowWithACancelOrClose)
 // would, by filling it: the walk moves on by code there.
 TEST(Keyboard, TabReachesEveryControlOfEveryPage)
 {
-    EveryWindow windows;
-    for (const QString &name : windows.names()) {
-        SCOPED_TRACE(name.toStdString());
-        const std::unique_ptr<Form> form = windows.open(name);
-        ASSERT_NE(form, nullptr);
-        showAsTheClientDoes(form.get());
+    onEveryShownWindow([](std::unique_ptr<Form> &form) {
         QHash<const QObject *, QWidget *> inputs;
         onEveryPage(form.get(), [&] {
             for (QWidget *w : form->findChildren<QWidget *>())
@@ -225,10 +218,8 @@ TEST(Keyboard, TabReachesEveryControlOfEveryPage)
                     && (w->focusPolicy() & Qt::TabFocus) && !platform::fields::isLocked(w))
                     inputs.insert(stopOf(w), w);
         });
-        if (inputs.isEmpty()) {
-            form->hide();
-            continue;
-        }
+        if (inputs.isEmpty())
+            return;
         // Back as opened: the page it opens on, the focus in its first control.
         if (QWidget *first = form->firstInput())
             first->setFocus(Qt::OtherFocusReason);
@@ -254,8 +245,7 @@ TEST(Keyboard, TabReachesEveryControlOfEveryPage)
                 missed << describe(it.value());
         missed.sort();
         EXPECT_TRUE(missed.isEmpty()) << "Tab never reaches " << missed.join(QStringLiteral(", ")).toStdString();
-        form->hide();
-    }
+    });
 }
 
 // The pages are one run of controls whichever page is in sight: Tab from
