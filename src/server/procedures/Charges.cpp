@@ -409,6 +409,16 @@ Recordset listOfCharges(Database &db, const QVariantList &args)
 // over this many index entries and no row it does not list.
 constexpr int kPerPackageNameThreshold = 5000;
 
+// The registrations whose last name matches, counted up to `bound` only.
+int registrationsNamed(Database &db, const platform::SqlDialect::Condition &name, int bound)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Vestrel.tbVestrelRequest R WHERE %1 LIMIT %2) AS named")
+                         .arg(name.sql)
+                         .arg(bound),
+                     name.params)
+        .toInt();
+}
+
 const char *const kStatusText = "CASE WHEN COALESCE(%1.Status, '') = '' THEN '' WHEN %1.Status = 'C' THEN 'CANCELLED' "
                                 "ELSE 'WITH RESULT' END";
 
@@ -431,12 +441,7 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
     if (text.isNull())
         return db.query(select.arg(QString()) + QStringLiteral(" AND 1 = 0"));
     const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("R.LastName"), text);
-    const int registrations =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Vestrel.tbVestrelRequest R WHERE %1 LIMIT %2) AS named")
-                      .arg(name.sql)
-                      .arg(kPerPackageNameThreshold),
-                  name.params)
-            .toInt();
+    const int registrations = registrationsNamed(db, name, kPerPackageNameThreshold);
     const QString walked = registrations < kPerPackageNameThreshold
                                ? select.arg(QString())
                                : select.arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestDateName")));
@@ -485,12 +490,7 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
     // The lines of the name leave out those the number found, so the two
     // parts add up without a line twice and without merging two alike.
     const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("R.LastName"), text);
-    const int registrations =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Vestrel.tbVestrelRequest R WHERE %1 LIMIT %2) AS named")
-                      .arg(name.sql)
-                      .arg(kPerExamNameThreshold),
-                  name.params)
-            .toInt();
+    const int registrations = registrationsNamed(db, name, kPerExamNameThreshold);
     // Few: the name's admissions, each once, then their lines. Many: the
     // lines newest first, each looked up.
     const QString byName =
