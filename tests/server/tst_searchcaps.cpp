@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Procedures.h"
+#include "server/Cancellation.h"
 #include "server/MasterIndex.h"
 #include "server/ResultSearches.h"
 #include "support/TestDatabase.h"
@@ -180,6 +181,49 @@ TEST_P(SearchCapsTest, CancellationPerPackageListsTheNewestAtEveryNameSize)
                                         "'PKG-LISTED', 'WR%1-' || i, CASE WHEN i % 5 = 0 THEN 'C' ELSE '' END, ?")
                              .arg(d)),
                 {days[d]});
+    expectNewestFirst("walked by date");
+}
+
+// A common name's charge lines are walked newest first on their keys' date
+// index instead of read by name and sorted: both list each line of the
+// name once, newest first, the later slip first on the same day and a
+// slip's items in order, and stop at the list's length.
+TEST_P(SearchCapsTest, CancellationPerExamListsTheNewestLinesAtEveryNameSize)
+{
+    auto expectNewestFirst = [&](const char *what) {
+        const Recordset rs = call("Vestrel..spVes_SearchRequestCancellationPerExam", {"listed"});
+        const Recordset all = db.query(QStringLiteral(
+            "SELECT X.ChargeID FROM Vestrel.tbVestrelCharges X WHERE EXISTS (SELECT 1 FROM Vestrel.tbVestrelRequest R "
+            "WHERE R.IDNum = X.IDNum AND R.HospNum = X.HospNum AND R.LastName LIKE 'LISTED%') "
+            "ORDER BY X.TransDate DESC, X.RefNum DESC, X.ItemID"));
+        ASSERT_EQ(rs.recordCount(), kCut) << what;
+        for (int r = 0; r < kCut; ++r)
+            ASSERT_EQ(rs.textAt(r, "ChargeID"), all.at(r, 0).toString()) << what << ", row " << r;
+    };
+    // The newest admission of the fixture registered a second time under
+    // another name the search also finds: its line is listed once.
+    db.exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, RefNum, Status) "
+                           "VALUES ('L101200B', 'L101200', 'LISTEDA', 'LR-1200', '')"));
+    expectNewestFirst("read by name");
+    // Registrations of three days, one of them newer than the fixture's,
+    // two lines each on the slip (XRAY after CBC).
+    const int perDay = server::kPerExamNameThreshold / 6 + 1;
+    const QDateTime day = QDateTime(TestDatabase::kDemoDay, QTime(8, 0));
+    const QDateTime days[] = {day, day.addDays(-10), day.addDays(-3).addSecs(3600)};
+    for (int d = 0; d < 3; ++d) {
+        const QString admission = QStringLiteral("'W%1-' || i || 'B', 'W%1-' || i").arg(d);
+        db.exec(numbered(QStringLiteral("Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, RefNum, Status, TransDate)"), perDay,
+                         QStringLiteral("SELECT %1, 'LISTED', 'WR%2-' || i, '', ?").arg(admission).arg(d)),
+                {days[d]});
+        for (const char *item : {"XRAY", "CBC"})
+            db.exec(numbered(QStringLiteral("Vestrel.tbVestrelCharges (IDNum, HospNum, RefNum, ItemID, Amount, TransDate, Status)"),
+                             perDay,
+                             QStringLiteral("SELECT %1, 'WR%2-' || i, '%3', 100, ?, CASE WHEN i % 5 = 0 THEN 'C' ELSE '' END")
+                                 .arg(admission)
+                                 .arg(d)
+                                 .arg(QLatin1String(item))),
+                    {days[d]});
+    }
     expectNewestFirst("walked by date");
 }
 
