@@ -12,6 +12,6 @@ constexpr int kPerPackageNameThreshold = 5000;
 
 // The same for the charge lines of the per-exam list, through their keys
 // (each line with the last names its admission is registered under).
-constexpr int kPerExamNameThreshold = 20000;
+constexpr int kPerExamNameThreshold = 7500;
 
 }  // namespace server
