@@ -118,6 +118,13 @@ const Case kCases[] = {
      {"DELA"}},
     {"cancel_exam_SANTOS", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
      {"SANTOS"}},
+    // Names about the per-exam threshold of keys at 1M: SALAZAR about 7,650, DE LEON 5,500, LOPEZ 4,500.
+    {"cancel_exam_SALAZAR", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
+     {"SALAZAR"}},
+    {"cancel_exam_DE_LEON", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
+     {"DE LEON"}},
+    {"cancel_exam_LOPEZ", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
+     {"LOPEZ"}},
     {"cancel_package_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestForCancellation",
      {"DELA"}},
     {"cancel_package_SANTOS", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestForCancellation",
