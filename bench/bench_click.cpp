@@ -154,12 +154,17 @@ const Case kCases[] = {
      {"2", "", "", "", "AR-5000"}},
     {"requests_anywhere_CRUZ", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchRequestForResult",
      {"5", "CRUZ", "", "", "", ""}},
+    // The Taiwan and Quaylo inquiries and the result entry's request search, by name.
+    {"requests_DELA", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchRequestForResult",
+     {"0", "DELA", "", "", "", ""}},
     {"outpatients_DELA", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchOutPatient",
      {"0", "DELA", "", "-", ""}},
     {"outpatients_first_MA", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchOutPatient",
      {"2", "-", "MA", "-", ""}},
     {"master_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Patient_Data..sp_AOPD_MasterPatientSearch",
      {"DELA", "", ""}},
+    {"master_SANTOS_MA", Window::Procedure, nullptr, 0, nullptr, "", "Patient_Data..sp_AOPD_MasterPatientSearch",
+     {"SANTOS", "MA", ""}},
     {"master_middle_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Patient_Data..sp_AOPD_MasterPatientSearch",
      {"", "", "DELA"}},
 };
