@@ -252,4 +252,39 @@ TEST_P(SearchCapsTest, TheMasterIndexListsAMiddleNameInNameOrderAtEverySize)
     expectByName("M", "walked, the fixture's among them");
 }
 
+// A last name with a first name is read one last name at a time when the
+// typed one begins few, as one range when it begins many: both list by last
+// and first name and stop at the list's length.
+TEST_P(SearchCapsTest, TheMasterIndexListsALastAndFirstNameInNameOrderHoweverManyLastNamesMatch)
+{
+    // Beside the fixture's LISTED (first names F100001 ...): LISTEDA and
+    // LISTEDB, first names F2... and G...; LISTX1 ... LISTX25, more last
+    // names than are read apart; two spelt in small letters.
+    db.exec(numbered(QStringLiteral("Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName)"), 600,
+                     QStringLiteral("SELECT 'N' || (100000 + i), CASE WHEN i % 2 = 0 THEN 'LISTEDA' ELSE 'LISTEDB' END, "
+                                    "CASE WHEN i % 3 = 0 THEN 'G' ELSE 'F2' END || (1000 - i % 50), ''")));
+    db.exec(numbered(QStringLiteral("Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName)"),
+                     server::kMasterLastNamesApart + 5,
+                     QStringLiteral("SELECT 'X' || (100000 + i), 'LISTX' || i, 'F' || i, ''")));
+    // Spelt as typed by hand, among the capitals.
+    db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES "
+                           "('Y100001', 'Listeda', 'g5', ''), ('Y100002', 'listedc', 'G1', '')"));
+    struct Case {
+        const char *last, *first;
+    };
+    const Case cases[] = {{"LISTED", "F"}, {"listed", "f2"}, {"LISTED", "G"}, {"LISTEDB", "G9"}, {"LISTX", "F"},
+                          {"LIST", "F1"}, {"LISTED", "Q"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.last) + " " + c.first);
+        const Recordset rs = call("Patient_Data..sp_AOPD_MasterPatientSearch", {c.last, c.first, ""});
+        const Recordset all = db.query(QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster WHERE UPPER(LastName) LIKE ? "
+                                                      "AND UPPER(FirstName) LIKE ? ORDER BY UPPER(LastName), UPPER(FirstName), HospNum"),
+                                       {QString::fromLatin1(c.last).toUpper() + QLatin1Char('%'),
+                                        QString::fromLatin1(c.first).toUpper() + QLatin1Char('%')});
+        ASSERT_EQ(rs.recordCount(), std::min(kCut, all.recordCount()));
+        for (int r = 0; r < rs.recordCount(); ++r)
+            ASSERT_EQ(rs.at(r, 3).toString(), all.at(r, 0).toString()) << "row " << r;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SearchCapsTest, testing::ValuesIn(testBackends()), backendName);

@@ -1,4 +1,5 @@
 #include <QTime>
+#include <algorithm>
 
 #include "platform/Database.h"
 #include "platform/Money.h"
@@ -272,15 +273,65 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
 {
     const QString names[] = {lastName.trimmed(), firstName.trimmed(), middleName.trimmed()};
     static const char *const columns[] = {"M.LastName", "M.FirstName", "M.MiddleName"};
-    QString where;
-    QVariantList params;
+    auto given = [&](int i) { return !(names[i].isEmpty() || names[i] == QLatin1String("-")); };
+    QString where, others;  // every name's condition; the first and middle name's
+    QVariantList params, otherParams;
     for (int i = 0; i < 3; ++i) {
-        if (names[i].isEmpty() || names[i] == QLatin1String("-"))
+        if (!given(i))
             continue;
         where += nameCondition(db, QLatin1String(columns[i]), names[i], params);
+        if (i > 0)
+            others += nameCondition(db, QLatin1String(columns[i]), names[i], otherParams);
     }
     if (params.isEmpty())
         return {};
+    const QString order = QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2")
+                              .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
+                              .arg(kMasterSearchLimit);
+    // A last name with a first or middle name: the last names it begins are
+    // found one by one (a seek of the name index each: the next name in
+    // order, kept while it still begins with the text), then each is read
+    // as its own range of last and first name, so a common last name is not
+    // walked up to the first name typed. The names a text of ASCII letters
+    // begins stand together in the index's order, whatever their case.
+    const bool ascii = std::all_of(names[0].cbegin(), names[0].cend(), [](QChar c) { return c.unicode() < 128; });
+    if (given(0) && !otherParams.isEmpty() && ascii) {
+        const QString key = db.dialect().caselessKey(QStringLiteral("M.LastName"));
+        QStringList lastNames;
+        for (;;) {
+            QVariantList seek;
+            // The key as the index holds it, which the next seek starts after.
+            const QString next =
+                lastNames.isEmpty()
+                    ? QStringLiteral("SELECT %1 FROM Patient_Data.tbMaster N WHERE 1 = 1%2 ORDER BY %1 LIMIT 1")
+                          .arg(db.dialect().caselessKey(QStringLiteral("N.LastName")))
+                    : QStringLiteral("SELECT N.K FROM (SELECT M.LastName, %1 AS K FROM Patient_Data.tbMaster M WHERE %1 > ? "
+                                     "ORDER BY %1 LIMIT 1) N WHERE 1 = 1%2")
+                          .arg(key);
+            if (!lastNames.isEmpty())
+                seek << lastNames.last();
+            const QString begins = nameCondition(db, QStringLiteral("N.LastName"), names[0], seek);
+            const QVariant found = db.scalar(next.arg(begins), seek);
+            if (found.isNull() || lastNames.size() > kMasterLastNamesApart)
+                break;
+            lastNames << found.toString();
+        }
+        if (!lastNames.isEmpty() && lastNames.size() <= kMasterLastNamesApart) {
+            QStringList parts;
+            QVariantList partParams;
+            for (const QString &name : lastNames) {
+                parts << QStringLiteral("SELECT * FROM (%1 WHERE %2 = ?%3%4) P%5")
+                             .arg(QLatin1String(procedures::kMasterColumns), key, others, order)
+                             .arg(parts.size());
+                partParams << name << otherParams;
+            }
+            return {QStringLiteral("SELECT * FROM (%1) U ORDER BY %2, U.\"Hospital #\" LIMIT %3")
+                        .arg(parts.join(QStringLiteral(" UNION ALL ")),
+                             nameOrder(db, {QStringLiteral("U.\"Last Name\""), QStringLiteral("U.\"First Name\"")}))
+                        .arg(kMasterSearchLimit),
+                    partParams};
+        }
+    }
     // A middle name given alone: a common one is walked in name order on an
     // index that holds it, until the list is full; a rarer one is read by
     // that name and sorted.
@@ -295,11 +346,7 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
         if (named >= kMasterMiddleNameThreshold)
             hint = db.dialect().indexHint(QStringLiteral("ixMasterNameMiddle"));
     }
-    return {QLatin1String(procedures::kMasterColumns) + hint + QStringLiteral(" WHERE 1 = 1") + where
-                + QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2")
-                      .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
-                      .arg(kMasterSearchLimit),
-            params};
+    return {QLatin1String(procedures::kMasterColumns) + hint + QStringLiteral(" WHERE 1 = 1") + where + order, params};
 }
 
 }  // namespace server
