@@ -19,11 +19,6 @@ constexpr int kMasterSearchLimit = platform::kListLimit + 1;
 // many index entries.
 constexpr int kMasterMiddleNameThreshold = 10000;
 
-// A last name typed with a first (or middle) name: the last names it begins,
-// up to this many, are each read as one range of last and first name; a
-// prefix of more last names is read as one range of them all.
-constexpr int kMasterLastNamesApart = 20;
-
 // The statement of a search by last, first and middle name beginnings (case
 // ignored; "" or "-" is not given), the first kMasterSearchLimit by last and
 // first name; an empty statement when no name is given. Benchmarks run it on

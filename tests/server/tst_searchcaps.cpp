@@ -264,7 +264,7 @@ TEST_P(SearchCapsTest, TheMasterIndexListsALastAndFirstNameInNameOrderHoweverMan
                      QStringLiteral("SELECT 'N' || (100000 + i), CASE WHEN i % 2 = 0 THEN 'LISTEDA' ELSE 'LISTEDB' END, "
                                     "CASE WHEN i % 3 = 0 THEN 'G' ELSE 'F2' END || (1000 - i % 50), ''")));
     db.exec(numbered(QStringLiteral("Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName)"),
-                     server::kMasterLastNamesApart + 5,
+                     server::kLastNamesApart + 5,
                      QStringLiteral("SELECT 'X' || (100000 + i), 'LISTX' || i, 'F' || i, ''")));
     // Spelt as typed by hand, among the capitals.
     db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES "

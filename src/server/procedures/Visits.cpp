@@ -1,5 +1,4 @@
 #include <QTime>
-#include <algorithm>
 
 #include "platform/Database.h"
 #include "platform/Money.h"
@@ -289,34 +288,14 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
                               .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
                               .arg(kMasterSearchLimit);
     // A last name with a first or middle name: the last names it begins are
-    // found one by one (a seek of the name index each: the next name in
-    // order, kept while it still begins with the text), then each is read
-    // as its own range of last and first name, so a common last name is not
-    // walked up to the first name typed. The names a text of ASCII letters
-    // begins stand together in the index's order, whatever their case.
-    const bool ascii = std::all_of(names[0].cbegin(), names[0].cend(), [](QChar c) { return c.unicode() < 128; });
-    if (given(0) && !otherParams.isEmpty() && ascii) {
+    // found one by one, then each is read as its own range of last and
+    // first name, so a common last name is not walked up to the first name
+    // typed.
+    if (given(0) && !otherParams.isEmpty()) {
         const QString key = db.dialect().caselessKey(QStringLiteral("M.LastName"));
-        QStringList lastNames;
-        for (;;) {
-            QVariantList seek;
-            // The key as the index holds it, which the next seek starts after.
-            const QString next =
-                lastNames.isEmpty()
-                    ? QStringLiteral("SELECT %1 FROM Patient_Data.tbMaster N WHERE 1 = 1%2 ORDER BY %1 LIMIT 1")
-                          .arg(db.dialect().caselessKey(QStringLiteral("N.LastName")))
-                    : QStringLiteral("SELECT N.K FROM (SELECT M.LastName, %1 AS K FROM Patient_Data.tbMaster M WHERE %1 > ? "
-                                     "ORDER BY %1 LIMIT 1) N WHERE 1 = 1%2")
-                          .arg(key);
-            if (!lastNames.isEmpty())
-                seek << lastNames.last();
-            const QString begins = nameCondition(db, QStringLiteral("N.LastName"), names[0], seek);
-            const QVariant found = db.scalar(next.arg(begins), seek);
-            if (found.isNull() || lastNames.size() > kMasterLastNamesApart)
-                break;
-            lastNames << found.toString();
-        }
-        if (!lastNames.isEmpty() && lastNames.size() <= kMasterLastNamesApart) {
+        const QStringList lastNames = namesBeginning(db, QStringLiteral("Patient_Data.tbMaster"), QStringLiteral("LastName"),
+                                                     false, names[0], kLastNamesApart);
+        if (!lastNames.isEmpty()) {
             QStringList parts;
             QVariantList partParams;
             for (const QString &name : lastNames) {
