@@ -46,7 +46,9 @@
 // does in its schema check. ColdDisk and ColdDiskFloor (SQLite): the same
 // two with every file of the data folder dropped from the OS cache
 // (posix_fadvise DONTNEED, no root needed) in the child before it opens;
-// cached_mb says what of the folder the kernel still held after the drop.
+// cached_mb says what of the folder the kernel still held after the drop;
+// read_mb and disk_mb what the search read of the files through read calls
+// and what of that came from the disk.
 // Memory: resident size after 20 searches.
 //
 //   bench_click                                    every figure
@@ -349,6 +351,40 @@ double dropFromOsCache(const QString &dataDir)
     return cached;
 }
 
+// What the process has read so far, in megabytes: through read calls (from
+// the OS cache or the disk), and from the disk itself.
+struct ReadBytes {
+    double read = 0, disk = 0;
+};
+
+ReadBytes readBytes()
+{
+    ReadBytes bytes;
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return bytes;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        const QList<QByteArray> field = line.split(':');
+        if (field.size() != 2)
+            continue;
+        const double mb = field.at(1).trimmed().toDouble() / (1024 * 1024);
+        if (field.at(0) == "rchar")
+            bytes.read = mb;
+        else if (field.at(0) == "read_bytes")
+            bytes.disk = mb;
+    }
+    return bytes;
+}
+
+// A child's figures on standard output: the search, the opening, the first
+// statement, what of the folder stayed cached, what the search read.
+void printChildFigures(qint64 searchNs, qint64 openNs, qint64 firstNs, double cached, const ReadBytes &before)
+{
+    const ReadBytes after = readBytes();
+    QTextStream(stdout) << searchNs / 1e6 << " " << openNs / 1e6 << " " << firstNs / 1e6 << " " << cached << " "
+                        << after.read - before.read << " " << after.disk - before.disk << "\n";
+}
+
 int runCold(const Target &t, const Case &c, bool disk)
 {
     const double cached = disk ? dropFromOsCache(t.location) : 0;
@@ -358,9 +394,10 @@ int runCold(const Target &t, const Case &c, bool disk)
     platform::setCurrentDatabase(&db.layer());
     const qint64 openNs = timer.nsecsElapsed();
     Click window(c, db.layer());
+    const ReadBytes before = readBytes();
     timer.restart();
     window.click();
-    QTextStream(stdout) << timer.nsecsElapsed() / 1e6 << " " << openNs / 1e6 << " 0 " << cached << "\n";
+    printChildFigures(timer.nsecsElapsed(), openNs, 0, cached, before);
     platform::setCurrentDatabase(nullptr);
     return 0;
 }
@@ -493,6 +530,7 @@ int runColdFloor(const Target &t, bool disk)
         sqlite3_exec(lite, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     const qint64 openNs = timer.nsecsElapsed();
+    const ReadBytes before = readBytes();
     timer.restart();
     qint64 firstNs = 0;
     for (size_t i = 0; i < statements.size(); ++i) {
@@ -503,8 +541,7 @@ int runColdFloor(const Target &t, bool disk)
         if (i == 0)
             firstNs = timer.nsecsElapsed();
     }
-    const qint64 searchNs = timer.nsecsElapsed();
-    QTextStream(stdout) << searchNs / 1e6 << " " << openNs / 1e6 << " " << firstNs / 1e6 << " " << cached << "\n";
+    printChildFigures(timer.nsecsElapsed(), openNs, firstNs, cached, before);
     if (pg)
         PQfinish(pg);
     if (lite)
@@ -555,7 +592,7 @@ void BM_Cold(benchmark::State &state, Target t, int target, int kase, ColdKind k
         input = encodeStatements(statements(kCases[kase], db.layer()), db.layer().dialect());
     }
     QList<double> v;
-    double open = 0, first = 0, cached = 0;
+    double open = 0, first = 0, cached = 0, read = 0, fromDisk = 0;
     try {
         // The files in the OS cache: a first run, untimed, reads what the
         // search reads (an earlier disk row may have dropped them).
@@ -575,6 +612,8 @@ void BM_Cold(benchmark::State &state, Target t, int target, int kase, ColdKind k
         open += v.value(1);
         first += v.value(2);
         cached += v.value(3);
+        read += v.value(4);
+        fromDisk += v.value(5);
     }
     const double n = std::max<double>(1, double(state.iterations()));
     state.counters["open_ms"] = open / n;
@@ -582,6 +621,10 @@ void BM_Cold(benchmark::State &state, Target t, int target, int kase, ColdKind k
         state.counters["first_ms"] = first / n;
     if (disk)
         state.counters["cached_mb"] = cached / n;
+    if (!t.postgres) {  // what the search read of the files: from the OS cache or the disk, and from the disk
+        state.counters["read_mb"] = read / n;
+        state.counters["disk_mb"] = fromDisk / n;
+    }
 }
 
 void BM_Memory(benchmark::State &state, int target)
