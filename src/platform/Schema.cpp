@@ -259,11 +259,16 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
         applyTable(db, def.name, kVersionTable);
         for (const TableDef &table : def.tables)
             applyTable(db, def.name, table);
+        // The triggers are made after the migrations, which may make anew
+        // the tables they name (and fill what they keep from what is
+        // stored); the earlier ones stand aside meanwhile.
         for (const TriggerDef &trigger : def.triggers)
-            applyTrigger(db, def.name, trigger);
+            db.exec(db.dialect().dropTriggerSql(def.name, trigger));
         for (const Migration &m : def.migrations)
             if (m.version > version && m.version <= def.version)
                 m.apply(db);
+        for (const TriggerDef &trigger : def.triggers)
+            applyTrigger(db, def.name, trigger);
         db.exec(QStringLiteral("DELETE FROM %1.tbSchemaVersion").arg(def.name));
         db.exec(QStringLiteral("INSERT INTO %1.tbSchemaVersion (Version) VALUES (?)").arg(def.name), {def.version});
         if (version == 0 && seed)

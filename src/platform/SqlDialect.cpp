@@ -646,9 +646,13 @@ public:
     // their plain names.
     QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const override
     {
-        return {QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(database, trigger.name),
+        return {dropTriggerSql(database, trigger),
                 QStringLiteral("CREATE TRIGGER %1.%2 %3 ON %4 FOR EACH ROW BEGIN %5 END")
                     .arg(database, trigger.name, triggerEventSql(trigger), trigger.table, trigger.body)};
+    }
+    QString dropTriggerSql(const QString &database, const TriggerDef &trigger) const override
+    {
+        return QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(database, trigger.name);
     }
 
     QString indexHint(const QString &index) const override { return QStringLiteral(" INDEXED BY ") + index; }
@@ -902,9 +906,13 @@ public:
         return {QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2() RETURNS trigger LANGUAGE plpgsql "
                                "SET search_path = %1 AS $body$ BEGIN %3 RETURN NULL; END $body$")
                     .arg(database, trigger.name, trigger.body),
-                QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2.%3").arg(trigger.name, database, trigger.table),
+                dropTriggerSql(database, trigger),
                 QStringLiteral("CREATE TRIGGER %1 %2 ON %3.%4 FOR EACH ROW EXECUTE FUNCTION %3.%1()")
                     .arg(trigger.name, triggerEventSql(trigger), database, trigger.table)};
+    }
+    QString dropTriggerSql(const QString &database, const TriggerDef &trigger) const override
+    {
+        return QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2.%3").arg(trigger.name, database, trigger.table);
     }
 
     QString indexHint(const QString &) const override { return {}; }

@@ -154,6 +154,8 @@ public:
     }
     // The statements that create (or replace) a trigger of `database`.
     virtual QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const = 0;
+    // Drops the trigger where its table has it.
+    virtual QString dropTriggerSql(const QString &database, const TriggerDef &trigger) const = 0;
     // Written after a table's name in FROM: makes the engine read the table
     // through that index where its planner could guess wrong; empty where
     // the engine plans from statistics of its own.

@@ -9,9 +9,21 @@ void addNameConditions(platform::Database &db, const PatientCriteria &criteria, 
                        QVariantList &params)
 {
     sql += QStringLiteral(" AND %1HasName = 1").arg(alias);
+    // With a first name, each last name the typed one begins is its own
+    // range of last and first name, not the whole prefix walked.
+    const QStringList lastNames =
+        criteria.lastName.isEmpty() || criteria.firstName.isEmpty()
+            ? QStringList()
+            : namesBeginning(db, QStringLiteral("Patient_Data.tbWorklistKey"), QStringLiteral("LastName"), true,
+                             criteria.lastName, kLastNamesApart);
+    if (!lastNames.isEmpty()) {
+        sql += QStringLiteral(" AND %1LastName IN (%2)").arg(alias, QStringList(lastNames.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        for (const QString &name : lastNames)
+            params << name;
+    }
     for (const auto &[column, typed] : {std::pair{QStringLiteral("LastName"), criteria.lastName},
                                         std::pair{QStringLiteral("FirstName"), criteria.firstName}}) {
-        if (typed.isEmpty())
+        if (typed.isEmpty() || (column == QLatin1String("LastName") && !lastNames.isEmpty()))
             continue;
         const platform::SqlDialect::Condition c = db.dialect().keyPrefixMatch(alias + column, typed);
         sql += QStringLiteral(" AND ") + c.sql;

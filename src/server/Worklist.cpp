@@ -1,5 +1,7 @@
 #include "server/Worklist.h"
 
+#include <algorithm>
+
 #include <QTime>
 
 namespace server {
@@ -52,6 +54,45 @@ QString nameCondition(platform::Database &db, const QString &column, const QStri
     const platform::SqlDialect::Condition c = db.dialect().textMatch(column, typed, how);
     params << c.params;
     return QStringLiteral(" AND ") + c.sql;
+}
+
+QStringList namesBeginning(platform::Database &db, const QString &table, const QString &column, bool searchKeys,
+                           const QString &typed, int most)
+{
+    // The names a text of ASCII letters begins stand together in the
+    // index's order, whatever their case: the next name in order that no
+    // longer begins with it ends them.
+    if (typed.isEmpty() || !std::all_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.unicode() < 128; }))
+        return {};
+    const platform::SqlDialect &dialect = db.dialect();
+    auto key = [&](const QString &alias) {
+        const QString c = alias + QLatin1Char('.') + column;
+        return searchKeys ? c : dialect.caselessKey(c);
+    };
+    auto begins = [&](const QString &alias) {
+        const QString c = alias + QLatin1Char('.') + column;
+        return searchKeys ? dialect.keyPrefixMatch(c, typed) : dialect.textMatch(c, typed);
+    };
+    QStringList names;
+    while (names.size() <= most) {
+        QVariantList params;
+        QString sql;
+        if (names.isEmpty()) {
+            const platform::SqlDialect::Condition first = begins(QStringLiteral("N"));
+            sql = QStringLiteral("SELECT %1 FROM %2 N WHERE %3 ORDER BY %1 LIMIT 1").arg(key(QStringLiteral("N")), table, first.sql);
+            params = first.params;
+        } else {
+            const platform::SqlDialect::Condition next = begins(QStringLiteral("S"));
+            sql = QStringLiteral("SELECT S.K FROM (SELECT %1 AS K, N.%2 FROM %3 N WHERE %1 > ? ORDER BY %1 LIMIT 1) S WHERE %4")
+                      .arg(key(QStringLiteral("N")), column, table, next.sql);
+            params << names.last() << next.params;
+        }
+        const QVariant found = db.scalar(sql, params);
+        if (found.isNull())
+            return names;
+        names << found.toString();
+    }
+    return {};
 }
 
 QString nameOrder(platform::Database &db, const QStringList &columns)

@@ -55,6 +55,19 @@ WorklistStatement worklistCountStatement(platform::Database &db, const QDate &si
 QString nameCondition(platform::Database &db, const QString &column, const QString &typed, QVariantList &params,
                       platform::SqlDialect::TextMatch how = platform::SqlDialect::TextMatch::Prefix);
 
+// A last name typed with a first name: the last names it begins, up to this
+// many, are each read as one range of last and first name (the patient
+// search, the master index); a prefix of more is read as one range.
+constexpr int kLastNamesApart = 20;
+
+// The names of `table`'s `column` that begin with `typed` (ASCII only), as
+// the column's name index holds them (its caseless key, or the column
+// itself where it holds search keys), in the index's order: found one by
+// one, each a seek of the index. Empty when the text is not ASCII or begins
+// more than `most` names; then the caller reads the prefix as one range.
+QStringList namesBeginning(platform::Database &db, const QString &table, const QString &column, bool searchKeys,
+                           const QString &typed, int most);
+
 // Name columns as an ORDER BY list in the order their typed-prefix search
 // reads them (SqlDialect::caselessKey), so a caseless index gives the first
 // page of a list by name on every engine.

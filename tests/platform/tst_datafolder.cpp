@@ -215,6 +215,7 @@ TEST_P(DataFolderTest, AnEarlierBuildsSetUpgradesToTheSchemaOfANewInstallation)
         db.exec(QStringLiteral("DROP TABLE %1.%2").arg(QLatin1String(database), old.name));
         db.exec(db.dialect().createTableSql(QLatin1String(database), old));
     };
+    dropDerivedData(db, "Vestrel", "tbVestrelChargeKey");
     platform::TableDef charges = defOf("Vestrel", "tbVestrelCharges");
     charges.columns.removeFirst();  // ChargeID
     charges.primaryKey = {};

@@ -367,6 +367,7 @@ TEST_P(ChargesTest, ASlipReprintsItsOwnLinesWithCancelledOnesMarked)
 TEST_P(ChargesTest, OlderChargeLinesGainTheirKeysOnUpgrade)
 {
     const int lines = count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges");
+    dropDerivedData(db, "Vestrel", "tbVestrelChargeKey");
     db.exec("CREATE TABLE Vestrel.tbOldCharges AS SELECT HospNum, IDNum, RequestNum, ItemID, Amount, DoctorID, UserID, RefNum, "
             "AccountNum, RevenueID, PackageID, TransDate, Status, CancelledBy, CancelledDate FROM Vestrel.tbVestrelCharges");
     db.exec("DROP TABLE Vestrel.tbVestrelCharges");
@@ -380,9 +381,79 @@ TEST_P(ChargesTest, OlderChargeLinesGainTheirKeysOnUpgrade)
     upgraded.setSessionUser("EMP02");
     const Recordset exams = upgraded.call("Vestrel..spVes_SearchRequestCancellationPerExam", {"103"});
     ASSERT_EQ(exams.recordCount(), 3);
+    // Found by name as well: the lines gained their keys, and a line saved
+    // after the upgrade has its own (the rebuilt table kept its triggers).
+    const QString name = upgraded.scalar("SELECT LastName FROM Vestrel.tbVestrelRequest WHERE RefNum = '103'").toString();
+    auto byName = [&] { return upgraded.call("Vestrel..spVes_SearchRequestCancellationPerExam", {name}).recordCount(); };
+    auto stored = [&] {
+        return upgraded
+            .scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges X WHERE EXISTS (SELECT 1 FROM Vestrel.tbVestrelRequest R "
+                    "WHERE R.IDNum = X.IDNum AND R.HospNum = X.HospNum AND R.LastName LIKE ?)",
+                    {name + QLatin1Char('%')})
+            .toInt();
+    };
+    EXPECT_EQ(byName(), stored());
+    upgraded.exec("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount) "
+                  "SELECT HospNum, IDNum, '103', 'ECG', 300 FROM Vestrel.tbVestrelRequest WHERE RefNum = '103'");
+    EXPECT_EQ(byName(), stored());
+    EXPECT_EQ(upgraded.call("Vestrel..spVes_SearchRequestCancellationPerExam", {"103"}).recordCount(), 4);
     EXPECT_EQ(upgraded.call("VesTrel..spVes_CancelRequestPerExam",
                             {"103", "500003B", exams.textAt(0, "ItemID"), "", "", exams.textAt(0, "ChargeID")})
                   .value("Cancelled").toInt(), 1);
+}
+
+// The per-exam list finds a line by every name its admission is registered
+// under, whatever was changed last: the line, its registration, or another
+// registration of the admission.
+TEST_P(ChargesTest, ThePerExamListFollowsEveryChangeOfLinesAndRegistrations)
+{
+    registerPackage("100003", "KT-1B", "C-77021", "CS-9021", "PKG-ANN", {"KEYTEST", "ANA", ""});
+    const int package = count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-9021'");
+    ASSERT_GT(package, 1);
+    auto listed = [&](const char *name) {
+        return call("Vestrel..spVes_SearchRequestCancellationPerExam", {name}).recordCount();
+    };
+    auto admission = [](const char *set) {
+        return QStringLiteral("UPDATE Vestrel.tbVestrelCharges SET %1 WHERE RefNum = 'CS-9021'").arg(QLatin1String(set));
+    };
+    struct Step {
+        const char *what;
+        QString sql;
+        QList<std::pair<const char *, int>> expected;  // name searched, lines listed
+    };
+    const Step steps[] = {
+        {"registered, lines first", {}, {{"KEYTEST", package}, {"KEYTESTX", 0}}},
+        {"an additional charge after the registration",
+         "INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount, TransDate) "
+         "VALUES ('100003', 'KT-1B', 'CS-9022', 'ECG', 300, '2026-12-01 10:00:00')",
+         {{"KEYTEST", package + 1}}},
+        {"the registration renamed", "UPDATE Vestrel.tbVestrelRequest SET LastName = 'RENAMED' WHERE IDNum = 'KT-1B'",
+         {{"KEYTEST", 0}, {"RENAMED", package + 1}}},
+        {"a second registration of the admission",
+         "INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, RefNum, Status) "
+         "VALUES ('KT-1B', '100003', 'SECONDNAME', 'CS-9023', '')",
+         {{"RENAMED", package + 1}, {"SECONDNAME", package + 1}}},
+        {"both names found by one prefix, each line once",
+         "UPDATE Vestrel.tbVestrelRequest SET LastName = 'RENAMEDTOO' WHERE RefNum = 'CS-9023'",
+         {{"RENAMED", package + 1}, {"SECONDNAME", 0}}},
+        {"a line gone", "DELETE FROM Vestrel.tbVestrelCharges WHERE RefNum = 'CS-9022'", {{"RENAMED", package}}},
+        {"the second registration gone, the first keeps its name",
+         "DELETE FROM Vestrel.tbVestrelRequest WHERE RefNum = 'CS-9023'", {{"RENAMEDTOO", 0}, {"RENAMED", package}}},
+        {"the lines moved to O'BRIEN's admission", admission("HospNum = '100002', IDNum = '500002B'"),
+         {{"RENAMED", 0}}},
+        {"and back", admission("HospNum = '100003', IDNum = 'KT-1B'"), {{"RENAMED", package}}},
+        {"the registration moved to another admission",
+         "UPDATE Vestrel.tbVestrelRequest SET IDNum = 'KT-2B' WHERE IDNum = 'KT-1B'", {{"RENAMED", 0}}},
+    };
+    const int obrien = listed("O'BRIEN");
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.sql.isEmpty())
+            db.exec(step.sql);
+        for (const auto &[name, lines] : step.expected)
+            EXPECT_EQ(listed(name), lines) << name;
+    }
+    EXPECT_EQ(listed("O'BRIEN"), obrien) << "the lines moved there and back";
 }
 
 TEST_P(ChargesTest, ThePerExamListShowsEachLineOnce)

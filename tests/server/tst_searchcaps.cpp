@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Procedures.h"
+#include "server/Cancellation.h"
 #include "server/MasterIndex.h"
 #include "server/ResultSearches.h"
 #include "support/TestDatabase.h"
@@ -183,6 +184,49 @@ TEST_P(SearchCapsTest, CancellationPerPackageListsTheNewestAtEveryNameSize)
     expectNewestFirst("walked by date");
 }
 
+// A common name's charge lines are walked newest first on their keys' date
+// index instead of read by name and sorted: both list each line of the
+// name once, newest first, the later slip first on the same day and a
+// slip's items in order, and stop at the list's length.
+TEST_P(SearchCapsTest, CancellationPerExamListsTheNewestLinesAtEveryNameSize)
+{
+    auto expectNewestFirst = [&](const char *what) {
+        const Recordset rs = call("Vestrel..spVes_SearchRequestCancellationPerExam", {"listed"});
+        const Recordset all = db.query(QStringLiteral(
+            "SELECT X.ChargeID FROM Vestrel.tbVestrelCharges X WHERE EXISTS (SELECT 1 FROM Vestrel.tbVestrelRequest R "
+            "WHERE R.IDNum = X.IDNum AND R.HospNum = X.HospNum AND R.LastName LIKE 'LISTED%') "
+            "ORDER BY X.TransDate DESC, X.RefNum DESC, X.ItemID"));
+        ASSERT_EQ(rs.recordCount(), kCut) << what;
+        for (int r = 0; r < kCut; ++r)
+            ASSERT_EQ(rs.textAt(r, "ChargeID"), all.at(r, 0).toString()) << what << ", row " << r;
+    };
+    // The newest admission of the fixture registered a second time under
+    // another name the search also finds: its line is listed once.
+    db.exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, RefNum, Status) "
+                           "VALUES ('L101200B', 'L101200', 'LISTEDA', 'LR-1200', '')"));
+    expectNewestFirst("read by name");
+    // Registrations of three days, one of them newer than the fixture's,
+    // two lines each on the slip (XRAY after CBC).
+    const int perDay = server::kPerExamNameThreshold / 6 + 1;
+    const QDateTime day = QDateTime(TestDatabase::kDemoDay, QTime(8, 0));
+    const QDateTime days[] = {day, day.addDays(-10), day.addDays(-3).addSecs(3600)};
+    for (int d = 0; d < 3; ++d) {
+        const QString admission = QStringLiteral("'W%1-' || i || 'B', 'W%1-' || i").arg(d);
+        db.exec(numbered(QStringLiteral("Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, RefNum, Status, TransDate)"), perDay,
+                         QStringLiteral("SELECT %1, 'LISTED', 'WR%2-' || i, '', ?").arg(admission).arg(d)),
+                {days[d]});
+        for (const char *item : {"XRAY", "CBC"})
+            db.exec(numbered(QStringLiteral("Vestrel.tbVestrelCharges (IDNum, HospNum, RefNum, ItemID, Amount, TransDate, Status)"),
+                             perDay,
+                             QStringLiteral("SELECT %1, 'WR%2-' || i, '%3', 100, ?, CASE WHEN i % 5 = 0 THEN 'C' ELSE '' END")
+                                 .arg(admission)
+                                 .arg(d)
+                                 .arg(QLatin1String(item))),
+                    {days[d]});
+    }
+    expectNewestFirst("walked by date");
+}
+
 // A common middle name given alone is walked in name order instead of read
 // by that name and sorted: both list by last and first name and stop at the
 // list's length.
@@ -206,6 +250,41 @@ TEST_P(SearchCapsTest, TheMasterIndexListsAMiddleNameInNameOrderAtEverySize)
                                     "'G' || (100000 + (i * 7) % 1000), 'MIDDLETON'")));
     expectByName("MID", "walked in name order");
     expectByName("M", "walked, the fixture's among them");
+}
+
+// A last name with a first name is read one last name at a time when the
+// typed one begins few, as one range when it begins many: both list by last
+// and first name and stop at the list's length.
+TEST_P(SearchCapsTest, TheMasterIndexListsALastAndFirstNameInNameOrderHoweverManyLastNamesMatch)
+{
+    // Beside the fixture's LISTED (first names F100001 ...): LISTEDA and
+    // LISTEDB, first names F2... and G...; LISTX1 ... LISTX25, more last
+    // names than are read apart; two spelt in small letters.
+    db.exec(numbered(QStringLiteral("Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName)"), 600,
+                     QStringLiteral("SELECT 'N' || (100000 + i), CASE WHEN i % 2 = 0 THEN 'LISTEDA' ELSE 'LISTEDB' END, "
+                                    "CASE WHEN i % 3 = 0 THEN 'G' ELSE 'F2' END || (1000 - i % 50), ''")));
+    db.exec(numbered(QStringLiteral("Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName)"),
+                     server::kLastNamesApart + 5,
+                     QStringLiteral("SELECT 'X' || (100000 + i), 'LISTX' || i, 'F' || i, ''")));
+    // Spelt as typed by hand, among the capitals.
+    db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName) VALUES "
+                           "('Y100001', 'Listeda', 'g5', ''), ('Y100002', 'listedc', 'G1', '')"));
+    struct Case {
+        const char *last, *first;
+    };
+    const Case cases[] = {{"LISTED", "F"}, {"listed", "f2"}, {"LISTED", "G"}, {"LISTEDB", "G9"}, {"LISTX", "F"},
+                          {"LIST", "F1"}, {"LISTED", "Q"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.last) + " " + c.first);
+        const Recordset rs = call("Patient_Data..sp_AOPD_MasterPatientSearch", {c.last, c.first, ""});
+        const Recordset all = db.query(QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster WHERE UPPER(LastName) LIKE ? "
+                                                      "AND UPPER(FirstName) LIKE ? ORDER BY UPPER(LastName), UPPER(FirstName), HospNum"),
+                                       {QString::fromLatin1(c.last).toUpper() + QLatin1Char('%'),
+                                        QString::fromLatin1(c.first).toUpper() + QLatin1Char('%')});
+        ASSERT_EQ(rs.recordCount(), std::min(kCut, all.recordCount()));
+        for (int r = 0; r < rs.recordCount(); ++r)
+            ASSERT_EQ(rs.at(r, 3).toString(), all.at(r, 0).toString()) << "row " << r;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SearchCapsTest, testing::ValuesIn(testBackends()), backendName);

@@ -75,6 +75,9 @@ TEST_P(PatientSearchTest, NewestVisitsOfTheNamesTypedWhicheverIndexDrives)
     const QList<Case> cases = {
         {"last name, case ignored", {"DeLa", "", ""}, {"V02", "V03", "V01"}},
         {"last and first name", {"dela cruz", "AN", ""}, {"V03"}},
+        {"a prefix of several last names with a first name", {"ab", "z", ""}, {"V04"}},
+        {"the same last name spelt two ways, with a first name", {"DE", "j", ""}, {"V02", "V01"}},
+        {"a prefix outside ASCII with a first name", {"nuÑ", "P", ""}, {"V06"}},
         {"nothing typed: every named patient's visits", {"", "", ""},
          {"V12", "V09", "V05", "V04", "V02", "V06", "V08", "V03", "V11", "V01"}},
         {"first name alone", {"", "ANA", ""}, {"V12", "V09", "V08", "V03"}},

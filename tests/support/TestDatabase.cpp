@@ -15,6 +15,16 @@ static QString pgServer()
     return qEnvironmentVariable("OSTREVANIC_TEST_PG");
 }
 
+void dropDerivedData(platform::Database &db, const QString &database, const QString &keyTable)
+{
+    for (const platform::DatabaseDef &def : server::schema())
+        if (def.name.compare(database, Qt::CaseInsensitive) == 0)
+            for (const platform::TriggerDef &trigger : def.triggers)
+                db.exec(db.dialect().dropTriggerSql(def.name, trigger));
+    db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, keyTable));
+    db.forgetPreparedStatements();
+}
+
 std::vector<DbConfig::Backend> testBackends()
 {
     std::vector<DbConfig::Backend> backends{DbConfig::Backend::Sqlite};

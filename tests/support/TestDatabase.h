@@ -17,6 +17,10 @@
 std::vector<platform::DbConfig::Backend> testBackends();
 std::string backendName(const testing::TestParamInfo<platform::DbConfig::Backend> &info);
 
+// Takes away the triggers `database` defines and the key table they keep,
+// as a set made before them has neither.
+void dropDerivedData(platform::Database &db, const QString &database, const QString &keyTable);
+
 // A fresh, seeded set of the system's databases for one test: SQLite files
 // in a temporary folder, or a new PostgreSQL database dropped afterwards.
 // It becomes the current database while it lives.

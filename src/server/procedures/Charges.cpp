@@ -3,6 +3,7 @@
 
 #include "platform/Database.h"
 #include "platform/Procedures.h"
+#include "server/Cancellation.h"
 #include "server/Procedures.h"
 #include "server/Worklist.h"
 #include "server/procedures/Keys.h"
@@ -402,18 +403,11 @@ Recordset listOfCharges(Database &db, const QVariantList &args)
                            QStringLiteral("LastName, FirstName, TransDate DESC, RefNum"));
 }
 
-// Registrations of a typed last name up to this many are read by name and
-// sorted by date. More: the registrations are walked newest first on an
-// index that holds the name, until the list is full, so a name of at least
-// this many reads at most about the list's length times all registrations
-// over this many index entries and no row it does not list.
-constexpr int kPerPackageNameThreshold = 5000;
-
-// The registrations whose last name matches, counted up to `bound` only.
-int registrationsNamed(Database &db, const platform::SqlDialect::Condition &name, int bound)
+// The rows of `from` (a table and its alias) whose name matches, counted up to `bound` only.
+int rowsNamed(Database &db, const QString &from, const platform::SqlDialect::Condition &name, int bound)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Vestrel.tbVestrelRequest R WHERE %1 LIMIT %2) AS named")
-                         .arg(name.sql)
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM %1 WHERE %2 LIMIT %3) AS named")
+                         .arg(from, name.sql)
                          .arg(bound),
                      name.params)
         .toInt();
@@ -441,8 +435,8 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
     if (text.isNull())
         return db.query(select.arg(QString()) + QStringLiteral(" AND 1 = 0"));
     const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("R.LastName"), text);
-    const int registrations = registrationsNamed(db, name, kPerPackageNameThreshold);
-    const QString walked = registrations < kPerPackageNameThreshold
+    const int registrations = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelRequest R"), name, server::kPerPackageNameThreshold);
+    const QString walked = registrations < server::kPerPackageNameThreshold
                                ? select.arg(QString())
                                : select.arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestDateName")));
     return keyOrNameSearch(db, select.arg(QString()),
@@ -450,11 +444,6 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
                            {text.toUpper(), text, text, text.toUpper()}, name, QStringLiteral("R.TransDate DESC, R.RefNum DESC"),
                            QStringLiteral("TransDate DESC, RefNum DESC"), walked);
 }
-
-// Registrations of a typed last name below this many: their lines are read
-// through the registrations and sorted by date. More: the lines are walked
-// newest first until the list is full, most of them being of the name.
-constexpr int kPerExamNameThreshold = 10000;
 
 // (search text): charge lines, package and additional alike, newest first,
 // of the admissions registered under a last name beginning with the text,
@@ -489,20 +478,19 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
 
     // The lines of the name leave out those the number found, so the two
     // parts add up without a line twice and without merging two alike.
-    const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("R.LastName"), text);
-    const int registrations = registrationsNamed(db, name, kPerExamNameThreshold);
-    // Few: the name's admissions, each once, then their lines. Many: the
-    // lines newest first, each looked up.
+    // Each line once, however many of its admission's registrations bear
+    // the name: its keys (tbVestrelChargeKey), newest first.
+    const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("K.LastName"), text);
+    const int named = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelChargeKey K"), name, server::kPerExamNameThreshold);
+    const QString nameKeys =
+        QStringLiteral("SELECT DISTINCT K.TransDate, K.RefNum, K.ItemID, K.ChargeID FROM Vestrel.tbVestrelChargeKey K%1 "
+                       "WHERE %2 ORDER BY K.TransDate DESC, K.RefNum DESC, K.ItemID, K.ChargeID LIMIT %3")
+            .arg(db.dialect().indexHint(named < server::kPerExamNameThreshold ? QStringLiteral("ixVestrelChargeKeyName")
+                                                                      : QStringLiteral("ixVestrelChargeKeyDate")),
+                 name.sql)
+            .arg(kSearchLimit);
     const QString byName =
-        registrations < kPerExamNameThreshold
-            ? lines
-                  + QStringLiteral("FROM (SELECT DISTINCT R.HospNum, R.IDNum FROM Vestrel.tbVestrelRequest R WHERE %1) K "
-                                   "CROSS JOIN Vestrel.tbVestrelCharges X%2 WHERE X.HospNum = K.HospNum AND X.IDNum = K.IDNum")
-                        .arg(name.sql, db.dialect().indexHint(QStringLiteral("ixVestrelChargesAdmission")))
-            : lines
-                  + QStringLiteral("FROM Vestrel.tbVestrelCharges X%1 WHERE EXISTS (SELECT 1 FROM Vestrel.tbVestrelRequest R "
-                                   "WHERE R.IDNum = X.IDNum AND R.HospNum = X.HospNum AND %2)")
-                        .arg(db.dialect().indexHint(QStringLiteral("ixVestrelChargesTransDate")), name.sql);
+        lines + QStringLiteral("FROM (%1) K JOIN Vestrel.tbVestrelCharges X ON X.ChargeID = K.ChargeID WHERE 1 = 1").arg(nameKeys);
     const QString notByNumber =
         QStringLiteral(" AND NOT (COALESCE(X.IDNum, '') = ? OR COALESCE(X.RefNum, '') = ? OR COALESCE(X.HospNum, '') = ?)");
     QVariantList params = keys;

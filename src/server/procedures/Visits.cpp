@@ -272,15 +272,45 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
 {
     const QString names[] = {lastName.trimmed(), firstName.trimmed(), middleName.trimmed()};
     static const char *const columns[] = {"M.LastName", "M.FirstName", "M.MiddleName"};
-    QString where;
-    QVariantList params;
+    auto given = [&](int i) { return !(names[i].isEmpty() || names[i] == QLatin1String("-")); };
+    QString where, others;  // every name's condition; the first and middle name's
+    QVariantList params, otherParams;
     for (int i = 0; i < 3; ++i) {
-        if (names[i].isEmpty() || names[i] == QLatin1String("-"))
+        if (!given(i))
             continue;
         where += nameCondition(db, QLatin1String(columns[i]), names[i], params);
+        if (i > 0)
+            others += nameCondition(db, QLatin1String(columns[i]), names[i], otherParams);
     }
     if (params.isEmpty())
         return {};
+    const QString order = QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2")
+                              .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
+                              .arg(kMasterSearchLimit);
+    // A last name with a first or middle name: the last names it begins are
+    // found one by one, then each is read as its own range of last and
+    // first name, so a common last name is not walked up to the first name
+    // typed.
+    if (given(0) && !otherParams.isEmpty()) {
+        const QString key = db.dialect().caselessKey(QStringLiteral("M.LastName"));
+        const QStringList lastNames = namesBeginning(db, QStringLiteral("Patient_Data.tbMaster"), QStringLiteral("LastName"),
+                                                     false, names[0], kLastNamesApart);
+        if (!lastNames.isEmpty()) {
+            QStringList parts;
+            QVariantList partParams;
+            for (const QString &name : lastNames) {
+                parts << QStringLiteral("SELECT * FROM (%1 WHERE %2 = ?%3%4) P%5")
+                             .arg(QLatin1String(procedures::kMasterColumns), key, others, order)
+                             .arg(parts.size());
+                partParams << name << otherParams;
+            }
+            return {QStringLiteral("SELECT * FROM (%1) U ORDER BY %2, U.\"Hospital #\" LIMIT %3")
+                        .arg(parts.join(QStringLiteral(" UNION ALL ")),
+                             nameOrder(db, {QStringLiteral("U.\"Last Name\""), QStringLiteral("U.\"First Name\"")}))
+                        .arg(kMasterSearchLimit),
+                    partParams};
+        }
+    }
     // A middle name given alone: a common one is walked in name order on an
     // index that holds it, until the list is full; a rarer one is read by
     // that name and sorted.
@@ -295,11 +325,7 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
         if (named >= kMasterMiddleNameThreshold)
             hint = db.dialect().indexHint(QStringLiteral("ixMasterNameMiddle"));
     }
-    return {QLatin1String(procedures::kMasterColumns) + hint + QStringLiteral(" WHERE 1 = 1") + where
-                + QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2")
-                      .arg(nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")}))
-                      .arg(kMasterSearchLimit),
-            params};
+    return {QLatin1String(procedures::kMasterColumns) + hint + QStringLiteral(" WHERE 1 = 1") + where + order, params};
 }
 
 }  // namespace server

@@ -24,7 +24,8 @@ platform::DatabaseDef vestrel()
     // Version 20: the examination stores keyed per request (a walk-in's by its charge slip) with a revision.
     // Version 21: a company's registrations with their admissions, read from the index alone;
     //             the registrations newest first with their names.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 21, {}, {}};
+    // Version 22: the charge lines' search keys, each line with the last names it is registered under.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 22, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -91,6 +92,82 @@ platform::DatabaseDef vestrel()
     db.migrations << platform::Migration{18, [charges](platform::Database &d) {
         if (!d.dialect().columnNames(d, QStringLiteral("Vestrel"), charges.name).contains(QStringLiteral("chargeid")))
             platform::rebuildTable(d, QStringLiteral("Vestrel"), charges);
+    }};
+
+    // The per-exam cancellation's search key of every charge line: the line
+    // with each last name its admission is registered under (an admission
+    // is HospNum and IDNum, a walk-in's told apart by HospNum), and its date,
+    // slip and item, so that "the newest lines of a name" is one walk of one
+    // index, by date for a common name and by name for a rare one. Triggers
+    // keep it in step with the lines and the registrations; a line of an
+    // admission without a registration has no key.
+    const platform::TableDef chargeKeys{
+        QStringLiteral("tbVestrelChargeKey"),
+        {{QStringLiteral("ChargeID"), platform::ColType::Int, 0, true},
+         {QStringLiteral("LastName"), platform::ColType::Text, 30, true, QStringLiteral("''")},
+         datetime("TransDate"),
+         text("RefNum", 20),
+         text("ItemID", 10)},
+        {QStringLiteral("ChargeID"), QStringLiteral("LastName")},
+        {{QStringLiteral("ixVestrelChargeKeyDate"),
+          {QStringLiteral("TransDate"), QStringLiteral("RefNum"), QStringLiteral("ItemID"), QStringLiteral("ChargeID"),
+           QStringLiteral("LastName")},
+          false,
+          {QStringLiteral("LastName")}},
+         {QStringLiteral("ixVestrelChargeKeyName"),
+          {QStringLiteral("LastName"), QStringLiteral("TransDate"), QStringLiteral("RefNum"), QStringLiteral("ItemID"),
+           QStringLiteral("ChargeID")},
+          false,
+          {QStringLiteral("LastName")}}}};
+    db.tables << chargeKeys;
+
+    using Event = platform::TriggerDef::Event;
+    // The keys of the lines that `lines` (a condition on the lines as X)
+    // chooses, one per distinct last name of their admissions'
+    // registrations; `in` names the tables' database where a statement
+    // needs it.
+    auto addLineKeys = [](const QString &lines, const QString &in = {}) {
+        return QStringLiteral("INSERT INTO %2tbVestrelChargeKey (ChargeID, LastName, TransDate, RefNum, ItemID) "
+                              "SELECT DISTINCT X.ChargeID, COALESCE(R.LastName, ''), X.TransDate, X.RefNum, X.ItemID "
+                              "FROM %2tbVestrelCharges X JOIN %2tbVestrelRequest R "
+                              "ON R.IDNum = X.IDNum AND R.HospNum = X.HospNum WHERE %1")
+            .arg(lines, in);
+    };
+    const QString lineKeysGone = QStringLiteral("DELETE FROM tbVestrelChargeKey WHERE ChargeID = OLD.ChargeID;");
+    const QString lineKeysAdded = addLineKeys(QStringLiteral("X.ChargeID = NEW.ChargeID")) + QLatin1Char(';');
+    // A new registration adds its name to its admission's lines.
+    const QString requestKeysAdded =
+        QStringLiteral("INSERT INTO tbVestrelChargeKey (ChargeID, LastName, TransDate, RefNum, ItemID) "
+                       "SELECT X.ChargeID, COALESCE(NEW.LastName, ''), X.TransDate, X.RefNum, X.ItemID FROM tbVestrelCharges X "
+                       "WHERE X.IDNum = NEW.IDNum AND X.HospNum = NEW.HospNum AND NOT EXISTS (SELECT 1 FROM tbVestrelChargeKey K "
+                       "WHERE K.ChargeID = X.ChargeID AND K.LastName = COALESCE(NEW.LastName, ''));");
+    // A registration changed or gone: its admission's keys made anew from
+    // the registrations the admission has now.
+    auto admissionKeys = [addLineKeys](const char *row) {
+        const QString r = QString::fromLatin1(row);
+        return QStringLiteral("DELETE FROM tbVestrelChargeKey WHERE ChargeID IN (SELECT ChargeID FROM tbVestrelCharges "
+                              "WHERE IDNum = %1.IDNum AND HospNum = %1.HospNum); ")
+                   .arg(r)
+               + addLineKeys(QStringLiteral("X.IDNum = %1.IDNum AND X.HospNum = %1.HospNum").arg(r)) + QLatin1Char(';');
+    };
+    const QStringList lineKeyColumns = {QStringLiteral("ChargeID"), QStringLiteral("HospNum"), QStringLiteral("IDNum"),
+                                        QStringLiteral("TransDate"), QStringLiteral("RefNum"), QStringLiteral("ItemID")};
+    const QStringList requestKeyColumns = {QStringLiteral("HospNum"), QStringLiteral("IDNum"), QStringLiteral("LastName")};
+    db.triggers = {
+        {QStringLiteral("trChargeKeyLineAdded"), QStringLiteral("tbVestrelCharges"), Event::Insert, {}, lineKeysAdded},
+        {QStringLiteral("trChargeKeyLineChanged"), QStringLiteral("tbVestrelCharges"), Event::Update, lineKeyColumns,
+         lineKeysGone + QLatin1Char(' ') + lineKeysAdded},
+        {QStringLiteral("trChargeKeyLineRemoved"), QStringLiteral("tbVestrelCharges"), Event::Delete, {}, lineKeysGone},
+        {QStringLiteral("trChargeKeyRequestAdded"), QStringLiteral("tbVestrelRequest"), Event::Insert, {}, requestKeysAdded},
+        {QStringLiteral("trChargeKeyRequestChanged"), QStringLiteral("tbVestrelRequest"), Event::Update,
+         requestKeyColumns, admissionKeys("OLD") + QLatin1Char(' ') + admissionKeys("NEW")},
+        {QStringLiteral("trChargeKeyRequestRemoved"), QStringLiteral("tbVestrelRequest"), Event::Delete, {},
+         admissionKeys("OLD")},
+    };
+    // Files before version 22 get the keys of the lines they hold.
+    db.migrations << platform::Migration{22, [addLineKeys](platform::Database &d) {
+        d.exec(QStringLiteral("DELETE FROM Vestrel.tbVestrelChargeKey"));
+        d.exec(addLineKeys(QStringLiteral("1 = 1"), QStringLiteral("Vestrel.")));
     }};
 
     // The log book of section exams requested for a patient, one row per exam.
