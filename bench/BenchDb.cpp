@@ -67,25 +67,49 @@ BenchDb &BenchDb::instance()
     return db;
 }
 
+sqlite3 *openBareSqlite(const QString &dataDir)
+{
+    const QDir dir(dataDir);
+    sqlite3 *bare = nullptr;
+    if (sqlite3_open_v2(dir.filePath(QStringLiteral("ostrevanic.sqlite")).toUtf8().constData(), &bare,
+                        SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(bare);
+        throw std::runtime_error("cannot open the bench database in " + dataDir.toStdString());
+    }
+    const auto run = [bare](const QString &sql) {
+        if (sqlite3_exec(bare, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string(sqlite3_errmsg(bare)) + " in " + sql.toStdString());
+    };
+    run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    run(QStringLiteral("PRAGMA foreign_keys = ON"));
+    for (const QString &name : server::databaseNames()) {
+        char *path = sqlite3_mprintf("%Q", dir.filePath(name + QStringLiteral(".sqlite")).toUtf8().constData());
+        const QString attach = QStringLiteral("ATTACH DATABASE %1 AS %2").arg(QString::fromUtf8(path), name);
+        sqlite3_free(path);
+        run(attach);
+        run(QStringLiteral("PRAGMA %1.journal_mode = DELETE").arg(name));
+        // The page cache the client's connection keeps per file (16 MiB).
+        run(QStringLiteral("PRAGMA %1.cache_size = -16384").arg(name));
+    }
+    sqlite3_busy_timeout(bare, 15000);
+    return bare;
+}
+
+QString barePgConninfo(const QString &database)
+{
+    // The client's driver joins its options with blanks for libpq.
+    platform::DbConfig config;
+    return benchPgConfig(database) + QLatin1Char(' ') + config.postgresOptions().replace(QLatin1Char(';'), QLatin1Char(' '));
+}
+
 BenchDb BenchDb::sqlite(const QString &dataDir)
 {
     BenchDb b;
     platform::DbConfig config;
     config.dataDir = dataDir;
     b.m_layer = server::openDatabase(config);
-    const QDir dir(dataDir);
-    if (sqlite3_open(dir.filePath(QStringLiteral("ostrevanic.sqlite")).toUtf8().constData(), &b.m_bare) != SQLITE_OK)
-        throw std::runtime_error("cannot open the bench database");
-    for (const QString &name : server::databaseNames()) {
-        const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1' AS %2")
-                                   .arg(dir.filePath(name + QStringLiteral(".sqlite")), name)
-                                   .toUtf8();
-        sqlite3_exec(b.m_bare, sql.constData(), nullptr, nullptr, nullptr);
-        // The same page cache the client's connection keeps per file.
-        const QByteArray cache = QStringLiteral("PRAGMA %1.cache_size = -32768").arg(name).toUtf8();
-        sqlite3_exec(b.m_bare, cache.constData(), nullptr, nullptr, nullptr);
-    }
-    sqlite3_busy_timeout(b.m_bare, 15000);
+    b.m_bare = openBareSqlite(dataDir);
     return b;
 }
 
@@ -93,11 +117,10 @@ BenchDb BenchDb::postgres(const QString &database)
 {
     BenchDb b;
     b.m_layer = server::openDatabase(benchPgDbConfig(database));
-    b.m_pg = PQconnectdb(benchPgConfig(database).toUtf8().constData());
+    // Planned for each run's values and without JIT, as the layer's connection.
+    b.m_pg = PQconnectdb(barePgConninfo(database).toUtf8().constData());
     if (PQstatus(b.m_pg) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(b.m_pg));
-    // Planned for each run's values, as the layer's connection does.
-    PQclear(PQexec(b.m_pg, "SET plan_cache_mode = force_custom_plan"));
     return b;
 }
 

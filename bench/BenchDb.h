@@ -46,6 +46,14 @@ private:
     QHash<QByteArray, QByteArray> m_pgStatements;  // SQL -> prepared name
 };
 
+// A bare connection with the settings of the client's own: the folder's main
+// file with the other files attached, rollback journals, foreign keys on and
+// the client's page cache per file; throws when it cannot be opened.
+sqlite3 *openBareSqlite(const QString &dataDir);
+// The libpq connection string of the client's connection to that database:
+// the server of the tests with the options the client's connection carries.
+QString barePgConninfo(const QString &database);
+
 // The large generated SQLite set (OSTREVANIC_BENCH_DATA); throws when unset.
 QString benchDataDir();
 // The server of the tests (OSTREVANIC_TEST_PG) with another database: as a

@@ -1,13 +1,20 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/Application.h"
+#include <QDataStream>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTextStream>
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <map>
 #include <memory>
 
@@ -29,11 +36,26 @@
 // The searches of the other windows (procedures) are clicked as those
 // windows do it: the procedure's call, its rows bound to a grid and counted.
 // Cold: the first search of a new process on a new connection, the files in
-// the OS cache. Memory: resident size after 20 searches.
+// the OS cache (open_ms: the connection's opening, not in the figure).
+// ColdFloor: the same search's statements (as Floor records them) through
+// the bare library in a new process on a new bare connection with the
+// client's settings (SQLite: the files attached, rollback journals, the same
+// page cache; PostgreSQL: the options of the client's connection string),
+// the first statement's preparation included (first_ms: it alone). On
+// SQLite the bare opening reads the files' schemas, as the client's opening
+// does in its schema check. ColdDisk and ColdDiskFloor (SQLite): the same
+// two with every file of the data folder dropped from the OS cache
+// (posix_fadvise DONTNEED, no root needed) in the child before it opens;
+// cached_mb says what of the folder the kernel still held after the drop;
+// read_mb and disk_mb what the search read of the files through read calls
+// and what of that came from the disk.
+// Memory: resident size after 20 searches.
 //
-//   bench_click                      every figure
-//   bench_click --cold T W C         (child) one first search, prints its milliseconds
-//   bench_click --memory T           (child) 20 searches, prints the resident megabytes
+//   bench_click                                    every figure
+//   bench_click --benchmark_filter='Cold[A-Za-z]*/sqlite_1m'   the cold rows of one target
+//   bench_click --cold T C [disk]                  (child) one first search, prints its milliseconds
+//   bench_click --cold-floor T C [disk]            (child) the same statements bare, read from standard input
+//   bench_click --memory T                         (child) 20 searches, prints the resident megabytes
 
 namespace {
 
@@ -312,18 +334,230 @@ double residentMegabytes(const char *field)
     return 0;
 }
 
-int runCold(const Target &t, const Case &c)
+// Drops every file of the data folder from the OS cache, as after a reboot
+// or when other work has pushed them out; returns the megabytes the kernel
+// still holds of them (pages it could not drop, e.g. written and not yet
+// on disk).
+double dropFromOsCache(const QString &dataDir)
 {
+    double cached = 0;
+    const long page = sysconf(_SC_PAGESIZE);
+    for (const QFileInfo &file : QDir(dataDir).entryInfoList(QDir::Files)) {
+        const int fd = ::open(QFile::encodeName(file.filePath()).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        const size_t size = size_t(file.size());
+        if (size > 0) {
+            void *map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+            if (map != MAP_FAILED) {
+                std::vector<unsigned char> resident((size + page - 1) / page);
+                if (mincore(map, size, resident.data()) == 0)
+                    for (unsigned char r : resident)
+                        cached += (r & 1) ? double(page) / (1024 * 1024) : 0;
+                munmap(map, size);
+            }
+        }
+        ::close(fd);
+    }
+    return cached;
+}
+
+// What the process has read so far, in megabytes: through read calls (from
+// the OS cache or the disk), and from the disk itself.
+struct ReadBytes {
+    double read = 0, disk = 0;
+};
+
+ReadBytes readBytes()
+{
+    ReadBytes bytes;
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return bytes;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        const QList<QByteArray> field = line.split(':');
+        if (field.size() != 2)
+            continue;
+        const double mb = field.at(1).trimmed().toDouble() / (1024 * 1024);
+        if (field.at(0) == "rchar")
+            bytes.read = mb;
+        else if (field.at(0) == "read_bytes")
+            bytes.disk = mb;
+    }
+    return bytes;
+}
+
+// A child's figures on standard output: the search, the opening, the first
+// statement, what of the folder stayed cached, what the search read.
+void printChildFigures(qint64 searchNs, qint64 openNs, qint64 firstNs, double cached, const ReadBytes &before)
+{
+    const ReadBytes after = readBytes();
+    QTextStream(stdout) << searchNs / 1e6 << " " << openNs / 1e6 << " " << firstNs / 1e6 << " " << cached << " "
+                        << after.read - before.read << " " << after.disk - before.disk << "\n";
+}
+
+int runCold(const Target &t, const Case &c, bool disk)
+{
+    const double cached = disk ? dropFromOsCache(t.location) : 0;
     QElapsedTimer timer;
     timer.start();
     BenchDb db = open(t);
     platform::setCurrentDatabase(&db.layer());
     const qint64 openNs = timer.nsecsElapsed();
     Click window(c, db.layer());
+    const ReadBytes before = readBytes();
     timer.restart();
     window.click();
-    QTextStream(stdout) << timer.nsecsElapsed() / 1e6 << " " << openNs / 1e6 << "\n";
+    printChildFigures(timer.nsecsElapsed(), openNs, 0, cached, before);
     platform::setCurrentDatabase(nullptr);
+    return 0;
+}
+
+// A search's statements with their values bound as the layer binds them,
+// for a child that runs them bare.
+QByteArray encodeStatements(const std::vector<server::SearchStatement> &statements, const platform::SqlDialect &dialect)
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << qint32(statements.size());
+    for (const auto &s : statements) {
+        QVariantList bound;
+        for (const QVariant &v : s.params)
+            bound << dialect.bindValue(v);
+        stream << s.sql << bound;
+    }
+    return out;
+}
+
+std::vector<server::SearchStatement> decodeStatements(const QByteArray &in)
+{
+    QDataStream stream(in);
+    qint32 count = 0;
+    stream >> count;
+    std::vector<server::SearchStatement> out(size_t(std::max(count, 0)));
+    for (auto &s : out)
+        stream >> s.sql >> s.params;
+    if (stream.status() != QDataStream::Ok)
+        throw std::runtime_error("the statements came garbled");
+    return out;
+}
+
+// One statement prepared, run and read whole, every value in place; returns
+// the rows.
+int bareSqliteOnce(sqlite3 *db, const server::SearchStatement &s)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, s.sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    for (int i = 0; i < s.params.size(); ++i) {
+        if (s.params.at(i).isNull()) {
+            sqlite3_bind_null(stmt, i + 1);
+            continue;
+        }
+        const QByteArray text = s.params.at(i).toString().toUtf8();
+        sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    const int columns = sqlite3_column_count(stmt);
+    int rows = 0;
+    size_t bytes = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            if (const unsigned char *text = sqlite3_column_text(stmt, c))
+                bytes += size_t(sqlite3_column_bytes(stmt, c)) + text[0];
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    volatile size_t sink = bytes;
+    (void)sink;
+    return rows;
+}
+
+int barePgOnce(PGconn *conn, const server::SearchStatement &s, int n)
+{
+    // ? becomes $n, as the layer's driver writes it.
+    QByteArray text;
+    int k = 0;
+    for (const char ch : s.sql.toUtf8())
+        text += ch == '?' ? QByteArray("$") + QByteArray::number(++k) : QByteArray(1, ch);
+    const QByteArray name = "cold" + QByteArray::number(n);
+    PGresult *r = PQprepare(conn, name.constData(), text.constData(), 0, nullptr);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(error);
+    }
+    PQclear(r);
+    QList<QByteArray> values;
+    std::vector<const char *> pointers;
+    for (const QVariant &v : s.params)
+        values << v.toString().toUtf8();
+    for (int i = 0; i < values.size(); ++i)
+        pointers.push_back(s.params.at(i).isNull() ? nullptr : values.at(i).constData());
+    r = PQexecPrepared(conn, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(error);
+    }
+    const int rows = PQntuples(r);
+    const int columns = PQnfields(r);
+    size_t bytes = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < columns; ++c)
+            bytes += size_t(PQgetlength(r, i, c)) + size_t(PQgetvalue(r, i, c)[0]);
+    volatile size_t sink = bytes;
+    (void)sink;
+    PQclear(r);
+    return rows;
+}
+
+// The bare floor of a first search: a new bare connection with the
+// client's settings, then the statements read from standard input, each
+// prepared and run once.
+int runColdFloor(const Target &t, bool disk)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        throw std::runtime_error("no standard input");
+    const std::vector<server::SearchStatement> statements = decodeStatements(in.readAll());
+    const double cached = disk ? dropFromOsCache(t.location) : 0;
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3 *lite = nullptr;
+    PGconn *pg = nullptr;
+    if (t.postgres) {
+        pg = PQconnectdb(barePgConninfo(t.location).toUtf8().constData());
+        if (PQstatus(pg) != CONNECTION_OK) {
+            const std::string error = PQerrorMessage(pg);
+            PQfinish(pg);
+            throw std::runtime_error(error);
+        }
+    } else {
+        lite = openBareSqlite(t.location);
+        // The schemas of every file, which the client's opening reads too.
+        sqlite3_exec(lite, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    const qint64 openNs = timer.nsecsElapsed();
+    const ReadBytes before = readBytes();
+    timer.restart();
+    qint64 firstNs = 0;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        if (pg)
+            barePgOnce(pg, statements[i], int(i));
+        else
+            bareSqliteOnce(lite, statements[i]);
+        if (i == 0)
+            firstNs = timer.nsecsElapsed();
+    }
+    printChildFigures(timer.nsecsElapsed(), openNs, firstNs, cached, before);
+    if (pg)
+        PQfinish(pg);
+    if (lite)
+        sqlite3_close(lite);
     return 0;
 }
 
@@ -340,10 +574,12 @@ int runMemory(const Target &t)
     return 0;
 }
 
-QList<double> child(const QStringList &args)
+QList<double> child(const QStringList &args, const QByteArray &input = {})
 {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), args);
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         throw std::runtime_error(("child failed: " + p.readAllStandardError()).toStdString());
     QList<double> values;
@@ -352,20 +588,55 @@ QList<double> child(const QStringList &args)
     return values;
 }
 
-void BM_Cold(benchmark::State &state, int target, int kase)
+enum class ColdKind { Client, Floor };
+
+// A first search in a child per iteration: the client's (Cold, ColdDisk) or
+// its statements on the bare library (ColdFloor, ColdDiskFloor).
+void BM_Cold(benchmark::State &state, Target t, int target, int kase, ColdKind kind, bool disk)
 {
-    double open = 0;
-    for (auto _ : state) {
+    QStringList args{kind == ColdKind::Client ? QStringLiteral("--cold") : QStringLiteral("--cold-floor"),
+                     QString::number(target), QString::number(kase)};
+    if (disk)
+        args << QStringLiteral("disk");
+    QByteArray input;
+    if (kind == ColdKind::Floor) {
+        BenchDb &db = opened(t);
+        input = encodeStatements(statements(kCases[kase], db.layer()), db.layer().dialect());
+    }
+    QList<double> v;
+    double open = 0, first = 0, cached = 0, read = 0, fromDisk = 0;
+    try {
+        // The files in the OS cache: a first run, untimed, reads what the
+        // search reads (an earlier disk row may have dropped them).
+        if (!disk)
+            child(args, input);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+    for (auto _ : state) {  // none after an error
         try {
-            const QList<double> v = child({QStringLiteral("--cold"), QString::number(target), QString::number(kase)});
-            state.SetIterationTime(v.value(0) / 1000.0);
-            open = v.value(1);
+            v = child(args, input);
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
             break;
         }
+        state.SetIterationTime(v.value(0) / 1000.0);
+        open += v.value(1);
+        first += v.value(2);
+        cached += v.value(3);
+        read += v.value(4);
+        fromDisk += v.value(5);
     }
-    state.counters["open_ms"] = open;
+    const double n = std::max<double>(1, double(state.iterations()));
+    state.counters["open_ms"] = open / n;
+    if (kind == ColdKind::Floor)
+        state.counters["first_ms"] = first / n;
+    if (disk)
+        state.counters["cached_mb"] = cached / n;
+    if (!t.postgres) {  // what the search read of the files: from the OS cache or the disk, and from the disk
+        state.counters["read_mb"] = read / n;
+        state.counters["disk_mb"] = fromDisk / n;
+    }
 }
 
 void BM_Memory(benchmark::State &state, int target)
@@ -392,8 +663,11 @@ int main(int argc, char **argv)
     const std::vector<Target> all = targets();
     const QStringList args = application.arguments();
     try {
-        if (args.size() == 4 && args.at(1) == QLatin1String("--cold"))
-            return runCold(all.at(args.at(2).toInt()), kCases[args.at(3).toInt()]);
+        const bool disk = args.size() == 5 && args.at(4) == QLatin1String("disk");
+        if ((args.size() == 4 || disk) && args.at(1) == QLatin1String("--cold"))
+            return runCold(all.at(args.at(2).toInt()), kCases[args.at(3).toInt()], disk);
+        if ((args.size() == 4 || disk) && args.at(1) == QLatin1String("--cold-floor"))
+            return runColdFloor(all.at(args.at(2).toInt()), disk);
         if (args.size() == 3 && args.at(1) == QLatin1String("--memory"))
             return runMemory(all.at(args.at(2).toInt()));
     } catch (const std::exception &e) {
@@ -413,10 +687,18 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("Click/" + name).c_str(), BM_Click, t, c)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("Layer/" + name).c_str(), BM_Layer, t, c)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("Floor/" + name).c_str(), BM_Floor, t, c)->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Cold/" + name).c_str(), BM_Cold, ti, ci)
-                ->UseManualTime()
-                ->Iterations(3)
-                ->Unit(benchmark::kMillisecond);
+            const auto cold = [&](const char *row, ColdKind kind, bool disk) {
+                benchmark::RegisterBenchmark((row + name).c_str(), BM_Cold, t, ti, ci, kind, disk)
+                    ->UseManualTime()
+                    ->Iterations(3)
+                    ->Unit(benchmark::kMillisecond);
+            };
+            cold("Cold/", ColdKind::Client, false);
+            cold("ColdFloor/", ColdKind::Floor, false);
+            if (!t.postgres) {  // the server's files are not the client's to drop
+                cold("ColdDisk/", ColdKind::Client, true);
+                cold("ColdDiskFloor/", ColdKind::Floor, true);
+            }
         }
         benchmark::RegisterBenchmark(("Memory/" + t.label.toStdString() + "/20_searches").c_str(), BM_Memory, ti)
             ->Iterations(1)

@@ -17,7 +17,13 @@
 // numbers a save draws, the registration of a new patient and a package
 // registration, through the client's own procedures and transactions, in a
 // new data folder beside the program, on the build's disk (each commit
-// syncs what it wrote).
+// syncs what it wrote). Beside them the bare library's floor of a save that
+// changes two files: one row in each, committed as one transaction through
+// a super-journal, with only those two attached to an empty main file, and
+// with all nine files of a folder (the main one and eight attached) taken
+// by BEGIN IMMEDIATE as the client's transactions take them. Rollback
+// journals and the library's default synchronous setting, as the client's
+// connection has them.
 
 namespace {
 
@@ -55,6 +61,47 @@ void BM_BareCommit(benchmark::State &state)
                  nullptr, nullptr, nullptr);
     for (auto _ : state)
         sqlite3_exec(bare, "BEGIN IMMEDIATE; UPDATE t SET v = v + 1 WHERE k = 1; COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(bare);
+}
+
+// A folder of bare files beside the client's: an empty main file and
+// eight others of one table of one row each.
+QString bareFolder()
+{
+    const QString dir = folder().dir.filePath(QStringLiteral("bare"));
+    if (QDir().mkpath(dir))
+        for (int n = 0; n < 8; ++n) {
+            sqlite3 *file = nullptr;
+            sqlite3_open(QDir(dir).filePath(QStringLiteral("f%1.sqlite").arg(n)).toUtf8().constData(), &file);
+            sqlite3_exec(file, "PRAGMA journal_mode = DELETE; CREATE TABLE IF NOT EXISTS t (k INTEGER PRIMARY KEY, v INTEGER);"
+                               "INSERT OR IGNORE INTO t VALUES (1, 0)",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(file);
+        }
+    return dir;
+}
+
+// Argument: how many of the eight files are attached (2: the two written;
+// 8: all, as the client attaches them). Files 0 and 1 are written.
+void BM_BareTwoFileCommit(benchmark::State &state)
+{
+    const QDir dir(bareFolder());
+    sqlite3 *bare = nullptr;
+    sqlite3_open(dir.filePath(QStringLiteral("main.sqlite")).toUtf8().constData(), &bare);
+    sqlite3_exec(bare, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    for (int n = 0; n < state.range(0); ++n) {
+        char *sql = sqlite3_mprintf("ATTACH DATABASE %Q AS f%d; PRAGMA f%d.journal_mode = DELETE",
+                                    dir.filePath(QStringLiteral("f%1.sqlite").arg(n)).toUtf8().constData(), n, n);
+        sqlite3_exec(bare, sql, nullptr, nullptr, nullptr);
+        sqlite3_free(sql);
+    }
+    for (auto _ : state)
+        if (sqlite3_exec(bare, "BEGIN IMMEDIATE; UPDATE f0.t SET v = v + 1 WHERE k = 1; UPDATE f1.t SET v = v + 1 WHERE k = 1; COMMIT",
+                         nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(bare));
+            break;
+        }
     sqlite3_close(bare);
 }
 
@@ -152,6 +199,7 @@ void BM_PackageRegistration(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(BM_BareCommit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTwoFileCommit)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumberDrawn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegistrationSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackageRegistration)->Unit(benchmark::kMillisecond);

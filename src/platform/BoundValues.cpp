@@ -1,5 +1,7 @@
 #include "platform/BoundValues.h"
 
+#include <algorithm>
+
 #include <QMutex>
 #include <QRegularExpression>
 
@@ -117,11 +119,16 @@ QVector<BoundValues::Target> BoundValues::targetsOf(const QString &sql)
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression where(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression assignment(QStringLiteral("^\\s*([\\w.]+)\\s*=\\s*\\?\\s*$"));
+    // A column compared with a mark: one pass over the statement, each match
+    // ending at its "?" (a search by many keys holds a thousand marks).
     static const QRegularExpression compared(
-        QStringLiteral("([\\w.]+)\\s*(?:=|<>|!=|>=|<=|<|>|\\bLIKE|\\bILIKE|\\bGLOB)\\s*$"),
+        QStringLiteral("([\\w.]+)\\s*(?:=|<>|!=|>=|<=|<|>|\\bLIKE|\\bILIKE|\\bGLOB)\\s*\\?"),
         QRegularExpression::CaseInsensitiveOption);
 
-    auto markAt = [&marks](int position) { return int(marks.indexOf(position)); };
+    auto markAt = [&marks](int position) {
+        const auto at = std::lower_bound(marks.cbegin(), marks.cend(), position);
+        return at != marks.cend() && *at == position ? int(at - marks.cbegin()) : -1;
+    };
     QHash<QString, std::pair<QString, int>> table;
     auto lookUp = [&table](const QString &name) {
         ColumnSizes &sizes = columnSizes();
@@ -156,12 +163,11 @@ QVector<BoundValues::Target> BoundValues::targetsOf(const QString &sql)
             }
         }
     }
-    for (int k = 0; k < marks.size(); ++k) {
-        if (!targets.at(k).column.isEmpty())
-            continue;
-        const auto c = compared.match(sql.left(marks.at(k)));
-        if (c.hasMatch())
-            targets[k].column = columnOf(nullptr, c.captured(1)).first;
+    for (auto matches = compared.globalMatch(sql); matches.hasNext();) {
+        const QRegularExpressionMatch c = matches.next();
+        const int mark = markAt(int(c.capturedEnd(0)) - 1);  // none for a "?" inside quotes
+        if (mark >= 0 && targets.at(mark).column.isEmpty())
+            targets[mark].column = columnOf(nullptr, c.captured(1)).first;
     }
     return targets;
 }

@@ -320,6 +320,8 @@ TEST_P(DatabaseTest, TextsTheirFieldCannotHoldAreRefusedInWordsNamingTheField)
     const QString insert = QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, MiddleName) VALUES (?, ?, ?)");
     const QString update = QStringLiteral("UPDATE Patient_Data.tbMaster SET FirstName = ?, LastName = ? WHERE HospNum = ?");
     const QString search = QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster WHERE LastName = ?");
+    const QString byKeys = QStringLiteral(
+        "SELECT HospNum FROM Patient_Data.tbMaster WHERE HospNum IN (?, ?, ?) AND LastName <> ? AND FirstName = ?");
     const QString nul = QStringLiteral("DELA") + QChar(0) + QStringLiteral("CRUZ");
     const char32_t boldA[30] = {U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400',
                                 U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400', U'\U0001D400',
@@ -329,6 +331,8 @@ TEST_P(DatabaseTest, TextsTheirFieldCannotHoldAreRefusedInWordsNamingTheField)
     const QString tooLong = QStringLiteral("The field \"%1\" may hold at most 30 characters, and 31 were entered: "
                                            "shorten it and try again.");
     const QString control = QStringLiteral("The field \"%1\" holds a control character (NUL) that cannot be stored: "
+                                           "remove it and try again.");
+    const QString unnamed = QStringLiteral("A text entered holds a control character (NUL) that cannot be stored: "
                                            "remove it and try again.");
     struct Case {
         QString sql;
@@ -341,6 +345,10 @@ TEST_P(DatabaseTest, TextsTheirFieldCannotHoldAreRefusedInWordsNamingTheField)
         {update, {QString(31, QLatin1Char('B')), "SANTOS", "100001"}, tooLong.arg("FirstName")},
         {update, {"JUAN", nul, "100001"}, control.arg("LastName")},
         {search, {nul}, control.arg("LastName")},
+        // A key of a list is compared with no one column; the columns after it are named.
+        {byKeys, {"100001", nul, "100003", "DELA CRUZ", "JUAN"}, unnamed},
+        {byKeys, {"100001", "100002", "100003", nul, "JUAN"}, control.arg("LastName")},
+        {byKeys, {"100001", "100002", "100003", "DELA CRUZ", nul}, control.arg("FirstName")},
         // Characters are counted, not their UTF-16 units.
         {insert, {"900303", QString::fromUcs4(boldA, 30), ""}, ""},
         {insert, {"900304", QString(30, QChar(0xD1)), ""}, ""},
