@@ -162,7 +162,9 @@ void frmRequestCancellation::search()
     if (!perPackage)
         grdDetails->setColWidth(kLine, 0);  // the line's key: sent, never shown
     grdDetails->setCurrentCell(grdDetails->fixedRows(), grdDetails->fixedCols());
-    lblNumber->setText(platform::listCountText(grdDetails, rows.recordCount() > platform::kListLimit));
+    // The emptied rows are no records: nothing found counts 0.
+    lblNumber->setText(rows.isEmpty() ? QStringLiteral("0")
+                                      : platform::listCountText(grdDetails, rows.recordCount() > platform::kListLimit));
 }
 
 void frmRequestCancellation::showValues()

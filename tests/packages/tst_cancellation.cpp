@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QPointer>
 
 #include "app/Dispatch.h"
@@ -95,9 +96,11 @@ TEST_F(CancellationTest, EachOptionListsByItsProcedureUnderItsHeading)
     EXPECT_EQ(heading(w, Col::kDescription).trimmed(), QStringLiteral("Description"));
 
     // Nothing found: the rows stay, emptied, under the option's heading; an empty box searches too.
+    EXPECT_EQ(w->lblNumber->text(), QStringLiteral("5"));
     searchFor(w, QStringLiteral("ZZZ"));
     EXPECT_EQ(w->grdDetails->rows(), 6);
     EXPECT_EQ(column(w, Col::kItem), QStringLiteral("||||"));
+    EXPECT_EQ(w->lblNumber->text(), QStringLiteral("0")) << "the emptied rows are not counted";
     typeInto(w->txtSearch, QString());
     w->optPerPack->click();
     EXPECT_EQ(heading(w, Col::kItem), QStringLiteral("PackageID   "));
