@@ -877,6 +877,8 @@ public:
             db.exec(QStringLiteral("DROP INDEX %1.%2").arg(database, index.name));
     }
 
+    bool findsContainedFirst() const override { return true; }
+
     bool createContainsIndex(Database &db, const QString &database, const QString &table, const QString &column,
                              const QString &name) const override
     {

@@ -152,6 +152,11 @@ public:
     {
         return false;
     }
+    // True where a list of the rows holding a text anywhere in a name is
+    // best made by finding them all through that index and sorting them
+    // (PostgreSQL), false where the list's name index is read in order
+    // until the list is full (SQLite, which has no index of the kind).
+    virtual bool findsContainedFirst() const { return false; }
     // The statements that create (or replace) a trigger of `database`.
     virtual QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const = 0;
     // Drops the trigger where its table has it.

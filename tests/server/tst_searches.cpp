@@ -170,6 +170,8 @@ TEST_P(SearchesTest, RequestSearchesListOpenRequestsWithTheirExaminer)
     const Recordset rs = call("VESTREL..spVes_SearchRequest", {"4", "O'BRIEN", "", "", "", "AR-2019"});
     ASSERT_EQ(rs.recordCount(), 1);
     ASSERT_EQ(rs.fieldCount(), 11);
+    // A name anywhere lists the same columns, whichever way the engine finds it.
+    EXPECT_EQ(call("VESTREL..spVes_SearchRequestForResult", {"5", "BRIEN", "", "-", "-", ""}).columns(), rs.columns());
     EXPECT_EQ(col(rs, 0, 4), "C-26007");
     EXPECT_EQ(col(rs, 0, 6), "AR-2019");
     EXPECT_EQ(col(rs, 0, 7), "BRASK CONSTRUCTION");

@@ -213,14 +213,22 @@ Recordset searchRequests(Database &db, const QString &last, bool nameContains, c
     // index in order; SQLite would otherwise take an index that tests the
     // status too and sort the whole account.
     const bool companyByName = !account.isNull() && hosp.isNull() && control.isNull() && !nameContains;
+    // A name anywhere, where the engine has an index of it: every match
+    // found through it first, then sorted (the server would otherwise walk
+    // the names index in order testing each registration, and a common part
+    // of a name stands in a few percent of them).
+    const bool containedFirst = nameContains && !last.isNull() && db.dialect().findsContainedFirst();
+    const QString columns = QStringLiteral("LastName, FirstName, MiddleName, ControlNum, HospNum, AccountNum, Company, TransNum, "
+                                           "IDNum, DoctorID, Examiner");
     QString sql = QStringLiteral(
                       "SELECT R.LastName, R.FirstName, R.MiddleName, R.ControlNum, R.HospNum, R.AccountNum, C.Company, "
-                      "R.RefNum AS TransNum, R.IDNum, R.DoctorID, %1 AS Examiner "
+                      "R.RefNum AS TransNum, R.IDNum, R.DoctorID, %1 AS Examiner%3 "
                       "FROM Vestrel.tbVestrelRequest R%2 LEFT JOIN BUILD_FILE.tbCoCompany C ON C.AccountNum = R.AccountNum "
                       "LEFT JOIN BUILD_FILE.tbCoDoctor D ON D.DoctorID = R.DoctorID "
                       "WHERE (R.Status IS NULL OR R.Status = '')")
                       .arg(doctorNameSql(QStringLiteral("D")),
-                           companyByName ? db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccountName")) : QString());
+                           companyByName ? db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccountName")) : QString(),
+                           containedFirst ? QStringLiteral(", R.TransDate AS SortDate") : QString());
     QVariantList params;
     if (!last.isNull()) {
         sql += nameCondition(db, QStringLiteral("R.LastName"), last, params, nameContains ? Match::Contains : Match::Prefix);
@@ -242,6 +250,11 @@ Recordset searchRequests(Database &db, const QString &last, bool nameContains, c
     }
     if (params.isEmpty())
         return db.query(sql + QStringLiteral(" AND 1 = 0"));
+    if (containedFirst)
+        return db.query(QStringLiteral("SELECT %1 FROM (%2 OFFSET 0) A ORDER BY %3, A.SortDate DESC LIMIT %4")
+                            .arg(columns, sql, nameOrder(db, {QStringLiteral("A.LastName"), QStringLiteral("A.FirstName")}))
+                            .arg(kSearchLimit),
+                        params);
     sql += QStringLiteral(" ORDER BY %1, R.TransDate DESC LIMIT %2")
                .arg(nameOrder(db, {QStringLiteral("R.LastName"), QStringLiteral("R.FirstName")}))
                .arg(kSearchLimit);
