@@ -5,6 +5,7 @@
 #include "server/Cancellation.h"
 #include "server/MasterIndex.h"
 #include "server/ResultSearches.h"
+#include "server/Worklist.h"
 #include "support/TestDatabase.h"
 
 using platform::DbConfig;
@@ -184,27 +185,37 @@ TEST_P(SearchCapsTest, CancellationPerPackageListsTheNewestAtEveryNameSize)
     expectNewestFirst("walked by date");
 }
 
-// A common name's charge lines are walked newest first on their keys' date
-// index instead of read by name and sorted: both list each line of the
-// name once, newest first, the later slip first on the same day and a
-// slip's items in order, and stop at the list's length.
+// A name's charge lines are read on their keys: the one last name a text
+// begins as its own range, a prefix of more read by name and sorted, or
+// walked newest first when common. Every way lists each line of the name
+// once, newest first, the later slip first on the same day and a slip's
+// items in order, and stops at the list's length.
 TEST_P(SearchCapsTest, CancellationPerExamListsTheNewestLinesAtEveryNameSize)
 {
-    auto expectNewestFirst = [&](const char *what) {
-        const Recordset rs = call("Vestrel..spVes_SearchRequestCancellationPerExam", {"listed"});
+    auto expectNewestFirst = [&](const char *typed, const char *what) {
+        const Recordset rs = call("Vestrel..spVes_SearchRequestCancellationPerExam", {typed});
         const Recordset all = db.query(QStringLiteral(
             "SELECT X.ChargeID FROM Vestrel.tbVestrelCharges X WHERE EXISTS (SELECT 1 FROM Vestrel.tbVestrelRequest R "
-            "WHERE R.IDNum = X.IDNum AND R.HospNum = X.HospNum AND R.LastName LIKE 'LISTED%') "
-            "ORDER BY X.TransDate DESC, X.RefNum DESC, X.ItemID"));
+            "WHERE R.IDNum = X.IDNum AND R.HospNum = X.HospNum AND UPPER(R.LastName) LIKE ?) "
+            "ORDER BY X.TransDate DESC, X.RefNum DESC, X.ItemID"),
+            {QString::fromLatin1(typed).toUpper() + QLatin1Char('%')});
         ASSERT_EQ(rs.recordCount(), kCut) << what;
         for (int r = 0; r < kCut; ++r)
             ASSERT_EQ(rs.textAt(r, "ChargeID"), all.at(r, 0).toString()) << what << ", row " << r;
     };
     // The newest admission of the fixture registered a second time under
-    // another name the search also finds: its line is listed once.
+    // another name a prefix also finds: its line is listed once.
     db.exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, RefNum, Status) "
-                           "VALUES ('L101200B', 'L101200', 'LISTEDA', 'LR-1200', '')"));
-    expectNewestFirst("read by name");
+                           "VALUES ('L101200B', 'L101200', 'LISTA', 'LR-1200', '')"));
+    // Other last names beginning LIST, a newer line each.
+    const QString other = QStringLiteral("'Z' || i || 'B', 'Z' || i");
+    db.exec(numbered(QStringLiteral("Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, RefNum, Status)"), 21,
+                     QStringLiteral("SELECT %1, 'LISTZ' || i, 'ZR-' || i, ''").arg(other)));
+    db.exec(numbered(QStringLiteral("Vestrel.tbVestrelCharges (IDNum, HospNum, RefNum, ItemID, Amount, TransDate, Status)"),
+                     21, QStringLiteral("SELECT %1, 'ZR-' || i, 'ECG', 100, ?, ''").arg(other)),
+            {QDateTime(TestDatabase::kDemoDay.addDays(-2), QTime(9, 0))});
+    expectNewestFirst("listed", "one last name");
+    expectNewestFirst("list", "read by name");
     // Registrations of three days, one of them newer than the fixture's,
     // two lines each on the slip (XRAY after CBC).
     const int perDay = server::kPerExamNameThreshold / 6 + 1;
@@ -224,7 +235,8 @@ TEST_P(SearchCapsTest, CancellationPerExamListsTheNewestLinesAtEveryNameSize)
                                  .arg(QLatin1String(item))),
                     {days[d]});
     }
-    expectNewestFirst("walked by date");
+    expectNewestFirst("listed", "one common last name");
+    expectNewestFirst("list", "walked by date");
 }
 
 // A common middle name given alone is walked in name order instead of read

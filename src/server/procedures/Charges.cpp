@@ -480,21 +480,38 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
     // parts add up without a line twice and without merging two alike.
     // Each line once, however many of its admission's registrations bear
     // the name: its keys (tbVestrelChargeKey), newest first.
-    const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("K.LastName"), text);
-    const int named = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelChargeKey K"), name, server::kPerExamNameThreshold);
-    const QString nameKeys =
-        QStringLiteral("SELECT DISTINCT K.TransDate, K.RefNum, K.ItemID, K.ChargeID FROM Vestrel.tbVestrelChargeKey K%1 "
-                       "WHERE %2 ORDER BY K.TransDate DESC, K.RefNum DESC, K.ItemID, K.ChargeID LIMIT %3")
-            .arg(db.dialect().indexHint(named < server::kPerExamNameThreshold ? QStringLiteral("ixVestrelChargeKeyName")
-                                                                      : QStringLiteral("ixVestrelChargeKeyDate")),
-                 name.sql)
-            .arg(kSearchLimit);
+    const QString keyColumns = QStringLiteral("SELECT DISTINCT K.TransDate, K.RefNum, K.ItemID, K.ChargeID FROM Vestrel.tbVestrelChargeKey K");
+    const QString keyOrder = QStringLiteral(" ORDER BY K.TransDate DESC, K.RefNum DESC, K.ItemID, K.ChargeID LIMIT %1").arg(kSearchLimit);
+    QString nameKeys;
+    QVariantList nameParams;
+    // A text that begins one last name only: its newest keys are one range
+    // of the name index (several names merged cost the server more than
+    // the ways below).
+    const QStringList lastNames =
+        server::namesBeginning(db, QStringLiteral("Vestrel.tbVestrelChargeKey"), QStringLiteral("LastName"), false, text, 1);
+    if (!lastNames.isEmpty()) {
+        nameKeys = QStringLiteral("%1%2 WHERE %3 = ?%4")
+                       .arg(keyColumns, db.dialect().indexHint(QStringLiteral("ixVestrelChargeKeyName")),
+                            db.dialect().caselessKey(QStringLiteral("K.LastName")), keyOrder);
+        nameParams << lastNames.first();
+    } else {
+        // More last names: a prefix of few keys is read by name and sorted;
+        // a common one walked newest first, the name read from the index.
+        const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("K.LastName"), text);
+        const int named = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelChargeKey K"), name, server::kPerExamNameThreshold);
+        nameKeys = QStringLiteral("%1%2 WHERE %3%4")
+                       .arg(keyColumns,
+                            db.dialect().indexHint(named < server::kPerExamNameThreshold ? QStringLiteral("ixVestrelChargeKeyName")
+                                                                                         : QStringLiteral("ixVestrelChargeKeyDate")),
+                            name.sql, keyOrder);
+        nameParams = name.params;
+    }
     const QString byName =
         lines + QStringLiteral("FROM (%1) K JOIN Vestrel.tbVestrelCharges X ON X.ChargeID = K.ChargeID WHERE 1 = 1").arg(nameKeys);
     const QString notByNumber =
         QStringLiteral(" AND NOT (COALESCE(X.IDNum, '') = ? OR COALESCE(X.RefNum, '') = ? OR COALESCE(X.HospNum, '') = ?)");
     QVariantList params = keys;
-    params << name.params << keys;
+    params << nameParams << keys;
     return db.query(list(QStringLiteral("SELECT * FROM (%1%3) A UNION ALL SELECT * FROM (%2%3) B "
                                         "ORDER BY TransDate DESC, RefNum DESC, ItemID LIMIT %4")
                              .arg(exact, byName + notByNumber, order)
