@@ -4,18 +4,22 @@ namespace server {
 
 namespace {
 
+// With a first name, each last name the typed one begins is its own range
+// of last and first name, not the whole prefix walked: those last names,
+// found once for a search's count and list; none when read as a prefix.
+QStringList lastNamesApart(platform::Database &db, const PatientCriteria &criteria)
+{
+    return criteria.lastName.isEmpty() || criteria.firstName.isEmpty()
+               ? QStringList()
+               : namesBeginning(db, QStringLiteral("Patient_Data.tbWorklistKey"), QStringLiteral("LastName"), true,
+                                criteria.lastName, kLastNamesApart);
+}
+
 // The name conditions on the worklist keys (alias K), appended with AND.
-void addNameConditions(platform::Database &db, const PatientCriteria &criteria, const QString &alias, QString &sql,
-                       QVariantList &params)
+void addNameConditions(platform::Database &db, const PatientCriteria &criteria, const QStringList &lastNames,
+                       const QString &alias, QString &sql, QVariantList &params)
 {
     sql += QStringLiteral(" AND %1HasName = 1").arg(alias);
-    // With a first name, each last name the typed one begins is its own
-    // range of last and first name, not the whole prefix walked.
-    const QStringList lastNames =
-        criteria.lastName.isEmpty() || criteria.firstName.isEmpty()
-            ? QStringList()
-            : namesBeginning(db, QStringLiteral("Patient_Data.tbWorklistKey"), QStringLiteral("LastName"), true,
-                             criteria.lastName, kLastNamesApart);
     if (!lastNames.isEmpty()) {
         sql += QStringLiteral(" AND %1LastName IN (%2)").arg(alias, QStringList(lastNames.size(), QStringLiteral("?")).join(QLatin1Char(',')));
         for (const QString &name : lastNames)
@@ -38,13 +42,11 @@ QString nameIndex(const PatientCriteria &criteria)
     return criteria.lastName.isEmpty() ? QStringLiteral("ixWorklistKeyFirstName") : QStringLiteral("ixWorklistKeyName");
 }
 
-}  // namespace
-
-SearchStatement patientSearchCountStatement(platform::Database &db, const PatientCriteria &criteria)
+SearchStatement countStatement(platform::Database &db, const PatientCriteria &criteria, const QStringList &lastNames)
 {
     SearchStatement s;
     QString conditions;
-    addNameConditions(db, criteria, QString(), conditions, s.params);
+    addNameConditions(db, criteria, lastNames, QString(), conditions, s.params);
     // Counting stops at the threshold, so the estimate costs at most that
     // many matches; both names count, so a common last name with a rarer
     // first name is read by name too.
@@ -55,17 +57,17 @@ SearchStatement patientSearchCountStatement(platform::Database &db, const Patien
     return s;
 }
 
-PatientSearchPlan choosePatientSearchPlan(platform::Database &db, const PatientCriteria &criteria)
+PatientSearchPlan choosePlan(platform::Database &db, const PatientCriteria &criteria, const QStringList &lastNames)
 {
     if (criteria.lastName.isEmpty() && criteria.firstName.isEmpty())
         return PatientSearchPlan::ByDate;
-    const SearchStatement count = patientSearchCountStatement(db, criteria);
+    const SearchStatement count = countStatement(db, criteria, lastNames);
     return db.scalar(count.sql, count.params).toInt() >= kPatientNameThreshold ? PatientSearchPlan::ByDate
                                                                                 : PatientSearchPlan::ByName;
 }
 
-SearchStatement patientSearchStatement(platform::Database &db, const PatientCriteria &criteria, PatientSearchPlan plan,
-                                       int limit)
+SearchStatement searchStatement(platform::Database &db, const PatientCriteria &criteria, const QStringList &lastNames,
+                                PatientSearchPlan plan, int limit)
 {
     // First the keys of the newest visits that match, from one index; then
     // the master rows of just those.
@@ -77,7 +79,7 @@ SearchStatement patientSearchStatement(platform::Database &db, const PatientCrit
                               "JOIN Patient_Data.tbWorklistKey K ON K.IDNum = O.IDNum WHERE O.HospNum = ?")
                    .arg(db.dialect().indexHint(QStringLiteral("ixOutPatientHospNumDate")));
         s.params << criteria.hospNum;
-        addNameConditions(db, criteria, QStringLiteral("K."), keys, s.params);
+        addNameConditions(db, criteria, lastNames, QStringLiteral("K."), keys, s.params);
         keys += QStringLiteral(" ORDER BY O.AdmDate DESC, O.IDNum DESC");
     } else {
         // Few visits of the name: read them all by name and sort them; many:
@@ -85,7 +87,7 @@ SearchStatement patientSearchStatement(platform::Database &db, const PatientCrit
         keys = QStringLiteral("SELECT IDNum, HospNum, AdmDate FROM Patient_Data.tbWorklistKey%1 WHERE 1 = 1")
                    .arg(db.dialect().indexHint(plan == PatientSearchPlan::ByName ? nameIndex(criteria)
                                                                                  : QStringLiteral("ixWorklistKeyDate")));
-        addNameConditions(db, criteria, QString(), keys, s.params);
+        addNameConditions(db, criteria, lastNames, QString(), keys, s.params);
         keys += QStringLiteral(" ORDER BY AdmDate DESC, IDNum DESC");
     }
     keys += QStringLiteral(" LIMIT %1").arg(limit);
@@ -97,6 +99,24 @@ SearchStatement patientSearchStatement(platform::Database &db, const PatientCrit
     return s;
 }
 
+}  // namespace
+
+SearchStatement patientSearchCountStatement(platform::Database &db, const PatientCriteria &criteria)
+{
+    return countStatement(db, criteria, lastNamesApart(db, criteria));
+}
+
+PatientSearchPlan choosePatientSearchPlan(platform::Database &db, const PatientCriteria &criteria)
+{
+    return choosePlan(db, criteria, lastNamesApart(db, criteria));
+}
+
+SearchStatement patientSearchStatement(platform::Database &db, const PatientCriteria &criteria, PatientSearchPlan plan,
+                                       int limit)
+{
+    return searchStatement(db, criteria, lastNamesApart(db, criteria), plan, limit);
+}
+
 platform::Recordset searchPatientVisits(platform::Database &db, const PatientCriteria &criteria, PatientSearchPlan plan,
                                         int limit)
 {
@@ -106,9 +126,12 @@ platform::Recordset searchPatientVisits(platform::Database &db, const PatientCri
 
 platform::Recordset searchPatientVisits(platform::Database &db, const PatientCriteria &criteria, int limit)
 {
-    const PatientSearchPlan plan = criteria.hospNum.isEmpty() ? choosePatientSearchPlan(db, criteria)
+    // The last names are looked up once for the plan's count and the list.
+    const QStringList lastNames = lastNamesApart(db, criteria);
+    const PatientSearchPlan plan = criteria.hospNum.isEmpty() ? choosePlan(db, criteria, lastNames)
                                                               : PatientSearchPlan::ByDate;
-    return searchPatientVisits(db, criteria, plan, limit);
+    const SearchStatement s = searchStatement(db, criteria, lastNames, plan, limit);
+    return db.query(s.sql, s.params);
 }
 
 }  // namespace server
