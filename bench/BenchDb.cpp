@@ -158,46 +158,30 @@ int BenchDb::bareSqlite(const char *sql, const QVariantList &params)
         const QByteArray text = m_layer->dialect().bindValue(params.at(i)).toString().toUtf8();
         sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
+    return readBareRows(m_bare, stmt);
+}
+
+int readBareRows(sqlite3 *db, sqlite3_stmt *stmt)
+{
     const int columns = sqlite3_column_count(stmt);
     int rows = 0;
     size_t bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c)
             if (const unsigned char *text = sqlite3_column_text(stmt, c))
                 bytes += size_t(sqlite3_column_bytes(stmt, c)) + text[0];
         ++rows;
     }
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(db));
     volatile size_t sink = bytes;
     (void)sink;
     return rows;
 }
 
-int BenchDb::barePostgres(const char *sql, const QVariantList &params)
+int readBareRows(PGresult *r)
 {
-    QByteArray &name = m_pgStatements[QByteArray(sql)];
-    if (name.isEmpty()) {
-        // ? becomes $n, as the layer's driver writes it.
-        QByteArray text;
-        int n = 0;
-        for (const char *p = sql; *p; ++p)
-            text += *p == '?' ? QByteArray("$") + QByteArray::number(++n) : QByteArray(1, *p);
-        name = "bench" + QByteArray::number(m_pgStatements.size());
-        PGresult *r = PQprepare(m_pg, name.constData(), text.constData(), 0, nullptr);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        const std::string error = PQresultErrorMessage(r);
-        PQclear(r);
-        if (!ok) {
-            m_pgStatements.remove(QByteArray(sql));
-            throw std::runtime_error(error);
-        }
-    }
-    QList<QByteArray> values;
-    std::vector<const char *> pointers;
-    for (const QVariant &v : params)
-        values << m_layer->dialect().bindValue(v).toString().toUtf8();
-    for (const QByteArray &v : values)
-        pointers.push_back(v.constData());
-    PGresult *r = PQexecPrepared(m_pg, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         const std::string error = PQresultErrorMessage(r);
         PQclear(r);
@@ -213,6 +197,38 @@ int BenchDb::barePostgres(const char *sql, const QVariantList &params)
     (void)sink;
     PQclear(r);
     return rows;
+}
+
+QByteArray numberedMarks(const QByteArray &sql)
+{
+    QByteArray text;
+    int n = 0;
+    for (const char ch : sql)
+        text += ch == '?' ? QByteArray("$") + QByteArray::number(++n) : QByteArray(1, ch);
+    return text;
+}
+
+int BenchDb::barePostgres(const char *sql, const QVariantList &params)
+{
+    QByteArray &name = m_pgStatements[QByteArray(sql)];
+    if (name.isEmpty()) {
+        name = "bench" + QByteArray::number(m_pgStatements.size());
+        PGresult *r = PQprepare(m_pg, name.constData(), numberedMarks(QByteArray(sql)).constData(), 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok) {
+            m_pgStatements.remove(QByteArray(sql));
+            throw std::runtime_error(error);
+        }
+    }
+    QList<QByteArray> values;
+    std::vector<const char *> pointers;
+    for (const QVariant &v : params)
+        values << m_layer->dialect().bindValue(v).toString().toUtf8();
+    for (const QByteArray &v : values)
+        pointers.push_back(v.constData());
+    return readBareRows(PQexecPrepared(m_pg, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0));
 }
 
 int runDatabaseBenchmarks(int argc, char **argv)

@@ -10,6 +10,7 @@
 #include "platform/Database.h"
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 // A generated database the benchmarks read, opened once through the
 // client's layer and once through the engine's bare library: SQLite files
@@ -53,6 +54,16 @@ sqlite3 *openBareSqlite(const QString &dataDir);
 // The libpq connection string of the client's connection to that database:
 // the server of the tests with the options the client's connection carries.
 QString barePgConninfo(const QString &database);
+
+// How the floor reads a result: every value of every row in place, none
+// copied. Each returns the rows. A prepared SQLite statement is stepped to
+// its end (throws on an error); a PostgreSQL result must hold rows (throws
+// with the server's words otherwise) and is freed.
+int readBareRows(sqlite3 *db, sqlite3_stmt *stmt);
+int readBareRows(PGresult *result);
+// A statement with its ? marks numbered $1, $2, ..., as the layer's driver
+// sends it to PostgreSQL.
+QByteArray numberedMarks(const QByteArray &sql);
 
 // The large generated SQLite set (OSTREVANIC_BENCH_DATA); throws when unset.
 QString benchDataDir();

@@ -458,33 +458,20 @@ int bareSqliteOnce(sqlite3 *db, const server::SearchStatement &s)
         const QByteArray text = s.params.at(i).toString().toUtf8();
         sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
-    const int columns = sqlite3_column_count(stmt);
-    int rows = 0;
-    size_t bytes = 0;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c)
-            if (const unsigned char *text = sqlite3_column_text(stmt, c))
-                bytes += size_t(sqlite3_column_bytes(stmt, c)) + text[0];
-        ++rows;
+    try {
+        const int rows = readBareRows(db, stmt);
+        sqlite3_finalize(stmt);
+        return rows;
+    } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    volatile size_t sink = bytes;
-    (void)sink;
-    return rows;
 }
 
 int barePgOnce(PGconn *conn, const server::SearchStatement &s, int n)
 {
-    // ? becomes $n, as the layer's driver writes it.
-    QByteArray text;
-    int k = 0;
-    for (const char ch : s.sql.toUtf8())
-        text += ch == '?' ? QByteArray("$") + QByteArray::number(++k) : QByteArray(1, ch);
     const QByteArray name = "cold" + QByteArray::number(n);
-    PGresult *r = PQprepare(conn, name.constData(), text.constData(), 0, nullptr);
+    PGresult *r = PQprepare(conn, name.constData(), numberedMarks(s.sql.toUtf8()).constData(), 0, nullptr);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         const std::string error = PQresultErrorMessage(r);
         PQclear(r);
@@ -497,22 +484,7 @@ int barePgOnce(PGconn *conn, const server::SearchStatement &s, int n)
         values << v.toString().toUtf8();
     for (int i = 0; i < values.size(); ++i)
         pointers.push_back(s.params.at(i).isNull() ? nullptr : values.at(i).constData());
-    r = PQexecPrepared(conn, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const std::string error = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(error);
-    }
-    const int rows = PQntuples(r);
-    const int columns = PQnfields(r);
-    size_t bytes = 0;
-    for (int i = 0; i < rows; ++i)
-        for (int c = 0; c < columns; ++c)
-            bytes += size_t(PQgetlength(r, i, c)) + size_t(PQgetvalue(r, i, c)[0]);
-    volatile size_t sink = bytes;
-    (void)sink;
-    PQclear(r);
-    return rows;
+    return readBareRows(PQexecPrepared(conn, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0));
 }
 
 // The bare floor of a first search: a new bare connection with the
