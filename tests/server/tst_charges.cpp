@@ -25,10 +25,7 @@ protected:
 
     Recordset call(const char *procedure, const QStringList &args = {})
     {
-        QVariantList values;
-        for (const QString &a : args)
-            values << a;
-        return db.call(QString::fromLatin1(procedure), values);
+        return callWithTexts(db, procedure, args);
     }
 
     // The package registration as the window sends it: each line, then the request.

@@ -15,6 +15,14 @@ static QString pgServer()
     return qEnvironmentVariable("OSTREVANIC_TEST_PG");
 }
 
+platform::Recordset callWithTexts(platform::Database &db, const char *procedure, const QStringList &args)
+{
+    QVariantList values;
+    for (const QString &a : args)
+        values << a;
+    return db.call(QString::fromLatin1(procedure), values);
+}
+
 void dropDerivedData(platform::Database &db, const QString &database, const QString &keyTable)
 {
     for (const platform::DatabaseDef &def : server::schema())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -10,12 +11,16 @@
 
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
+#include "platform/Recordset.h"
 
 // The engines the data-tier tests run on: SQLite always, PostgreSQL too when
 // OSTREVANIC_TEST_PG names a server (libpq "host=... port=... user=...
 // dbname=..." of a database the user may create databases from).
 std::vector<platform::DbConfig::Backend> testBackends();
 std::string backendName(const testing::TestParamInfo<platform::DbConfig::Backend> &info);
+
+// A procedure called as a window calls it, each argument a text.
+platform::Recordset callWithTexts(platform::Database &db, const char *procedure, const QStringList &args);
 
 // Takes away the triggers `database` defines and the key table they keep,
 // as a set made before them has neither.
