@@ -87,8 +87,8 @@ TEST_P(MainRoadOnEngine, ResultEntryFromLoginToPrintAndLoadBack)
     EXPECT_EQ(controls::text(page1, QStringLiteral("txtSname")), QStringLiteral("SANTOS"));
     EXPECT_EQ(controls::text(page1, QStringLiteral("txtIDNum")), QStringLiteral("500003B"));
     EXPECT_TRUE(page1->isVisible());
-    QTest::qWait(400);  // the page's timer opens the result companion
-    EXPECT_TRUE(page2->isVisible());
+    // The page's timer opens the result companion.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page2->isVisible(); }, 10000));
 
     type(page1, "txtHt", QStringLiteral("160"));
     type(page1, "txtWt", QStringLiteral("55"));
