@@ -226,9 +226,22 @@ int BenchDb::barePostgres(const char *sql, const QVariantList &params)
     std::vector<const char *> pointers;
     for (const QVariant &v : params)
         values << m_layer->dialect().bindValue(v).toString().toUtf8();
-    for (const QByteArray &v : values)
-        pointers.push_back(v.constData());
+    for (int i = 0; i < values.size(); ++i)
+        pointers.push_back(params.at(i).isNull() ? nullptr : values.at(i).constData());
     return readBareRows(PQexecPrepared(m_pg, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0));
+}
+
+void BenchDb::usePlans(Plans plans)
+{
+    if (!m_pg)
+        return;
+    PGresult *r = PQexec(m_pg, plans == Plans::Generic ? "SET plan_cache_mode = force_generic_plan"
+                                                       : "SET plan_cache_mode = force_custom_plan");
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string error = PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok)
+        throw std::runtime_error(error);
 }
 
 int runDatabaseBenchmarks(int argc, char **argv)

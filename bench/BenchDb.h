@@ -35,6 +35,13 @@ public:
     // value of every row in place, copying none. Returns the row count.
     int bareQuery(const char *sql, const QVariantList &params);
 
+    // PostgreSQL: how the bare connection plans its prepared statements from
+    // now on: each run for its own values (the client's setting,
+    // plan_cache_mode = force_custom_plan) or one generic plan a statement
+    // (force_generic_plan). SQLite has one kind; nothing changes there.
+    enum class Plans { Custom, Generic };
+    void usePlans(Plans plans);
+
 private:
     BenchDb() = default;
     int bareSqlite(const char *sql, const QVariantList &params);

@@ -1,7 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/Application.h"
+#include <QApplication>
 #include <QDataStream>
+#include <QDeadlineTimer>
+#include <QFocusEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,22 +25,30 @@
 #include <memory>
 
 #include "BenchDb.h"
+#include "ClientForms.h"
 #include "app/Globals.h"
 #include "platform/Controls.h"
+#include "platform/Forms.h"
 #include "platform/Grid.h"
+#include "platform/Messages.h"
+#include "platform/Settings.h"
 #include "platform/StatementObserver.h"
-#include "search/SearchControls.h"
-#include "search/frmSearchPost.h"
+#include "platform/Widgets.h"
 #include "server/PatientSearch.h"
 #include "server/Worklist.h"
 #include "suite/frmPatientSearch.h"
 
-// What a clerk waits for: each search window's own handler, from the text
-// typed to the filled grid, on both engines and on a small and a large
-// database. Beside it the same search through the data layer alone and the
-// engine's bare floor (the same statements, every value read in place).
-// The searches of the other windows (procedures) are clicked as those
-// windows do it: the procedure's call, its rows bound to a grid and counted.
+// What a clerk waits for: each search as the clerk runs it, in the real
+// window opened through the forms runtime (as its menu opens it) and shown:
+// the boxes typed into, the window's own button clicked (or the company
+// chosen in its company pane, or the window opened when its opening lists),
+// timed until the list has been painted (`Click`). Beside it the same
+// search through the data layer alone (`Layer`; the window is checked to run
+// exactly the layer row's statements) and the engine's bare floor (`Floor`):
+// the statements the window's click ran, every value read in place, on
+// PostgreSQL the better of the server's custom and generic plans. A row that
+// meets an error (a statement refused, a message the window shows, a list
+// never painted) is reported failed with the error's words.
 // Cold: the first search of a new process on a new connection, the files in
 // the OS cache (open_ms: the connection's opening, not in the figure).
 // ColdFloor: the same search's statements (as Floor records them) through
@@ -107,218 +121,508 @@ BenchDb &opened(const Target &t)
 
 // --- The searches ------------------------------------------------------------
 
-enum class Window { Patient, Worklist, Procedure };
+// What the clerk types into a box of the window before the click: a text,
+// or (`daysBack` >= 0) the date so many days back as mm/dd/yyyy.
+struct Typed {
+    const char *box;
+    const char *text = "";
+    int daysBack = -1;
+};
+
+enum class Action {
+    Button,   // `control` is the button clicked
+    Company,  // `control` is the company code chosen (Enter) in the window's company pane
+    Open,     // the window's opening lists
+};
+
+// The same search through the data layer alone.
+enum class Layer { Procedure, PatientVisits, Worklist };
 
 struct Case {
     const char *name;
-    Window window;
-    const char *lastName;  // typed; nullptr: the box left empty
-    int daysBack;          // worklist: the date typed, so many days back; -1: box left empty
-    const char *firstName = nullptr;
-    const char *taskMode = "POSTENTRY";
-    const char *procedure = nullptr;  // Window::Procedure: called with `args`
+    const char *form;      // the window, by its name in the forms runtime
+    const char *taskMode;  // gTaskMode, as the menu sets it
+    const char *grid;      // the list the search fills
+    std::vector<Typed> typed;
+    Action action = Action::Button;
+    const char *control = "cmdSearch";
+    const char *option = nullptr;  // an option button clicked once before (it lists at once)
+    Layer layer = Layer::Procedure;
+    // Layer::Procedure: the procedure and the arguments the window sends;
+    // "@C1000" stands for the account of company C1000.
+    const char *procedure = nullptr;
     QStringList args = {};
+    const char *menuCompany = nullptr;  // the company the menu item names (gCompanyCode)
 };
+
+const char *const kPerExam = "Vestrel..spVes_SearchRequestCancellationPerExam";
+const char *const kPerPackage = "Vestrel..spVes_SearchRequestForCancellation";
+const char *const kSearchResult = "VESTREL..spVes_SearchResult";
+const char *const kOutPatients = "VESTREL..spVes_SearchOutPatient";
+const char *const kRequests = "VESTREL..spVes_SearchRequestForResult";
+const char *const kMasterIndex = "Patient_Data..sp_AOPD_MasterPatientSearch";
+
+Case patientCase(const char *name, const char *last, const char *first = "")
+{
+    return {name, "frmPatientSearch", "", "grdPatients", {{"txtLastName", last}, {"txtFirstName", first}},
+            Action::Button, "cmdSearch", nullptr, Layer::PatientVisits};
+}
+
+Case worklistCase(const char *name, const char *last, int daysBack, const char *mode = "POSTENTRY")
+{
+    return {name, "frmSearchPost", mode, "grdPatient", {{"txtDate", "", daysBack}, {"txtPatname", last}},
+            Action::Button, "cmdSearch", nullptr, Layer::Worklist};
+}
+
+Case cancellationCase(const char *name, const char *typed, bool perExam)
+{
+    return {name, "frmRequestCancellation", "", "grdDetails", {{"txtSearch", typed}}, Action::Button, "cmdSearch",
+            perExam ? "optPerExam" : nullptr, Layer::Procedure, perExam ? kPerExam : kPerPackage,
+            {QString::fromLatin1(typed)}};
+}
+
+// The result inquiry's company list: the pane opened, the company chosen.
+Case inquiryCompanyCase(const char *name, const char *company)
+{
+    return {name, "frmSearchResultSeamens", "SearchResult", "grdPatient", {}, Action::Company, company, "lblGo",
+            Layer::Procedure, kSearchResult, {"3", "", "", "", "", QStringLiteral("@") + QLatin1String(company)}};
+}
+
+// The searcher window in one of its modes, a box typed.
+Case searcherCase(const char *name, const char *mode, Typed typed, const char *procedure, QStringList args)
+{
+    return {name, "frmSearcher", mode, "grdPatient", {typed}, Action::Button, "cmdSearch", nullptr, Layer::Procedure,
+            procedure, std::move(args)};
+}
+
+Case masterCase(const char *name, const char *last, const char *first, const char *middle)
+{
+    return {name, "frmOutPatientIndex", "", "grdPatient",
+            {{"txtName_0", last}, {"txtName_1", first}, {"txtName_2", middle}}, Action::Button, "Command1_0", nullptr,
+            Layer::Procedure, kMasterIndex, {last, first, middle}};
+}
 
 // The generated set's largest company is C1000 (account AR-5000); C1400 a small one.
-const Case kCases[] = {
-    {"patient_DELA", Window::Patient, "DELA", 0},
-    {"patient_SANTOS", Window::Patient, "SANTOS", 0},
-    {"patient_VILLA", Window::Patient, "VILLA", 0},
-    {"patient_none", Window::Patient, "XQZ", 0},
-    {"patient_first_MA", Window::Patient, nullptr, 0, "MA"},
-    {"patient_DELA_MA", Window::Patient, "DELA", 0, "MA"},
-    {"worklist_SAN_3y", Window::Worklist, "SAN", 1200},
-    {"worklist_SAN_30d", Window::Worklist, "SAN", 30},
-    {"worklist_VILLA_all", Window::Worklist, "VILLA", -1},
-    {"worklist_yesterday", Window::Worklist, nullptr, 1},
-    {"worklist_none", Window::Worklist, "XQZ", -1},
-    {"worklist_post_employment", Window::Worklist, nullptr, -1, nullptr, "POST-EMPLOYMENT"},
-    {"cancel_exam_slip", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
-     {"CS-100123"}},
-    {"cancel_exam_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
-     {"DELA"}},
-    {"cancel_exam_SANTOS", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
-     {"SANTOS"}},
-    // Names about the per-exam threshold of keys at 1M: SALAZAR about 7,650, DE LEON 5,500, LOPEZ 4,500.
-    {"cancel_exam_SALAZAR", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
-     {"SALAZAR"}},
-    {"cancel_exam_DE_LEON", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
-     {"DE LEON"}},
-    {"cancel_exam_LOPEZ", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestCancellationPerExam",
-     {"LOPEZ"}},
-    {"cancel_package_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestForCancellation",
-     {"DELA"}},
-    {"cancel_package_SANTOS", Window::Procedure, nullptr, 0, nullptr, "", "Vestrel..spVes_SearchRequestForCancellation",
-     {"SANTOS"}},
-    {"inquiry_empty", Window::Procedure, nullptr, 0, nullptr, "", "REGISTER..spReg_SearchExaminees", {"", "", ""}},
-    {"inquiry_company_large", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchResult",
-     {"3", "", "", "", "", "C1000"}},
-    // A spread of company sizes: the registrations follow the companies' rank
-    // (C1001 half the largest's, C1003 a seventh, C1010, C1030, C1100, C1400).
-    {"inquiry_company_C1001", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchResult",
-     {"3", "", "", "", "", "C1001"}},
-    {"inquiry_company_C1003", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchResult",
-     {"3", "", "", "", "", "C1003"}},
-    {"inquiry_company_C1010", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchResult",
-     {"3", "", "", "", "", "C1010"}},
-    {"inquiry_company_C1030", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchResult",
-     {"3", "", "", "", "", "C1030"}},
-    {"inquiry_company_C1100", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchResult",
-     {"3", "", "", "", "", "C1100"}},
-    {"inquiry_company_small", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchResult",
-     {"3", "", "", "", "", "C1400"}},
-    {"company_requests_all", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchRequest",
-     {"3", "", "", "", "", "C1000"}},
-    {"company_requests_DELA", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchRequest",
-     {"4", "DELA", "", "", "", "C1000"}},
-    {"outpatients_company", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchOutPatient",
-     {"2", "", "", "", "AR-5000"}},
-    {"requests_anywhere_CRUZ", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchRequestForResult",
-     {"5", "CRUZ", "", "", "", ""}},
-    // The Taiwan and Quaylo inquiries and the result entry's request search, by name.
-    {"requests_DELA", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchRequestForResult",
-     {"0", "DELA", "", "", "", ""}},
-    {"outpatients_DELA", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchOutPatient",
-     {"0", "DELA", "", "-", ""}},
-    {"outpatients_first_MA", Window::Procedure, nullptr, 0, nullptr, "", "VESTREL..spVes_SearchOutPatient",
-     {"2", "-", "MA", "-", ""}},
-    {"master_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Patient_Data..sp_AOPD_MasterPatientSearch",
-     {"DELA", "", ""}},
-    {"master_SANTOS_MA", Window::Procedure, nullptr, 0, nullptr, "", "Patient_Data..sp_AOPD_MasterPatientSearch",
-     {"SANTOS", "MA", ""}},
-    {"master_middle_DELA", Window::Procedure, nullptr, 0, nullptr, "", "Patient_Data..sp_AOPD_MasterPatientSearch",
-     {"", "", "DELA"}},
-};
-
-QVariantList argValues(const Case &c)
+const std::vector<Case> &cases()
 {
+    static const std::vector<Case> all = {
+        patientCase("patient_DELA", "DELA"),
+        patientCase("patient_SANTOS", "SANTOS"),
+        patientCase("patient_VILLA", "VILLA"),
+        patientCase("patient_none", "XQZ"),
+        patientCase("patient_first_MA", "", "MA"),
+        patientCase("patient_DELA_MA", "DELA", "MA"),
+        worklistCase("worklist_SAN_3y", "SAN", 1200),
+        worklistCase("worklist_SAN_30d", "SAN", 30),
+        worklistCase("worklist_VILLA_all", "VILLA", -1),
+        worklistCase("worklist_yesterday", "", 1),
+        worklistCase("worklist_none", "XQZ", -1),
+        worklistCase("worklist_post_employment", "", -1, "POST-EMPLOYMENT"),
+        cancellationCase("cancel_exam_slip", "CS-100123", true),
+        cancellationCase("cancel_exam_DELA", "DELA", true),
+        cancellationCase("cancel_exam_SANTOS", "SANTOS", true),
+        // Names about the per-exam threshold of keys at 1M: SALAZAR about 7,650, DE LEON 5,500, LOPEZ 4,500.
+        cancellationCase("cancel_exam_SALAZAR", "SALAZAR", true),
+        cancellationCase("cancel_exam_DE_LEON", "DE LEON", true),
+        cancellationCase("cancel_exam_LOPEZ", "LOPEZ", true),
+        cancellationCase("cancel_package_DELA", "DELA", false),
+        cancellationCase("cancel_package_SANTOS", "SANTOS", false),
+        cancellationCase("cancel_package_SA", "SA", false),
+        {"inquiry_empty", "frmSearchResultSeamens", "SearchResult", "grdPatient", {}, Action::Button, "cmdSearch",
+         nullptr, Layer::Procedure, "REGISTER..spReg_SearchExaminees", {"", "", ""}},
+        // A spread of company sizes: the registrations follow the companies'
+        // rank (C1001 half the largest's, C1003 a seventh, C1010, C1030, C1100,
+        // C1400). The largest, C1000, is inactive: the company pane lists it
+        // not, so no clerk lists it there; C1001 is the largest listed.
+        inquiryCompanyCase("inquiry_company_C1001", "C1001"),
+        inquiryCompanyCase("inquiry_company_C1003", "C1003"),
+        inquiryCompanyCase("inquiry_company_C1010", "C1010"),
+        inquiryCompanyCase("inquiry_company_C1030", "C1030"),
+        inquiryCompanyCase("inquiry_company_C1100", "C1100"),
+        inquiryCompanyCase("inquiry_company_small", "C1400"),
+        // A client company's window, opened from the menu, lists the company's requests.
+        {"company_requests_all", "frmSearchCompany", "OtherCountry", "grdPatient", {}, Action::Open, "", nullptr,
+         Layer::Procedure, "VESTREL..spVes_SearchRequest", {"3", "", "", "", "", "C1000"}, "C1000"},
+        {"company_requests_DELA", "frmSearchCompany", "OtherCountry", "grdPatient", {{"txtLastname", "DELA"}},
+         Action::Button, "cmdSearch", nullptr, Layer::Procedure, "VESTREL..spVes_SearchRequest",
+         {"4", "DELA", "", "", "", "C1000"}, "C1000"},
+        {"outpatients_company", "frmSearcher", "SearchOutPatient", "grdPatient", {}, Action::Company, "C1001", "lblGo",
+         Layer::Procedure, kOutPatients, {"2", "", "", "", "@C1001"}},
+        searcherCase("requests_anywhere_CRUZ", "SearchRequest", {"txtLastname", "-CRUZ"}, kRequests,
+                     {"5", "CRUZ", "", "-", "-", ""}),
+        // The result entry's request search (and the Taiwan and Quaylo inquiries), by name.
+        searcherCase("requests_DELA", "SearchRequest", {"txtLastname", "DELA"}, kRequests, {"0", "DELA", "", "-", "-", ""}),
+        searcherCase("outpatients_DELA", "SearchOutPatient", {"txtLastname", "DELA"}, kOutPatients,
+                     {"0", "DELA", "", "-", ""}),
+        searcherCase("outpatients_first_MA", "SearchOutPatient", {"txtFirstname", "MA"}, kOutPatients,
+                     {"2", "", "MA", "-", ""}),
+        // Package posting's patient search.
+        searcherCase("posting_REYES", "SearchPatient", {"txtLastname", "REYES"}, "VESTREL..spVes_SearchPatient_New",
+                     {"0", "REYES", "", "-", "-", "O", "0"}),
+        searcherCase("posting_SANTOS", "SearchPatient", {"txtLastname", "SANTOS"}, "VESTREL..spVes_SearchPatient_New",
+                     {"0", "SANTOS", "", "-", "-", "O", "0"}),
+        masterCase("master_DELA", "DELA", "", ""),
+        masterCase("master_SANTOS_MA", "SANTOS", "MA", ""),
+        masterCase("master_middle_DELA", "", "", "DELA"),
+    };
+    return all;
+}
+
+QString typedText(const Typed &t)
+{
+    if (t.daysBack >= 0)
+        return QDate::currentDate().addDays(-t.daysBack).toString(QStringLiteral("MM/dd/yyyy"));
+    return QString::fromLatin1(t.text);
+}
+
+const Typed *typedInto(const Case &c, const char *box)
+{
+    for (const Typed &t : c.typed)
+        if (qstrcmp(t.box, box) == 0)
+            return &t;
+    return nullptr;
+}
+
+// The arguments of the layer row's procedure, a company's account (as the
+// company pane hands it on) looked up once, before any search is timed or
+// recorded.
+QVariantList layerArgs(const Case &c, platform::Database &db)
+{
+    static QHash<QString, QString> accounts;
     QVariantList values;
-    for (const QString &a : c.args)
-        values << a;
+    for (const QString &a : c.args) {
+        if (!a.startsWith(QLatin1Char('@'))) {
+            values << a;
+            continue;
+        }
+        if (!accounts.contains(a)) {
+            const QVariant account = db.scalar(
+                QStringLiteral("SELECT AccountNum FROM BUILD_FILE.tbCoCompany WHERE CompanyID = ?"), {a.mid(1)});
+            if (account.isNull())
+                throw std::runtime_error("no company " + a.mid(1).toStdString());
+            accounts.insert(a, account.toString());
+        }
+        values << accounts.value(a);
+    }
     return values;
-}
-
-QDate since(const Case &c)
-{
-    return c.daysBack < 0 ? QDate() : QDate::currentDate().addDays(-c.daysBack);
-}
-
-// A window with the case typed into it; click() runs its search handler.
-class Click {
-public:
-    Click(const Case &c, platform::Database &db) : m_case(c), m_db(db)
-    {
-        gTaskMode = QString::fromLatin1(c.taskMode);
-        if (c.window == Window::Procedure) {
-            m_grid = std::make_unique<platform::Grid>();
-            m_grid->setFixedRows(1);
-            m_count = std::make_unique<QLabel>();
-        } else if (c.window == Window::Patient) {
-            m_patient = std::make_unique<suite::frmPatientSearch>(db);
-            platform::controls::setText(m_patient.get(), QStringLiteral("txtLastName"), QString::fromLatin1(c.lastName));
-            platform::controls::setText(m_patient.get(), QStringLiteral("txtFirstName"), QString::fromLatin1(c.firstName));
-        } else {
-            m_worklist = std::make_unique<search::frmSearchPost>();
-            platform::controls::setText(m_worklist.get(), QStringLiteral("txtDate"),
-                                        c.daysBack < 0 ? QString() : since(c).toString(QStringLiteral("MM/dd/yyyy")));
-            platform::controls::setText(m_worklist.get(), QStringLiteral("txtPatname"),
-                                        c.lastName ? QString::fromLatin1(c.lastName) : QString());
-        }
-    }
-    int click()
-    {
-        if (m_grid) {
-            search::bindRows(m_grid.get(), m_db.call(QString::fromLatin1(m_case.procedure), argValues(m_case)));
-            search::showRowCount(m_count.get(), m_grid.get());
-            return m_grid->rows() - m_grid->fixedRows();
-        }
-        if (m_patient) {
-            m_patient->search();
-            return gridRows(m_patient.get(), "grdPatients");
-        }
-        m_worklist->Search();
-        return gridRows(m_worklist.get(), "grdPatient");
-    }
-
-private:
-    static int gridRows(QWidget *w, const char *grid)
-    {
-        auto *g = w->findChild<platform::Grid *>(QString::fromLatin1(grid));
-        return g->rows() - g->fixedRows();
-    }
-    Case m_case;
-    platform::Database &m_db;
-    std::unique_ptr<platform::Grid> m_grid;
-    std::unique_ptr<QLabel> m_count;
-    std::unique_ptr<suite::frmPatientSearch> m_patient;
-    std::unique_ptr<search::frmSearchPost> m_worklist;
-};
-
-server::PatientCriteria criteria(const Case &c)
-{
-    return {QString::fromLatin1(c.lastName), QString::fromLatin1(c.firstName), QString()};
-}
-
-QString worklistPrefix(const Case &c)
-{
-    return c.lastName ? QString::fromLatin1(c.lastName) : QString();
 }
 
 // The search through the data layer alone, plan choice included.
 int layerSearch(const Case &c, platform::Database &db)
 {
-    if (c.window == Window::Procedure)
-        return db.call(QString::fromLatin1(c.procedure), argValues(c)).recordCount();
-    if (c.window == Window::Patient)
-        return server::searchPatientVisits(db, criteria(c), suite::frmPatientSearch::kMaxRows).recordCount();
-    return server::searchWorklist(db, since(c), worklistPrefix(c), QString::fromLatin1(c.taskMode)).recordCount();
+    switch (c.layer) {
+    case Layer::Procedure:
+        return db.call(QString::fromLatin1(c.procedure), layerArgs(c, db)).recordCount();
+    case Layer::PatientVisits: {
+        const Typed *last = typedInto(c, "txtLastName");
+        const Typed *first = typedInto(c, "txtFirstName");
+        return server::searchPatientVisits(db,
+                                           {last ? typedText(*last) : QString(), first ? typedText(*first) : QString(),
+                                            QString()},
+                                           suite::frmPatientSearch::kMaxRows)
+            .recordCount();
+    }
+    case Layer::Worklist: {
+        const Typed *date = typedInto(c, "txtDate");
+        const Typed *name = typedInto(c, "txtPatname");
+        const QDate since = date && date->daysBack >= 0 ? QDate::currentDate().addDays(-date->daysBack) : QDate();
+        const QString prefix = name && *name->text ? typedText(*name) : QString();
+        return server::searchWorklist(db, since, prefix, QString::fromLatin1(c.taskMode)).recordCount();
+    }
+    }
+    return 0;
 }
 
-// The statements the layer runs for the case, in order (plan counts
-// included), as it runs them once.
-std::vector<server::SearchStatement> statements(const Case &c, platform::Database &db)
+// Marks that the grid has been painted since it was last reset.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *viewport) : QObject(viewport) { viewport->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Answers every message and modal window of the windows with OK / Cancel and
+// keeps what they said: a search that shows one has failed.
+class BenchMessages : public platform::MessageService {
+public:
+    BenchMessages() : m_previous(platform::setMessageService(this)) {}
+    ~BenchMessages() override { platform::setMessageService(m_previous); }
+    platform::MsgResult message(const QString &text, platform::MsgButtons, platform::MsgIcon, const QString &) override
+    {
+        shown << text;
+        return platform::MsgResult::OK;
+    }
+    int showModal(QDialog *dialog) override
+    {
+        shown << QStringLiteral("window %1").arg(dialog->objectName());
+        return QDialog::Rejected;
+    }
+    QStringList shown;
+
+private:
+    platform::MessageService *m_previous;
+};
+
+// One case's window, opened through the forms runtime as the menu opens it
+// and shown, its boxes typed into; click() does what the clerk does to list
+// and returns once the list has been painted.
+class Click {
+public:
+    explicit Click(const Case &c) : m_case(c)
+    {
+        platform::Forms::instance().unloadAll();
+        gTaskMode = QString::fromLatin1(c.taskMode);
+        gCompanyCode = QString::fromLatin1(c.menuCompany);
+        if (c.action != Action::Open)
+            open();
+        if (c.option)
+            platform::controls::click(m_window, QString::fromLatin1(c.option));
+        for (const Typed &t : c.typed)
+            type(t);
+        failIfTold();
+    }
+    ~Click() { platform::Forms::instance().unloadAll(); }
+
+    // Does what the clerk does to list; returns the milliseconds from the
+    // click to the list painted.
+    double click()
+    {
+        QElapsedTimer timer;
+        if (m_case.action == Action::Open) {
+            platform::Forms::instance().unloadAll();
+            timer.start();
+            open();
+        } else {
+            // A window whose search button waits for a changed text (the
+            // master index) has its boxes typed again first.
+            if (m_case.action == Action::Button && !platform::controls::require(m_window, QString::fromLatin1(m_case.control))->isEnabled())
+                for (const Typed &t : m_case.typed)
+                    type(t);
+            m_watch->painted = false;
+            timer.start();
+            if (m_case.action == Action::Button)
+                platform::controls::click(m_window, QString::fromLatin1(m_case.control));
+            else
+                chooseCompany();
+            waitUntilPainted();
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        failIfTold();
+        return ms;
+    }
+
+    // The data rows of the list.
+    int rows() const { return m_grid->rows() - m_grid->fixedRows(); }
+
+private:
+    void open()
+    {
+        m_window = platform::Forms::instance().form(QString::fromLatin1(m_case.form));
+        if (!m_window)
+            throw std::runtime_error(std::string("no window ") + m_case.form);
+        if (QLatin1String(m_case.form) == QLatin1String("frmOutPatientIndex"))
+            m_window->setProperty("FormType", QStringLiteral("Out Patient Index"));
+        m_grid = m_window->findChild<platform::Grid *>(QString::fromLatin1(m_case.grid));
+        if (!m_grid)
+            throw std::runtime_error(std::string("no list ") + m_case.grid);
+        m_watch = new PaintWatch(m_grid->viewport());
+        m_window->showModeless();
+        waitUntilPainted();
+    }
+
+    void type(const Typed &t)
+    {
+        QWidget *box = platform::controls::require(m_window, QString::fromLatin1(t.box));
+        auto *line = qobject_cast<QLineEdit *>(box);
+        if (!line || qobject_cast<platform::MaskedDateEdit *>(box)) {
+            platform::controls::setText(m_window, QString::fromLatin1(t.box), typedText(t));
+            return;
+        }
+        // Into the box with Tab, then the keys.
+        line->setFocus(Qt::TabFocusReason);
+        if (!line->hasFocus()) {
+            QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(line, &in);
+        }
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClicks(line, typedText(t));
+    }
+
+    void chooseCompany()
+    {
+        auto *companies = m_window->findChild<platform::Grid *>(QStringLiteral("grdCompany"));
+        if (!companies)
+            throw std::runtime_error("no company pane");
+        for (int r = companies->fixedRows(); r < companies->rows(); ++r)
+            if (companies->textMatrix(r, 0).trimmed() == QLatin1String(m_case.control)) {
+                companies->setRow(r);
+                QTest::keyClick(companies, Qt::Key_Return);
+                return;
+            }
+        throw std::runtime_error(std::string("company ") + m_case.control + " is not listed");
+    }
+
+    void waitUntilPainted()
+    {
+        QDeadlineTimer deadline(10000);
+        QTimer tick;  // wakes the wait below at least each millisecond
+        tick.start(1);
+        while (!m_watch->painted && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (!m_watch->painted)
+            throw std::runtime_error("the list was never painted");
+    }
+
+    void failIfTold()
+    {
+        if (!m_messages.shown.isEmpty())
+            throw std::runtime_error("the window said: " + m_messages.shown.join(QStringLiteral(" / ")).toStdString());
+    }
+
+    Case m_case;
+    BenchMessages m_messages;
+    platform::Form *m_window = nullptr;
+    platform::Grid *m_grid = nullptr;
+    PaintWatch *m_watch = nullptr;
+};
+
+std::vector<server::SearchStatement> recorded(const std::function<void()> &run)
 {
     std::vector<server::SearchStatement> out;
     platform::setStatementObserver([&out](const QString &sql, const QVariantList &params) { out.push_back({sql, params}); });
-    layerSearch(c, db);
+    try {
+        run();
+    } catch (...) {
+        platform::setStatementObserver({});
+        throw;
+    }
     platform::setStatementObserver({});
     return out;
 }
 
+// The statements a click of the window runs, in order (plan counts
+// included), as it runs them once.
+std::vector<server::SearchStatement> statements(const Case &c)
+{
+    Click window(c);
+    return recorded([&window] { window.click(); });
+}
+
+// The window sends what the layer row runs; else the layer's figure would
+// stand for another search.
+void checkLayerRunsTheSame(const Case &c, platform::Database &db)
+{
+    layerArgs(c, db);  // the accounts looked up, unrecorded
+    const std::vector<server::SearchStatement> window = statements(c);
+    const std::vector<server::SearchStatement> layer = recorded([&] { layerSearch(c, db); });
+    for (size_t i = 0; i < std::max(window.size(), layer.size()); ++i) {
+        const bool same = i < window.size() && i < layer.size() && window[i].sql == layer[i].sql
+                          && window[i].params == layer[i].params;
+        if (!same) {
+            const auto show = [](const std::vector<server::SearchStatement> &s, size_t i) {
+                if (i >= s.size())
+                    return QStringLiteral("(none)");
+                QStringList values;
+                for (const QVariant &v : s[i].params)
+                    values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+                return s[i].sql.left(120) + QStringLiteral(" [") + values.join(QStringLiteral(", ")) + u']';
+            };
+            throw std::runtime_error(QStringLiteral("statement %1: the window runs %2, the layer row %3")
+                                         .arg(i + 1)
+                                         .arg(show(window, i), show(layer, i))
+                                         .toStdString());
+        }
+    }
+}
+
 // --- Warm figures --------------------------------------------------------------
 
-void BM_Click(benchmark::State &state, Target t, Case c)
+// A row that meets an error is reported failed, with the error's words.
+template <class Body>
+void reportingErrors(benchmark::State &state, Body body)
 {
-    BenchDb &db = opened(t);
-    Click window(c, db.layer());
-    int rows = window.click();
-    for (auto _ : state)
-        rows = window.click();
-    state.counters["rows"] = rows;
+    try {
+        body();
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
 }
 
-void BM_Layer(benchmark::State &state, Target t, Case c)
+void BM_Click(benchmark::State &state, Target t, const Case *c)
 {
-    BenchDb &db = opened(t);
-    int rows = 0;
-    for (auto _ : state)
-        rows = layerSearch(c, db.layer());
-    state.counters["rows"] = rows;
+    reportingErrors(state, [&] {
+        BenchDb &db = opened(t);
+        checkLayerRunsTheSame(*c, db.layer());
+        Click window(*c);
+        window.click();
+        for (auto _ : state)
+            state.SetIterationTime(window.click() / 1000.0);
+        state.counters["rows"] = window.rows();
+    });
 }
 
-void BM_Floor(benchmark::State &state, Target t, Case c)
+void BM_Layer(benchmark::State &state, Target t, const Case *c)
 {
-    BenchDb &db = opened(t);
-    std::vector<QByteArray> sql;
-    const std::vector<server::SearchStatement> s = statements(c, db.layer());
-    for (const auto &statement : s)
-        sql.push_back(statement.sql.toUtf8());
-    int rows = 0;
-    for (auto _ : state)
-        for (size_t i = 0; i < s.size(); ++i)
-            rows = db.bareQuery(sql[i].constData(), s[i].params);
-    state.counters["rows"] = rows;
+    reportingErrors(state, [&] {
+        BenchDb &db = opened(t);
+        int rows = layerSearch(*c, db.layer());
+        for (auto _ : state)
+            rows = layerSearch(*c, db.layer());
+        state.counters["rows"] = rows;
+    });
+}
+
+// The window's statements on the bare library. On PostgreSQL the better of
+// the server's two ways to plan them: each run for its values (the client's
+// way) and one generic plan a statement; `generic` says which was taken,
+// custom_ms and generic_ms what each took (the best of five runs).
+void BM_Floor(benchmark::State &state, Target t, const Case *c)
+{
+    reportingErrors(state, [&] {
+        BenchDb &db = opened(t);
+        db.usePlans(BenchDb::Plans::Custom);
+        const std::vector<server::SearchStatement> s = statements(*c);
+        std::vector<QByteArray> sql;
+        for (const auto &statement : s)
+            sql.push_back(statement.sql.toUtf8());
+        int rows = 0;
+        const auto once = [&] {
+            for (size_t i = 0; i < s.size(); ++i)
+                rows = db.bareQuery(sql[i].constData(), s[i].params);
+        };
+        if (t.postgres) {
+            const auto best = [&](BenchDb::Plans plans) {
+                db.usePlans(plans);
+                once();  // a generic plan is made at the first run
+                double ms = 1e9;
+                for (int i = 0; i < 5; ++i) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    once();
+                    ms = std::min(ms, timer.nsecsElapsed() / 1e6);
+                }
+                return ms;
+            };
+            const double custom = best(BenchDb::Plans::Custom);
+            const double generic = best(BenchDb::Plans::Generic);
+            state.counters["custom_ms"] = custom;
+            state.counters["generic_ms"] = generic;
+            state.counters["generic"] = generic < custom;
+            db.usePlans(generic < custom ? BenchDb::Plans::Generic : BenchDb::Plans::Custom);
+        }
+        for (auto _ : state)
+            once();
+        db.usePlans(BenchDb::Plans::Custom);
+        state.counters["rows"] = rows;
+    });
 }
 
 // --- Children: cold search and memory --------------------------------------------
@@ -405,11 +709,10 @@ int runCold(const Target &t, const Case &c, bool disk)
     BenchDb db = open(t);
     platform::setCurrentDatabase(&db.layer());
     const qint64 openNs = timer.nsecsElapsed();
-    Click window(c, db.layer());
+    Click window(c);
     const ReadBytes before = readBytes();
-    timer.restart();
-    window.click();
-    printChildFigures(timer.nsecsElapsed(), openNs, 0, cached, before);
+    const double ms = window.click();
+    printChildFigures(qint64(ms * 1e6), openNs, 0, cached, before);
     platform::setCurrentDatabase(nullptr);
     return 0;
 }
@@ -537,10 +840,8 @@ int runMemory(const Target &t)
 {
     BenchDb db = open(t);
     platform::setCurrentDatabase(&db.layer());
-    for (int i = 0; i < 20; ++i) {
-        const Case &c = kCases[i % std::size(kCases)];
-        Click(c, db.layer()).click();
-    }
+    for (int i = 0; i < 20; ++i)
+        Click(cases().at(size_t(i) % cases().size())).click();
     QTextStream(stdout) << residentMegabytes("VmRSS:") << " " << residentMegabytes("VmHWM:") << "\n";
     platform::setCurrentDatabase(nullptr);
     return 0;
@@ -571,13 +872,13 @@ void BM_Cold(benchmark::State &state, Target t, int target, int kase, ColdKind k
     if (disk)
         args << QStringLiteral("disk");
     QByteArray input;
-    if (kind == ColdKind::Floor) {
-        BenchDb &db = opened(t);
-        input = encodeStatements(statements(kCases[kase], db.layer()), db.layer().dialect());
-    }
     QList<double> v;
     double open = 0, first = 0, cached = 0, read = 0, fromDisk = 0;
     try {
+        if (kind == ColdKind::Floor) {
+            BenchDb &db = opened(t);
+            input = encodeStatements(statements(cases().at(size_t(kase))), db.layer().dialect());
+        }
         // The files in the OS cache: a first run, untimed, reads what the
         // search reads (an earlier disk row may have dropped them).
         if (!disk)
@@ -628,16 +929,32 @@ void BM_Memory(benchmark::State &state, int target)
 
 }  // namespace
 
+// The offscreen platform says of each window shown that it cannot raise it
+// or pass on its size hints; the rest of Qt's words go through.
+QtMessageHandler qtOwnHandler = nullptr;
+
+void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.startsWith(QLatin1String("This plugin does not support")) && qtOwnHandler)
+        qtOwnHandler(type, context, message);
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtOwnHandler = qInstallMessageHandler(quietOffscreen);
     platform::Application application(argc, argv);
+    // The windows as the client has them, with settings of their own.
+    QTemporaryDir settings;
+    platform::Settings::useFile(settings.filePath(QStringLiteral("settings.ini")));
+    registerAllForms();
+    bindFormSlots(true);
     const std::vector<Target> all = targets();
     const QStringList args = application.arguments();
     try {
         const bool disk = args.size() == 5 && args.at(4) == QLatin1String("disk");
         if ((args.size() == 4 || disk) && args.at(1) == QLatin1String("--cold"))
-            return runCold(all.at(args.at(2).toInt()), kCases[args.at(3).toInt()], disk);
+            return runCold(all.at(args.at(2).toInt()), cases().at(size_t(args.at(3).toInt())), disk);
         if ((args.size() == 4 || disk) && args.at(1) == QLatin1String("--cold-floor"))
             return runColdFloor(all.at(args.at(2).toInt()), disk);
         if (args.size() == 3 && args.at(1) == QLatin1String("--memory"))
@@ -653,10 +970,12 @@ int main(int argc, char **argv)
 
     for (int ti = 0; ti < int(all.size()); ++ti) {
         const Target &t = all[ti];
-        for (int ci = 0; ci < int(std::size(kCases)); ++ci) {
-            const Case &c = kCases[ci];
-            const std::string name = t.label.toStdString() + "/" + c.name;
-            benchmark::RegisterBenchmark(("Click/" + name).c_str(), BM_Click, t, c)->Unit(benchmark::kMillisecond);
+        for (int ci = 0; ci < int(cases().size()); ++ci) {
+            const Case *c = &cases().at(size_t(ci));
+            const std::string name = t.label.toStdString() + "/" + c->name;
+            benchmark::RegisterBenchmark(("Click/" + name).c_str(), BM_Click, t, c)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("Layer/" + name).c_str(), BM_Layer, t, c)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("Floor/" + name).c_str(), BM_Floor, t, c)->Unit(benchmark::kMillisecond);
             const auto cold = [&](const char *row, ColdKind kind, bool disk) {
@@ -679,6 +998,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    platform::Forms::instance().reset();
     platform::setCurrentDatabase(nullptr);
     openedDatabases().clear();
     return 0;

@@ -1,6 +1,7 @@
 #include "packages/frmRequestCancellation.h"
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -47,6 +48,30 @@ const QString kDesignFormat = QStringLiteral(
 platform::Database &db()
 {
     return suite::currentUser().SQLConnection();
+}
+
+bool digitsAt(const QString &s, int from, int count)
+{
+    for (int i = from; i < from + count; ++i)
+        if (!s.at(i).isDigit())
+            return false;
+    return true;
+}
+
+// A stored transaction time ("yyyy-MM-dd hh:mm:ss", or with a "T") as its
+// date, mm/dd/yyyy, rearranged as it stands (read as a local time, each row
+// cost a time-zone look-up); any other text stays as it is.
+QString transactionDate(const QString &stored)
+{
+    const QString s = stored.left(19);
+    if (s.size() != 19 || !digitsAt(s, 0, 4) || s.at(4) != u'-' || !digitsAt(s, 5, 2) || s.at(7) != u'-'
+        || !digitsAt(s, 8, 2) || (s.at(10) != u' ' && s.at(10) != u'T') || !digitsAt(s, 11, 2) || s.at(13) != u':'
+        || !digitsAt(s, 14, 2) || s.at(16) != u':' || !digitsAt(s, 17, 2))
+        return stored;
+    if (!QDate::isValid(s.left(4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt())
+        || !QTime::isValid(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt()))
+        return stored;
+    return s.mid(5, 2) + u'/' + s.mid(8, 2) + u'/' + s.left(4);
 }
 
 }  // namespace
@@ -155,8 +180,7 @@ void frmRequestCancellation::search()
         grdDetails->clearData();
         grdDetails->setRows(count);
     } else {
-        grdDetails->fillFromRecordset(rows, platform::kListLimit);
-        showValues();
+        grdDetails->fillFromRecordset(shownRows(rows));
     }
     grdDetails->setFormatString(perPackage ? kPerPackageFormat : kPerExamFormat);
     if (!perPackage)
@@ -167,18 +191,23 @@ void frmRequestCancellation::search()
                                       : platform::listCountText(grdDetails, rows.recordCount() > platform::kListLimit));
 }
 
-void frmRequestCancellation::showValues()
+platform::Recordset frmRequestCancellation::shownRows(const platform::Recordset &rows)
 {
-    for (int r = grdDetails->fixedRows(); r < grdDetails->rows(); ++r) {
+    // Recordset columns: the grid's, less its one fixed column.
+    const int refNum = kRefNum - 1, amount = kAmount - 1, transDate = kTransDate - 1;
+    const int count = std::min(rows.recordCount(), platform::kListLimit);
+    QVector<QVector<QVariant>> shown;
+    shown.reserve(count);
+    for (int r = 0; r < count; ++r) {
+        QVector<QVariant> row = rows.row(r);
         // A slip whose lines are all cancelled has no open amount: 0.00.
-        if (!grdDetails->textMatrix(r, kRefNum).isEmpty())
-            grdDetails->setTextMatrix(r, kAmount, platform::Money::fromValue(grdDetails->textMatrix(r, kAmount))
-                                                      .format(platform::Money::GroupedFormat));
-        const QString stored = grdDetails->textMatrix(r, kTransDate).left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
-        const QDateTime date = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (date.isValid())
-            grdDetails->setTextMatrix(r, kTransDate, date.toString(QStringLiteral("MM/dd/yyyy")));
+        if (amount < row.size() && !platform::toText(row.at(refNum)).isEmpty())
+            row[amount] = platform::Money::fromValue(platform::toText(row.at(amount))).format(platform::Money::GroupedFormat);
+        if (transDate < row.size())
+            row[transDate] = transactionDate(platform::toText(row.at(transDate)));
+        shown.append(std::move(row));
     }
+    return platform::Recordset(rows.columns(), shown);
 }
 
 bool frmRequestCancellation::currentRowHoldsCharge()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Forms.h"
+#include "platform/Recordset.h"
 
 class QLabel;
 class QLineEdit;
@@ -49,8 +50,9 @@ private:
     QString cell(int col) const;
     // What tells a listed row from the others: slip, admission, item, line.
     QStringList rowKey(int row) const;
-    // The amounts and dates of the listed rows as the clerk reads them.
-    void showValues();
+    // The rows to list, at most the list's length, with their amounts and
+    // dates as the clerk reads them, made once before the list is filled.
+    static platform::Recordset shownRows(const platform::Recordset &rows);
 };
 
 }  // namespace packages

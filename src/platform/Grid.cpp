@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <functional>
@@ -541,11 +542,20 @@ void Grid::fitColumnsToText(int rows)
     // The room a cell keeps around its text: the style's margins either side.
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
     const int last = std::min(this->rows(), fixedRows() + std::max(rows, 0));
+    // Shaping a text is most of the cost: a text a column repeats (a date,
+    // a status, a company, a common name) is measured once.
+    QSet<QString> measured;
     for (int c = 0; c < cols(); ++c) {
         int width = 0;
-        for (int r = 0; r < last; ++r) {
-            const QFontMetrics &m = r < fixedRows() ? headingMetrics : metrics;
-            width = std::max(width, m.horizontalAdvance(textMatrix(r, c)));
+        for (int r = 0; r < fixedRows() && r < last; ++r)
+            width = std::max(width, headingMetrics.horizontalAdvance(textMatrix(r, c)));
+        measured.clear();
+        for (int r = fixedRows(); r < last; ++r) {
+            const QString text = textMatrix(r, c);
+            if (!text.isEmpty() && !measured.contains(text)) {
+                measured.insert(text);
+                width = std::max(width, metrics.horizontalAdvance(text));
+            }
         }
         setColWidth(c, width + margin);
     }

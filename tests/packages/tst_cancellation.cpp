@@ -268,3 +268,37 @@ TEST_F(CancellationTest, CloseAndEscapeCloseTheWindow)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+TEST_F(CancellationTest, AmountsAndTransactionTimesAreListedAsTheClerkReadsThem)
+{
+    // Stored as the procedure returns them; shown grouped and as a date. A
+    // row without a slip keeps its amount; a time that is no date stays.
+    struct Case {
+        const char *refNum, *amount, *transDate;
+        const char *shownAmount, *shownDate;
+    };
+    const Case cases[] = {
+        {"101", "1234.5", "2024-03-05 14:20:00", "1,234.50", "03/05/2024"},
+        {"", "99", "2024-12-31T08:00:00.000", "99", "12/31/2024"},
+        {"102", "0", "2024-02-30 10:00:00", "0.00", "2024-02-30 10:00:00"},
+        {"103", "7.1", "2024-03-05 24:00:00", "7.10", "2024-03-05 24:00:00"},
+        {"104", "12", "2024-03-05", "12.00", "2024-03-05"},
+        {"105", "12", "", "12.00", ""},
+    };
+    const QStringList columns{"IDNum", "PatientName", "PackageID", "Package", "RefNum", "Amount", "Status", "TransDate", "HospNum"};
+    QVector<QVector<QVariant>> rows;
+    for (const Case &c : cases)
+        rows.append({"500001B", "DELA CRUZ, JUAN", "PKG", "PACKAGE", QString::fromLatin1(c.refNum),
+                     QString::fromLatin1(c.amount), QString(), QString::fromLatin1(c.transDate), "2000001"});
+    ProcedureSpy spy;
+    spy.answer(kPerPackage, Recordset(columns, rows));
+    frmRequestCancellation *w = openWindow();
+    searchFor(w, QStringLiteral("DELA"));
+    ASSERT_EQ(w->grdDetails->rows() - 1, int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].transDate);
+        EXPECT_EQ(w->grdDetails->textMatrix(i + 1, Col::kAmount), QString::fromLatin1(cases[i].shownAmount));
+        EXPECT_EQ(w->grdDetails->textMatrix(i + 1, Col::kTransDate), QString::fromLatin1(cases[i].shownDate));
+    }
+    EXPECT_EQ(w->lblNumber->text(), QStringLiteral("6"));
+}
