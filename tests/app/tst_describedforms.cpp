@@ -406,10 +406,51 @@ QStringList layoutFaults(const report::ReportDocument &doc, bool blank)
     return faults;
 }
 
+// The cells of an exported paper, each simplified.
+QStringList cellsOf(const QString &text)
+{
+    QStringList cells;
+    for (const QString &cell : text.split(QRegularExpression(QStringLiteral("[\\t\\n\\f]")), Qt::SkipEmptyParts))
+        cells << cell.simplified();
+    return cells;
+}
+
+// The captions a printed form joins to its values: each cell of the paper
+// holding one of the `typed` values, with the values taken out ("Right
+// 20/L12 ME  Left 20/L13 ME" gives "Right 20/ Left 20/"). A cell holding no
+// typed value, or nothing but values, gives none.
+QStringList captionsOfValues(const QString &text, QStringList typed)
+{
+    std::sort(typed.begin(), typed.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (QString &value : typed)
+        value = QRegularExpression::escape(value);
+    // Each value whole, the longest first: "L9" is not taken out of "L90".
+    const QRegularExpression values(QStringLiteral("(?<![A-Za-z0-9])(?:%1)(?![A-Za-z0-9])").arg(typed.join(QLatin1Char('|'))));
+    QStringList captions;
+    for (const QString &cell : cellsOf(text)) {
+        const QString rest = QString(cell).remove(values).simplified();
+        if (rest != cell && rest.contains(QRegularExpression(QStringLiteral("[A-Za-z0-9]"))))
+            captions << rest;
+    }
+    return captions;
+}
+
+// The captions of `captions` a paper prints as a whole cell: a row that
+// holds no value printed the caption of each.
+QStringList captionsPrinted(const QString &text, const QStringList &captions)
+{
+    QStringList printed;
+    for (const QString &cell : cellsOf(text))
+        if (captions.contains(cell))
+            printed << QStringLiteral("an empty value prints its caption \"%1\"").arg(cell);
+    return printed;
+}
+
 // Every printed examination form, from a row filled with distinct long
 // values and from a row holding only its keys: no text runs over another
 // or out of its box, no section or group is cut across pages, no page
-// stands empty, and an empty value prints nothing.
+// stands empty, and an empty value prints nothing: neither the punctuation
+// between its fields nor the captions the filled row printed its values with.
 TEST_P(DescribedFormsTest, EveryPrintedFormKeepsItsTextsApartAndItsSectionsWhole)
 {
     Database &db = t.db();
@@ -420,8 +461,15 @@ TEST_P(DescribedFormsTest, EveryPrintedFormKeepsItsTextsApartAndItsSectionsWhole
             continue;
         const RowTable table = store ? store->record->rowTable() : record.savedByName->table;
         const QString keyColumn = store ? store->key : record.savedByName->key;
-        for (const bool blank : {false, true}) {
-            SCOPED_TRACE(record.name.toStdString() + (blank ? ", empty" : ", filled"));
+        QStringList typed;  // the filled row's values, as typed
+        // By file: the captions the filled row printed its values with,
+        // whichever element each group has chosen (a group's own words, "N"
+        // or "Findings:" beside its findings, are no caption of the findings).
+        QHash<QString, QStringList> captions;
+        // Filled with each group on its last element, again on its first, then only the keys.
+        for (const int fill : {0, 1, 2}) {
+            const bool blank = fill == 2;
+            SCOPED_TRACE(record.name.toStdString() + (blank ? ", empty" : fill == 0 ? ", filled" : ", filled, first choices"));
             db.exec(QStringLiteral("DELETE FROM %1").arg(table.qualifiedTable()));
             QList<DescribedForm *> windows;
             Pages pages;
@@ -448,13 +496,25 @@ TEST_P(DescribedFormsTest, EveryPrintedFormKeepsItsTextsApartAndItsSectionsWhole
                 const QString text = QStringLiteral("L%1 MEASUREMENTS RECORDED BY THE EXAMINER, HEMATOCRITVALUES "
                                                     "WITHIN THE REFERENCE RANGE OF THE LABORATORY AND NOTED")
                                          .arg(n);
-                return limit < 4 ? QString::number(n % 10).left(limit) : text.left(limit);  // a tooth: one character
+                // A tooth takes one character; a short box (an acuity, a hearing) a word of its own.
+                const QString value = limit < 2 ? QString::number(n % 10).left(limit) : text.left(limit);
+                if (value.trimmed().size() > 1)
+                    typed << value.trimmed();
+                return value;
             });
+            if (fill == 1)
+                for (const Field &f : codec.table().fields())
+                    if ((f.kind == Kind::Options || f.kind == Kind::Findings) && !f.choices.isEmpty())
+                        selectNamed(pages.value(f.page), f.elementName(f.choices.first().element));
             if (blank) {
                 // Only the keys: every choice and tick undone.
-                for (const Field &f : codec.table().fields())
+                for (const Field &f : codec.table().fields()) {
                     if (f.kind == Kind::Check)
                         controls::setValue(pages.value(f.page), f.controls.at(0), 0);
+                    if (f.kind == Kind::Options || f.kind == Kind::Findings)
+                        for (const Choice &c : f.choices)
+                            unselect(pages.value(f.page), f.elementName(c.element));
+                }
             }
             if (store) {
                 const QStringList sent = codec.encodeTexts(pages, QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
@@ -471,7 +531,21 @@ TEST_P(DescribedFormsTest, EveryPrintedFormKeepsItsTextsApartAndItsSectionsWhole
             for (const QString &file : printed.files) {
                 QString db2 = database;
                 const auto report = app::prepareReport(db2, programFolder() + QStringLiteral("\\") + file, printed.parameters);
+                const QString text = report->document().toText();
+                if (fill == 1) {
+                    const QStringList first = captionsOfValues(text, typed);
+                    QStringList both;
+                    for (const QString &caption : captions.value(file))
+                        if (first.contains(caption))
+                            both << caption;
+                    captions.insert(file, both);
+                    continue;
+                }
                 EXPECT_EQ(layoutFaults(report->document(), blank), QStringList()) << file.toStdString();
+                if (!blank)
+                    captions.insert(file, captionsOfValues(text, typed));
+                else
+                    EXPECT_EQ(captionsPrinted(text, captions.value(file)), QStringList()) << file.toStdString();
                 // For a person to look at the pages: OSTREVANIC_PRINTED_FORMS names a folder.
                 if (const QString folder = qEnvironmentVariable("OSTREVANIC_PRINTED_FORMS"); !folder.isEmpty())
                     report->document().exportPdf(QStringLiteral("%1/%2-%3-%4.pdf")

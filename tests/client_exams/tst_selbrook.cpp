@@ -384,7 +384,7 @@ TEST_P(SelbrookTest, AFailingSaveKeepsTheWindowAndSaveAndPrintShowsTheForm)
     EXPECT_FALSE(loaded());
     EXPECT_EQ(storedRows(), 1) << "printed after the save";
     for (const char *shown : {"Name\tO'BRIEN, PATRICK\tExamination date\t03/05/2024", "MOLE", "APPENDECTOMY 2019", "Blood pressure\t120/80",
-                              "Far vision OD 20/\tuncorrected 20    corrected 15", "Hearing\tAD 15/ 15",
+                              "Far vision OD 20/\tuncorrected 20    corrected 15", "Hearing\tAD 15/ 15\n",  // no "AS 15/" over the empty AS
                               "Chest\tFindings: RALES", "Skin\tNormal", "Color vision\tAdequate", "UPPER\tx", "LOWER\tf",
                               "View\tPA", "HILAR MASS", "FIT TO WORK", "REVIEW IN 6 MONTHS",
                               "REYES, ANTONIO LIM\tHALVORSEN, ERIK"})

@@ -616,10 +616,43 @@ TEST_F(FormDescriptionsTest, TextAnOpenBoxTakesReachesTheSaveWhateverIsChosen)
 // An option or tick set under column headings: each element stands below
 // its heading and within that heading's column (from the heading's left
 // edge to the next heading's), so what it stores is what its heading says.
+// The table says which heading each element belongs under, and for the
+// fitness for service the caption and the code it stores.
 TEST_F(FormDescriptionsTest, EveryOptionUnderAHeadingStandsInThatHeadingsColumn)
 {
+    struct Under {
+        QString form, heading;
+        QStringList controls;
+        QString caption, code;  // empty: not checked (a tick's caption is its row's)
+    };
+    auto ticks = [](const QString &base, int first, int last) {
+        QStringList names;
+        for (int e = first; e <= last; ++e)
+            names << controls::indexedName(base, e);
+        return names;
+    };
+    const QList<Under> table = {
+        {"frmExaminationSeamens3", "DECK SERVICE", {"optFitService_0"}, "FIT", "0"},
+        {"frmExaminationSeamens3", "DECK SERVICE", {"optFitService_4"}, "UNFIT", "4"},
+        {"frmExaminationSeamens3", "ENGINE SERVICE", {"optFitService_1"}, "FIT", "1"},
+        {"frmExaminationSeamens3", "ENGINE SERVICE", {"optFitService_5"}, "UNFIT", "5"},
+        {"frmExaminationSeamens3", "CATERING SERVICE", {"optFitService_2"}, "FIT", "2"},
+        {"frmExaminationSeamens3", "CATERING SERVICE", {"optFitService_6"}, "UNFIT", "6"},
+        {"frmExaminationSeamens3", "OTHER SERVICES", {"optFitService_3"}, "FIT", "3"},
+        {"frmExaminationSeamens3", "OTHER SERVICES", {"optFitService_7"}, "UNFIT", "7"},
+        {"frmPEOtherCountry", "Normal (checked -- >)", ticks("chkPE", 0, 13), {}, {}},
+        {"frmPEOtherCountry", "Normal", ticks("chkPE", 14, 22), {}, {}},
+        {"frmExamOtherCountry", "Normal", ticks("chkNormal", 0, 3), {}, {}},
+    };
+    auto rowOf = [&](const QString &form, const QString &control) -> const Under * {
+        for (const Under &u : table)
+            if (u.form == form && u.controls.contains(control))
+                return &u;
+        return nullptr;
+    };
+
     registerAllForms();
-    int headed = 0;
+    QSet<QString> placed;
     for (const DescribedRecord &record : describedRecords())
         for (const FormDescription *d : record.pages) {
             SCOPED_TRACE(d->name.toStdString());
@@ -630,36 +663,48 @@ TEST_F(FormDescriptionsTest, EveryOptionUnderAHeadingStandsInThatHeadingsColumn)
                 const FieldSpec &f = n->field;
                 const bool options = n->type == NodeType::Field
                                      && (f.shape == FieldShape::Options || f.shape == FieldShape::ValuePair) && !f.inLine;
-                const bool ticks = n->type == NodeType::Field && f.shape == FieldShape::Ticks;
-                if (f.headings.isEmpty() || !(options || ticks))
+                const bool ticked = n->type == NodeType::Field && f.shape == FieldShape::Ticks;
+                if (f.headings.isEmpty() || !(options || ticked))
                     continue;
-                ++headed;
                 QList<QLabel *> headings;
-                for (int h = 0; h < f.headings.size(); ++h)
-                    headings << w.findChild<QLabel *>(n->name + "Heading_" + QString::number(h));
-                ASSERT_FALSE(headings.contains(nullptr)) << n->name.toStdString();
+                for (QLabel *label : w.findChildren<QLabel *>())
+                    if (label->objectName().startsWith(n->name + "Heading_"))
+                        headings << label;
                 auto leftOf = [&](QWidget *c) { return c->mapTo(&w, QPoint(0, 0)).x(); };
-                bool boxed = true;
-                for (const Item &item : f.items)
-                    boxed = boxed && !item.beside.isEmpty();
-                for (int i = 0; i < f.items.size(); ++i) {
-                    const Item &item = f.items.at(i);
-                    const int h = options ? i % int(f.headings.size())
-                                          : (f.lines > 0 ? i / f.lines : i) * (boxed ? 2 : 1);
-                    if (item.hidden || h >= headings.size())
+                for (const Item &item : f.items) {
+                    if (item.hidden)
                         continue;
-                    QWidget *b = child(&w, item.control.isEmpty() ? controls::indexedName(n->name, item.element) : item.control);
-                    QWidget *under = headings.at(h);
+                    const QString name = item.control.isEmpty() ? controls::indexedName(n->name, item.element) : item.control;
+                    const Under *row = rowOf(d->name, name);
+                    if (!row) {
+                        ADD_FAILURE() << name.toStdString() << " stands under headings the table does not list";
+                        continue;
+                    }
+                    placed << d->name + "/" + name;
+                    QLabel *under = nullptr;
+                    for (QLabel *h : headings)
+                        if (h->text() == row->heading)
+                            under = h;
+                    ASSERT_TRUE(under) << "no heading " << row->heading.toStdString();
+                    // The column runs to the next heading on the right, else to the set's edge.
                     const int left = leftOf(under);
-                    const int right = h + 1 < headings.size() ? leftOf(headings.at(h + 1))
-                                                              : leftOf(under->parentWidget()) + under->parentWidget()->width();
-                    EXPECT_GE(leftOf(b), left) << b->objectName().toStdString() << " under " << f.headings.at(h).toStdString();
-                    EXPECT_LE(leftOf(b) + b->width(), right)
-                        << b->objectName().toStdString() << " under " << f.headings.at(h).toStdString();
+                    int right = leftOf(under->parentWidget()) + under->parentWidget()->width();
+                    for (QLabel *h : headings)
+                        if (leftOf(h) > left)
+                            right = std::min(right, leftOf(h));
+                    QWidget *b = child(&w, name);
+                    EXPECT_GE(leftOf(b), left) << name.toStdString() << " under " << row->heading.toStdString();
+                    EXPECT_LE(leftOf(b) + b->width(), right) << name.toStdString() << " under " << row->heading.toStdString();
                     EXPECT_GT(b->mapTo(&w, QPoint(0, 0)).y(), under->mapTo(&w, QPoint(0, 0)).y())
-                        << b->objectName().toStdString() << " below " << f.headings.at(h).toStdString();
+                        << name.toStdString() << " below " << row->heading.toStdString();
+                    if (!row->caption.isEmpty()) {
+                        EXPECT_EQ(qobject_cast<QAbstractButton *>(b)->text(), row->caption) << name.toStdString();
+                        EXPECT_EQ(item.code, row->code) << name.toStdString();
+                    }
                 }
             }
         }
-    EXPECT_GT(headed, 0);
+    for (const Under &u : table)
+        for (const QString &control : u.controls)
+            EXPECT_TRUE(placed.contains(u.form + "/" + control)) << control.toStdString() << " not found under headings";
 }

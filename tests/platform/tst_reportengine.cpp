@@ -527,6 +527,30 @@ TEST(RecordReport, OneRowPrintsAsLabelledLinesAToothChartAndSignatures)
     EXPECT_EQ(QString(doc.toText()).remove(QRegularExpression("[\\s]")).count(QStringLiteral("forearm;")), 400);
 }
 
+// A value's parts in brackets print with their own value only: no caption
+// stands over an empty value, and a line with no value prints its label alone.
+TEST(RecordReport, ABracketedCaptionPrintsOnlyWithItsValue)
+{
+    const ReportTemplate t = parseTemplate(QStringLiteral("[query]\nSELECT 1\n[record]\nsection = VISION\n"
+                                                          "line = Far OD 20/ | [uncorrected {U}]    [corrected {C}]\n"
+                                                          "line = Blood pressure | {S} / {D}\n"),
+                                           QStringLiteral("Form.rpt"));
+    struct Case { const char *u, *c, *printed; };
+    const Case cases[] = {
+        {"20", "15", "Far OD 20/\tuncorrected 20    corrected 15\n"},
+        {"20", "", "Far OD 20/\tuncorrected 20\n"},
+        {"", "15", "Far OD 20/\tcorrected 15\n"},
+        {"", "", "Far OD 20/\n"},
+    };
+    for (const Case &c : cases) {
+        const Recordset row({"U", "C", "S", "D"}, {{QString::fromLatin1(c.u), QString::fromLatin1(c.c), "120", ""}});
+        const QString text = layoutReport(t, row, context()).toText();
+        EXPECT_THAT(text.toStdString(), HasSubstr(c.printed)) << c.u << "/" << c.c;
+        // Outside brackets the text between the fields stays.
+        EXPECT_THAT(text.toStdString(), HasSubstr("Blood pressure\t120 /\n"));
+    }
+}
+
 TEST(RecordReport, FaultsAreNamed)
 {
     const QString base = QString::fromLatin1(kRecordForm);

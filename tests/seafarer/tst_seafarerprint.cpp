@@ -139,7 +139,9 @@ protected:
 const QList<QStringList> kPrinted = {
     {"MEDICAL CERTIFICATE FOR SERVICE AT SEA", "Registration No. 500001B",
      "Name (last, first, middle)\tDELA CRUZ, JUAN SANTOS", "Date of birth\t03/14/1985", "Sex\tMale",
-     "Nationality\tFILIPINO", "Far vision, uncorrected\tRight 20/20     Left 20/25     Both 20/",
+     "Nationality\tFILIPINO", "Far vision, uncorrected\tRight 20/20     Left 20/25\n",
+     // A caption prints only with its value: none for what was not entered.
+     "Far vision, corrected\n", "Hearing\n",
      "Colour vision (Ishihara)\tDefective", "Look-out duty\tFIT FOR LOOK-OUT DUTY", "Service\tFIT - ENGINE SERVICE",
      "Restrictions\tWITH RESTRICTIONS", "Restriction\tWithin 15 miles from a safe haven",
      "Medical certificate valid until\t04/05/2027", "Result released\tYes, on 12/10/2026",

@@ -333,6 +333,38 @@ TEST_P(ChargesTest, ControlNumbersAreProposedCheckedAndHeldByOneHospitalNumber)
     EXPECT_EQ(int(errors[0].empty()) + int(errors[1].empty()), 1) << errors[0] << " / " << errors[1];
 }
 
+// The proposal counts the series' digits up as text: a carry runs through
+// every 9 and grows the number by a digit, the longer number is the higher
+// whatever its text, leading zeros neither count nor go, and no length is
+// too long (twenty digits are past any integer type).
+TEST_P(ChargesTest, ControlNumbersCarryOverAndRunLong)
+{
+    struct Case {
+        QStringList used;  // one year's requests, the newest last
+        QString proposed;
+    };
+    const QList<Case> cases = {
+        {{"R-0999"}, "R-1000"},
+        {{"S-9999"}, "S-10000"},
+        {{"T-1000", "T-999"}, "T-1001"},
+        {{"U-100", "U-0099"}, "U-101"},
+        {{"V-99", "V-00100"}, "V-00101"},
+        {{"Y2K-0009"}, "Y2K-0010"},
+        {{"W-99999999999999999"}, "W-100000000000000000"},
+        {{"12345678901234567899"}, "12345678901234567900"},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases.at(i);
+        SCOPED_TRACE(c.used.join(", ").toStdString());
+        db.exec("DELETE FROM Vestrel.tbVestrelRequest WHERE IDNum LIKE 'CN%'");
+        const QDate day(2040 + i, 6, 1);
+        for (int u = 0; u < c.used.size(); ++u)
+            db.exec("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, TransDate) VALUES (?, ?, ?, ?)",
+                    {QString("CN%1B").arg(u), "100001", c.used.at(u), QDateTime(day, QTime(8, u))});
+        EXPECT_EQ(db.call("Vestrel.dbo.fn_GetLastControlNum", {day}).text("CtrlNum").toStdString(), c.proposed.toStdString());
+    }
+}
+
 TEST_P(ChargesTest, ASlipReprintsItsOwnLinesWithCancelledOnesMarked)
 {
     db.exec("UPDATE Vestrel.tbVestrelRequest SET Status = 'R' WHERE RefNum = '107'");  // examined: registered anew

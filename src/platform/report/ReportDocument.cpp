@@ -688,17 +688,37 @@ private:
         return out;
     }
     QString expand(const QString &text) const { return expandText(text, ctx, fields); }
-    // A line's or signature's value: nothing when every field it names is
-    // empty, so "{BP_Sistolic} / {BP_Diastolic}" of a blank row prints no "/".
-    QString value(const QString &text) const
+    // Whether a text names a field (or token) and none of them has a value.
+    bool allEmpty(const QString &text) const
     {
         static const QRegularExpression tokenRe(QStringLiteral("\\{[^}]*\\}"));
-        bool named = false, filled = false;
-        for (auto it = tokenRe.globalMatch(text); it.hasNext() && !filled;) {
+        bool named = false;
+        for (auto it = tokenRe.globalMatch(text); it.hasNext();) {
             named = true;
-            filled = !expand(it.next().captured(0)).trimmed().isEmpty();
+            if (!expand(it.next().captured(0)).trimmed().isEmpty())
+                return false;
         }
-        return named && !filled ? QString() : expand(text).trimmed();
+        return named;
+    }
+    // A line's or signature's value: nothing when every field it names is
+    // empty, so "{BP_Sistolic} / {BP_Diastolic}" of a blank row prints no "/".
+    QString value(const QString &text) const { return allEmpty(text) ? QString() : guarded(text).trimmed(); }
+    // A text with its parts in brackets, "[AS 15/ {HearAS}]", kept only
+    // with a value of their own.
+    QString guarded(const QString &text) const
+    {
+        static const QRegularExpression partRe(QStringLiteral("\\[([^\\]]*)\\]"));
+        QString kept;
+        qsizetype last = 0;
+        for (auto it = partRe.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            kept += text.mid(last, m.capturedStart() - last);
+            last = m.capturedEnd();
+            if (!allEmpty(m.captured(1)))
+                kept += m.captured(1);
+        }
+        kept += text.mid(last);
+        return expand(kept);
     }
 
     // A new page when `height` does not fit; the section's title again on
@@ -824,7 +844,7 @@ private:
 
     void note(const RecordItem &item)
     {
-        for (const QString &line : wrapLines(expand(item.text), Style::Body, right - left - 2 * kPad)) {
+        for (const QString &line : wrapLines(guarded(item.text), Style::Body, right - left - 2 * kPad)) {
             ensure(kBodyRow);
             addWrapped(QRectF(left + kPad, y, right - left - 2 * kPad, kBodyRow), line, Style::Body, Align::Left);
             y += kBodyLineStep;

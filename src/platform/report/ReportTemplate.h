@@ -42,6 +42,10 @@
 //                   {Field|A=Class A|B=Class B}, besides the tokens below.
 //                   A line's or signature's value whose fields are all empty
 //                   prints nothing, not the text between them ("20/ /"). A
+//                   part of a line's, signature's or note's text in brackets,
+//                   "[corrected {C_FarOD}]", prints (without its brackets)
+//                   only when a field it names has a value, so a caption
+//                   never stands over an empty value. A
 //                   section is kept on one page: one that does not fit below
 //                   the sections before it starts the next page; only one
 //                   taller than a page is carried on, "(continued)".
