@@ -111,8 +111,8 @@ DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
                 c.backend = *backend;
                 backendSetBy = s.named(kBackend, v[kBackend]);
             } else {
-                problems << QStringLiteral("The database backend %1 is not known: use sqlite (the embedded database "
-                                           "of this workstation) or postgres (a PostgreSQL server).")
+                problems << QStringLiteral("The setting %1 is not a database backend: use sqlite (the embedded "
+                                           "database of this workstation) or postgres (a PostgreSQL server).")
                                 .arg(s.named(kBackend, v[kBackend]));
             }
         } else if (!v[kHost].isEmpty()) {
@@ -130,7 +130,7 @@ DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
             if (number && port >= 1 && port <= 65535)
                 c.port = port;
             else
-                problems << QStringLiteral("The server's port %1 is not a port number: use a whole number from 1 to 65535.")
+                problems << QStringLiteral("The setting %1 is not a port number: use a whole number from 1 to 65535.")
                                 .arg(s.named(kPort, v[kPort]));
         }
         if (!v[kName].isEmpty())
@@ -151,7 +151,7 @@ DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
     // without a word, and the workstation would work apart from the rest.
     if (c.backend == Backend::Sqlite && !serverSettings.isEmpty() && problems.isEmpty())
         problems << QStringLiteral("Settings of a PostgreSQL server were given (%1), but the database backend is sqlite (%2): "
-                                   "use backend postgres for the server, or remove the server's settings for the "
+                                   "use backend postgres for the server, or remove the server's settings to work on the "
                                    "embedded database.")
                         .arg(serverSettings.join(QStringLiteral("; ")),
                              backendSetBy.isEmpty() ? QStringLiteral("as none was set") : QStringLiteral("set by ") + backendSetBy);
