@@ -271,7 +271,7 @@ int layerSearch(const Case &c, platform::Database &db)
     if (c.window == Window::Procedure)
         return db.call(QString::fromLatin1(c.procedure), argValues(c)).recordCount();
     if (c.window == Window::Patient)
-        return server::searchPatientVisits(db, criteria(c), suite::frmPatientSearch::kMaxRows).recordCount();
+        return server::searchPatientVisits(db, criteria(c), suite::frmPatientSearch::kMaxRows + 1).recordCount();
     return server::searchWorklist(db, since(c), worklistPrefix(c), QString::fromLatin1(c.taskMode)).recordCount();
 }
 
