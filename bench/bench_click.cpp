@@ -319,7 +319,7 @@ int layerSearch(const Case &c, platform::Database &db)
         return server::searchPatientVisits(db,
                                            {last ? typedText(*last) : QString(), first ? typedText(*first) : QString(),
                                             QString()},
-                                           suite::frmPatientSearch::kMaxRows)
+                                           suite::frmPatientSearch::kMaxRows + 1)
             .recordCount();
     }
     case Layer::Worklist: {

@@ -78,10 +78,21 @@ int main(int argc, char *argv[])
                                             .arg(OSTREVANIC_VERSION_MINOR)
                                             .arg(OSTREVANIC_VERSION_PATCH));
 
-    platform::DbConfig config = platform::DbConfig::fromEnvironment(application.arguments());
     const bool interactive = !app::isReportCommand(application.arguments())
                              && !suite::users::isAddUserCommand(application.arguments())
                              && !suite::rights::isRightsCommand(application.arguments());
+    platform::DbConfig config;
+    try {
+        config = platform::DbConfig::fromEnvironment(application.arguments());
+    } catch (const platform::DbError &e) {
+        // A mistyped setting ends the start before anything is opened or made.
+        const QString text = QStringLiteral("The database settings are not valid; nothing was opened or created.\n%1")
+                                 .arg(e.message());
+        QTextStream(stderr) << text << "\n";
+        if (interactive)
+            QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"), text);
+        return 1;
+    }
     std::unique_ptr<platform::Database> db;
     for (;;) {
         try {

@@ -217,7 +217,7 @@ void frmPostCharge::search()
         search::bindRows(grdPatient, rows);
         m_filling = false;
     }
-    search::showRowCount(lblNumber, grdPatient, platform::kListLimit);
+    search::showRowCount(lblNumber, grdPatient);
     pickPatient();
 }
 

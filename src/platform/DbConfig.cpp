@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 #include "platform/Recordset.h"
@@ -16,7 +18,31 @@ QString DbConfig::defaultDataDir()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/data");
 }
 
-static QString argumentValue(const QStringList &arguments, const QString &name)
+namespace {
+
+// The settings of the database link and how each source names them: the
+// settings file's [database] group, the environment, the command line.
+struct Setting {
+    const char *file;
+    const char *environment;
+    const char *option;
+};
+enum SettingKey { kBackend, kData, kHost, kPort, kName, kUser, kPasswordFile, kSslMode, kSslRootCert, kSettingCount };
+const Setting kSettings[kSettingCount] = {
+    {"backend", "OSTREVANIC_DB_BACKEND", "--db-backend"},
+    {"data", "OSTREVANIC_DATA", "--data"},
+    {"host", "OSTREVANIC_DB_HOST", "--db-host"},
+    {"port", "OSTREVANIC_DB_PORT", "--db-port"},
+    {"name", "OSTREVANIC_DB_NAME", "--db-name"},
+    {"user", "OSTREVANIC_DB_USER", "--db-user"},
+    {"passwordFile", "OSTREVANIC_DB_PASSWORD_FILE", "--db-password-file"},
+    {"sslmode", "OSTREVANIC_DB_SSLMODE", "--db-sslmode"},
+    {"sslrootcert", "OSTREVANIC_DB_SSLROOTCERT", "--db-sslrootcert"},
+};
+// The settings that only a server link uses.
+constexpr SettingKey kServerSettings[] = {kHost, kPort, kName, kUser, kPasswordFile, kSslMode, kSslRootCert};
+
+QString argumentValue(const QStringList &arguments, const QString &name)
 {
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
@@ -28,61 +54,109 @@ static QString argumentValue(const QStringList &arguments, const QString &name)
     return {};
 }
 
+// The values one source gives (empty: not given) and how a message names them.
+struct SourceValues {
+    QString values[kSettingCount];
+    std::function<QString(SettingKey, const QString &)> named;
+};
+
+// The backend a value names; none for a value no backend has.
+std::optional<DbConfig::Backend> backendNamed(const QString &value)
+{
+    const QString v = value.trimmed();
+    if (v.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
+        return DbConfig::Backend::Sqlite;
+    if (v.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0
+        || v.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0)
+        return DbConfig::Backend::Postgres;
+    return std::nullopt;
+}
+
+}  // namespace
+
 DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
 {
     DbConfig c;
     c.dataDir = defaultDataDir();
 
     QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ZORVIK"), QStringLiteral("ostrevanic"));
+    const QString fileName = QDir::toNativeSeparators(file.fileName());
     file.beginGroup(QStringLiteral("database"));
-    auto applySsl = [&c](const QString &mode, const QString &rootCert) {
-        if (!mode.isEmpty())
-            c.sslMode = mode.trimmed();
-        if (!rootCert.isEmpty())
-            c.sslRootCert = rootCert;
-    };
-    auto apply = [&c](const QString &backend, const QString &dir, const QString &host, const QString &port,
-                      const QString &name, const QString &user, const QString &pwFile) {
-        if (!backend.isEmpty())
-            c.backend = backend.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0
-                                || backend.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
-                            ? Backend::Postgres
-                            : Backend::Sqlite;
-        if (!dir.isEmpty())
-            c.dataDir = dir;
-        if (!host.isEmpty()) {
-            c.host = host;
-            if (backend.isEmpty())
-                c.backend = Backend::Postgres;
-        }
-        if (!port.isEmpty())
-            c.port = port.toInt();
-        if (!name.isEmpty())
-            c.database = name;
-        if (!user.isEmpty())
-            c.user = user;
-        if (!pwFile.isEmpty())
-            c.passwordFile = pwFile;
-    };
-    apply(file.value(QStringLiteral("backend")).toString(), file.value(QStringLiteral("data")).toString(),
-          file.value(QStringLiteral("host")).toString(), file.value(QStringLiteral("port")).toString(),
-          file.value(QStringLiteral("name")).toString(), file.value(QStringLiteral("user")).toString(),
-          file.value(QStringLiteral("passwordFile")).toString());
-    applySsl(file.value(QStringLiteral("sslmode")).toString(), file.value(QStringLiteral("sslrootcert")).toString());
-    file.endGroup();
-
     const auto env = QProcessEnvironment::systemEnvironment();
-    apply(env.value(QStringLiteral("OSTREVANIC_DB_BACKEND")), env.value(QStringLiteral("OSTREVANIC_DATA")),
-          env.value(QStringLiteral("OSTREVANIC_DB_HOST")), env.value(QStringLiteral("OSTREVANIC_DB_PORT")),
-          env.value(QStringLiteral("OSTREVANIC_DB_NAME")), env.value(QStringLiteral("OSTREVANIC_DB_USER")),
-          env.value(QStringLiteral("OSTREVANIC_DB_PASSWORD_FILE")));
-    applySsl(env.value(QStringLiteral("OSTREVANIC_DB_SSLMODE")), env.value(QStringLiteral("OSTREVANIC_DB_SSLROOTCERT")));
+    // In rising order of precedence.
+    SourceValues sources[3];
+    for (int k = 0; k < kSettingCount; ++k) {
+        sources[0].values[k] = file.value(QLatin1String(kSettings[k].file)).toString();
+        sources[1].values[k] = env.value(QLatin1String(kSettings[k].environment));
+        sources[2].values[k] = argumentValue(arguments, QLatin1String(kSettings[k].option));
+    }
+    file.endGroup();
+    sources[0].named = [fileName](SettingKey k, const QString &v) {
+        return QStringLiteral("%1=%2 in the [database] group of %3").arg(QLatin1String(kSettings[k].file), v, fileName);
+    };
+    sources[1].named = [](SettingKey k, const QString &v) {
+        return QStringLiteral("%1=%2 in the environment").arg(QLatin1String(kSettings[k].environment), v);
+    };
+    sources[2].named = [](SettingKey k, const QString &v) {
+        return QStringLiteral("%1 %2 on the command line").arg(QLatin1String(kSettings[k].option), v);
+    };
 
-    apply(argumentValue(arguments, QStringLiteral("--db-backend")), argumentValue(arguments, QStringLiteral("--data")),
-          argumentValue(arguments, QStringLiteral("--db-host")), argumentValue(arguments, QStringLiteral("--db-port")),
-          argumentValue(arguments, QStringLiteral("--db-name")), argumentValue(arguments, QStringLiteral("--db-user")),
-          argumentValue(arguments, QStringLiteral("--db-password-file")));
-    applySsl(argumentValue(arguments, QStringLiteral("--db-sslmode")), argumentValue(arguments, QStringLiteral("--db-sslrootcert")));
+    QStringList problems;
+    QString backendSetBy;  // the setting that chose the backend; empty: the default
+    QStringList serverSettings;  // the server's settings given, as a message names them
+    for (const SourceValues &s : sources) {
+        const QString *v = s.values;
+        if (!v[kBackend].isEmpty()) {
+            if (const auto backend = backendNamed(v[kBackend])) {
+                c.backend = *backend;
+                backendSetBy = s.named(kBackend, v[kBackend]);
+            } else {
+                problems << QStringLiteral("The setting %1 is not a database backend: use sqlite (the embedded "
+                                           "database of this workstation) or postgres (a PostgreSQL server).")
+                                .arg(s.named(kBackend, v[kBackend]));
+            }
+        } else if (!v[kHost].isEmpty()) {
+            // A server named without a backend is the backend.
+            c.backend = Backend::Postgres;
+            backendSetBy = s.named(kHost, v[kHost]);
+        }
+        if (!v[kData].isEmpty())
+            c.dataDir = v[kData];
+        if (!v[kHost].isEmpty())
+            c.host = v[kHost];
+        if (!v[kPort].isEmpty()) {
+            bool number = false;
+            const int port = v[kPort].trimmed().toInt(&number);
+            if (number && port >= 1 && port <= 65535)
+                c.port = port;
+            else
+                problems << QStringLiteral("The setting %1 is not a port number: use a whole number from 1 to 65535.")
+                                .arg(s.named(kPort, v[kPort]));
+        }
+        if (!v[kName].isEmpty())
+            c.database = v[kName];
+        if (!v[kUser].isEmpty())
+            c.user = v[kUser];
+        if (!v[kPasswordFile].isEmpty())
+            c.passwordFile = v[kPasswordFile];
+        if (!v[kSslMode].isEmpty())
+            c.sslMode = v[kSslMode].trimmed();
+        if (!v[kSslRootCert].isEmpty())
+            c.sslRootCert = v[kSslRootCert];
+        for (const SettingKey k : kServerSettings)
+            if (!v[k].isEmpty())
+                serverSettings << s.named(k, v[k]);
+    }
+    // A server's settings beside the embedded database would be lost
+    // without a word, and the workstation would work apart from the rest.
+    if (c.backend == Backend::Sqlite && !serverSettings.isEmpty() && problems.isEmpty())
+        problems << QStringLiteral("Settings of a PostgreSQL server were given (%1), but the database backend is sqlite (%2): "
+                                   "use backend postgres for the server, or remove the server's settings to work on the "
+                                   "embedded database.")
+                        .arg(serverSettings.join(QStringLiteral("; ")),
+                             backendSetBy.isEmpty() ? QStringLiteral("as none was set") : QStringLiteral("set by ") + backendSetBy);
+    if (!problems.isEmpty())
+        throw DbError(problems.join(QLatin1Char('\n')));
 
     if (c.database.isEmpty())
         c.database = QStringLiteral("ostrevanic");
@@ -139,8 +213,14 @@ void DbConfig::resolvePassword()
                                       .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0'));
             return;
         }
+        // A file that is not there is said, not taken for an empty password.
         QFile f(passwordFile);
-        if (f.open(QIODevice::ReadOnly))
+        if (!f.exists())
+            passwordFileProblem = QStringLiteral("The password file %1 does not exist.").arg(QDir::toNativeSeparators(passwordFile));
+        else if (!f.open(QIODevice::ReadOnly))
+            passwordFileProblem = QStringLiteral("The password file %1 cannot be read: %2.")
+                                      .arg(QDir::toNativeSeparators(passwordFile), f.errorString());
+        else
             password = QString::fromUtf8(f.readLine()).trimmed();
     }
 }

@@ -20,8 +20,9 @@ struct DbConfig {
     QString user;
     QString password;  // never read from the settings file; see resolvePassword()
     QString passwordFile;
-    // Why the password file was not read (it may be read by other users);
-    // the connection is then refused with this text.
+    // Why the password file was not read (it is missing, cannot be read or
+    // may be read by other users); the connection is then refused with this
+    // text.
     QString passwordFileProblem;
     // The encryption of the server link, as libpq takes it: sslmode
     // (disable, allow, prefer, require, verify-ca, verify-full; empty: the
@@ -39,7 +40,14 @@ struct DbConfig {
     // command line (--data, --db-host, --db-port, --db-name, --db-user,
     // --db-password-file, --db-sslmode, --db-sslrootcert; in the settings
     // file sslmode and sslrootcert, in the environment OSTREVANIC_DB_SSLMODE
-    // and OSTREVANIC_DB_SSLROOTCERT). Unknown arguments are left alone.
+    // and OSTREVANIC_DB_SSLROOTCERT). Unknown arguments are left alone. The
+    // backend is sqlite or postgres (also postgresql, any case); a host
+    // without a backend in the same place means postgres. Throws a DbError
+    // naming each setting, its value and what it may be when the backend is
+    // not one of these, the port is not a number from 1 to 65535, or a
+    // server's setting (host, port, name, user, password file, sslmode,
+    // sslrootcert) is given while the backend is sqlite: nothing may be
+    // opened or created then.
     static DbConfig fromEnvironment(const QStringList &arguments);
 
     // Parses a libpq-style "host=... port=... dbname=... user=... password=..."
@@ -47,8 +55,8 @@ struct DbConfig {
     static DbConfig fromConnectionString(const QString &text);
 
     // Password from the environment or the password file, when not set. A
-    // password file that others than its owner may read is not read (see
-    // passwordFileProblem).
+    // password file that is missing, cannot be read, or that others than its
+    // owner may read gives no password (see passwordFileProblem).
     void resolvePassword();
 
     // The driver's connection options for the server link ("key=value;..."):

@@ -1,12 +1,15 @@
 #include "platform/KeyFilter.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
 #include <QChar>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -102,7 +105,7 @@ protected:
         if (m_inside)
             return false;
         if (putsTextIn(event))
-            return filterWhatIsPutIn(watched, event);
+            return event->type() == QEvent::ContextMenu ? filterContextMenu(watched, event) : filterWhatIsPutIn(watched, event);
         if (!m_typed || event->type() != QEvent::KeyPress || watched != m_box)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
@@ -125,17 +128,46 @@ protected:
     }
 
 private:
-    // Lets the box take the event, then filters what it put in: the part
-    // between what stayed before and after it.
+    // Lets the box take the event, then filters what it put in.
     bool filterWhatIsPutIn(QObject *watched, QEvent *event)
     {
         const QString before = textOf(m_box);
         m_inside = true;
         QCoreApplication::sendEvent(watched, event);
         m_inside = false;
+        filterPutIn(before);
+        return true;
+    }
+
+    // The box's menu pops up and the event returns while it is still open:
+    // what its Paste puts in is filtered once the chosen item has done its
+    // work (connected after the box's own slot, so called after it; the
+    // menu's triggered signal may come before). While the menu is open it
+    // takes every key and click, so the box holds what it held when the
+    // menu popped up.
+    bool filterContextMenu(QObject *watched, QEvent *event)
+    {
+        const QWidget *open = QApplication::activePopupWidget();
+        filterWhatIsPutIn(watched, event);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (menu && menu != open) {
+            const QString before = textOf(m_box);
+            for (QAction *item : menu->actions())
+                connect(item, &QAction::triggered, this, [this, before] {
+                    if (!m_inside)
+                        filterPutIn(before);
+                });
+        }
+        return true;
+    }
+
+    // Filters what was put into the box since it held `before`: the part
+    // between what stayed before and after it.
+    void filterPutIn(const QString &before)
+    {
         const QString after = textOf(m_box);
         if (after == before)
-            return true;
+            return;
         qsizetype head = 0;
         const qsizetype shorter = std::min(before.size(), after.size());
         while (head < shorter && before.at(head) == after.at(head))
@@ -171,7 +203,6 @@ private:
             replaceRange(m_box, int(head), int(put.size()), kept);
             m_inside = false;
         }
-        return true;
     }
 
     QWidget *m_box;

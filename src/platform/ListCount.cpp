@@ -28,11 +28,6 @@ QString listCountText(const Grid *grid, bool cut)
     return QString::number(rows) + (cut && rows > 0 ? QStringLiteral("+") : QString());
 }
 
-QString cappedListCountText(const Grid *grid, int cap)
-{
-    return listCountText(grid, cap > 0 && listedRows(grid) >= cap);
-}
-
 QHBoxLayout *listCountRow(QLabel *&number, const QString &caption)
 {
     number = new QLabel;

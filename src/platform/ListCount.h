@@ -15,10 +15,6 @@ class Grid;
 // shows ("1000+").
 QString listCountText(const Grid *grid, bool cut);
 
-// The same for a list whose search stops at `cap` rows and cannot tell
-// whether more matched: a list full to its cap may have been cut and says so.
-QString cappedListCountText(const Grid *grid, int cap);
-
 // The row that shows a list's count: its caption, then the count's label
 // (`lblNumber`, made into `number`), which the windows find by that name.
 QHBoxLayout *listCountRow(QLabel *&number, const QString &caption);

@@ -170,11 +170,6 @@ void showRowCount(QLabel *count, const platform::Grid *grid)
     count->setText(platform::listCountText(grid, more));
 }
 
-void showRowCount(QLabel *count, const platform::Grid *grid, int cap)
-{
-    count->setText(platform::cappedListCountText(grid, cap));
-}
-
 QHBoxLayout *patientCountRow(QLabel *&number)
 {
     QHBoxLayout *row = platform::listCountRow(number, QStringLiteral("No. of Patients Searched"));

@@ -68,12 +68,9 @@ bool rowHasData(const platform::Grid *grid, int row);
 // them, whatever the grid shows), indexed by grid column.
 QStringList rowTexts(const platform::Grid *grid, int row);
 // Puts the number of data rows of the grid into the count label; the empty
-// row of a search that found nothing counts as none, and a list cut at its
-// length reads "1000+".
+// row of a search that found nothing counts as none, and a list that
+// bindRows cut at its length (the search returned a row more) reads "1000+".
 void showRowCount(QLabel *count, const platform::Grid *grid);
-// The same for a list whose search stops at `cap` rows and cannot tell
-// whether more matched: a list full to its cap reads "1000+".
-void showRowCount(QLabel *count, const platform::Grid *grid, int cap);
 // The row "No. of Patients Searched" with the count label `lblNumber` beside
 // it (given back in `number`, for showRowCount), then room to its right.
 QHBoxLayout *patientCountRow(QLabel *&number);

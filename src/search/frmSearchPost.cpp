@@ -26,7 +26,8 @@ namespace {
 
 // The list shows every row the search gives; the count is of those rows,
 // and a list full to the search's length says that more may have matched.
-static_assert(server::kWorklistLimit <= platform::kListLimit);
+// The grid shows the worklist's length and the search reads one row more.
+static_assert(server::kWorklistLimit == platform::kListLimit);
 
 // Grid columns (after the fixed one) of the visit search.
 enum GridColumn { colLastname = 1, colFirstname, colMiddlename, colHospnum, colCardNumber, colIDNum, colSex, colCivilStatus };
@@ -147,7 +148,7 @@ void frmSearchPost::Search()
             hidden << 9 << 10 << 11 << 12;
         for (int c = 1; c < m_grid->cols(); ++c)
             m_grid->setColumnHidden(c, hidden.contains(c));
-        showRowCount(m_number, m_grid, server::kWorklistLimit);
+        showRowCount(m_number, m_grid);
     });
 }
 

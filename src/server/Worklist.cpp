@@ -42,7 +42,7 @@ platform::Recordset searchMasterFile(platform::Database &db, const QString &last
         sql += nameCondition(db, QStringLiteral("A.LastName"), lastNamePrefix, params);
     sql += QStringLiteral(" ORDER BY %1, A.HospNum LIMIT %2")
                .arg(nameOrder(db, {QStringLiteral("A.LastName"), QStringLiteral("A.FirstName")}))
-               .arg(kWorklistLimit);
+               .arg(kWorklistLimit + 1);
     return db.query(sql, params);
 }
 
@@ -159,7 +159,7 @@ WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDa
     if (taskMode == QLatin1String("PREENTRY"))
         keys += QStringLiteral(" AND HasPENum = 1");
     keys += QLatin1String(kKeyOrder);
-    keys += QStringLiteral(" LIMIT %1").arg(kWorklistLimit);
+    keys += QStringLiteral(" LIMIT %1").arg(kWorklistLimit + 1);
 
     s.sql = QStringLiteral("SELECT %1 FROM (%2) K CROSS JOIN Patient_Data.tbOutPatient A "
                            "LEFT OUTER JOIN Patient_Data.tbMaster B ON B.HospNum = A.HospNum "

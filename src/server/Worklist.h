@@ -4,13 +4,16 @@
 #include <QString>
 
 #include "platform/Database.h"
+#include "platform/Procedures.h"
 #include "platform/Recordset.h"
 
 // The result-entry worklist: out-patient visits since a date whose last name
 // begins with a prefix, the first rows by last and first name.
 namespace server {
 
-constexpr int kWorklistLimit = 1000;
+// The list's length; the search reads one row beyond it, which tells the
+// window that more matched.
+constexpr int kWorklistLimit = platform::kListLimit;
 // Above this many visits since the date, walking every visit in name order
 // until enough are found beats sorting the visits since the date.
 constexpr int kWorklistVisitThreshold = 20000;
@@ -21,7 +24,7 @@ enum class WorklistPlan { ByDate, ByName };
 // whose last name begins with `lastNamePrefix` without regard to case (a null
 // prefix: any name, and visits without a master record come first with
 // empty names; an empty prefix still leaves out names that are null), at
-// most kWorklistLimit rows ordered by last name and first name. Columns:
+// most kWorklistLimit + 1 rows ordered by last name and first name. Columns:
 // Lastname, Firstname, Middlename, Hospnum, CardNumber, IDNum, Sex,
 // CivilStatus, PENum, PEStatus, Remarks, ReleaseDate, TimeIn, TimeOut,
 // AdmDate. Task mode "PREENTRY" keeps only visits with a PE number;

@@ -102,10 +102,12 @@ void frmPatientSearch::search()
 {
     const server::PatientCriteria criteria{m_lastName->text().trimmed(), m_firstName->text().trimmed(),
                                            m_hospNum->text().trimmed()};
-    const platform::Recordset found = server::searchPatientVisits(m_db, criteria, kMaxRows);
+    // One visit beyond the list's length tells that more matched; it is not shown.
+    const platform::Recordset found = server::searchPatientVisits(m_db, criteria, kMaxRows + 1);
+    const bool cut = found.recordCount() > kMaxRows;
     // The visit shown as the clinic writes dates.
     QVector<QVector<QVariant>> rows;
-    for (int r = 0; r < found.recordCount(); ++r) {
+    for (int r = 0; r < std::min(found.recordCount(), kMaxRows); ++r) {
         QVector<QVariant> row = found.row(r);
         row.last() = visitText(row.last());
         rows.append(row);
@@ -113,7 +115,7 @@ void frmPatientSearch::search()
     m_rows = platform::Recordset(found.columns(), rows);
     m_grid->fillFromRecordset(m_rows);
     m_grid->fitColumnsToText(kRowsMeasured);
-    m_count->setText(platform::cappedListCountText(m_grid, kMaxRows));
+    m_count->setText(platform::listCountText(m_grid, cut));
     m_chosen = -1;
     if (m_rows.recordCount() > 0)
         m_grid->setRow(m_grid->fixedRows());

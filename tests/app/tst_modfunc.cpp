@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <iostream>
 #include <QTest>
 
 #include "app/Globals.h"
@@ -10,6 +12,8 @@
 #include "app/modErrorHandling.h"
 #include "platform/Procedures.h"
 #include "server/Procedures.h"
+#include "platform/KeyFilter.h"
+#include "support/Paste.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
@@ -117,6 +121,46 @@ TEST(KeyFilters, AttachedFiltersChangeWhatIsTypedIntoABox)
     EXPECT_EQ(shortBox.text(), QStringLiteral("ABC"));
     QTest::keyClick(&shortBox, Qt::Key_Backspace);
     EXPECT_EQ(shortBox.text(), QStringLiteral("AB"));
+}
+
+// Text put in by any road a user has (the keys, the box's menu, a drop, the
+// middle button) keeps the rules of typing: the filter and the box's length;
+// a multi-line box keeps its line breaks.
+TEST(KeyFilters, PastedTextKeepsTheRulesOfTypingByEveryRoad)
+{
+    struct Case {
+        const char *name;
+        KeyFilter filter;
+        int maxLength;
+        QString pasted;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"upper case", ModFunc_UpperCaseFilter(), 30, QStringLiteral("peña 7'"), QStringLiteral("PEÑA 7'")},
+        {"name", ModFunc_NameFilter(), 30, QStringLiteral("dela cruz-peña; jr.7"), QStringLiteral("DELA CRUZ-PEÑA JR")},
+        {"first name", ModFunc_FirstNameFilter(), 30, QStringLiteral("josé ma. ñino,7"), QStringLiteral("JOSÉ MA. ÑINO")},
+        {"short box", ModFunc_UpperCaseFilter(), 3, QStringLiteral("abcd"), QStringLiteral("ABC")},
+    };
+    for (const PasteRoad road : {PasteRoad::CtrlV, PasteRoad::ContextMenu, PasteRoad::Drop, PasteRoad::MiddleButton}) {
+        SCOPED_TRACE(pasteRoadName(road));
+        if (!canPasteBy(road)) {
+            std::cout << "[ note     ] no selection clipboard on this display: " << pasteRoadName(road) << " is tried on the X display\n";
+            continue;
+        }
+        for (const Case &c : cases) {
+            QLineEdit box;
+            box.setMaxLength(c.maxLength);
+            ModFunc_AttachKeyFilter(&box, c.filter);
+            box.show();
+            EXPECT_TRUE(pasteBy(road, &box, c.pasted));
+            EXPECT_EQ(box.text(), c.shown) << c.name;
+        }
+        QPlainTextEdit memo;
+        platform::attachKeyFilter(&memo, platform::upperCaseKey);
+        memo.show();
+        EXPECT_TRUE(pasteBy(road, &memo, QStringLiteral("clear lung fields\nno\tcardiomegaly")));
+        EXPECT_EQ(memo.toPlainText(), QStringLiteral("CLEAR LUNG FIELDS\nNOCARDIOMEGALY")) << "multi-line";
+    }
 }
 
 // --- Text rules -----------------------------------------------------------

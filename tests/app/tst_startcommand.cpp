@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -17,12 +19,20 @@ struct ClientRun {
     int exitCode = -1;
     QString errors;
     QString output;
+    QStringList homeFiles;  // what the user's folder holds afterwards
 };
 
+// `settings`, when given, is the user's settings file (ZORVIK/ostrevanic.ini).
 ClientRun startClient(const QString &dataDir, const QStringList &arguments, const QByteArray &input,
-                      const QHash<QString, QString> &environment = {})
+                      const QHash<QString, QString> &environment = {}, const QByteArray &settings = {})
 {
     QTemporaryDir home;  // the user's settings of the run, not the developer's
+    if (!settings.isEmpty()) {
+        EXPECT_TRUE(QDir(home.path()).mkpath(QStringLiteral("ZORVIK")));
+        QFile file(home.filePath(QStringLiteral("ZORVIK/ostrevanic.ini")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(settings);
+    }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -40,8 +50,13 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
     EXPECT_TRUE(ended) << "the client did not end by itself";
     if (!ended)
         p.kill();
+    QStringList homeFiles;
+    QDirIterator files(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        homeFiles << QDir(home.path()).relativeFilePath(files.next());
+    homeFiles.sort();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError()),
-            QString::fromLocal8Bit(p.readAllStandardOutput())};
+            QString::fromLocal8Bit(p.readAllStandardOutput()), homeFiles};
 }
 
 }  // namespace
@@ -117,4 +132,71 @@ TEST(StartCommand, OnTheServerAFirstStartAndAnUpgradePrintNothingAndARefusalOnly
     EXPECT_TRUE(refused.errors.contains(QLatin1String("Cannot connect to the"))) << refused.errors.toStdString();
     EXPECT_FALSE(refused.errors.contains(QLatin1String("QPSQL"))) << refused.errors.toStdString();
     EXPECT_EQ(refused.errors.count(QLatin1String("Cannot connect")), 1) << refused.errors.toStdString();
+}
+
+// A mistyped or contradictory database setting, wherever it is given, ends
+// the start in words that name the setting, its value and what it may be:
+// nothing is opened or made, and the workstation never works alone on an
+// embedded database of its own while the clinic's server was meant.
+TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
+{
+    QTemporaryDir dir;
+    const QString dataDir = dir.filePath(QStringLiteral("data"));
+    const QString passwordFile = dir.filePath(QStringLiteral("db password"));
+    QFile password(passwordFile);
+    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
+    password.write("secret\n");
+    password.close();
+    ASSERT_TRUE(password.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    const QString missingFile = dir.filePath(QStringLiteral("no such password"));
+    const QByteArray server = "host=db.clinic.example\nport=5432\nname=ostrevanic\nuser=clerk\npasswordFile="
+                              + passwordFile.toUtf8() + "\n";
+
+    struct Case {
+        const char *what;
+        QByteArray settings;  // the [database] group's lines
+        QStringList arguments;
+        QHash<QString, QString> environment;
+        QStringList said;  // each in the message
+    };
+    const Case cases[] = {
+        {"a mistyped backend with the server's settings", "backend=postgress\n" + server, {}, {},
+         {"backend=postgress in the [database] group of", "ZORVIK/ostrevanic.ini", "use sqlite", "or postgres"}},
+        {"an unknown backend in the environment", {}, {}, {{"OSTREVANIC_DB_BACKEND", "pgsql"}},
+         {"OSTREVANIC_DB_BACKEND=pgsql", "use sqlite", "or postgres"}},
+        {"an unknown backend on the command line", {}, {"--db-backend", "SQLight"}, {},
+         {"--db-backend SQLight", "use sqlite", "or postgres"}},
+        {"the server's host with the embedded backend", "backend=sqlite\n" + server, {}, {},
+         {"host=db.clinic.example", "user=clerk", "backend is sqlite (set by backend=sqlite", "use backend postgres"}},
+        {"a server's user on the command line, no backend set", {}, {"--db-user", "clerk"}, {},
+         {"--db-user clerk on the command line", "backend is sqlite (as none was set)", "use backend postgres"}},
+        {"the command line choosing the embedded backend over the file's server", "backend=postgres\n" + server,
+         {"--db-backend", "sqlite"}, {},
+         {"host=db.clinic.example in the [database] group", "set by --db-backend sqlite on the command line"}},
+        {"a port that is not a number", {}, {"--db-host", "db.clinic.example", "--db-port", "abc"}, {},
+         {"--db-port abc on the command line", "is not a port number", "1 to 65535"}},
+        {"a port out of range in the environment", {}, {"--db-host=db.clinic.example"}, {{"OSTREVANIC_DB_PORT", "70000"}},
+         {"OSTREVANIC_DB_PORT=70000", "1 to 65535"}},
+        {"a password file that does not exist", "backend=PostgreSQL\nhost=127.0.0.1\nport=1\npasswordFile="
+                                                    + missingFile.toUtf8() + "\n",
+         {}, {}, {"The password file " + missingFile + " does not exist."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QHash<QString, QString> environment = c.environment;
+        environment.insert(QStringLiteral("OSTREVANIC_DB_PASSWORD"), QString());
+        const ClientRun run = startClient(dataDir, c.arguments + QStringList{QStringLiteral("--list-users")}, "",
+                                          environment, c.settings.isEmpty() ? QByteArray() : "[database]\n" + c.settings);
+        EXPECT_EQ(run.exitCode, 1);
+        for (const QString &said : c.said)
+            EXPECT_TRUE(run.errors.contains(said)) << said.toStdString() << "\n" << run.errors.toStdString();
+        for (const char *driver : {"QPSQL", "fe_sendauth", "(no users)"})
+            EXPECT_FALSE(run.errors.contains(QLatin1String(driver)) || run.output.contains(QLatin1String(driver)))
+                << driver << "\n" << run.errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dataDir)) << "no data folder is made";
+        const QStringList settingsFile{QStringLiteral("ZORVIK"), QStringLiteral("ZORVIK/ostrevanic.ini")};
+        EXPECT_EQ(run.homeFiles, c.settings.isEmpty() ? QStringList() : settingsFile)
+            << "nothing is made in the user's folder";
+    }
+
 }

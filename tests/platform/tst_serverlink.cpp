@@ -93,6 +93,38 @@ TEST(ServerLink, EncryptionSettingsComeFromTheCommandLineAndAreQuotedForTheDrive
     EXPECT_THROW(wrong.postgresOptions(), DbError);
 }
 
+// The backend names earlier builds took stay good, in any case; a server
+// named without a backend is the backend (the refusals are tried on the
+// client's start).
+TEST(ServerLink, EveryBackendNameEarlierBuildsTookStaysGood)
+{
+    struct Case {
+        QStringList arguments;
+        DbConfig::Backend backend;
+    };
+    const Case cases[] = {
+        {{"--db-backend", "sqlite"}, DbConfig::Backend::Sqlite},
+        {{"--db-backend=SQLite"}, DbConfig::Backend::Sqlite},
+        {{"--db-backend", "postgres", "--db-host", "db"}, DbConfig::Backend::Postgres},
+        {{"--db-backend", "Postgres", "--db-host", "db"}, DbConfig::Backend::Postgres},
+        {{"--db-backend", "postgresql", "--db-host", "db"}, DbConfig::Backend::Postgres},
+        {{"--db-backend", "PostgreSQL", "--db-port", "5433"}, DbConfig::Backend::Postgres},
+        {{"--db-host", "db", "--db-port", "5433"}, DbConfig::Backend::Postgres},
+        {{}, DbConfig::Backend::Sqlite},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        try {
+            const DbConfig config = DbConfig::fromEnvironment(QStringList{QStringLiteral("ostrevanic")} + c.arguments);
+            EXPECT_EQ(config.backend, c.backend);
+            if (c.arguments.contains(QStringLiteral("5433")))
+                EXPECT_EQ(config.port, 5433);
+        } catch (const DbError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+}
+
 TEST(ServerLink, RequiringEncryptionFromAServerWithoutItIsRefusedClearly)
 {
     if (qEnvironmentVariableIsEmpty("OSTREVANIC_TEST_PG"))

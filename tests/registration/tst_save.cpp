@@ -9,6 +9,7 @@
 #include "app/ModFunc.h"
 #include "platform/Widgets.h"
 #include "registration/RegistrationFixture.h"
+#include "support/Paste.h"
 
 using namespace platform;
 using registration::frmRegistration;
@@ -239,18 +240,19 @@ TEST_F(SaveTest, WhatThePatientsFileHoldsIsShownAndSavedWholeWithTheBloodTypeAnd
     EXPECT_EQ(visitColumn(QString::number(opd) + QLatin1Char('B'), QStringLiteral("BloodType")), QStringLiteral("O+"));
 }
 
-// Pasted text obeys the rules typed text does: the box shows at once what
-// is kept (capitals, the box's own characters) and that is what is stored.
+// Pasted text obeys the rules typed text does, whichever road it comes by
+// (the keys, the box's menu, a drop, the middle button where the display
+// has a selection): the box shows at once what is kept (capitals, the box's
+// own characters) and that is what is stored.
 TEST_F(SaveTest, PastedNamesAreKeptAsTypedOnesAre)
 {
     const qint64 opd = counter(QStringLiteral("OPDNum")).toLongLong() + 1;
     ASSERT_TRUE(pick(QStringLiteral("100003")));
     frmRegistration *r = show();
-    const auto paste = [](QLineEdit *box, const QString &text) {
+    const PasteRoad roads[] = {PasteRoad::CtrlV, PasteRoad::ContextMenu, PasteRoad::Drop, PasteRoad::MiddleButton};
+    const auto paste = [](QLineEdit *box, const QString &text, PasteRoad road = PasteRoad::CtrlV) {
         box->clear();
-        box->setFocus();
-        QGuiApplication::clipboard()->setText(text);
-        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(pasteBy(road, box, text)) << pasteRoadName(road);
     };
     struct Case {
         QLineEdit *box;
@@ -268,16 +270,21 @@ TEST_F(SaveTest, PastedNamesAreKeptAsTypedOnesAre)
         c.box->clear();
         typeKeys(c.box, c.pasted);
         EXPECT_EQ(c.box->text(), c.kept) << "typed";
-        paste(c.box, c.pasted);
-        EXPECT_EQ(c.box->text(), c.kept) << "pasted";
+        for (const PasteRoad road : roads) {
+            if (!canPasteBy(road))
+                continue;
+            paste(c.box, c.pasted, road);
+            EXPECT_EQ(c.box->text(), c.kept) << "pasted by " << pasteRoadName(road);
+        }
     }
     // Pasted into the middle of a name, only the pasted part is filtered.
-    r->txtLastname->setText(QStringLiteral("DELA CRUZ"));
-    r->txtLastname->setCursorPosition(4);
-    QGuiApplication::clipboard()->setText(QStringLiteral(" 9x"));
-    QTest::keyClick(r->txtLastname, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(r->txtLastname->text(), QStringLiteral("DELA X CRUZ"));
-    EXPECT_EQ(r->txtLastname->cursorPosition(), 6);
+    for (const PasteRoad road : {PasteRoad::CtrlV, PasteRoad::ContextMenu}) {
+        r->txtLastname->setText(QStringLiteral("DELA CRUZ"));
+        r->txtLastname->setCursorPosition(4);
+        EXPECT_TRUE(pasteBy(road, r->txtLastname, QStringLiteral(" 9x")));
+        EXPECT_EQ(r->txtLastname->text(), QStringLiteral("DELA X CRUZ")) << pasteRoadName(road);
+        EXPECT_EQ(r->txtLastname->cursorPosition(), 6) << pasteRoadName(road);
+    }
     paste(r->txtLastname, QStringLiteral("dela cruz-3;"));
     r->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
     ScriptedMessages script;

@@ -117,6 +117,7 @@ TEST_P(WorklistSearchTest, BothPlansListTheSameVisits)
                   (QStringList{"V12", "V09", "V10"}));
 }
 
+// The list's thousand and the row beyond it, which tells the window that more matched.
 TEST_P(WorklistSearchTest, StopsAtAThousandInNameOrder)
 {
     {
@@ -132,9 +133,9 @@ TEST_P(WorklistSearchTest, StopsAtAThousandInNameOrder)
     }
     for (WorklistPlan plan : {WorklistPlan::ByDate, WorklistPlan::ByName}) {
         const platform::Recordset rs = server::searchWorklist(db(), QDate::currentDate(), "lim", "POSTENTRY", plan);
-        ASSERT_EQ(rs.recordCount(), 1000);
+        ASSERT_EQ(rs.recordCount(), 1001);
         EXPECT_EQ(rs.textAt(0, "Lastname"), "LIM0000");
-        EXPECT_EQ(rs.textAt(999, "Lastname"), "LIM0999");
+        EXPECT_EQ(rs.textAt(1000, "Lastname"), "LIM1000");
     }
     // Every column of the list, in its place.
     const platform::Recordset rs = server::searchWorklist(db(), QDate(), "LIM0005", "POSTENTRY");

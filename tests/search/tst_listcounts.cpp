@@ -8,6 +8,7 @@
 #include "ClientForms.h"
 #include "app/Globals.h"
 #include "platform/Forms.h"
+#include "platform/Grid.h"
 #include "suite/CurrentUser.h"
 #include "suite/frmPatientSearch.h"
 #include "support/ScriptedMessages.h"
@@ -18,30 +19,41 @@ using platform::Form;
 
 namespace {
 
-// A thousand and one ZETAs, each with a visit today, a registration and a
-// charge line, beside the demo's own few: every list that finds them is cut.
+// A thousand ZETAs (the first 500 named ANA, the rest BEA), each with a
+// visit today, a registration and a charge line, beside the demo's own few:
+// every list that finds them holds exactly its length; one more ZETA ANA
+// makes each one row too long.
 class ListCountTest : public testing::TestWithParam<DbConfig::Backend> {
 protected:
     void SetUp() override
     {
-        const QString rows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001) ");
+        addZetas(1, 1000);
+        platform::Forms::instance().reset();
+        registerAllForms();
+        bindFormSlots(true);
+        suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ, JUAN"));
+    }
+    // ZETAs numbered `from` to `to`, in one statement per table.
+    void addZetas(int from, int to)
+    {
+        const QString rows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) ")
+                                 .arg(from)
+                                 .arg(to);
+        const QString first = QStringLiteral("CASE WHEN i <= 500 OR i > 1000 THEN 'ANA' ELSE 'BEA' END");
         const QVariantList now{QDateTime(QDate::currentDate(), QTime(7, 30))};
         db().exec(rows + QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) "
-                                        "SELECT 'Z' || i, 'ZETA', 'ANA' FROM n"));
+                                        "SELECT 'Z' || i, 'ZETA', %1 FROM n").arg(first));
         db().exec(rows + QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate) "
                                         "SELECT 'Z' || i || 'B', 'Z' || i, ? FROM n"),
                   now);
         db().exec(rows + QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, "
                                         "FirstName, RefNum, Status, TransDate) "
-                                        "SELECT 'Z' || i || 'B', 'Z' || i, 'ZC' || i, 'ZETA', 'ANA', 'ZR' || i, '', ? FROM n"),
+                                        "SELECT 'Z' || i || 'B', 'Z' || i, 'ZC' || i, 'ZETA', %1, 'ZR' || i, '', ? FROM n")
+                                 .arg(first),
                   now);
         db().exec(rows + QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount, TransDate) "
                                         "SELECT 'Z' || i, 'Z' || i || 'B', 'ZR' || i, 'CBC', 100, ? FROM n"),
                   now);
-        platform::Forms::instance().reset();
-        registerAllForms();
-        bindFormSlots(true);
-        suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ, JUAN"));
     }
     void TearDown() override
     {
@@ -68,6 +80,14 @@ protected:
         press->click();
         return countOf(w);
     }
+    // The data rows of the window's list (its longest grid).
+    static int listedRows(QWidget *w)
+    {
+        int most = 0;
+        for (const platform::Grid *grid : w->findChildren<platform::Grid *>())
+            most = std::max(most, grid->rows() - grid->fixedRows());
+        return most;
+    }
     static QString countOf(QWidget *w)
     {
         auto *count = w->findChild<QLabel *>(QStringLiteral("lblNumber"));
@@ -79,46 +99,63 @@ protected:
 
 }  // namespace
 
-// Every list that stops at its length says so ("1000+"); one that holds
-// all that matched counts them alone.
-TEST_P(ListCountTest, ACutListSaysSo)
+// Every list reads one row beyond its length: exactly its length of matches
+// is counted plainly, and only the row beyond says that the list was cut
+// ("1000+"), without being shown.
+TEST_P(ListCountTest, AListOfExactlyItsLengthIsWholeAndOneRowMoreIsCut)
 {
     struct Case {
         const char *window;
+        const char *taskMode;  // the menu's task the window opens for
         const char *box;
         const char *button;
-        const char *cut;
     };
     const Case cases[] = {
-        {"frmOutPatientIndex", "txtName_0", "Command1_0", "1000+"},  // the master index
-        {"frmSearchPost", "txtPatname", "cmdSearch", "1000+"},       // the visits' worklist
-        {"frmPostCharge", "txtPatname", "cmdSearch", "1000+"},       // additional charges
-        {"frmRequestCancellation", "txtSearch", "cmdSearch", "1000+"},
+        {"frmOutPatientIndex", "", "txtName_0", "Command1_0"},      // the master index
+        {"frmSearchPost", "POSTENTRY", "txtPatname", "cmdSearch"},  // the visits' worklist
+        {"frmSearchPost", "POST-EMPLOYMENT", "txtPatname", "cmdSearch"},
+        {"frmPostCharge", "", "txtPatname", "cmdSearch"},  // additional charges
+        {"frmRequestCancellation", "", "txtSearch", "cmdSearch"},
+        {"frmSearcher", "SearchRequest", "txtLastname", "cmdSearch"},
+        {"frmSearcher", "SearchOutPatient", "txtLastname", "cmdSearch"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.window);
-        {
+    // The list's count and its data rows after each search; the login's
+    // patient search lists the 500 newest visits of a name.
+    const auto counts = [&] {
+        QStringList shown;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.window), QLatin1String(c.taskMode)).toStdString());
             ScriptedMessages quiet;
-            EXPECT_EQ(countAfterSearch(QString::fromLatin1(c.window), c.box, c.button, QStringLiteral("ZETA")),
-                      QString::fromLatin1(c.cut));
+            gTaskMode = QString::fromLatin1(c.taskMode);
+            shown << countAfterSearch(QString::fromLatin1(c.window), c.box, c.button, QStringLiteral("ZETA"))
+                  << QString::number(listedRows(platform::Forms::instance().form(QString::fromLatin1(c.window))));
+            if (QLatin1String(c.window) == QLatin1String("frmRequestCancellation")) {
+                // The cancellation list per exam, its other option.
+                Form *w = platform::Forms::instance().form(QStringLiteral("frmRequestCancellation"));
+                w->findChild<QRadioButton *>(QStringLiteral("optPerExam"))->click();
+                shown << countOf(w) << QString::number(listedRows(w));
+            }
+            platform::Forms::instance().unloadAll();
         }
-        platform::Forms::instance().unloadAll();
-    }
-    // The cancellation list per exam, its other option.
-    {
-        ScriptedMessages quiet;
-        Form *w = platform::Forms::instance().form(QStringLiteral("frmRequestCancellation"));
-        w->showModeless();
-        w->findChild<QLineEdit *>(QStringLiteral("txtSearch"))->setText(QStringLiteral("ZETA"));
-        w->findChild<QRadioButton *>(QStringLiteral("optPerExam"))->click();
-        EXPECT_EQ(countOf(w), QStringLiteral("1000+"));
-        platform::Forms::instance().unloadAll();
-    }
-    // The login's patient search lists the 500 newest visits.
+        suite::frmPatientSearch search(db());
+        search.findChild<QLineEdit *>(QStringLiteral("txtLastName"))->setText(QStringLiteral("ZETA"));
+        search.findChild<QLineEdit *>(QStringLiteral("txtFirstName"))->setText(QStringLiteral("ANA"));
+        search.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+        shown << countOf(&search) << QString::number(listedRows(&search));
+        gTaskMode.clear();
+        return shown;
+    };
+    // Seven windows, the cancellation's second option, the patient search.
+    const QStringList exact{"1000", "1000", "1000", "1000", "1000", "1000", "1000", "1000", "1000", "1000", "1000", "1000",
+                            "1000", "1000", "1000", "1000", "500",  "500"};
+    EXPECT_EQ(counts().join(QLatin1Char(' ')).toStdString(), exact.join(QLatin1Char(' ')).toStdString());
+    addZetas(1001, 1001);
+    QStringList cut = exact;
+    for (int i = 0; i < cut.size(); i += 2)
+        cut[i] += QLatin1Char('+');
+    EXPECT_EQ(counts().join(QLatin1Char(' ')).toStdString(), cut.join(QLatin1Char(' ')).toStdString());
+
     suite::frmPatientSearch search(db());
-    search.findChild<QLineEdit *>(QStringLiteral("txtLastName"))->setText(QStringLiteral("ZETA"));
-    search.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
-    EXPECT_EQ(countOf(&search), QStringLiteral("500+"));
     search.findChild<QLineEdit *>(QStringLiteral("txtLastName"))->setText(QStringLiteral("ZETAX"));
     search.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
     EXPECT_EQ(countOf(&search), QStringLiteral("0"));
