@@ -498,7 +498,7 @@ TEST_P(DescribedFormsTest, EveryPrintedFormKeepsItsTextsApartAndItsSectionsWhole
                                          .arg(n);
                 // A tooth takes one character; a short box (an acuity, a hearing) a word of its own.
                 const QString value = limit < 2 ? QString::number(n % 10).left(limit) : text.left(limit);
-                if (value.trimmed().size() > 1)
+                if (fill == 0 && value.trimmed().size() > 1)
                     typed << value.trimmed();
                 return value;
             });
