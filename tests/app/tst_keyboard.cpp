@@ -23,6 +23,7 @@
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/Groups.h"
 #include "support/EveryWindow.h"
+#include "support/RefusingClerk.h"
 #include "support/ScriptedMessages.h"
 
 using platform::Form;
@@ -35,36 +36,6 @@ QString describe(const QWidget *w)
         return QStringLiteral("nothing");
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
-
-// Shows the window as the client shows it, a clerk's screen in size.
-void showAsTheClientDoes(Form *form)
-{
-    ScriptedMessages nothingSaid;
-    form->resize(form->size().boundedTo(QSize(1366 - 16, 728 - 39)));
-    form->showModeless();
-    QApplication::processEvents();
-}
-
-// Answers every message as a clerk who refuses would (OK, No or Cancel)
-// and closes every modal window: for walks whose checks may speak.
-class Refusing : public platform::MessageService {
-public:
-    Refusing() : m_previous(platform::setMessageService(this)) {}
-    ~Refusing() override { platform::setMessageService(m_previous); }
-    platform::MsgResult message(const QString &, platform::MsgButtons buttons, platform::MsgIcon, const QString &) override
-    {
-        switch (buttons) {
-        case platform::MsgButtons::OK: return platform::MsgResult::OK;
-        case platform::MsgButtons::YesNo:
-        case platform::MsgButtons::YesNoDefaultNo: return platform::MsgResult::No;
-        default: return platform::MsgResult::Cancel;
-        }
-    }
-    int showModal(QDialog *) override { return QDialog::Rejected; }
-
-private:
-    platform::MessageService *m_previous;
-};
 
 // Every tab page of the window shown in turn (the first state: as opened).
 template <class Step>
@@ -123,9 +94,8 @@ void onEveryShownWindow(const std::function<void(std::unique_ptr<Form> &)> &chec
     EveryWindow windows;
     for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
-        std::unique_ptr<Form> form = windows.open(name);
+        std::unique_ptr<Form> form = windows.openShown(name);
         ASSERT_NE(form, nullptr);
-        showAsTheClientDoes(form.get());
         check(form);
         if (form)
             form->hide();
@@ -247,7 +217,7 @@ TEST(Keyboard, EscapeClosesEveryWindowWithACancelOrClose)
             return;
         QPointer<Form> shown(form.get());
         {
-            Refusing clerk;
+            RefusingClerk clerk;
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus && form->isAncestorOf(focus) ? focus : form.get(), Qt::Key_Escape);
             QApplication::processEvents();
@@ -277,7 +247,7 @@ TEST(Keyboard, TabReachesEveryControlOfEveryPage)
         // Back as opened: the page it opens on, the focus in its first control.
         if (QWidget *first = form->firstInput())
             first->setFocus(Qt::OtherFocusReason);
-        Refusing clerk;
+        RefusingClerk clerk;
         QSet<const QObject *> reached;
         QWidget *at = QApplication::focusWidget();
         for (int steps = 0; at && form->isAncestorOf(at) && steps < 3 * 400; ++steps) {
@@ -368,7 +338,7 @@ TEST(Keyboard, EscapeInACellEditorClosesOnlyTheEditor)
                 grids << g;
         if (grids.isEmpty())
             return;
-        Refusing clerk;
+        RefusingClerk clerk;
         if (auto *package = form->findChild<QLineEdit *>(QStringLiteral("txtPackageCode"))) {
             package->setFocus();
             QTest::keyClicks(package, QStringLiteral("67"));
@@ -416,7 +386,7 @@ TEST(Keyboard, EscapeInAnOpenListClosesOnlyTheList)
 {
     int lists = 0;
     onEveryShownWindow([&lists](std::unique_ptr<Form> &form) {
-        Refusing clerk;
+        RefusingClerk clerk;
         QPointer<Form> shown(form.get());
         for (QWidget *dropDown : form->findChildren<QWidget *>()) {
             auto *combo = qobject_cast<QComboBox *>(dropDown);

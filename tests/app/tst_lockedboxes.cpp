@@ -14,33 +14,14 @@
 #include <QVBoxLayout>
 
 #include "platform/Forms.h"
-#include "platform/Messages.h"
 #include "platform/fields/Builder.h"
 #include "platform/fields/Groups.h"
 #include "support/EveryWindow.h"
+#include "support/RefusingClerk.h"
 
 using platform::Form;
 
 namespace {
-
-// Answers every message and closes every modal window as a clerk who
-// refuses would: typing into a box may run a lookup that asks.
-class Refusing : public platform::MessageService {
-public:
-    Refusing() : m_previous(platform::setMessageService(this)) {}
-    ~Refusing() override { platform::setMessageService(m_previous); }
-    platform::MsgResult message(const QString &, platform::MsgButtons buttons, platform::MsgIcon, const QString &) override
-    {
-        return buttons == platform::MsgButtons::OK ? platform::MsgResult::OK
-               : buttons == platform::MsgButtons::YesNo || buttons == platform::MsgButtons::YesNoDefaultNo
-                   ? platform::MsgResult::No
-                   : platform::MsgResult::Cancel;
-    }
-    int showModal(QDialog *) override { return QDialog::Rejected; }
-
-private:
-    platform::MessageService *m_previous;
-};
 
 // A box a clerk types into: a line box (not the one inside a drop-down or
 // a spin box), a multi-line box or a spin box (a date or time picker).
@@ -123,13 +104,6 @@ QString misleadingLook(QWidget *box)
     return {};
 }
 
-void showAsTheClientDoes(Form *form)
-{
-    form->resize(form->size().boundedTo(QSize(1366 - 16, 728 - 39)));
-    form->showModeless();
-    QApplication::processEvents();
-}
-
 }  // namespace
 
 // Every box of every registered window, on every tab page: one that
@@ -140,12 +114,11 @@ void showAsTheClientDoes(Form *form)
 TEST(LockedBoxes, EveryBoxThatRefusesTypingLooksLocked)
 {
     EveryWindow windows;
-    Refusing clerk;
+    RefusingClerk clerk;  // typing into a box may run a lookup that asks
     for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
-        std::unique_ptr<Form> form = windows.open(name);
+        std::unique_ptr<Form> form = windows.openShown(name);
         ASSERT_NE(form, nullptr);
-        showAsTheClientDoes(form.get());
         QSet<QWidget *> seen;
         QStringList wrong;
         const auto checkShown = [&] {
