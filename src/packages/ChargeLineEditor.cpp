@@ -121,8 +121,8 @@ ChargeLineEditor::ChargeLineEditor(ChargeGrid kind, platform::Grid *grid, const 
     connect(m_grid, &platform::Grid::enterCell, this, &ChargeLineEditor::enterCell);
     if (v.storeOnLeave)
         connect(m_grid, &platform::Grid::leaveCell, this, &ChargeLineEditor::leaveCell);
-    if (v.clickOpensOverlay)
-        connect(m_grid, &platform::Grid::cellClicked, this, &ChargeLineEditor::clicked);
+    connect(m_grid, &platform::Grid::cellClicked, this, &ChargeLineEditor::clicked);
+    connect(m_grid, &platform::Grid::editCancelled, this, [this] { m_cancelled = true; });
     for (QWidget *overlay : {static_cast<QWidget *>(m_overlays.entry), static_cast<QWidget *>(m_overlays.charge),
                              static_cast<QWidget *>(m_overlays.amount)}) {
         if (!overlay)
@@ -130,6 +130,7 @@ ChargeLineEditor::ChargeLineEditor(ChargeGrid kind, platform::Grid *grid, const 
         overlay->installEventFilter(this);
         overlay->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 192);"));
         overlay->hide();
+        m_grid->addCellEditor(overlay);  // Escape closes it, the cell keeping its value
     }
     if (m_overlays.charge && m_overlays.charge->lineEdit()) {
         m_overlays.charge->lineEdit()->installEventFilter(this);
@@ -219,6 +220,7 @@ void ChargeLineEditor::enterCell()
 {
     if (!m_grid || !editable())
         return;
+    m_cancelled = false;
     const ChargeGridVariant &v = variant();
     showTotal();
     const int row = m_grid->row(), col = m_grid->col();
@@ -271,7 +273,10 @@ void ChargeLineEditor::leaveCell()
 
 void ChargeLineEditor::clicked()
 {
-    enterCell();
+    // A grid whose clicks only move the cursor still opens the cell's
+    // overlay again when Escape closed it.
+    if (variant().clickOpensOverlay || m_cancelled)
+        enterCell();
 }
 
 void ChargeLineEditor::moveTo(int row, int col)

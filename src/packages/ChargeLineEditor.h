@@ -35,7 +35,7 @@ struct ChargeGridVariant {
     bool amountAsTyped;       // Enter keeps the amount's text (else writes it back as a plain number)
     bool keepsTotal;          // the total box follows every cell entry
     bool previousLineRule;    // a line is entered only below a complete one (Valid_PreviewsRow)
-    bool clickOpensOverlay;   // a click on the current cell opens its overlay again
+    bool clickOpensOverlay;   // a click on the current cell opens its overlay again (else only after Escape closed it)
     bool backToFinishedLine;  // after the last amount, a new line out of sight leaves the cursor on the finished one
     int overlayHeightLess;    // overlay size: the cell's less these pixels
     int overlayWidthLess;
@@ -124,6 +124,7 @@ private:
     QPointer<platform::Grid> m_grid;
     ChargeOverlays m_overlays;
     std::function<bool()> m_editable;
+    bool m_cancelled = false;  // Escape closed the current cell's overlay
 };
 
 }  // namespace packages

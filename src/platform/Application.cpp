@@ -7,6 +7,7 @@
 #include "platform/Forms.h"
 #include "platform/Messages.h"
 #include "platform/Recordset.h"
+#include "platform/fields/Groups.h"
 
 namespace platform {
 
@@ -85,6 +86,12 @@ bool Application::notify(QObject *receiver, QEvent *event)
 bool Application::deliver(QObject *receiver, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ReadOnlyChange && receiver->isWidgetType()) {
+        // Every box that stops or starts taking typing shows it, in every window.
+        const bool done = QApplication::notify(receiver, event);
+        fields::showLockedLook(static_cast<QWidget *>(receiver));
+        return done;
+    }
     if (!receiver->isWidgetType()
         || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease
             && type != QEvent::Shortcut))

@@ -9,7 +9,8 @@ namespace platform {
 // before Qt moves the focus for it, so a window's leaving check can refuse
 // the move and the click or key that caused it (Form::setLeavingCheck).
 // The client, the tests and the benchmarks all run on it. An exception that
-// escapes a handler ends here: it is told, and no window is lost.
+// escapes a handler ends here: it is told, and no window is lost. Every box
+// whose read-only state changes gets its look (fields::showLockedLook).
 class Application : public QApplication {
     Q_OBJECT
 public:

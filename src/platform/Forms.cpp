@@ -457,7 +457,8 @@ void Form::keyPressEvent(QKeyEvent *event)
     // after their own handler ran); QDialog would press the default button.
     // Escape presses the cancel button: the one the window named, else its
     // "Close" or "Cancel" button in sight; it does nothing otherwise unless
-    // the window handles it itself.
+    // the window handles it itself. An Escape that closes something open
+    // (a drop-down's list, a grid's cell editor) never gets here.
     if (event->key() == Qt::Key_Escape) {
         if (QAbstractButton *cancel = escapeButton()) {
             cancel->click();

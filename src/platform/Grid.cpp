@@ -4,9 +4,13 @@
 #include <QStyle>
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
 #include <QHash>
 #include <QSet>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <functional>
 
@@ -22,6 +26,41 @@ constexpr int kCellPadding = 8;
 quint64 cellKey(int row, int col)
 {
     return (quint64(quint32(row)) << 32) | quint32(col);
+}
+
+// Takes Escape in a grid's cell editors before the editor passes it on to
+// its window, whose Escape would press the window's Cancel or Close.
+class EditorEscape : public QObject {
+public:
+    explicit EditorEscape(Grid *grid) : QObject(grid), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || !m_grid->openCellEditor())
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();  // no shortcut of the window takes it either
+            return true;
+        }
+        m_grid->cancelEdit();
+        return true;
+    }
+
+private:
+    Grid *m_grid;
+};
+
+// Puts a text back into a cell editor as code, so it counts as not typed.
+void putBack(QWidget *editor, const QString &text)
+{
+    if (auto *box = qobject_cast<QLineEdit *>(editor))
+        box->setText(text);
+    else if (auto *list = qobject_cast<QComboBox *>(editor))
+        list->setCurrentText(text);
 }
 
 }  // namespace
@@ -559,6 +598,54 @@ void Grid::fitColumnsToText(int rows)
         }
         setColWidth(c, width + margin);
     }
+}
+
+void Grid::addCellEditor(QWidget *editor)
+{
+    if (!editor || m_editors.contains(editor))
+        return;
+    if (!m_escapeFilter)
+        m_escapeFilter = new EditorEscape(this);
+    m_editors << editor;
+    editor->installEventFilter(m_escapeFilter);
+    // An editable drop-down hands the keys typed into it to its text box.
+    if (auto *list = qobject_cast<QComboBox *>(editor); list && list->lineEdit())
+        list->lineEdit()->installEventFilter(m_escapeFilter);
+}
+
+QList<QWidget *> Grid::cellEditors() const
+{
+    QList<QWidget *> out;
+    for (const QPointer<QWidget> &e : m_editors)
+        if (e)
+            out << e.data();
+    return out;
+}
+
+QWidget *Grid::openCellEditor() const
+{
+    for (const QPointer<QWidget> &e : m_editors)
+        if (e && e->isVisible())
+            return e.data();
+    return nullptr;
+}
+
+bool Grid::cancelEdit()
+{
+    QWidget *open = openCellEditor();
+    if (!open)
+        return false;
+    // The text it was opened with: what was typed is never stored later
+    // (on leaving the cell or on a save).
+    putBack(open, textMatrix(m_row, m_col));
+    // The focus goes to the grid before the editor hides, so hiding it moves
+    // the focus nowhere else (and runs no window's leaving check).
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == open || open->isAncestorOf(focus)))
+        setFocus(Qt::OtherFocusReason);
+    open->hide();
+    emit editCancelled();
+    return true;
 }
 
 void Grid::clearData()

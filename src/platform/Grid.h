@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QTableView>
 #include <climits>
 #include <functional>
@@ -94,6 +96,21 @@ public:
     // thousand rows.)
     void fitColumnsToText(int rows = 100);
 
+    // A control its owner lays over the current cell to edit it (a box, or
+    // a drop-down whose text is typed), filled from the cell and shown as
+    // the cell is entered. Escape in an open cell editor closes only the
+    // editor (cancelEdit); the window's Escape (its Cancel or Close) is not
+    // reached until nothing is open.
+    void addCellEditor(QWidget *editor);
+    QList<QWidget *> cellEditors() const;
+    // The cell editor shown now; nullptr when none is.
+    QWidget *openCellEditor() const;
+    // Closes the open cell editor without storing what was typed: it gets
+    // back the text of the current cell, which keeps its value, and hides;
+    // the focus goes back to the grid. Raises editCancelled. False when no
+    // editor was open.
+    bool cancelEdit();
+
 signals:
     void rowDoubleClicked(int row);
     void leaveCell();
@@ -101,6 +118,8 @@ signals:
     // A click on a cell (the current one included), after the current cell
     // moved and its enterCell handlers ran.
     void cellClicked();
+    // An open cell editor was closed by Escape (cancelEdit).
+    void editCancelled();
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -115,6 +134,8 @@ private:
     void resetRows(const std::function<void(GridModel &)> &change);
 
     GridModel *m_model;
+    QList<QPointer<QWidget>> m_editors;
+    QObject *m_escapeFilter = nullptr;
     int m_row = -1;
     int m_col = -1;
     bool m_byRow = true;

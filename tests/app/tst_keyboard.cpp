@@ -10,15 +10,20 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
 
 #include "platform/Forms.h"
+#include "platform/Grid.h"
 #include "platform/Messages.h"
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/Groups.h"
 #include "support/EveryWindow.h"
+#include "support/RefusingClerk.h"
 #include "support/ScriptedMessages.h"
 
 using platform::Form;
@@ -31,36 +36,6 @@ QString describe(const QWidget *w)
         return QStringLiteral("nothing");
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
-
-// Shows the window as the client shows it, a clerk's screen in size.
-void showAsTheClientDoes(Form *form)
-{
-    ScriptedMessages nothingSaid;
-    form->resize(form->size().boundedTo(QSize(1366 - 16, 728 - 39)));
-    form->showModeless();
-    QApplication::processEvents();
-}
-
-// Answers every message as a clerk who refuses would (OK, No or Cancel)
-// and closes every modal window: for walks whose checks may speak.
-class Refusing : public platform::MessageService {
-public:
-    Refusing() : m_previous(platform::setMessageService(this)) {}
-    ~Refusing() override { platform::setMessageService(m_previous); }
-    platform::MsgResult message(const QString &, platform::MsgButtons buttons, platform::MsgIcon, const QString &) override
-    {
-        switch (buttons) {
-        case platform::MsgButtons::OK: return platform::MsgResult::OK;
-        case platform::MsgButtons::YesNo:
-        case platform::MsgButtons::YesNoDefaultNo: return platform::MsgResult::No;
-        default: return platform::MsgResult::Cancel;
-        }
-    }
-    int showModal(QDialog *) override { return QDialog::Rejected; }
-
-private:
-    platform::MessageService *m_previous;
-};
 
 // Every tab page of the window shown in turn (the first state: as opened).
 template <class Step>
@@ -119,13 +94,62 @@ void onEveryShownWindow(const std::function<void(std::unique_ptr<Form> &)> &chec
     EveryWindow windows;
     for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
-        std::unique_ptr<Form> form = windows.open(name);
+        std::unique_ptr<Form> form = windows.openShown(name);
         ASSERT_NE(form, nullptr);
-        showAsTheClientDoes(form.get());
         check(form);
         if (form)
             form->hide();
     }
+}
+
+// A key as the clerk presses it: to the window that has the keyboard (an
+// open drop-down list takes it while it is open, else the window), which
+// hands it to its control with the focus.
+void press(Form *form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *list = QApplication::activePopupWidget();
+    QTest::keyClick(list ? list->windowHandle() : form->windowHandle(), key, modifiers);
+    QApplication::processEvents();
+}
+
+// Whether Escape closes the window when nothing in it is open: it has a
+// Cancel or Close in sight.
+bool escapeCloses(Form *form)
+{
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(form) && b->isEnabled() && isCloseCaption(b->text()))
+            return true;
+    return false;
+}
+
+// Shows the tab page that holds `w`.
+void bringIntoSight(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(p))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(w))
+                    tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+}
+
+// Clicks the data cells of the grid's first data row until one opens a
+// cell editor with the focus in it; its cell, or (-1, -1).
+QPoint openACellEditor(platform::Grid *grid)
+{
+    const int row = grid->fixedRows();
+    for (int col = grid->fixedCols(); col < grid->cols(); ++col) {
+        const QRect cell = grid->cellRect(row, col);
+        if (cell.isEmpty())
+            continue;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewport()->mapFrom(grid, cell.center()));
+        QApplication::processEvents();
+        QWidget *open = grid->openCellEditor();
+        QWidget *focus = QApplication::focusWidget();
+        if (open && focus && (focus == open || open->isAncestorOf(focus)))
+            return {grid->col(), grid->row()};
+    }
+    return {-1, -1};
 }
 
 }  // namespace
@@ -193,7 +217,7 @@ TEST(Keyboard, EscapeClosesEveryWindowWithACancelOrClose)
             return;
         QPointer<Form> shown(form.get());
         {
-            Refusing clerk;
+            RefusingClerk clerk;
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus && form->isAncestorOf(focus) ? focus : form.get(), Qt::Key_Escape);
             QApplication::processEvents();
@@ -223,7 +247,7 @@ TEST(Keyboard, TabReachesEveryControlOfEveryPage)
         // Back as opened: the page it opens on, the focus in its first control.
         if (QWidget *first = form->firstInput())
             first->setFocus(Qt::OtherFocusReason);
-        Refusing clerk;
+        RefusingClerk clerk;
         QSet<const QObject *> reached;
         QWidget *at = QApplication::focusWidget();
         for (int steps = 0; at && form->isAncestorOf(at) && steps < 3 * 400; ++steps) {
@@ -296,4 +320,91 @@ TEST(Keyboard, TabEntersThePagesAtTheFirstAndShiftTabAtTheLast)
         }
     }
     form.hide();
+}
+
+// Escape while a grid's cell editor is open closes only the editor: the
+// window stays, the cell keeps the value it had (also once the cursor moves
+// on, where a cell stores what its editor holds), the focus is back on the
+// grid; a second Escape does what Escape does in the window (its Cancel or
+// Close). Every registered window with an editable grid; the package grid
+// takes typing for the open package "67" only, so the clerk names it first.
+TEST(Keyboard, EscapeInACellEditorClosesOnlyTheEditor)
+{
+    QStringList edited;
+    onEveryShownWindow([&edited](std::unique_ptr<Form> &form) {
+        QList<platform::Grid *> grids;
+        for (platform::Grid *g : form->findChildren<platform::Grid *>())
+            if (!g->cellEditors().isEmpty())
+                grids << g;
+        if (grids.isEmpty())
+            return;
+        RefusingClerk clerk;
+        if (auto *package = form->findChild<QLineEdit *>(QStringLiteral("txtPackageCode"))) {
+            package->setFocus();
+            QTest::keyClicks(package, QStringLiteral("67"));
+            QTest::keyClick(package, Qt::Key_Return);
+        }
+        const bool closes = escapeCloses(form.get());
+        QPointer<Form> shown(form.get());
+        for (platform::Grid *grid : grids) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            bringIntoSight(grid);
+            const QPoint cell = openACellEditor(grid);
+            ASSERT_NE(cell.x(), -1) << "no cell opens its editor";
+            const int row = cell.y(), col = cell.x();
+            const QString before = grid->textMatrix(row, col);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("75"));
+            press(form.get(), Qt::Key_Escape);
+            ASSERT_TRUE(shown && shown->isVisible()) << "Escape in the cell editor closed the window";
+            EXPECT_EQ(grid->openCellEditor(), nullptr) << "the editor is still open";
+            EXPECT_EQ(QApplication::focusWidget(), grid);
+            EXPECT_EQ(grid->textMatrix(row, col).toStdString(), before.toStdString());
+            // Leaving the cell stores nothing typed before the Escape.
+            grid->setCurrentCell(row + 1 < grid->rows() ? row + 1 : row - 1, col);
+            EXPECT_EQ(grid->textMatrix(row, col).toStdString(), before.toStdString()) << "stored on leaving the cell";
+            grid->cancelEdit();
+            grid->setFocus();
+        }
+        edited << form->objectName();
+        press(form.get(), Qt::Key_Escape);
+        if (closes)
+            EXPECT_TRUE(!shown || !shown->isVisible()) << "the second Escape left the window open";
+        else
+            EXPECT_TRUE(shown && shown->isVisible()) << "Escape closed a window without a Cancel or Close";
+        if (!shown)
+            (void)form.release();  // closing deleted it
+    });
+    // The package grid, the additional charges and the examination record's item grids.
+    for (const char *name : {"frmPERegister", "frmPostCharge", "frmPETolmaven"})
+        EXPECT_TRUE(edited.contains(QLatin1String(name))) << name << " has no cell editor to check";
+}
+
+// Escape while a drop-down's list is open closes only the list: the window
+// stays. Every drop-down of every registered window, opened as a clerk
+// does (F4; a date picker's arrow), its calendar too.
+TEST(Keyboard, EscapeInAnOpenListClosesOnlyTheList)
+{
+    int lists = 0;
+    onEveryShownWindow([&lists](std::unique_ptr<Form> &form) {
+        RefusingClerk clerk;
+        QPointer<Form> shown(form.get());
+        for (QWidget *dropDown : form->findChildren<QWidget *>()) {
+            auto *combo = qobject_cast<QComboBox *>(dropDown);
+            auto *picker = qobject_cast<QDateEdit *>(dropDown);
+            if (!(combo || (picker && picker->calendarPopup())) || !dropDown->isVisible() || !dropDown->isEnabled())
+                continue;
+            SCOPED_TRACE(dropDown->objectName().toStdString());
+            dropDown->setFocus(Qt::OtherFocusReason);
+            if (combo)
+                press(form.get(), Qt::Key_F4);
+            else  // a date picker's calendar opens from its arrow
+                QTest::mouseClick(dropDown, Qt::LeftButton, {}, QPoint(dropDown->width() - 6, dropDown->height() / 2));
+            ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "its list does not open";
+            ++lists;
+            press(form.get(), Qt::Key_Escape);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list is still open";
+            ASSERT_TRUE(shown && shown->isVisible()) << "Escape in the open list closed the window";
+        }
+    });
+    EXPECT_GT(lists, 0);
 }

@@ -306,6 +306,31 @@ TEST_F(ChargeEditorTest, AdditionalChargesGridMovesTheCursorAsEachEnterDecides)
     EXPECT_TRUE(script.done());
 }
 
+// Escape closes the open overlay, the cell keeping its value; the grid,
+// whose clicks otherwise only move the cursor, opens it again on a click
+// on that cell.
+TEST_F(ChargeEditorTest, AdditionalChargesOpenTheOverlayAgainOnAClickAfterEscape)
+{
+    auto h = host(420, [](Grid *g) {
+        complete(g, 1);
+        g->setTextMatrix(1, 4, QStringLiteral("180.00"));
+    });
+    Grid *g = h->grdCharges;
+    g->setCurrentCell(1, 4);
+    typeInto(h->txtAmount, QStringLiteral("75"));
+    QTest::keyClick(h->txtAmount, Qt::Key_Escape);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_FALSE(h->txtAmount->isVisible());
+    EXPECT_EQ(g->textMatrix(1, 4), QStringLiteral("180.00"));
+
+    const QPoint cell = g->viewport()->mapFrom(g, g->cellRect(1, 4).center());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_TRUE(h->txtAmount->isVisible());
+    EXPECT_EQ(h->txtAmount->text(), QStringLiteral("180.00"));
+    EXPECT_TRUE(h->txtAmount->hasFocus());
+    EXPECT_EQ(at(g), (Cell{1, 4}));
+}
+
 TEST_F(ChargeEditorTest, AdditionalChargesEnterALineOnlyBelowACompleteOne)
 {
     auto h = host(420, [](Grid *g) {

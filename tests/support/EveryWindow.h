@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QApplication>
+#include <QSize>
 #include <QStringList>
 #include <memory>
 
@@ -9,6 +11,16 @@
 #include "suite/CurrentUser.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
+
+// Shows the window as the client shows it, a clerk's screen in size (1366
+// by 768 less the task bar and the frame); showing it says nothing.
+inline void showAsTheClientDoes(platform::Form *form)
+{
+    ScriptedMessages nothingSaid;
+    form->resize(form->size().boundedTo(QSize(1366 - 16, 728 - 39)));
+    form->showModeless();
+    QApplication::processEvents();
+}
 
 // Every window of the client registered as the client registers them, on a
 // seeded database with a clerk logged in: for the checks that open them all.
@@ -42,6 +54,15 @@ struct EveryWindow {
             ScriptedMessages nothingSaid;
             form->ensureLoaded();
         }
+        return form;
+    }
+
+    // The window opened, then shown as the client shows it.
+    std::unique_ptr<platform::Form> openShown(const QString &name) const
+    {
+        std::unique_ptr<platform::Form> form = open(name);
+        if (form)
+            showAsTheClientDoes(form.get());
         return form;
     }
 

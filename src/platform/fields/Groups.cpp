@@ -1,7 +1,10 @@
 #include "platform/fields/Groups.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -93,6 +96,33 @@ bool isLocked(const QWidget *box)
     if (auto *t = qobject_cast<const QTextEdit *>(box))
         return t->isReadOnly();
     return false;
+}
+
+void showLockedLook(QWidget *box)
+{
+    bool locked = false;
+    if (auto *e = qobject_cast<QLineEdit *>(box)) {
+        // The text box inside a spin box or a drop-down shows through its holder's field.
+        QWidget *holder = box->parentWidget();
+        if (qobject_cast<QAbstractSpinBox *>(holder) || qobject_cast<QComboBox *>(holder))
+            return;
+        locked = e->isReadOnly();
+    } else if (auto *s = qobject_cast<QAbstractSpinBox *>(box)) {
+        locked = s->isReadOnly();
+    } else if (qobject_cast<QPlainTextEdit *>(box) || qobject_cast<QTextEdit *>(box)) {
+        locked = isLocked(box);
+    } else {
+        return;
+    }
+    const QPalette plain = QApplication::palette(box);
+    const QBrush field = plain.brush(locked ? QPalette::Window : QPalette::Base);
+    QPalette p = box->palette();
+    if (p.brush(QPalette::Active, QPalette::Base) == field && p.brush(QPalette::Inactive, QPalette::Base) == field)
+        return;
+    // A disabled box keeps the look every disabled control has.
+    p.setBrush(QPalette::Active, QPalette::Base, field);
+    p.setBrush(QPalette::Inactive, QPalette::Base, field);
+    box->setPalette(p);
 }
 
 }  // namespace platform::fields

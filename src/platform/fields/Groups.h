@@ -30,5 +30,11 @@ void unselectElements(QWidget *window, const QString &base, const QList<int> &el
 // A locked box can be read and selected but not edited (line and multi-line boxes).
 void setLocked(QWidget *box, bool locked);
 bool isLocked(const QWidget *box);
+// Gives a box the look of its state: a box that takes no typing (read-only)
+// has the window's colour behind its text, a box that does the open boxes'
+// white, so a clerk sees where typing goes. Line, multi-line and spin boxes;
+// the application runs it on every box whose read-only state changes
+// (Application), so no window colours its locked boxes itself.
+void showLockedLook(QWidget *box);
 
 }  // namespace platform::fields

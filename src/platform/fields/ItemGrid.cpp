@@ -57,6 +57,7 @@ ItemGrid::ItemGrid(const Node &node, QWidget *parent) : Grid(parent), m_spec(nod
     m_editor->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffe1; }"));
     m_editor->hide();
     m_editor->installEventFilter(this);
+    addCellEditor(m_editor);
     connect(this, &Grid::leaveCell, this, &ItemGrid::commitEdit);
     connect(this, &Grid::enterCell, this, &ItemGrid::placeEditor);
     connect(this, &Grid::cellClicked, this, &ItemGrid::placeEditor);

@@ -20,7 +20,7 @@ class Database;
 // "Y" to "N" and anything else to "Y") or in a cell editor that opens over
 // the answer cell the user enters; what is typed there goes into its cell
 // whenever the editor leaves it (Enter, the arrows, another cell, another
-// control, a save), trimmed.
+// control, a save), trimmed; Escape closes it, the cell keeping its answer.
 namespace platform::fields {
 
 class ItemGrid : public Grid {
