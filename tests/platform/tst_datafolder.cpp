@@ -276,8 +276,8 @@ TEST_P(DataFolderTest, AnEarlierBuildsSetUpgradesToTheSchemaOfANewInstallation)
     for (const QString &line : upgraded)
         if (!made.contains(line))
             extra << line;
-    EXPECT_EQ(missing, QStringList()) << "a new installation has it, the upgraded set not";
-    EXPECT_EQ(extra, QStringList()) << "the upgraded set has it, a new installation not";
+    EXPECT_EQ(missing.join('\n').toStdString(), "") << "a new installation has it, the upgraded set not";
+    EXPECT_EQ(extra.join('\n').toStdString(), "") << "the upgraded set has it, a new installation not";
     EXPECT_GT(made.size(), 300);
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = '7001'").toInt(), 1) << "rows kept";
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPEResult WHERE IDNum = 'WALKIN'").toInt(), 1);

@@ -526,11 +526,12 @@ TEST_P(AccessTest, AWorkstationBeforeTheOwnersUpgradeIsToldToStartAsTheOwner)
     } catch (const platform::DbError &e) {
         message = e.message();
     }
-    EXPECT_EQ(message, QStringLiteral("The databases were made by an earlier version of the program and must be upgraded "
+    EXPECT_EQ(message.toStdString(), QStringLiteral("The databases were made by an earlier version of the program and must be upgraded "
                                       "before this workstation can use them; the database user %1 may not upgrade them.\n"
                                       "Start the program once as the database user %2, which owns them: that start upgrades "
                                       "them. Then start it here again.")
-                           .arg(role, owner));
+                                          .arg(role, owner)
+                                          .toStdString());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Version FROM PASSWORD.tbSchemaVersion")).toInt(), version - 1);
     m_db.close();
     m_db.open();
