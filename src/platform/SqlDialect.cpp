@@ -785,10 +785,13 @@ public:
         });
     }
 
+    // From the catalogue, which shows a table to every role: the
+    // information schema shows only those the role has a privilege on, and
+    // a role given none would take a database for missing.
     bool tableExists(Database &db, const QString &database, const QString &table) const override
     {
-        return db.query(QStringLiteral("SELECT 1 FROM information_schema.tables "
-                                       "WHERE table_schema = lower(?) AND table_name = lower(?)"),
+        return db.query(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                       "WHERE n.nspname = lower(?) AND c.relname = lower(?) AND c.relkind IN ('r', 'p')"),
                         {database, table})
                    .recordCount()
                > 0;

@@ -22,6 +22,7 @@ namespace {
 
 const QString kSecret = QStringLiteral("s3cret-Passw0rd");
 const QString kDept = QStringLiteral("VQ");
+const QString kClerkPassword = QStringLiteral("clerk-pass-1");
 
 class AccessTest : public testing::TestWithParam<platform::DbConfig::Backend> {
 protected:
@@ -237,7 +238,7 @@ QStringList readmeClerkStatements(const QString &role)
     static const QRegularExpression password(QStringLiteral("PASSWORD '[^']*'"));
     QStringList out;
     for (QString sql : statements) {
-        sql.replace(clerk, role).replace(password, QStringLiteral("PASSWORD 'clerk-pass-1'"));
+        sql.replace(clerk, role).replace(password, QStringLiteral("PASSWORD '%1'").arg(kClerkPassword));
         if (!sql.contains(vestrel)) {
             out << sql;
             continue;
@@ -257,13 +258,13 @@ void grantClerk(platform::Database &db, const QString &role)
         db.exec(sql);
 }
 
-// The workstation's own connection as `role`, without the schema's check.
-std::unique_ptr<platform::Database> connectAs(const platform::DbConfig &owner, const QString &role)
+// The owner's settings with a clerks' role as the user.
+platform::DbConfig asRole(const platform::DbConfig &owner, const QString &role)
 {
     platform::DbConfig config = owner;
     config.user = role;
-    config.password = QStringLiteral("clerk-pass-1");
-    return platform::Database::open(config, server::databaseNames());
+    config.password = kClerkPassword;
+    return config;
 }
 
 // The engine's refusal of a statement; empty when it ran.
@@ -326,10 +327,7 @@ TEST_P(AccessTest, OnlyTheDatabasesOwnerAddsUsersAndChangesRights)
         const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
         grantClerk(db(), role);
         {
-            platform::DbConfig clerk = m_db.config();
-            clerk.user = role;
-            clerk.password = QStringLiteral("clerk-pass-1");
-            auto as = server::openDatabase(clerk);
+            auto as = server::openDatabase(asRole(m_db.config(), role));
             EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), QStringLiteral("wrong"), kDept), LoginResult::Refused);
             EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), kSecret, kDept), LoginResult::Accepted);
             users::User user;
@@ -473,7 +471,8 @@ TEST_P(AccessTest, AnUpgradeTakesTheEarlierReadmesGrantsOnTheUsersTables)
         EXPECT_EQ(t.db().scalar(QStringLiteral("SELECT Version FROM PASSWORD.tbSchemaVersion")).toInt(), 4);
         EXPECT_EQ(usersSchemaPrivileges(t.db(), role), c.keeps);
         {
-            auto as = connectAs(t.config(), role);
+            // Its own connection, without the schema's check.
+            auto as = platform::Database::open(asRole(t.config(), role), server::databaseNames());
             for (const char *sql : {"SELECT PasswordHash FROM password.tbpasswordmain", "DELETE FROM password.tbloginfailure",
                                     "SELECT * FROM password.tbpasswordaccess",
                                     "INSERT INTO password.tbloginfailure (EmployeeID, Failures) VALUES ('NURSE1', 0)"}) {
@@ -483,14 +482,22 @@ TEST_P(AccessTest, AnUpgradeTakesTheEarlierReadmesGrantsOnTheUsersTables)
             if (c.todaysGrantsToo)
                 EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), kSecret, kDept), LoginResult::Accepted);
         }
+        if (!c.todaysGrantsToo) {
+            // Started before it is given this README's grants: refused for
+            // what it may not read, not told to restore a database.
+            QString refused;
+            try {
+                server::openDatabase(asRole(t.config(), role));
+            } catch (const platform::DbError &e) {
+                refused = e.message();
+            }
+            EXPECT_TRUE(refused.contains(QLatin1String("permission denied for table tbschemaversion"))) << refused.toStdString();
+        }
         // This README's grants, given to a new role after the upgrade.
         const QString later = role + QStringLiteral("_new");
         grantClerk(t.db(), later);
         {
-            platform::DbConfig config = t.config();
-            config.user = later;
-            config.password = QStringLiteral("clerk-pass-1");
-            auto as = server::openDatabase(config);
+            auto as = server::openDatabase(asRole(t.config(), later));
             EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), kSecret, kDept), LoginResult::Accepted);
             EXPECT_TRUE(refusalOf(*as, QStringLiteral("SELECT PasswordHash FROM password.tbpasswordmain"))
                             .contains(QLatin1String("permission denied")));
@@ -517,9 +524,7 @@ TEST_P(AccessTest, AWorkstationBeforeTheOwnersUpgradeIsToldToStartAsTheOwner)
         if (def.name == QLatin1String("PASSWORD"))
             version = def.version;
     db().exec(QStringLiteral("UPDATE PASSWORD.tbSchemaVersion SET Version = ?"), {version - 1});
-    platform::DbConfig clerk = m_db.config();
-    clerk.user = role;
-    clerk.password = QStringLiteral("clerk-pass-1");
+    const platform::DbConfig clerk = asRole(m_db.config(), role);
     QString message;
     try {
         server::openDatabase(clerk);
@@ -553,10 +558,7 @@ TEST_P(AccessTest, AClerksTemporaryTablesUnderTheUsersTablesNamesAreNotUsed)
     const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
     grantClerk(db(), role);
     {
-        platform::DbConfig clerk = m_db.config();
-        clerk.user = role;
-        clerk.password = QStringLiteral("clerk-pass-1");
-        auto as = server::openDatabase(clerk);
+        auto as = server::openDatabase(asRole(m_db.config(), role));
         as->exec(QStringLiteral("CREATE TEMP TABLE tbpasswordmain (EmployeeID VARCHAR(15), LastName VARCHAR(30), "
                                 "FirstName VARCHAR(30), MiddleName VARCHAR(30), DepartmentID VARCHAR(4), Right_Code1 VARCHAR(2), "
                                 "Right_Code2 VARCHAR(2), Status VARCHAR(1), PasswordHash VARCHAR(255), SeaFarer VARCHAR(1))"));
