@@ -85,7 +85,9 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
             continue;
         names << c.name;
         const bool key = table.primaryKey.contains(c.name, Qt::CaseInsensitive);
-        if (!key || dialect.keyHoldsNull(c)) {
+        // Only a text has an empty value to stand for none (a counter's
+        // key is never null).
+        if (!key || dialect.keyHoldsNull(c) || c.type != ColType::Text) {
             values << c.name;
             continue;
         }
@@ -137,15 +139,21 @@ static void applyTable(Database &db, const QString &database, const TableDef &ta
         dialect.dropIndexOfOtherForm(db, database, index);
         db.exec(dialect.createIndexSql(database, table, index));
     }
-    // An index an earlier version defined and this one does not goes.
-    QStringList kept = table.engineIndexes;
+    // An index an earlier version defined and this one does not goes; any
+    // other index on the table is the site's own and stays.
+    if (table.retiredIndexes.isEmpty())
+        return;
+    QStringList defined = table.engineIndexes;
     for (const IndexDef &index : table.indexes)
-        kept << index.name;
-    for (const QString &index : dialect.indexNames(db, database, table.name))
-        if (!kept.contains(index, Qt::CaseInsensitive)) {
-            requireIdentifier(index);
+        defined << index.name;
+    const QStringList found = dialect.indexNames(db, database, table.name);
+    for (const QString &index : table.retiredIndexes) {
+        requireIdentifier(index);
+        if (defined.contains(index, Qt::CaseInsensitive))
+            throw DbError(QStringLiteral("Index %1 of %2 is both defined and retired").arg(index, table.name));
+        if (found.contains(index, Qt::CaseInsensitive))
             db.exec(dialect.dropIndexSql(database, index));
-        }
+    }
 }
 
 static void applyTrigger(Database &db, const QString &database, const TriggerDef &trigger)
@@ -211,6 +219,25 @@ static QString checkInstallation(Database &db, const QList<DatabaseDef> &defs, c
     return installation.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : installation;
 }
 
+// An upgrade changes tables only their owner may change: a workstation whose
+// role may not is told, before anything is changed, who must start first.
+// (The message names no database: the start takes one naming "password" for
+// a request of the connection's password.)
+static void requireOwner(Database &db, const QList<DatabaseDef> &defs)
+{
+    for (const DatabaseDef &def : defs) {
+        const SqlDialect::Ownership ownership = db.dialect().ownership(db, def.name);
+        if (ownership.mayChange)
+            continue;
+        const QString owner = ownership.owner.isEmpty() ? QStringLiteral("the database user that owns them")
+                                                        : QStringLiteral("the database user %1, which owns them").arg(ownership.owner);
+        throw DbError(QStringLiteral("The databases were made by an earlier version of the program and must be upgraded before "
+                                     "this workstation can use them; the database user %1 may not upgrade them.\nStart the "
+                                     "program once as %2: that start upgrades them. Then start it here again.")
+                          .arg(ownership.self, owner));
+    }
+}
+
 QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
                         const std::function<void(Database &, const QString &)> &seed)
 {
@@ -240,6 +267,11 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     const bool fresh = installation.isEmpty();
     if (fresh)
         installation = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool upgrade = false;
+    for (int i = 0; i < defs.size(); ++i)
+        upgrade = upgrade || (!fresh && (versions.at(i) != defs.at(i).version || identities.at(i).isEmpty()));
+    if (upgrade)
+        requireOwner(db, defs);
 
     QStringList created;
     bool wrote = false;
@@ -276,6 +308,12 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
         if (version == 0)
             created << def.name;
     }
+    // Keys and counters an earlier build named otherwise (a table it made
+    // anew kept its passing name's) take a new installation's names, in
+    // every database, whichever was upgraded.
+    if (upgrade)
+        for (const DatabaseDef &def : defs)
+            db.dialect().nameAsNew(db, def.name);
     // A start that found every database up to date changed nothing: its
     // transaction ends without a commit, which would sync every file.
     if (wrote)

@@ -41,9 +41,12 @@ struct TableDef {
     QStringList primaryKey;
     QList<IndexDef> indexes;
     // Indexes a migration makes where the engine has their kind
-    // (SqlDialect::createContainsIndex). An upgrade drops every other index
-    // of the table that `indexes` no longer names.
+    // (SqlDialect::createContainsIndex).
     QStringList engineIndexes = {};
+    // Indexes an earlier version of the table defined and this one does
+    // not: an upgrade drops them. Any other index found on the table (one a
+    // site's administrator added) is left as it is.
+    QStringList retiredIndexes = {};
 
     const ColumnDef *column(const QString &name) const;  // case-insensitive
 };

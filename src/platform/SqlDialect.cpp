@@ -785,10 +785,13 @@ public:
         });
     }
 
+    // From the catalogue, which shows a table to every role: the
+    // information schema shows only those the role has a privilege on, and
+    // a role given none would take a database for missing.
     bool tableExists(Database &db, const QString &database, const QString &table) const override
     {
-        return db.query(QStringLiteral("SELECT 1 FROM information_schema.tables "
-                                       "WHERE table_schema = lower(?) AND table_name = lower(?)"),
+        return db.query(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                       "WHERE n.nspname = lower(?) AND c.relname = lower(?) AND c.relkind IN ('r', 'p')"),
                         {database, table})
                    .recordCount()
                > 0;
@@ -832,37 +835,81 @@ public:
     // A primary key column is NOT NULL on PostgreSQL.
     bool keyHoldsNull(const ColumnDef &) const override { return false; }
 
+    // A counter of a table's column (a BIGSERIAL's sequence).
+    struct Counter {
+        QString table, sequence, column;
+    };
+    // The counters of the database's tables (of `table` alone when given),
+    // every name a plain identifier.
+    static QList<Counter> counters(Database &db, const QString &database, const QString &table)
+    {
+        const Recordset rs = db.query(
+            QStringLiteral("SELECT t.relname, s.relname, a.attname FROM pg_class s "
+                           "JOIN pg_depend d ON d.objid = s.oid AND d.classid = CAST('pg_class' AS regclass) AND d.deptype = 'a' "
+                           "JOIN pg_class t ON t.oid = d.refobjid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                           "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = d.refobjsubid "
+                           "WHERE s.relkind = 'S' AND n.nspname = lower(?) AND (? = '*' OR t.relname = lower(?)) ORDER BY 1, 3"),
+            {database, tableOrAll(table), table});
+        QList<Counter> out;
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            Counter c{rs.at(i, 0).toString(), rs.at(i, 1).toString(), rs.at(i, 2).toString()};
+            if (isIdentifier(c.table) && isIdentifier(c.sequence) && isIdentifier(c.column))
+                out << c;
+        }
+        return out;
+    }
+    // A table's name bound to a catalogue query, or "*" for every table.
+    static QString tableOrAll(const QString &table) { return table.isEmpty() ? QStringLiteral("*") : table; }
+    // Longer names the server cuts, each kind in its own way.
+    static bool fitsName(const QString &name) { return name.size() <= 63; }
+
     // The key and the counters of a table keep the names they were made
     // with; a new installation's are "<table>_pkey" and "<table>_<column>_seq".
+    // A counter of a table made anew goes on after the largest value copied.
     void renameRebuiltTable(Database &db, const QString &database, const QString &from, const QString &to) const override
     {
         SqlDialect::renameRebuiltTable(db, database, from, to);
         const QString table = to.toLower();
-        const QString key = db.scalar(QStringLiteral("SELECT c.conname FROM pg_constraint c JOIN pg_class t ON t.oid = c.conrelid "
-                                                     "JOIN pg_namespace n ON n.oid = t.relnamespace "
-                                                     "WHERE n.nspname = lower(?) AND t.relname = ? AND c.contype = 'p'"),
-                                      {database, table})
-                                .toString();
-        if (isIdentifier(key) && key != table + QStringLiteral("_pkey"))
-            db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME CONSTRAINT %3 TO %2_pkey").arg(database, table, key));
-        const Recordset counters = db.query(
-            QStringLiteral("SELECT s.relname, a.attname FROM pg_class s "
-                           "JOIN pg_depend d ON d.objid = s.oid AND d.classid = CAST('pg_class' AS regclass) AND d.deptype = 'a' "
-                           "JOIN pg_class t ON t.oid = d.refobjid JOIN pg_namespace n ON n.oid = t.relnamespace "
-                           "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = d.refobjsubid "
-                           "WHERE s.relkind = 'S' AND n.nspname = lower(?) AND t.relname = ?"),
-            {database, table});
-        for (int i = 0; i < counters.recordCount(); ++i) {
-            const QString sequence = counters.at(i, 0).toString();
-            const QString column = counters.at(i, 1).toString();
-            if (!isIdentifier(sequence) || !isIdentifier(column))
-                continue;
-            const QString wanted = QStringLiteral("%1_%2_seq").arg(table, column);
-            if (sequence != wanted)
-                db.exec(QStringLiteral("ALTER SEQUENCE %1.%2 RENAME TO %3").arg(database, sequence, wanted));
+        nameAsNew(db, database, table);
+        for (const Counter &counter : counters(db, database, table))
             db.scalar(QStringLiteral("SELECT setval('%1.%2', COALESCE((SELECT MAX(%3) FROM %1.%4), 0) + 1, false)")
-                          .arg(database, wanted, column, table));
+                          .arg(database, counter.sequence, counter.column, table));
+    }
+
+    void nameAsNew(Database &db, const QString &database, const QString &table) const override
+    {
+        const Recordset keys = db.query(
+            QStringLiteral("SELECT t.relname, c.conname FROM pg_constraint c JOIN pg_class t ON t.oid = c.conrelid "
+                           "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                           "WHERE n.nspname = lower(?) AND (? = '*' OR t.relname = lower(?)) AND c.contype = 'p' "
+                           "AND c.conname <> t.relname || '_pkey'"),
+            {database, tableOrAll(table), table});
+        for (int i = 0; i < keys.recordCount(); ++i) {
+            const QString owner = keys.at(i, 0).toString(), key = keys.at(i, 1).toString();
+            if (isIdentifier(owner) && isIdentifier(key) && fitsName(owner + QStringLiteral("_pkey")))
+                db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME CONSTRAINT %3 TO %2_pkey").arg(database, owner, key));
         }
+        for (const Counter &counter : counters(db, database, table)) {
+            const QString wanted = QStringLiteral("%1_%2_seq").arg(counter.table, counter.column);
+            if (counter.sequence != wanted && fitsName(wanted))
+                db.exec(QStringLiteral("ALTER SEQUENCE %1.%2 RENAME TO %3").arg(database, counter.sequence, wanted));
+        }
+        db.forgetPreparedStatements();
+    }
+
+    Ownership ownership(Database &db, const QString &database) const override
+    {
+        // The schema's owner first, then any other owner of its tables and counters.
+        const Recordset owners = db.query(
+            QStringLiteral("SELECT pg_get_userbyid(o.owner), CAST(current_user AS text) FROM ("
+                           "SELECT nspowner AS owner, 0 AS rank FROM pg_namespace WHERE nspname = lower(?) "
+                           "UNION SELECT c.relowner, 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = lower(?) AND c.relkind IN ('r', 'p', 'S')) o "
+                           "WHERE NOT pg_has_role(o.owner, 'USAGE') ORDER BY o.rank LIMIT 1"),
+            {database, database});
+        if (owners.recordCount() == 0)
+            return {};
+        return {false, owners.at(0, 0).toString(), owners.at(0, 1).toString()};
     }
 
     void dropIndexOfOtherForm(Database &db, const QString &database, const IndexDef &index) const override

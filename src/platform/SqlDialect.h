@@ -134,6 +134,20 @@ public:
     // installation gives them; a counter goes on after the largest value
     // copied into its column.
     virtual void renameRebuiltTable(Database &db, const QString &database, const QString &from, const QString &to) const;
+    // Gives the keys and counters of the database's tables (of `table`
+    // alone when given) the names a new installation gives them, whichever
+    // build named them: on PostgreSQL "<table>_pkey" and "<table>_<column>_seq".
+    virtual void nameAsNew(Database &, const QString &, const QString & = {}) const {}
+    // Whether the connection's role may change the database's tables: on
+    // PostgreSQL only their owner (or a role acting as it) may. When not,
+    // `owner` is the owning role as the catalogue tells it, and `self` the
+    // connection's own.
+    struct Ownership {
+        bool mayChange = true;
+        QString owner;
+        QString self;
+    };
+    virtual Ownership ownership(Database &, const QString &) const { return {}; }
 
     QString createTableSql(const QString &database, const TableDef &table) const;
     QString addColumnSql(const QString &database, const QString &table, const ColumnDef &column) const;

@@ -198,8 +198,11 @@ QStringList schemaOf(platform::Database &db)
 
 // A set as an early build left it: the charge lines before they had their
 // own key, an examination store and the seafarer examinations keyed by the
-// admission alone, an index of the master file since given up, the users'
-// database before failed logins were counted; then started by this build.
+// admission alone, indexes since given up, the users' database before failed
+// logins were counted, and on PostgreSQL keys and counters named after the
+// passing name of a table an earlier build made anew, in a database this
+// build upgrades and in one it finds up to date; then started by this
+// build. An index the site added for its own needs stays as it was.
 TEST_P(DataFolderTest, AnEarlierBuildsSetUpgradesToTheSchemaOfANewInstallation)
 {
     TestDatabase t{GetParam()};
@@ -237,6 +240,20 @@ TEST_P(DataFolderTest, AnEarlierBuildsSetUpgradesToTheSchemaOfANewInstallation)
     const platform::TableDef master = defOf("Patient_Data", "tbMaster");
     db.exec(db.dialect().createIndexSql("Patient_Data", master, {QStringLiteral("ixMasterHospName"),
                                                                  {QStringLiteral("HospNum"), QStringLiteral("LastName")}}));
+    db.exec(db.dialect().createIndexSql("Patient_Data", defOf("Patient_Data", "tbOutPatient"),
+                                        {QStringLiteral("ixOutPatientHospNum"), {QStringLiteral("HospNum")}}));
+    const QString siteIndex = QStringLiteral("ixSiteMasterBirthDate");
+    db.exec(db.dialect().createIndexSql("Patient_Data", master, {siteIndex, {QStringLiteral("BirthDate")}}));
+    if (GetParam() == DbConfig::Backend::Postgres)
+        for (const char *table : {"vestrel.tbvestrellogbook", "billing.tbbillcharges"}) {
+            const QString name = QString::fromLatin1(table).section('.', 1);
+            const QString counter = db.scalar("SELECT pg_get_serial_sequence(?, a.attname) FROM pg_attribute a "
+                                              "WHERE a.attrelid = CAST(? AS regclass) AND a.attnum = 1",
+                                              {QString::fromLatin1(table), QString::fromLatin1(table)})
+                                        .toString();
+            db.exec(QStringLiteral("ALTER TABLE %1 RENAME CONSTRAINT %2_pkey TO %2_rebuilt_pkey").arg(table, name));
+            db.exec(QStringLiteral("ALTER SEQUENCE %1 RENAME TO %2").arg(counter, counter.section('.', 1).replace(name, name + "_rebuilt")));
+        }
     db.exec("UPDATE Patient_Data.tbSchemaVersion SET Version = 8");
     db.exec("DROP TABLE PASSWORD.tbLoginFailure");
     if (GetParam() == DbConfig::Backend::Postgres) {
@@ -248,7 +265,10 @@ TEST_P(DataFolderTest, AnEarlierBuildsSetUpgradesToTheSchemaOfANewInstallation)
     t.open();
 
     TestDatabase fresh{GetParam()};
-    const QStringList upgraded = schemaOf(t.db()), made = schemaOf(fresh.db());
+    EXPECT_TRUE(t.db().dialect().indexNames(t.db(), "Patient_Data", "tbMaster").contains(siteIndex, Qt::CaseInsensitive));
+    QStringList upgraded = schemaOf(t.db());
+    upgraded.removeIf([&](const QString &line) { return line.contains(siteIndex, Qt::CaseInsensitive); });
+    const QStringList made = schemaOf(fresh.db());
     QStringList missing, extra;
     for (const QString &line : made)
         if (!upgraded.contains(line))
@@ -256,8 +276,8 @@ TEST_P(DataFolderTest, AnEarlierBuildsSetUpgradesToTheSchemaOfANewInstallation)
     for (const QString &line : upgraded)
         if (!made.contains(line))
             extra << line;
-    EXPECT_EQ(missing, QStringList()) << "a new installation has it, the upgraded set not";
-    EXPECT_EQ(extra, QStringList()) << "the upgraded set has it, a new installation not";
+    EXPECT_EQ(missing.join('\n').toStdString(), "") << "a new installation has it, the upgraded set not";
+    EXPECT_EQ(extra.join('\n').toStdString(), "") << "the upgraded set has it, a new installation not";
     EXPECT_GT(made.size(), 300);
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = '7001'").toInt(), 1) << "rows kept";
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPEResult WHERE IDNum = 'WALKIN'").toInt(), 1);
@@ -292,6 +312,28 @@ TEST_P(DataFolderTest, ARebuiltKeyKeepsANullWhereItCanAndSaysWhereItCannot)
     EXPECT_EQ(said, keepsNull ? QString()
                               : QStringLiteral("ostrevanic: upgrade of Vestrel.tbKeyProbe: 2 row(s) without A were kept with an "
                                                "empty A, since its key cannot hold none.\n"));
+}
+
+// A table made anew whose counter's keys run well past 1: a row saved
+// afterwards takes the key after the largest one kept.
+TEST_P(DataFolderTest, ARebuiltTablesCounterGoesOnAfterTheLargestKeyKept)
+{
+    TestDatabase t{GetParam()};
+    using platform::ColType;
+    const platform::TableDef probe{"tbCounterProbe", {{"ProbeID", ColType::Serial}, {"Name", ColType::Text, 10}}, {"ProbeID"}, {}};
+    t.db().exec(t.db().dialect().createTableSql("Vestrel", probe));
+    t.db().exec("INSERT INTO Vestrel.tbCounterProbe (ProbeID, Name) VALUES (1, 'a'), (2, 'b'), (1000, 'c')");
+    {
+        platform::Transaction tx(t.db());
+        platform::rebuildTable(t.db(), "Vestrel", probe);
+        tx.commit();
+    }
+    for (const char *name : {"d", "e"})
+        t.db().exec("INSERT INTO Vestrel.tbCounterProbe (Name) VALUES (?)", {QString::fromLatin1(name)});
+    const platform::Recordset rows = t.db().query("SELECT ProbeID FROM Vestrel.tbCounterProbe WHERE Name IN ('d', 'e') ORDER BY 1");
+    ASSERT_EQ(rows.recordCount(), 2);
+    EXPECT_EQ(rows.at(0, 0).toInt(), 1001);
+    EXPECT_EQ(rows.at(1, 0).toInt(), 1002);
 }
 
 TEST(DataFolderFirstStart, AnUnfinishedFirstStartIsSetUpAgainAndASetUpFolderStaysRefused)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <latch>
 #include <unistd.h>
 #include <thread>
@@ -20,6 +22,7 @@ namespace {
 
 const QString kSecret = QStringLiteral("s3cret-Passw0rd");
 const QString kDept = QStringLiteral("VQ");
+const QString kClerkPassword = QStringLiteral("clerk-pass-1");
 
 class AccessTest : public testing::TestWithParam<platform::DbConfig::Backend> {
 protected:
@@ -181,30 +184,104 @@ TEST_P(AccessTest, ParallelGuessesGetFiveChecksInAllAndALockedCodeSaysSo)
     EXPECT_EQ(err, QStringList{users::lockedText()});
 }
 
-// The grants README.md gives a clerks' role on PostgreSQL: everything of
-// every schema but PASSWORD, of which it reads the version, the
-// installation's identity and the two lists of names, and runs the functions
-// a workstation needs.
-void grantClerk(platform::Database &db, const QString &role)
+// The statements README.md gives for a clerks' role on PostgreSQL, read from
+// the README itself, for `role`: the grants it shows on "vestrel" are given
+// on each schema its comment lists, which must be every schema but password.
+QStringList readmeClerkStatements(const QString &role)
 {
-    db.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'clerk-pass-1'").arg(role));
-    for (const QString &name : server::databaseNames()) {
-        const QString schema = name.toLower();
-        db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role));
-        if (schema == QLatin1String("password")) {
-            db.exec(QStringLiteral("GRANT SELECT ON password.tbschemaversion, password.tbinstallation, "
-                                   "password.tbpassworddepartment, password.tbpasswordrights TO %1")
-                        .arg(role));
-            db.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION password.login_settings(text), "
-                                   "password.check_login(text, text, text, text), password.write_log(text, text, text, text), "
-                                   "password.has_users(), password.user_of(text), password.has_release_right(text), "
-                                   "password.user_list() TO %1")
-                        .arg(role));
-        } else {
-            db.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role));
-            db.exec(QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, role));
+    QFile file(QStringLiteral(OSTREVANIC_README));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ADD_FAILURE() << "cannot read " << OSTREVANIC_README;
+        return {};
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype at = text.indexOf(QLatin1String("CREATE ROLE ostrevanic_clerk"));
+    const qsizetype begin = text.lastIndexOf(QLatin1String("```"), at), end = text.indexOf(QLatin1String("```"), at);
+    if (at < 0 || begin < 0 || end < 0) {
+        ADD_FAILURE() << "README.md has no block that creates the clerks' role";
+        return {};
+    }
+    QStringList statements, schemas;
+    QString statement;
+    bool listing = false;
+    for (const QString &raw : text.mid(begin + 3, end - begin - 3).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("--"))) {
+            const QString comment = line.mid(2);
+            const qsizetype colon = comment.indexOf(QLatin1String("for each schema but password:"));
+            if (colon >= 0)
+                listing = true;
+            if (listing)
+                for (const QString &name : comment.mid(colon >= 0 ? comment.indexOf(QLatin1Char(':')) + 1 : 0).split(QLatin1Char(',')))
+                    if (!name.trimmed().isEmpty())
+                        schemas << name.trimmed();
+            continue;
+        }
+        listing = false;
+        statement += QLatin1Char(' ') + line;
+        if (line.endsWith(QLatin1Char(';'))) {
+            statements << statement.trimmed();
+            statement.clear();
         }
     }
+    QStringList expected;
+    for (const QString &name : server::databaseNames())
+        if (name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) != 0)
+            expected << name.toLower();
+    expected.sort();
+    QStringList listed = schemas;
+    listed.sort();
+    EXPECT_EQ(listed, expected) << "the schemas README.md grants on";
+
+    static const QRegularExpression clerk(QStringLiteral("\\bostrevanic_clerk\\b"));
+    static const QRegularExpression vestrel(QStringLiteral("\\bvestrel\\b"));
+    static const QRegularExpression password(QStringLiteral("PASSWORD '[^']*'"));
+    QStringList out;
+    for (QString sql : statements) {
+        sql.replace(clerk, role).replace(password, QStringLiteral("PASSWORD '%1'").arg(kClerkPassword));
+        if (!sql.contains(vestrel)) {
+            out << sql;
+            continue;
+        }
+        for (const QString &schema : schemas)
+            out << QString(sql).replace(vestrel, schema);
+    }
+    return out;
+}
+
+// Gives `role` (made here) the grants README.md gives a clerks' role.
+void grantClerk(platform::Database &db, const QString &role)
+{
+    const QStringList statements = readmeClerkStatements(role);
+    ASSERT_FALSE(statements.isEmpty());
+    for (const QString &sql : statements)
+        db.exec(sql);
+}
+
+// The owner's settings with a clerks' role as the user.
+platform::DbConfig asRole(const platform::DbConfig &owner, const QString &role)
+{
+    platform::DbConfig config = owner;
+    config.user = role;
+    config.password = kClerkPassword;
+    return config;
+}
+
+// The engine's refusal of a statement; empty when it ran.
+QString refusalOf(platform::Database &db, const QString &sql)
+{
+    try {
+        db.query(sql);
+    } catch (const platform::DbError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+void dropRole(platform::Database &db, const QString &role)
+{
+    db.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+    db.exec(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
 TEST_P(AccessTest, OnlyTheDatabasesOwnerAddsUsersAndChangesRights)
@@ -250,10 +327,7 @@ TEST_P(AccessTest, OnlyTheDatabasesOwnerAddsUsersAndChangesRights)
         const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
         grantClerk(db(), role);
         {
-            platform::DbConfig clerk = m_db.config();
-            clerk.user = role;
-            clerk.password = QStringLiteral("clerk-pass-1");
-            auto as = server::openDatabase(clerk);
+            auto as = server::openDatabase(asRole(m_db.config(), role));
             EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), QStringLiteral("wrong"), kDept), LoginResult::Refused);
             EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), kSecret, kDept), LoginResult::Accepted);
             users::User user;
@@ -311,8 +385,7 @@ TEST_P(AccessTest, OnlyTheDatabasesOwnerAddsUsersAndChangesRights)
                                                 "and their rights changed by the database's owner.")
                                      .arg(role));
         }
-        db().exec(QStringLiteral("DROP OWNED BY %1").arg(role));
-        db().exec(QStringLiteral("DROP ROLE %1").arg(role));
+        dropRole(db(), role);
     }
     EXPECT_EQ(err.at(1), err.at(0));
     EXPECT_FALSE(rights::hasReleaseRight(db(), QStringLiteral("NURSE1")));
@@ -322,6 +395,200 @@ TEST_P(AccessTest, OnlyTheDatabasesOwnerAddsUsersAndChangesRights)
     EXPECT_EQ(tryBoth(db()), std::make_pair(0, 0));
     EXPECT_TRUE(rights::hasReleaseRight(db(), QStringLiteral("NURSE1")));
     EXPECT_EQ(db().scalar(users).toInt(), 3);
+}
+
+// What a role may do with the tables and counters of the users' schema, as
+// the server's privilege catalogue says (PUBLIC's grants and column grants
+// counted): "table privilege" lines.
+QStringList usersSchemaPrivileges(platform::Database &db, const QString &role)
+{
+    const platform::Recordset rs = db.query(
+        QStringLiteral("SELECT c.relname || ' ' || p FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "CROSS JOIN unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE', 'TRUNCATE', 'REFERENCES', 'TRIGGER']) p "
+                       "WHERE n.nspname = 'password' AND c.relkind = 'r' "
+                       "AND (has_table_privilege(?, c.oid, p) OR (p IN ('SELECT', 'INSERT', 'UPDATE', 'REFERENCES') "
+                       "AND has_any_column_privilege(?, c.oid, p))) "
+                       "UNION ALL SELECT c.relname || ' ' || p FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "CROSS JOIN unnest(ARRAY['USAGE', 'SELECT', 'UPDATE']) p "
+                       "WHERE n.nspname = 'password' AND c.relkind = 'S' AND has_sequence_privilege(?, c.oid, p) ORDER BY 1"),
+        {role, role, role});
+    QStringList out;
+    for (int i = 0; i < rs.recordCount(); ++i)
+        out << rs.at(i, 0).toString();
+    return out;
+}
+
+// A site that gave its clerks' role the grants of an earlier README (every
+// table of the users' schema, its counters, the failure counts writable, and
+// here a column and PUBLIC too), then started this version as the owner:
+// the role keeps no privilege on a table or counter of the schema, unless
+// it had this README's grants as well, which keep working; a role given
+// this README's grants afterwards works.
+TEST_P(AccessTest, AnUpgradeTakesTheEarlierReadmesGrantsOnTheUsersTables)
+{
+    if (GetParam() != platform::DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "roles and grants are the server's";
+    struct Case {
+        const char *how;
+        int fromVersion;  // 2: before the users' functions
+        bool todaysGrantsToo;
+        QStringList keeps;
+    };
+    const QStringList lists = {"tbinstallation SELECT", "tbpassworddepartment SELECT", "tbpasswordrights SELECT",
+                               "tbschemaversion SELECT"};
+    const Case cases[] = {
+        {"an earlier build's set with the earlier grants", 2, false, {}},
+        {"the earlier grants and today's", 3, true, lists},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        TestDatabase t{GetParam()};
+        users::createUser(t.db(), {QStringLiteral("NURSE1"), QStringLiteral("Reyes"), QStringLiteral("Ana"), {}}, kSecret,
+                          kSecret, kDept);
+        if (c.fromVersion < 3) {
+            t.db().exec(QStringLiteral("DROP TABLE password.tbLoginSecret"));
+            const platform::Recordset functions = t.db().query(
+                QStringLiteral("SELECT CAST(CAST(p.oid AS regprocedure) AS text) FROM pg_proc p "
+                               "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'password'"));
+            for (int i = 0; i < functions.recordCount(); ++i)
+                t.db().exec(QStringLiteral("DROP FUNCTION %1").arg(functions.at(i, 0).toString()));
+        }
+        t.db().exec(QStringLiteral("UPDATE PASSWORD.tbSchemaVersion SET Version = ?"), {c.fromVersion});
+        const QString role = QStringLiteral("clerk_%1").arg(t.config().database.toLower());
+        for (const QString &sql : readmeClerkStatements(role))
+            if (c.todaysGrantsToo || !sql.contains(QLatin1String("password.")))
+                t.db().exec(sql);
+        for (const char *sql : {"GRANT SELECT ON ALL TABLES IN SCHEMA password TO %1",
+                                "GRANT INSERT ON password.tbpasswordlog TO %1",
+                                "GRANT INSERT, UPDATE, DELETE ON password.tbloginfailure TO %1",
+                                "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA password TO %1",
+                                "GRANT SELECT (PasswordHash), UPDATE (Status) ON password.tbpasswordmain TO %1"})
+            t.db().exec(QString::fromLatin1(sql).arg(role));
+        t.db().exec(QStringLiteral("GRANT SELECT ON password.tbpasswordaccess TO PUBLIC"));
+        EXPECT_TRUE(usersSchemaPrivileges(t.db(), role).contains("tbpasswordmain SELECT")) << "the earlier grants given";
+        t.close();
+        t.open();  // as the owner
+        EXPECT_EQ(t.db().scalar(QStringLiteral("SELECT Version FROM PASSWORD.tbSchemaVersion")).toInt(), 4);
+        EXPECT_EQ(usersSchemaPrivileges(t.db(), role), c.keeps);
+        {
+            // Its own connection, without the schema's check.
+            auto as = platform::Database::open(asRole(t.config(), role), server::databaseNames());
+            for (const char *sql : {"SELECT PasswordHash FROM password.tbpasswordmain", "DELETE FROM password.tbloginfailure",
+                                    "SELECT * FROM password.tbpasswordaccess",
+                                    "INSERT INTO password.tbloginfailure (EmployeeID, Failures) VALUES ('NURSE1', 0)"}) {
+                SCOPED_TRACE(sql);
+                EXPECT_TRUE(refusalOf(*as, QString::fromLatin1(sql)).contains(QLatin1String("permission denied")));
+            }
+            if (c.todaysGrantsToo)
+                EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), kSecret, kDept), LoginResult::Accepted);
+        }
+        if (!c.todaysGrantsToo) {
+            // Started before it is given this README's grants: refused for
+            // what it may not read, not told to restore a database.
+            QString refused;
+            try {
+                server::openDatabase(asRole(t.config(), role));
+            } catch (const platform::DbError &e) {
+                refused = e.message();
+            }
+            EXPECT_TRUE(refused.contains(QLatin1String("permission denied for table tbschemaversion"))) << refused.toStdString();
+        }
+        // This README's grants, given to a new role after the upgrade.
+        const QString later = role + QStringLiteral("_new");
+        grantClerk(t.db(), later);
+        {
+            auto as = server::openDatabase(asRole(t.config(), later));
+            EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), kSecret, kDept), LoginResult::Accepted);
+            EXPECT_TRUE(refusalOf(*as, QStringLiteral("SELECT PasswordHash FROM password.tbpasswordmain"))
+                            .contains(QLatin1String("permission denied")));
+        }
+        EXPECT_EQ(usersSchemaPrivileges(t.db(), later), lists);
+        dropRole(t.db(), role);
+        dropRole(t.db(), later);
+    }
+}
+
+// A workstation whose role does not own the databases, started on a new
+// version before the owner has: refused in words naming the role to start
+// as, and nothing changed; once the owner has started, it starts with the
+// grants it had.
+TEST_P(AccessTest, AWorkstationBeforeTheOwnersUpgradeIsToldToStartAsTheOwner)
+{
+    if (GetParam() != platform::DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "roles are the server's";
+    const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
+    grantClerk(db(), role);
+    const QString owner = db().scalar(QStringLiteral("SELECT current_user")).toString();
+    int version = 0;
+    for (const platform::DatabaseDef &def : server::schema())
+        if (def.name == QLatin1String("PASSWORD"))
+            version = def.version;
+    db().exec(QStringLiteral("UPDATE PASSWORD.tbSchemaVersion SET Version = ?"), {version - 1});
+    const platform::DbConfig clerk = asRole(m_db.config(), role);
+    QString message;
+    try {
+        server::openDatabase(clerk);
+    } catch (const platform::DbError &e) {
+        message = e.message();
+    }
+    EXPECT_EQ(message.toStdString(), QStringLiteral("The databases were made by an earlier version of the program and must be upgraded "
+                                      "before this workstation can use them; the database user %1 may not upgrade them.\n"
+                                      "Start the program once as the database user %2, which owns them: that start upgrades "
+                                      "them. Then start it here again.")
+                                          .arg(role, owner)
+                                          .toStdString());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Version FROM PASSWORD.tbSchemaVersion")).toInt(), version - 1);
+    m_db.close();
+    m_db.open();
+    EXPECT_NO_THROW(server::openDatabase(clerk));
+    dropRole(db(), role);
+}
+
+// The users' functions read and write the schema's own tables whatever a
+// clerk makes in its session: temporary tables under the users' tables'
+// names (first in a search path that does not put them last) are neither
+// read nor written, so they give no way in and no way around the count.
+TEST_P(AccessTest, AClerksTemporaryTablesUnderTheUsersTablesNamesAreNotUsed)
+{
+    if (GetParam() != platform::DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "the functions are the server's";
+    addUser(QStringLiteral("NURSE1"));
+    const QString hash =
+        db().scalar(QStringLiteral("SELECT PasswordHash FROM password.tbpasswordmain WHERE EmployeeID = 'NURSE1'")).toString();
+    const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
+    grantClerk(db(), role);
+    {
+        auto as = server::openDatabase(asRole(m_db.config(), role));
+        as->exec(QStringLiteral("CREATE TEMP TABLE tbpasswordmain (EmployeeID VARCHAR(15), LastName VARCHAR(30), "
+                                "FirstName VARCHAR(30), MiddleName VARCHAR(30), DepartmentID VARCHAR(4), Right_Code1 VARCHAR(2), "
+                                "Right_Code2 VARCHAR(2), Status VARCHAR(1), PasswordHash VARCHAR(255), SeaFarer VARCHAR(1))"));
+        as->exec(QStringLiteral("INSERT INTO tbpasswordmain (EmployeeID, LastName, Right_Code1, Status, PasswordHash) "
+                                "VALUES ('GHOST', 'GHOST', 'S', 'A', ?)"),
+                 {hash});
+        as->exec(QStringLiteral("CREATE TEMP TABLE tbpasswordaccess (EmployeeID VARCHAR(15), DepartmentID VARCHAR(4), "
+                                "RightID VARCHAR(2))"));
+        as->exec(QStringLiteral("INSERT INTO tbpasswordaccess VALUES ('GHOST', ?, 'S')"), {kDept});
+        as->exec(QStringLiteral("CREATE TEMP TABLE tbloginfailure (EmployeeID VARCHAR(15) PRIMARY KEY, Failures INTEGER, "
+                                "LastFailure TIMESTAMP)"));
+        as->exec(QStringLiteral("CREATE TEMP TABLE tbpasswordlog (LogID BIGSERIAL, LogDate TIMESTAMP, EmployeeID VARCHAR(15), "
+                                "Module VARCHAR(20), Message VARCHAR(500), Workstation VARCHAR(64))"));
+
+        EXPECT_EQ(users::checkLogin(*as, QStringLiteral("GHOST"), kSecret, kDept), LoginResult::Refused);
+        users::User user;
+        EXPECT_FALSE(users::loadUser(*as, QStringLiteral("GHOST"), &user));
+        EXPECT_FALSE(rights::hasReleaseRight(*as, QStringLiteral("GHOST")));
+        // Failures emptied from the session's own table after each guess
+        // still lock the code.
+        for (int i = 0; i < users::kFailuresInARow; ++i) {
+            EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), QStringLiteral("guess"), kDept), LoginResult::Refused);
+            as->exec(QStringLiteral("DELETE FROM pg_temp.tbloginfailure"));
+        }
+        EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), kSecret, kDept), LoginResult::Locked);
+        EXPECT_EQ(as->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_temp.tbpasswordlog")).toInt(), 0);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM password.tbpasswordlog WHERE EmployeeID IN ('GHOST', 'NURSE1')")).toInt(),
+              users::kFailuresInARow + 2);
+    dropRole(db(), role);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessTest, testing::ValuesIn(testBackends()), backendName);

@@ -174,6 +174,46 @@ void createServerFunctions(platform::Database &db)
         db.exec(QString::fromUtf8(sql));
 }
 
+// The tables of the users' schema a workstation's role reads (README.md
+// grants it SELECT on them): the schema's version, the installation's
+// identity and the two lists of names. None holds a password, a failure
+// count or a right.
+const char *const kWorkstationLists = "tbschemaversion,tbinstallation,tbpassworddepartment,tbpasswordrights";
+
+// Earlier builds' README granted a clerks' role every table of the schema
+// (the hashes among them) and the writing of the failure counts. An upgrade
+// takes from every role but the owner every privilege on every table and
+// counter of the schema, column privileges too; a role that may run the
+// workstation's functions (given the README's grants of this version) keeps
+// reading the lists it needs. The statements are written by the server from
+// its catalogue, each role's name quoted there.
+void closeUsersTables(platform::Database &db)
+{
+    if (db.config().backend != platform::DbConfig::Backend::Postgres)
+        return;
+    const platform::Recordset revokes = db.query(QStringLiteral(R"(
+WITH granted AS (
+    SELECT c.relname, c.relkind, a.grantee, a.privilege_type, CAST(NULL AS name) AS attname
+    FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace CROSS JOIN LATERAL aclexplode(c.relacl) a
+    WHERE n.nspname = 'password' AND a.grantee <> c.relowner
+    UNION ALL
+    SELECT c.relname, c.relkind, a.grantee, a.privilege_type, t.attname
+    FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+    JOIN pg_attribute t ON t.attrelid = c.oid AND t.attacl IS NOT NULL CROSS JOIN LATERAL aclexplode(t.attacl) a
+    WHERE n.nspname = 'password' AND a.grantee <> c.relowner)
+SELECT DISTINCT format('REVOKE %s%s ON %s password.%I FROM %s CASCADE', g.privilege_type,
+                       COALESCE(' (' || quote_ident(g.attname) || ')', ''),
+                       CASE WHEN g.relkind = 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, g.relname,
+                       CASE WHEN g.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(g.grantee)) END)
+FROM granted g
+WHERE NOT (g.privilege_type = 'SELECT' AND g.relname = ANY (string_to_array(?, ',')) AND g.grantee <> 0
+           AND has_function_privilege(g.grantee, 'password.check_login(text, text, text, text)', 'EXECUTE'))
+)"),
+                                                 {QString::fromLatin1(kWorkstationLists)});
+    for (int i = 0; i < revokes.recordCount(); ++i)
+        db.exec(revokes.at(i, 0).toString());
+}
+
 }  // namespace
 
 // Users, their rights and departments. Passwords are kept only as salted
@@ -181,7 +221,8 @@ void createServerFunctions(platform::Database &db)
 // created at the workstation or with "ostrevanic --add-user CODE".
 platform::DatabaseDef password()
 {
-    platform::DatabaseDef db{QStringLiteral("PASSWORD"), 3, {}, {}};
+    // Version 4: no role but the owner keeps a grant on the users' tables.
+    platform::DatabaseDef db{QStringLiteral("PASSWORD"), 4, {}, {}};
     // SeaFarer: the user's default of the "SeaFarer" switch ("Y" or "N").
     db.tables << platform::TableDef{QStringLiteral("tbpasswordmain"),
                                     {text("EmployeeID", 15), text("LastName", 30), text("FirstName", 30),
@@ -218,6 +259,7 @@ platform::DatabaseDef password()
     // Version 3: on the shared server the workstations reach these tables
     // only through the schema owner's functions.
     db.migrations << platform::Migration{3, createServerFunctions};
+    db.migrations << platform::Migration{4, closeUsersTables};
     return db;
 }
 

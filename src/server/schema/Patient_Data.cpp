@@ -49,6 +49,8 @@ platform::DatabaseDef patientData()
          {QStringLiteral("ixMasterNameMiddle"),
           {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HospNum"), QStringLiteral("MiddleName")}, false,
           {QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("MiddleName")}}}};
+    // Its number with the names, given up when the worklist got its keys.
+    db.tables.last().retiredIndexes = {QStringLiteral("ixMasterHospName")};
 
     // A seafarer's union, company and vessel beside the master record; the
     // "POST-EMPLOYMENT" worklist reads it. Nothing in this client writes it.
@@ -83,6 +85,8 @@ platform::DatabaseDef patientData()
          {QStringLiteral("ixOutPatientHospNumDate"), {QStringLiteral("HospNum"), QStringLiteral("AdmDate"), QStringLiteral("IDNum")}, false},
          // A company's visits, newest first (the package posting's company list).
          {QStringLiteral("ixOutPatientCompanyDate"), {QStringLiteral("CompanyID"), QStringLiteral("AdmDate")}, false}}};
+    // The number alone, since ixOutPatientHospNumDate.
+    db.tables.last().retiredIndexes = {QStringLiteral("ixOutPatientHospNum")};
 
     // The worklist's search key of every visit: its date with its patient's
     // names, so that "the first visits by name since a date" is one range of
