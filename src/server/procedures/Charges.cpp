@@ -456,8 +456,9 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
     // The lines are chosen first, from the charges alone; the names and
     // descriptions are looked up for the listed ones only. A doctor's fee
     // ("MD") line names its doctor.
-    const QString lines =
-        QStringLiteral("SELECT X.IDNum, X.HospNum, X.ItemID, X.RefNum, X.Amount, X.Status, X.TransDate, X.RevenueID, X.ChargeID ");
+    const QString lineColumns =
+        QStringLiteral("X.IDNum, X.HospNum, X.ItemID, X.RefNum, X.Amount, X.Status, X.TransDate, X.RevenueID, X.ChargeID");
+    const QString lines = QStringLiteral("SELECT %1 ").arg(lineColumns);
     const QString listed =
         QStringLiteral("SELECT L.IDNum, %1 AS PatientName, L.ItemID, COALESCE(I.Description, %4, L.ItemID) AS Description, "
                        "L.RefNum, L.Amount, %2 AS Status, L.TransDate, L.HospNum, L.ChargeID FROM (%3) L "
@@ -506,8 +507,12 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
                             name.sql, keyOrder);
         nameParams = name.params;
     }
+    // Each key's line looked up by its key: a thousand look-ups at most,
+    // never a hash join over every line.
     const QString byName =
-        lines + QStringLiteral("FROM (%1) K JOIN Vestrel.tbVestrelCharges X ON X.ChargeID = K.ChargeID WHERE 1 = 1").arg(nameKeys);
+        lines + QStringLiteral("FROM (%1) K%2 WHERE 1 = 1")
+                    .arg(nameKeys, db.dialect().lookUpJoin(QStringLiteral("Vestrel.tbVestrelCharges"), QStringLiteral("X"), QString(),
+                                                          lineColumns, QStringLiteral("X.ChargeID = K.ChargeID")));
     const QString notByNumber =
         QStringLiteral(" AND NOT (COALESCE(X.IDNum, '') = ? OR COALESCE(X.RefNum, '') = ? OR COALESCE(X.HospNum, '') = ?)");
     QVariantList params = keys;
