@@ -232,12 +232,18 @@ QString DbConfig::postgresOptions() const
     // connection would have sent the password before the link's settings
     // applied. Kept statements are planned for the values of each run (a
     // common prefix and a rare one want different plans); the short
-    // searches gain nothing from JIT compiling and lose its start-up time.
+    // searches gain nothing from JIT compiling and lose its start-up time,
+    // nor from parallel workers: every statement of the client reads a
+    // list of at most 1,001 rows, a key's rows or a save's, which one
+    // process reads sooner than it can start helpers on a busy server (a
+    // plan that would read a table whole is a fault of the statement, and
+    // tst_searchplans looks for one). The server's other users, and its
+    // own index builds, keep their parallel workers.
     // The server's notices ("... does not exist, skipping" of the schema's
     // upgrade) are not for the user: only warnings and errors come back.
     QStringList options{QStringLiteral("connect_timeout=10"),
                         QStringLiteral("options='-c plan_cache_mode=force_custom_plan -c jit=off "
-                                       "-c client_min_messages=warning'")};
+                                       "-c max_parallel_workers_per_gather=0 -c client_min_messages=warning'")};
     if (!sslMode.isEmpty()) {
         static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
                                        QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};

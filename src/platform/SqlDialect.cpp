@@ -250,6 +250,12 @@ QString SqlDialect::triggerEventSql(const TriggerDef &trigger)
     return {};
 }
 
+QString SqlDialect::lookUpJoin(const QString &table, const QString &alias, const QString &index, const QString &,
+                               const QString &conditions) const
+{
+    return QStringLiteral(" CROSS JOIN %1 %2%3 ON %4").arg(table, alias, index.isEmpty() ? QString() : indexHint(index), conditions);
+}
+
 QString SqlDialect::nextNumberSql() const
 {
     // Both engines lock the counter row for the statement, so two
@@ -924,7 +930,18 @@ public:
             db.exec(QStringLiteral("DROP INDEX %1.%2").arg(database, index.name));
     }
 
-    bool findsContainedFirst() const override { return true; }
+    // pg_trgm looks a LIKE pattern up by the trigrams of its words: a text
+    // without three letters or digits in a row has none.
+    bool findsContainedFirst(const QString &typed) const override
+    {
+        int run = 0;
+        for (const QChar c : typed) {
+            run = c.isLetterOrNumber() ? run + 1 : 0;
+            if (run == 3)
+                return true;
+        }
+        return false;
+    }
 
     bool createContainsIndex(Database &db, const QString &database, const QString &table, const QString &column,
                              const QString &name) const override
@@ -965,6 +982,12 @@ public:
     }
 
     QString indexHint(const QString &) const override { return {}; }
+    QString lookUpJoin(const QString &table, const QString &alias, const QString &, const QString &columns,
+                       const QString &conditions) const override
+    {
+        return QStringLiteral(" CROSS JOIN LATERAL (SELECT %1 FROM %2 %3 WHERE %4 OFFSET 0) %3")
+            .arg(columns, table, alias, conditions);
+    }
 
     // NUMERIC adds exactly; bound as its decimal text, so no double ever
     // stands between the amount and the column.

@@ -166,11 +166,17 @@ public:
     {
         return false;
     }
-    // True where a list of the rows holding a text anywhere in a name is
+    // True where a list of the rows holding `typed` anywhere in a name is
     // best made by finding them all through that index and sorting them
-    // (PostgreSQL), false where the list's name index is read in order
-    // until the list is full (SQLite, which has no index of the kind).
-    virtual bool findsContainedFirst() const { return false; }
+    // (PostgreSQL, for a text of three letters or digits in a row), false
+    // where the list's name index is read in order until the list is full
+    // (SQLite, which has no index of the kind, and a text too short for a
+    // trigram, which the index could only answer by reading all of itself).
+    virtual bool findsContainedFirst(const QString &typed) const
+    {
+        Q_UNUSED(typed)
+        return false;
+    }
     // The statements that create (or replace) a trigger of `database`.
     virtual QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const = 0;
     // Drops the trigger where its table has it.
@@ -179,6 +185,17 @@ public:
     // through that index where its planner could guess wrong; empty where
     // the engine plans from statistics of its own.
     virtual QString indexHint(const QString &index) const = 0;
+    // A join that looks `table` (as `alias`) up once for each row of the
+    // tables before it, through `index` (empty: its key), where `conditions` tie the two:
+    // whatever the planner estimates, never a scan of the table. Its
+    // `columns` are the ones the statement reads of it. SQLite reads the
+    // table through the index after the rows before it (CROSS JOIN keeps
+    // that order); PostgreSQL runs a lateral subquery it keeps apart, which
+    // only a nested loop can join, each run an index look-up of one row's
+    // values (a join it plans itself it may make a hash join over a scan of
+    // the whole table, from an estimate of one row).
+    virtual QString lookUpJoin(const QString &table, const QString &alias, const QString &index, const QString &columns,
+                               const QString &conditions) const;
     // Increments (or starts at 1) a named counter and returns its new value.
     virtual QString nextNumberSql() const;
     // INSERT that updates the row when its key exists already.

@@ -995,27 +995,23 @@ bool frmRegistration::drawNumber(const QString &procedure, const QString &column
     return true;
 }
 
-namespace {
-
 // Taking the counter's row makes two workstations' visit saves (new visits
 // and corrections alike) wait for each other on every engine until the
 // first commits, so the later one reads what the first saved.
-void lockVisitSaves()
+void frmRegistration::lockVisitSaves(platform::Database &db)
 {
-    db().nextNumber(QStringLiteral("RegistrationEdit"));
+    db.nextNumber(QStringLiteral("RegistrationEdit"));
 }
-
-}  // namespace
 
 platform::Recordset frmRegistration::visitOfTheDay(const QString &hospNum)
 {
-    lockVisitSaves();
+    lockVisitSaves(db());
     return db().call(QStringLiteral("Patient_Data..sp_aopd_Check_if_admitted_today"), {hospNum, mdy(dtpAdmDate->date())});
 }
 
 QStringList frmRegistration::changedSinceOpened()
 {
-    lockVisitSaves();
+    lockVisitSaves(db());
     const QList<std::pair<QString, QString>> master =
         storedRow(db().call(QStringLiteral("Patient_Data..sp_aopd_Load_TbMaster"), {HospNum}));
     const QList<std::pair<QString, QString>> visit =

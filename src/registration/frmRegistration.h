@@ -16,6 +16,7 @@ class clsDoctor;
 class clsService;
 
 namespace platform {
+class Database;
 class Recordset;
 class DatePicker;
 class MaskedDateEdit;
@@ -68,6 +69,12 @@ public:
     Load LoadData();
     bool ValidateData();
     bool SaveData();
+
+    // The visits' lock: taken first inside every visit save's transaction
+    // (a new visit or a correction), before it reads what another
+    // workstation may be saving, so that two saves wait for each other
+    // until the first commits on every engine and the later one reads it.
+    static void lockVisitSaves(platform::Database &db);
 
     void Register();
     void SaveAndPrint();

@@ -82,7 +82,7 @@ TEST(ServerLink, EncryptionSettingsComeFromTheCommandLineAndAreQuotedForTheDrive
     EXPECT_EQ(config.backend, DbConfig::Backend::Postgres);
     EXPECT_EQ(config.sslMode, QStringLiteral("verify-full"));
     EXPECT_EQ(config.postgresOptions(),
-              QStringLiteral("connect_timeout=10;options='-c plan_cache_mode=force_custom_plan -c jit=off -c client_min_messages=warning';sslmode=verify-full;sslrootcert='/etc/clinic ca/it\\'s.crt'"));
+              QStringLiteral("connect_timeout=10;options='-c plan_cache_mode=force_custom_plan -c jit=off -c max_parallel_workers_per_gather=0 -c client_min_messages=warning';sslmode=verify-full;sslrootcert='/etc/clinic ca/it\\'s.crt'"));
     EXPECT_TRUE(config.describe().contains(QLatin1String("sslmode=verify-full")));
 
     DbConfig wrong = config;
@@ -207,16 +207,18 @@ TEST(ServerLink, TheClientsConnectionRunsWithItsSessionSettingsAndKeepsThemWhenO
     TestDatabase t(DbConfig::Backend::Postgres);
     platform::Database &db = t.db();
     auto settings = [&db] {
-        return db.scalar(QStringLiteral("SELECT current_setting('plan_cache_mode') || ' ' || current_setting('jit')")).toString();
+        return db.scalar(QStringLiteral("SELECT current_setting('plan_cache_mode') || ' ' || current_setting('jit') || ' ' "
+                                        "|| current_setting('max_parallel_workers_per_gather')"))
+            .toString();
     };
-    EXPECT_EQ(settings(), QStringLiteral("force_custom_plan off"));
+    EXPECT_EQ(settings(), QStringLiteral("force_custom_plan off 0"));
 
     // The server ends the connection (as a restart does): the next search
     // opens it again, with the same settings, and the next save goes on.
     const auto other = t.openAnother();
     const QVariant pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()"));
     other->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
-    EXPECT_EQ(settings(), QStringLiteral("force_custom_plan off"));
+    EXPECT_EQ(settings(), QStringLiteral("force_custom_plan off 0"));
     EXPECT_NE(db.scalar(QStringLiteral("SELECT pg_backend_pid()")), pid);
     savePatient(db, QStringLiteral("900101"));
 

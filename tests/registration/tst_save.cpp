@@ -1,10 +1,13 @@
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimeEdit>
+#include <atomic>
+#include <thread>
 
 #include "app/ModFunc.h"
 #include "platform/Widgets.h"
@@ -538,6 +541,67 @@ TEST_P(SaveBothEnginesTest, TheSamePatientRegisteredAtOnceFromTwoWorkstationsGet
     EXPECT_EQ(visits.text(QStringLiteral("IDNum")), opd + QLatin1Char('B'));
     EXPECT_EQ(visits.text(QStringLiteral("Remarks")), QStringLiteral("FIRST DESK"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Another workstation moves the patient's visit of yesterday to today (a
+// correction) while this one registers him: that save holds the visits'
+// lock, the visit moved but not committed, when this one begins. This save
+// waits for it before it looks for a visit of the day, finds the moved one
+// and asks; nothing of it is stored. Two new visits would also queue on the
+// visit number's counter; a correction draws no number, so here the lock
+// alone keeps this save from reading the day before the other commits.
+TEST_P(SaveBothEnginesTest, ARegistrationWaitsForAnotherWorkstationsSaveBeforeItLooksForTheVisitOfTheDay)
+{
+    const QString hosp = QStringLiteral("100004");
+    addVisit(QStringLiteral("600011B"), hosp, today(9).addDays(-1));
+    ASSERT_TRUE(pick(hosp));
+    frmRegistration *r = show();
+    fillVisit(r);
+
+    const bool postgres = GetParam() == DbConfig::Backend::Postgres;
+    std::atomic<bool> held{false};
+    std::string failure;
+    std::thread correcting([&] {
+        try {
+            const std::unique_ptr<Database> other = t.openAnother();
+            Transaction tx(*other);
+            frmRegistration::lockVisitSaves(*other);
+            other->exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET AdmDate = ? WHERE IDNum = '600011B'"), {today(9)});
+            held = true;
+            // Committed once the other save waits for this one, as the server
+            // shows; SQLite's waits at its first statement, which nothing shows.
+            QElapsedTimer holding;
+            holding.start();
+            while (holding.elapsed() < (postgres ? 10000 : 300)) {
+                if (postgres
+                    && other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted "
+                                                    "AND pg_backend_pid() = ANY(pg_blocking_pids(pid))"))
+                               .toInt()
+                           > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            tx.commit();
+        } catch (const DbError &e) {
+            failure = e.message().toStdString();
+            held = true;
+        }
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    ScriptedMessages script;
+    script.expect(QStringLiteral("Patient DELA ROSA, PEDRO GARCIA  has current OPD Registration record with OPD # 600011B.\r\n"
+                                 "Do you want to Edit his/her record?"),
+                  QStringLiteral("Verification"), MsgResult::No);
+    r->cmdSave->click();
+    correcting.join();
+    EXPECT_EQ(failure, std::string());
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient WHERE HospNum = ? AND AdmDate >= ?"),
+                          {hosp, QDateTime(QDate::currentDate(), QTime(0, 0))})
+                  .toInt(),
+              1);
 }
 
 // The second clerk answering No keeps his window as he left it, and a later

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "platform/Database.h"
 #include "platform/Procedures.h"
 #include "server/Cancellation.h"
@@ -110,7 +112,8 @@ TEST_P(SearchCapsTest, EveryListStopsOneRowPastItsLength)
 // A company of more registrations than the threshold has its examinations
 // walked by name instead of read through its registrations: both ways list
 // the same examinees, in name order, with their registration's control
-// number, and stop at the list's length.
+// number, and stop at the list's length. Which way was taken shows in the
+// list's plan: the table it reads first.
 TEST_P(SearchCapsTest, TheCompanyResultListIsTheSameAtEveryCompanySize)
 {
     // HUGE SHIPPING: one registration more than the threshold; every
@@ -135,16 +138,28 @@ TEST_P(SearchCapsTest, TheCompanyResultListIsTheSameAtEveryCompanySize)
         QString account;
         int rows;
         QString first, last;  // "hospital number/control number" of the first and the last row
+        QString readFirst;    // the table the list's plan reads first (other than in a subquery)
     };
     const Case cases[] = {
         // Admission 14's registration is cancelled: its examination is not the company's.
         {"through the examinations", QStringLiteral("HCO"), kCut, QStringLiteral("H100007/HC-7"),
-         QStringLiteral("H107014/HC-7014")},
+         QStringLiteral("H107014/HC-7014"), QStringLiteral("PhysicalExam")},
         {"through the registrations", QStringLiteral("AR-LISTED"), kCut, QStringLiteral("L100001/LC-1"),
-         QStringLiteral("L101001/LC-1001")},
+         QStringLiteral("L101001/LC-1001"), QStringLiteral("VestrelRequest")},
     };
     for (const Case &c : cases) {
-        const Recordset rs = call("VESTREL..spVes_SearchResult", {"3", "", "", "", "", c.account});
+        Recordset rs;
+        const QList<RanStatement> ran = statementsRun([&] { rs = call("VESTREL..spVes_SearchResult", {"3", "", "", "", "", c.account}); });
+        QStringList plans;
+        for (const RanStatement &s : ran)
+            if (s.sql.contains(QLatin1String("tbPhysicalExamination")))
+                plans << planOf(db, s);
+        ASSERT_EQ(plans.size(), 1) << c.what;
+        // Its tables and indexes by name: SQLite's "SCAN A USING INDEX
+        // ixPhysicalExamNames", PostgreSQL's "Seq Scan on tbphysicalexamination a".
+        const QRegularExpression table(QStringLiteral("PhysicalExam|VestrelRequest"), QRegularExpression::CaseInsensitiveOption);
+        EXPECT_EQ(table.match(plans.first()).captured().toLower().toStdString(), c.readFirst.toLower().toStdString())
+            << c.what << "\n" << plans.first().toStdString();
         ASSERT_EQ(rs.recordCount(), c.rows) << c.what;
         auto key = [&](int r) { return rs.at(r, 4).toString() + QLatin1Char('/') + rs.at(r, 3).toString(); };
         EXPECT_EQ(key(0), c.first) << c.what;

@@ -15,26 +15,6 @@
 
 namespace {
 
-// The statement with its values written in, as EXPLAIN takes no parameters.
-QString withValues(const server::SearchStatement &s)
-{
-    QString sql;
-    int next = 0;
-    for (const QChar c : s.sql) {
-        if (c != QLatin1Char('?')) {
-            sql += c;
-            continue;
-        }
-        const QVariant v = s.params.at(next++);
-        if (v.typeId() == QMetaType::QDateTime)
-            sql += QStringLiteral("TIMESTAMP '%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        else
-            sql += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    }
-    EXPECT_EQ(next, s.params.size());
-    return sql;
-}
-
 class SearchPlanTest : public testing::Test {
 protected:
     void SetUp() override
@@ -78,14 +58,7 @@ protected:
     }
     platform::Database &db() { return t->db(); }
 
-    QString plan(const server::SearchStatement &s)
-    {
-        QStringList lines;
-        const platform::Recordset rs = db().query(QStringLiteral("EXPLAIN ") + withValues(s));
-        for (int i = 0; i < rs.recordCount(); ++i)
-            lines << rs.at(i, 0).toString();
-        return lines.join(QLatin1Char('\n'));
-    }
+    QString plan(const server::SearchStatement &s) { return planOf(db(), {s.sql, s.params}); }
 
     // No row of the key table or the master file is read but through an index.
     void expectIndexesOnly(const QString &p, const char *what)
@@ -240,6 +213,51 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
             EXPECT_EQ(it->first, 0) << d.what << ": " << it.key().toStdString() << " read whole";
             EXPECT_LE(it->second, d.mostFetched) << d.what << ": " << it.key().toStdString();
         }
+    }
+}
+
+// The company inquiry, the per-exam cancellation and a name anywhere too
+// short for the trigram index, as the windows run them, with the server's
+// costs set so that it starts parallel workers for any table and trusts
+// its estimates of one row (as a clinic's busy server did, reading every
+// examination for a mid-sized company): each statement still reads the
+// examinations, the lines and the registrations through their indexes,
+// and in one process.
+TEST_F(SearchPlanTest, BoundedListsReadNoLargeTableWholeAndStartNoParallelWorkers)
+{
+    for (const char *setting : {"parallel_setup_cost = 0", "parallel_tuple_cost = 0", "min_parallel_table_scan_size = 0",
+                                "min_parallel_index_scan_size = 0"})
+        db().exec(QStringLiteral("SET ") + QLatin1String(setting));
+    struct Case {
+        const char *procedure;
+        QStringList args;
+        const char *reads = nullptr;  // an index some statement must read
+    };
+    const Case cases[] = {
+        // A company of half the registrations and one of 200, each read
+        // through them (the first may read the registrations whole).
+        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}, "ixphysicalexamadmission"},
+        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "C7"}, "ixphysicalexamadmission"},
+        // One common last name, and a prefix of two.
+        {"Vestrel..spVes_SearchRequestCancellationPerExam", {"SANTOS"}, "ixvestrelchargekeyname"},
+        {"Vestrel..spVes_SearchRequestCancellationPerExam", {"SA"}},
+        // Two letters anywhere in the name: the names index in order.
+        {"VESTREL..spVes_SearchRequestForResult", {"5", "RU", "", "", "", ""}, "Index Scan using ixvestrelrequestname"},
+    };
+    const QRegularExpression wholeTable(QStringLiteral("Seq Scan on (tbphysicalexamination|tbvestrelcharges|tbvestrelchargekey)"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.procedure), c.args.join(QLatin1Char(','))).toStdString());
+        const QList<RanStatement> ran = statementsRun([&] { callWithTexts(db(), c.procedure, c.args); });
+        ASSERT_FALSE(ran.isEmpty());
+        QString plans;
+        for (const RanStatement &s : ran) {
+            const QString p = planOf(db(), s);
+            EXPECT_FALSE(p.contains(wholeTable)) << p.toStdString();
+            EXPECT_FALSE(p.contains(QLatin1String("Gather"))) << p.toStdString();
+            plans += p;
+        }
+        if (c.reads)
+            EXPECT_TRUE(plans.contains(QLatin1String(c.reads))) << plans.toStdString();
     }
 }
 

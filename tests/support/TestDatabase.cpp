@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "platform/StatementObserver.h"
 #include "server/Server.h"
 
 using platform::DbConfig;
@@ -21,6 +22,46 @@ platform::Recordset callWithTexts(platform::Database &db, const char *procedure,
     for (const QString &a : args)
         values << a;
     return db.call(QString::fromLatin1(procedure), values);
+}
+
+QList<RanStatement> statementsRun(const std::function<void()> &run)
+{
+    QList<RanStatement> ran;
+    platform::setStatementObserver([&ran](const QString &sql, const QVariantList &params) { ran.push_back({sql, params}); });
+    struct Stop {
+        ~Stop() { platform::setStatementObserver({}); }
+    } stop;
+    run();
+    return ran;
+}
+
+QString planOf(platform::Database &db, const RanStatement &statement)
+{
+    QStringList lines;
+    if (db.config().backend == DbConfig::Backend::Sqlite) {
+        const platform::Recordset rs = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.params);
+        for (int i = 0; i < rs.recordCount(); ++i)
+            lines << rs.textAt(i, QStringLiteral("detail"));
+        return lines.join(QLatin1Char('\n'));
+    }
+    QString sql;
+    int next = 0;
+    for (const QChar c : statement.sql) {
+        if (c != QLatin1Char('?')) {
+            sql += c;
+            continue;
+        }
+        const QVariant v = statement.params.value(next++);
+        if (v.typeId() == QMetaType::QDateTime)
+            sql += QStringLiteral("TIMESTAMP '%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        else
+            sql += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    }
+    EXPECT_EQ(next, statement.params.size()) << statement.sql.toStdString();
+    const platform::Recordset rs = db.query(QStringLiteral("EXPLAIN ") + sql);
+    for (int i = 0; i < rs.recordCount(); ++i)
+        lines << rs.at(i, 0).toString();
+    return lines.join(QLatin1Char('\n'));
 }
 
 void dropDerivedData(platform::Database &db, const QString &database, const QString &keyTable)

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,19 @@ std::string backendName(const testing::TestParamInfo<platform::DbConfig::Backend
 
 // A procedure called as a window calls it, each argument a text.
 platform::Recordset callWithTexts(platform::Database &db, const char *procedure, const QStringList &args);
+
+// A statement as the database layer ran it, with its values.
+struct RanStatement {
+    QString sql;
+    QVariantList params;
+};
+// The statements the layer runs while `run` runs, in order (every
+// connection's, through the statement observer).
+QList<RanStatement> statementsRun(const std::function<void()> &run);
+// The engine's plan of a statement: SQLite's EXPLAIN QUERY PLAN, a line a
+// step ("SEARCH A USING INDEX ..."), or PostgreSQL's EXPLAIN, with the
+// values written into the statement as EXPLAIN takes none.
+QString planOf(platform::Database &db, const RanStatement &statement);
 
 // Takes away the triggers `database` defines and the key table they keep,
 // as a set made before them has neither.

@@ -456,8 +456,9 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
     // The lines are chosen first, from the charges alone; the names and
     // descriptions are looked up for the listed ones only. A doctor's fee
     // ("MD") line names its doctor.
-    const QString lines =
-        QStringLiteral("SELECT X.IDNum, X.HospNum, X.ItemID, X.RefNum, X.Amount, X.Status, X.TransDate, X.RevenueID, X.ChargeID ");
+    const QString lineColumns =
+        QStringLiteral("X.IDNum, X.HospNum, X.ItemID, X.RefNum, X.Amount, X.Status, X.TransDate, X.RevenueID, X.ChargeID");
+    const QString lines = QStringLiteral("SELECT %1 ").arg(lineColumns);
     const QString listed =
         QStringLiteral("SELECT L.IDNum, %1 AS PatientName, L.ItemID, COALESCE(I.Description, %4, L.ItemID) AS Description, "
                        "L.RefNum, L.Amount, %2 AS Status, L.TransDate, L.HospNum, L.ChargeID FROM (%3) L "
@@ -479,9 +480,17 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
     // The lines of the name leave out those the number found, so the two
     // parts add up without a line twice and without merging two alike.
     // Each line once, however many of its admission's registrations bear
-    // the name: its keys (tbVestrelChargeKey), newest first.
-    const QString keyColumns = QStringLiteral("SELECT DISTINCT K.TransDate, K.RefNum, K.ItemID, K.ChargeID FROM Vestrel.tbVestrelChargeKey K");
+    // the name: its keys (tbVestrelChargeKey), newest first, each but the
+    // first of a line's keys the name finds left out by a look-up of the
+    // line's keys (DISTINCT would make PostgreSQL sort every key of the
+    // name before the first row, where it reads them in order otherwise).
     const QString keyOrder = QStringLiteral(" ORDER BY K.TransDate DESC, K.RefNum DESC, K.ItemID, K.ChargeID LIMIT %1").arg(kSearchLimit);
+    auto keysOf = [&](const QString &index, const QString &nameOfK, const QString &nameOfOther) {
+        return QStringLiteral("SELECT K.TransDate, K.RefNum, K.ItemID, K.ChargeID FROM Vestrel.tbVestrelChargeKey K%1 WHERE %2 "
+                              "AND NOT EXISTS (SELECT 1 FROM Vestrel.tbVestrelChargeKey O WHERE O.ChargeID = K.ChargeID "
+                              "AND O.LastName < K.LastName AND %3)%4")
+            .arg(db.dialect().indexHint(index), nameOfK, nameOfOther, keyOrder);
+    };
     QString nameKeys;
     QVariantList nameParams;
     // A text that begins one last name only: its newest keys are one range
@@ -490,24 +499,26 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
     const QStringList lastNames =
         server::namesBeginning(db, QStringLiteral("Vestrel.tbVestrelChargeKey"), QStringLiteral("LastName"), false, text, 1);
     if (!lastNames.isEmpty()) {
-        nameKeys = QStringLiteral("%1%2 WHERE %3 = ?%4")
-                       .arg(keyColumns, db.dialect().indexHint(QStringLiteral("ixVestrelChargeKeyName")),
-                            db.dialect().caselessKey(QStringLiteral("K.LastName")), keyOrder);
-        nameParams << lastNames.first();
+        nameKeys = keysOf(QStringLiteral("ixVestrelChargeKeyName"), db.dialect().caselessKey(QStringLiteral("K.LastName")) + QStringLiteral(" = ?"),
+                          db.dialect().caselessKey(QStringLiteral("O.LastName")) + QStringLiteral(" = ?"));
+        nameParams << lastNames.first() << lastNames.first();
     } else {
         // More last names: a prefix of few keys is read by name and sorted;
         // a common one walked newest first, the name read from the index.
         const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("K.LastName"), text);
+        const platform::SqlDialect::Condition other = db.dialect().textMatch(QStringLiteral("O.LastName"), text);
         const int named = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelChargeKey K"), name, server::kPerExamNameThreshold);
-        nameKeys = QStringLiteral("%1%2 WHERE %3%4")
-                       .arg(keyColumns,
-                            db.dialect().indexHint(named < server::kPerExamNameThreshold ? QStringLiteral("ixVestrelChargeKeyName")
-                                                                                         : QStringLiteral("ixVestrelChargeKeyDate")),
-                            name.sql, keyOrder);
-        nameParams = name.params;
+        nameKeys = keysOf(named < server::kPerExamNameThreshold ? QStringLiteral("ixVestrelChargeKeyName")
+                                                                : QStringLiteral("ixVestrelChargeKeyDate"),
+                          name.sql, other.sql);
+        nameParams << name.params << other.params;
     }
+    // Each key's line looked up by its key: a thousand look-ups at most,
+    // never a hash join over every line.
     const QString byName =
-        lines + QStringLiteral("FROM (%1) K JOIN Vestrel.tbVestrelCharges X ON X.ChargeID = K.ChargeID WHERE 1 = 1").arg(nameKeys);
+        lines + QStringLiteral("FROM (%1) K%2 WHERE 1 = 1")
+                    .arg(nameKeys, db.dialect().lookUpJoin(QStringLiteral("Vestrel.tbVestrelCharges"), QStringLiteral("X"), QString(),
+                                                          lineColumns, QStringLiteral("X.ChargeID = K.ChargeID")));
     const QString notByNumber =
         QStringLiteral(" AND NOT (COALESCE(X.IDNum, '') = ? OR COALESCE(X.RefNum, '') = ? OR COALESCE(X.HospNum, '') = ?)");
     QVariantList params = keys;

@@ -216,8 +216,9 @@ Recordset searchRequests(Database &db, const QString &last, bool nameContains, c
     // A name anywhere, where the engine has an index of it: every match
     // found through it first, then sorted (the server would otherwise walk
     // the names index in order testing each registration, and a common part
-    // of a name stands in a few percent of them).
-    const bool containedFirst = nameContains && !last.isNull() && db.dialect().findsContainedFirst();
+    // of a name stands in a few percent of them). A text the index cannot
+    // serve walks the names index in order, as SQLite does.
+    const bool containedFirst = nameContains && !last.isNull() && db.dialect().findsContainedFirst(last);
     const QString columns = QStringLiteral("LastName, FirstName, MiddleName, ControlNum, HospNum, AccountNum, Company, TransNum, "
                                            "IDNum, DoctorID, Examiner");
     QString sql = QStringLiteral(
@@ -456,15 +457,16 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
                                .arg(byName)
                                .arg(kSearchLimit);
     if (registrations <= server::kCompanyExamineeThreshold) {
-        // The company's registrations first (a cross join keeps SQLite's
-        // order), then their examinations; both read from indexes alone.
+        // The company's registrations first, then each one's examinations
+        // looked up by its admission; both read from indexes alone.
+        const QString examinations = db.dialect().lookUpJoin(
+            QStringLiteral("REGISTER.tbPhysicalExamination"), QStringLiteral("A"), QStringLiteral("ixPhysicalExamAdmission"),
+            QStringLiteral("A.Lastname, A.Firstname, A.Middlename, A.HospNum"),
+            QStringLiteral("A.HospNum = R.HospNum AND UPPER(A.idnum) = R.IDNum"));
         return db.query(QStringLiteral("SELECT MIN(A.Lastname) AS Lastname, MIN(A.Firstname) AS Firstname, A.Middlename, "
-                                       "MAX(R.ControlNum) AS ControlNum, A.HospNum "
-                                       "FROM Vestrel.tbVestrelRequest R%1 CROSS JOIN REGISTER.tbPhysicalExamination A%2 "
-                                       "WHERE A.HospNum = R.HospNum AND UPPER(A.idnum) = R.IDNum "
-                                       "AND R.AccountNum = ? AND COALESCE(R.Status, '') <> 'C'")
-                            .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccountAdmission")),
-                                 db.dialect().indexHint(QStringLiteral("ixPhysicalExamAdmission")))
+                                       "MAX(R.ControlNum) AS ControlNum, A.HospNum FROM Vestrel.tbVestrelRequest R%1%2 "
+                                       "WHERE R.AccountNum = ? AND COALESCE(R.Status, '') <> 'C'")
+                            .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccountAdmission")), examinations)
                             + groups,
                         {account});
     }
