@@ -23,6 +23,22 @@ static QFont makeFont(Style style);
 
 namespace {
 
+// The text with each match of `re` replaced by what `replacement` makes of it.
+template <typename Replacement>
+QString replaceMatches(const QString &text, const QRegularExpression &re, Replacement replacement)
+{
+    QString out;
+    qsizetype last = 0;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        out += replacement(m);
+    }
+    out += text.mid(last);
+    return out;
+}
+
 constexpr double kMargin = 360;        // half an inch round the page
 constexpr double kFooterZone = 240;    // page footer above the bottom margin
 constexpr double kPad = 30;            // inner padding of a cell
@@ -708,17 +724,9 @@ private:
     QString guarded(const QString &text) const
     {
         static const QRegularExpression partRe(QStringLiteral("\\[([^\\]]*)\\]"));
-        QString kept;
-        qsizetype last = 0;
-        for (auto it = partRe.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            kept += text.mid(last, m.capturedStart() - last);
-            last = m.capturedEnd();
-            if (!allEmpty(m.captured(1)))
-                kept += m.captured(1);
-        }
-        kept += text.mid(last);
-        return expand(kept);
+        return expand(replaceMatches(text, partRe, [this](const QRegularExpressionMatch &m) {
+            return allEmpty(m.captured(1)) ? QString() : m.captured(1);
+        }));
     }
 
     // A new page when `height` does not fit; the section's title again on
@@ -924,12 +932,7 @@ static QFont makeFont(Style style)
 QString expandText(const QString &text, const RenderContext &context, const QHash<QString, QString> &extra)
 {
     static const QRegularExpression tokenRe(QStringLiteral("\\{([^}|]*)((?:\\|[^}]*)?)\\}"));
-    QString out;
-    int last = 0;
-    for (auto it = tokenRe.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out += text.mid(last, m.capturedStart() - last);
-        last = m.capturedEnd();
+    return replaceMatches(text, tokenRe, [&](const QRegularExpressionMatch &m) {
         const QString name = m.captured(1).trimmed().toLower();
         QString value;
         if (extra.contains(name))
@@ -951,10 +954,8 @@ QString expandText(const QString &text, const RenderContext &context, const QHas
                 break;
             }
         }
-        out += value;
-    }
-    out += text.mid(last);
-    return out;
+        return value;
+    });
 }
 
 ReportDocument layoutReport(const ReportTemplate &templ, const Recordset &rows, const RenderContext &context)
