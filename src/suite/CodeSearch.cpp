@@ -21,6 +21,9 @@ struct ListDef {
     const char *nameColumn;
     const char *activeRows;  // fixed SQL condition, or nullptr
     bool exam;               // exam items of a revenue centre, with a rate
+    // A second code the row is known by (a company's account number, which
+    // the windows keep in their account boxes), or nullptr.
+    const char *otherCode = nullptr;
 };
 
 const QList<ListDef> &lists()
@@ -31,7 +34,7 @@ const QList<ListDef> &lists()
         d.append({CodeSearch::Doctor, "tbCoDoctor", "DoctorID", {"LastName", "FirstName", "MiddleName"},
                   {"Code", "Last Name", "First Name", "Middle Name"}, "LastName", "(Status = 'A' OR Status IS NULL)", false});
         d.append({CodeSearch::Company, "tbCoCompany", "CompanyID", {"Company", "AccountNum", "Class"},
-                  {"Code", "Company", "Account No.", "Class"}, "Company", "Status = 'A'", false});
+                  {"Code", "Company", "Account No.", "Class"}, "Company", "Status = 'A'", false, "AccountNum"});
         d.append({CodeSearch::Nationality, "tbCoNationality", "NationalityID", {"Nationality"}, {"Code", "Nationality"},
                   "Nationality", nullptr, false});
         d.append({CodeSearch::Service, "tbCoService", "ServiceID", {"Service"}, {"Code", "Service"}, "Service", nullptr, false});
@@ -164,9 +167,13 @@ bool CodeSearch::SearchListing(const QString &text, int listType)
 
     const QString code = text.trimmed();
     if (!code.isEmpty()) {
-        const platform::Recordset exact =
-            database.query(base + QStringLiteral(" AND UPPER(%1) = UPPER(?)").arg(QString::fromLatin1(def->code)),
-                           baseArgs + QVariantList{code});
+        QString exactSql = base + QStringLiteral(" AND (UPPER(%1) = UPPER(?)").arg(QString::fromLatin1(def->code));
+        QVariantList exactArgs = baseArgs + QVariantList{code};
+        if (def->otherCode) {
+            exactSql += QStringLiteral(" OR UPPER(%1) = UPPER(?)").arg(QString::fromLatin1(def->otherCode));
+            exactArgs << code;
+        }
+        const platform::Recordset exact = database.query(exactSql + QLatin1Char(')'), exactArgs);
         if (exact.recordCount() == 1) {
             const platform::Recordset rs = withRates(exact, def->exam);
             QStringList row;
@@ -184,15 +191,22 @@ bool CodeSearch::SearchListing(const QString &text, int listType)
         listSql += QStringLiteral(" AND ") + QString::fromLatin1(def->activeRows);
     const QString codeColumn = QString::fromLatin1(def->code);
     const QString nameColumn = QString::fromLatin1(def->nameColumn);
-    auto query = [&database, listSql, baseArgs, codeColumn, nameColumn, exam = def->exam](const QString &filter) {
+    const QString otherColumn = def->otherCode ? QString::fromLatin1(def->otherCode) : QString();
+    auto query = [&database, listSql, baseArgs, codeColumn, nameColumn, otherColumn, exam = def->exam](const QString &filter) {
         QString sql = listSql;
         QVariantList args = baseArgs;
         if (!filter.isEmpty()) {
             using Match = platform::SqlDialect::TextMatch;
             const auto code = database.dialect().textMatch(codeColumn, filter, Match::Prefix);
             const auto name = database.dialect().textMatch(nameColumn, filter, Match::Contains);
-            sql += QStringLiteral(" AND (%1 OR %2)").arg(code.sql, name.sql);
+            sql += QStringLiteral(" AND (%1 OR %2").arg(code.sql, name.sql);
             args << code.params << name.params;
+            if (!otherColumn.isEmpty()) {
+                const auto other = database.dialect().textMatch(otherColumn, filter, Match::Prefix);
+                sql += QStringLiteral(" OR ") + other.sql;
+                args << other.params;
+            }
+            sql += QLatin1Char(')');
         }
         sql += QStringLiteral(" ORDER BY %1, %2").arg(nameColumn, codeColumn);
         return withRates(database.query(sql, args), exam);

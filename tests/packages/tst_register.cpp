@@ -205,6 +205,10 @@ TEST_F(RegisterTest, TheWalkInAccountPickRefusesAnAccountThatMayNotBeCharged)
         w->cmdSearchAccount->click();
         EXPECT_EQ(w->txtCode->text(), QStringLiteral("AR-1003"));
         EXPECT_EQ(w->txtCompany->text(), QStringLiteral("HARBOUR FOODS INC."));
+        // Picked again with the account number the box now holds: found without a list.
+        w->cmdSearchAccount->click();
+        EXPECT_EQ(w->txtCode->text(), QStringLiteral("AR-1003"));
+        EXPECT_EQ(w->txtCompany->text(), QStringLiteral("HARBOUR FOODS INC."));
         EXPECT_TRUE(script.done());
         Q_UNUSED(code);
     });

@@ -122,6 +122,7 @@ TEST_F(FieldRuleTest, CodeBoxesFillTheirNamesOrKeepTheFocus)
         {"doctor", r->txtDoctor[2], "D003", true, "D003", "HALVORSEN, ERIK", {}},
         {"zip code", r->txtZipcode, "4101", true, "4101", "SAN ROQUE, VELMAR", {}},
         {"account", r->txtAccount[0], "NSM", true, "AR-1002", "NORTHSTAR MARINE", {}},
+        {"account number, as the box keeps it", r->txtAccount[0], "ar-1003", true, "AR-1003", "HARBOUR FOODS INC.", {}},
         {"account of class S", r->txtAccount[0], "OLD", false, "AR-0900", "OLDPORT TRADING (CLOSED)",
          {"Invalid Account Code..."}},
     };
