@@ -268,17 +268,30 @@ void RegistrationEntry::pickExaminer()
     guarded([this] { app::pickDoctor(this, QStringLiteral("txtDoctorID"), QStringLiteral("txtExaminer")); });
 }
 
+namespace {
+
+const QString kNoSuchAccount = QStringLiteral("Account Code does not exist...");
+const QString kAccountNotCharged = QStringLiteral("Invalid Account Code...");
+
+// A company of this class may not be charged.
+bool mayNotBeCharged(const QString &companyClass)
+{
+    return companyClass.trimmed() == QLatin1String("S");
+}
+
+}  // namespace
+
 void RegistrationEntry::pickAccount()
 {
     guarded([this] {
         suite::CodeSearch &search = suite::codeSearch();
         if (!search.SearchListing(txtCode->text().trimmed(), suite::CodeSearch::Company)) {
-            msgBox(QStringLiteral("Account Code does not exist..."), MsgButtons::OK, MsgIcon::Critical);
+            msgBox(kNoSuchAccount, MsgButtons::OK, MsgIcon::Critical);
             return;
         }
         // An account that may not be charged is refused and never written.
-        if (search.CompanyRecord.Class == QLatin1String("S")) {
-            msgBox(QStringLiteral("Invalid Account Code..."), MsgButtons::OK, MsgIcon::Critical);
+        if (mayNotBeCharged(search.CompanyRecord.Class)) {
+            msgBox(kAccountNotCharged, MsgButtons::OK, MsgIcon::Critical);
             return;
         }
         txtCode->setText(search.CompanyRecord.AccountNumber);
@@ -318,6 +331,21 @@ bool RegistrationEntry::refuseBlankControlOrExaminer()
         return true;
     }
     return false;
+}
+
+bool RegistrationEntry::refuseWalkInAccount()
+{
+    const QString account = txtCode->text().trimmed();
+    if (txtAdmNo->text() != QLatin1String("WALKIN") || account.isEmpty())
+        return false;
+    // Looked up as the request stores it and the reports join it: by account number.
+    const platform::Recordset company =
+        db().query(QStringLiteral("SELECT Class FROM BUILD_FILE.tbCoCompany WHERE AccountNum = ? ORDER BY CompanyID"), {account});
+    if (!company.isEmpty() && !mayNotBeCharged(company.text(QStringLiteral("Class"))))
+        return false;
+    msgBox(company.isEmpty() ? kNoSuchAccount : kAccountNotCharged, MsgButtons::OK, MsgIcon::Critical);
+    txtCode->setFocus();
+    return true;
 }
 
 void RegistrationEntry::offerChargeSlip(const QString &refNum)

@@ -61,6 +61,10 @@ protected:
     // Refuses a blank control number or examiner with the save's messages,
     // the focus put in the box; true when refused.
     bool refuseBlankControlOrExaminer();
+    // A walk-in's account as the clerk typed it: one no company holds, or
+    // one that may not be charged, is refused with the account pick's
+    // messages, the focus put in the box; true when refused.
+    bool refuseWalkInAccount();
     // The holder of the control number when another hospital number holds
     // it: shows the duplicate message, empties the box and returns true.
     bool refuseDuplicateControlNumber();

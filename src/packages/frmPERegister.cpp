@@ -274,7 +274,7 @@ bool frmPERegister::Save_Charges()
         msgBox(QStringLiteral("Please enter Charge Slip Number"), MsgButtons::OK, MsgIcon::Information);
         return false;
     }
-    if (refuseBlankControlOrExaminer())
+    if (refuseBlankControlOrExaminer() || refuseWalkInAccount())
         return false;
     if (hospNum.isEmpty() || idNum.isEmpty()) {
         msgBox(hospNum.isEmpty() ? QStringLiteral("Cannot proceed if HOSPITAL No. is blank")

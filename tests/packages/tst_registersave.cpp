@@ -128,6 +128,58 @@ TEST_F(RegisterSaveTest, ARefusedSaveDrawsNoNumberAndStoresNothing)
     }
 }
 
+TEST_F(RegisterSaveTest, AWalkInIsChargedOnlyToAnAccountThatMayBeCharged)
+{
+    db().exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoCompany (CompanyID, Company, AccountNum, Status, Class) "
+                             "VALUES ('SUS', 'SUSPENDED TRADING', 'AR-9009', 'A', 'S')"));
+    const auto walkInRequests = [this] {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE HospNum = '100004' "
+                                          "AND IDNum = 'WALKIN'")).toInt();
+    };
+    // The clerk picks the examiner, types the account instead of picking it and saves.
+    const auto typeAccountAndSave = [](frmPERegister *w, const QString &account) {
+        w->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+        w->cmdExaminer->click();
+        typeInto(w->txtCode, account);
+        w->cmdSave->click();
+    };
+    const ScriptedMessages::Action examiner = choose(QStringLiteral("D003"));
+    const struct {
+        const char *typed, *message;
+    } refused[] = {
+        {"ZZZ-1", "Account Code does not exist..."},
+        {"HFI", "Account Code does not exist..."},  // a company's code, not its account number
+        {"AR-9009", "Invalid Account Code..."},
+    };
+    for (const auto &c : refused) {
+        const QString requestNum = counter(QStringLiteral("RequestNum")), refNum = counter(QStringLiteral("RefNum"));
+        const int charges = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges")).toInt();
+        openRegister(row(QStringLiteral("WALKIN"), QStringLiteral("100004")), [&](frmPERegister *w) {
+            script.onModal(QStringLiteral("frmCodeSearch"), examiner).expect(QString::fromUtf8(c.message));
+            typeAccountAndSave(w, QString::fromUtf8(c.typed));
+            EXPECT_TRUE(script.done()) << c.typed;
+            EXPECT_TRUE(w->isVisible()) << c.typed;
+            EXPECT_EQ(w->txtCode->text(), QString::fromUtf8(c.typed));
+        });
+        EXPECT_EQ(counter(QStringLiteral("RequestNum")), requestNum) << c.typed;
+        EXPECT_EQ(counter(QStringLiteral("RefNum")), refNum) << c.typed;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges")).toInt(), charges) << c.typed;
+        EXPECT_EQ(walkInRequests(), 0) << c.typed;
+    }
+
+    openRegister(row(QStringLiteral("WALKIN"), QStringLiteral("100004")), [&](frmPERegister *w) {
+        script.onModal(QStringLiteral("frmCodeSearch"), examiner).expect(kSaved, QStringLiteral("Message"), MsgResult::No);
+        typeAccountAndSave(w, QStringLiteral("AR-1003"));
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_TRUE(script.done());
+    const Recordset stored = db().query(QStringLiteral("SELECT AccountNum, Employer FROM Vestrel.tbVestrelRequest "
+                                                       "WHERE HospNum = '100004' AND IDNum = 'WALKIN'"));
+    ASSERT_EQ(stored.recordCount(), 1);
+    EXPECT_EQ(stored.text(QStringLiteral("AccountNum")), QStringLiteral("AR-1003"));
+    EXPECT_EQ(stored.text(QStringLiteral("Employer")), QStringLiteral("HARBOUR FOODS INC."));
+}
+
 TEST_F(RegisterSaveTest, ALineTheServerRefusesLeavesNothingStoredAndTheWindowOpen)
 {
     ProcedureSpy spy;

@@ -62,8 +62,8 @@ TEST_F(PrintTest, SaveAndPrintShowsTheDataSheetOfTheVisitJustSaved)
          {QStringLiteral("100003 / %1B").arg(opd), QStringLiteral("SANTOS, MARIA REYES"), QStringLiteral("Female"),
           QStringLiteral("11/25/1998"), QStringLiteral("FIRST VISIT"), QStringLiteral("MED INTERNAL MEDICINE"),
           QStringLiteral("D003  HALVORSEN, ERIK"), QStringLiteral("PKG-BASIC  BASIC PRE-EMPLOYMENT PACKAGE"),
-          QStringLiteral("Employer\tHARBOUR FOODS"), QStringLiteral("Telephone\t555-0909"),
           QStringLiteral("Address\t88 RIZAL AVE., POBLACION, SAN ROQUE, VELMAR 4101"),
+          QStringLiteral("Employer\tHARBOUR FOODS"), QStringLiteral("Telephone\t555-0909"),
           QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" 09:40"),
           QStringLiteral("CLK / Old patient")})
         EXPECT_TRUE(shown.text.contains(expected)) << expected.toStdString() << "\n" << shown.text.toStdString();
@@ -82,7 +82,8 @@ TEST_F(PrintTest, TheIndexCardListsThePatientsVisits)
     EXPECT_TRUE(script.done());
     EXPECT_EQ(shown.caption, QStringLiteral("Out Patient Index"));
     EXPECT_EQ(shown.parameters, QStringList{QStringLiteral("100001")});
-    EXPECT_TRUE(shown.text.contains(QStringLiteral("DELA CRUZ, JUAN SANTOS  (M, born 03/14/1985)  12 Mabini St., San Roque, VELMAR CITY, VELMAR")))
+    EXPECT_TRUE(shown.text.contains(
+        QStringLiteral("DELA CRUZ, JUAN SANTOS  (M, born 03/14/1985)  12 Mabini St., San Roque, VELMAR CITY, VELMAR")))
         << shown.text.toStdString();
     EXPECT_TRUE(shown.text.contains(QStringLiteral("500031B")));
     EXPECT_TRUE(shown.text.contains(QStringLiteral("500001B")));
