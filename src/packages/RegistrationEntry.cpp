@@ -273,12 +273,6 @@ namespace {
 const QString kNoSuchAccount = QStringLiteral("Account Code does not exist...");
 const QString kAccountNotCharged = QStringLiteral("Invalid Account Code...");
 
-// A company of this class may not be charged.
-bool mayNotBeCharged(const QString &companyClass)
-{
-    return companyClass.trimmed() == QLatin1String("S");
-}
-
 }  // namespace
 
 void RegistrationEntry::pickAccount()
@@ -290,7 +284,7 @@ void RegistrationEntry::pickAccount()
             return;
         }
         // An account that may not be charged is refused and never written.
-        if (mayNotBeCharged(search.CompanyRecord.Class)) {
+        if (suite::mayNotBeCharged(search.CompanyRecord.Class)) {
             msgBox(kAccountNotCharged, MsgButtons::OK, MsgIcon::Critical);
             return;
         }
@@ -341,7 +335,7 @@ bool RegistrationEntry::refuseWalkInAccount()
     // Looked up as the request stores it and the reports join it: by account number.
     const platform::Recordset company =
         db().query(QStringLiteral("SELECT Class FROM BUILD_FILE.tbCoCompany WHERE AccountNum = ? ORDER BY CompanyID"), {account});
-    if (!company.isEmpty() && !mayNotBeCharged(company.text(QStringLiteral("Class"))))
+    if (!company.isEmpty() && !suite::mayNotBeCharged(company.text(QStringLiteral("Class"))))
         return false;
     msgBox(company.isEmpty() ? kNoSuchAccount : kAccountNotCharged, MsgButtons::OK, MsgIcon::Critical);
     txtCode->setFocus();

@@ -798,7 +798,7 @@ bool frmRegistration::codeBoxRule(CodeKind kind, int index)
     case Account:
         code->setText(cs.CompanyRecord.AccountNumber);
         name->setText(cs.CompanyRecord.CompanyName);
-        if (cs.CompanyRecord.Class == QLatin1String("S")) {
+        if (suite::mayNotBeCharged(cs.CompanyRecord.Class)) {
             msgBox(QStringLiteral("Invalid Account Code..."), MsgButtons::OK, MsgIcon::Critical, QString());
             return false;
         }

@@ -13,6 +13,12 @@ namespace suite {
 struct AddressFields { QString ResultCode, Town, Province; };
 struct DoctorFields { QString ResultCode, LastName, FirstName, MiddleName; };
 struct CompanyFields { QString ResultCode, CompanyName, AccountNumber, Class; };  // Class "S": not to be used
+// Whether a company of this class (a CompanyFields' Class, or the stored
+// tbCoCompany.Class) may not be charged: class "S".
+inline bool mayNotBeCharged(const QString &companyClass)
+{
+    return companyClass.trimmed() == QLatin1String("S");
+}
 struct NationalityFields { QString ResultCode, Nationality; };
 struct ServiceFields { QString ResultCode, Service; };
 struct AudioExamFields { QString ResultCode, AudioExam, RateF; };
