@@ -330,7 +330,7 @@ bool RegistrationEntry::refuseBlankControlOrExaminer()
 bool RegistrationEntry::refuseWalkInAccount()
 {
     const QString account = txtCode->text().trimmed();
-    if (txtAdmNo->text() != QLatin1String("WALKIN") || account.isEmpty())
+    if (!isWalkIn() || account.isEmpty())
         return false;
     // Looked up as the request stores it and the reports join it: by account number.
     const platform::Recordset company =
