@@ -184,24 +184,18 @@ TEST_P(AccessTest, ParallelGuessesGetFiveChecksInAllAndALockedCodeSaysSo)
     EXPECT_EQ(err, QStringList{users::lockedText()});
 }
 
-// The statements README.md gives for a clerks' role on PostgreSQL, read from
-// the README itself, for `role`: the grants it shows on "vestrel" are given
-// on each schema its comment lists, which must be every schema but password.
-QStringList readmeClerkStatements(const QString &role)
+// The statements of the README.md block that holds `marker`, its comments
+// left out; `schemas` gets the names its "for each schema but password:"
+// comment lists.
+QStringList readmeBlock(const QString &text, const QString &marker, QStringList *schemas = nullptr)
 {
-    QFile file(QStringLiteral(OSTREVANIC_README));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ADD_FAILURE() << "cannot read " << OSTREVANIC_README;
-        return {};
-    }
-    const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype at = text.indexOf(QLatin1String("CREATE ROLE ostrevanic_clerk"));
+    const qsizetype at = text.indexOf(marker);
     const qsizetype begin = text.lastIndexOf(QLatin1String("```"), at), end = text.indexOf(QLatin1String("```"), at);
     if (at < 0 || begin < 0 || end < 0) {
-        ADD_FAILURE() << "README.md has no block that creates the clerks' role";
+        ADD_FAILURE() << "README.md has no block with " << marker.toStdString();
         return {};
     }
-    QStringList statements, schemas;
+    QStringList statements;
     QString statement;
     bool listing = false;
     for (const QString &raw : text.mid(begin + 3, end - begin - 3).split(QLatin1Char('\n'))) {
@@ -211,10 +205,10 @@ QStringList readmeClerkStatements(const QString &role)
             const qsizetype colon = comment.indexOf(QLatin1String("for each schema but password:"));
             if (colon >= 0)
                 listing = true;
-            if (listing)
+            if (listing && schemas)
                 for (const QString &name : comment.mid(colon >= 0 ? comment.indexOf(QLatin1Char(':')) + 1 : 0).split(QLatin1Char(',')))
                     if (!name.trimmed().isEmpty())
-                        schemas << name.trimmed();
+                        *schemas << name.trimmed();
             continue;
         }
         listing = false;
@@ -224,6 +218,31 @@ QStringList readmeClerkStatements(const QString &role)
             statement.clear();
         }
     }
+    return statements;
+}
+
+// The statements README.md gives for a clerks' role on PostgreSQL, read from
+// the README itself, for `role`: the role made by a role that may create
+// roles, then the owning role's grants, each in a block of its own (the
+// owner usually may not create a role). The grants it shows on "vestrel"
+// are given on each schema its comment lists, which must be every schema
+// but password.
+QStringList readmeClerkStatements(const QString &role)
+{
+    QFile file(QStringLiteral(OSTREVANIC_README));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ADD_FAILURE() << "cannot read " << OSTREVANIC_README;
+        return {};
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList made = readmeBlock(text, QStringLiteral("CREATE ROLE ostrevanic_clerk"));
+    QStringList schemas;
+    const QStringList granted = readmeBlock(text, QStringLiteral("GRANT USAGE ON SCHEMA password TO ostrevanic_clerk"), &schemas);
+    for (const QString &sql : made)
+        EXPECT_TRUE(sql.startsWith(QLatin1String("CREATE ROLE "))) << "the block that makes the role: " << sql.toStdString();
+    for (const QString &sql : granted)
+        EXPECT_TRUE(sql.startsWith(QLatin1String("GRANT "))) << "the owning role's block: " << sql.toStdString();
+    const QStringList statements = made + granted;
     QStringList expected;
     for (const QString &name : server::databaseNames())
         if (name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) != 0)
