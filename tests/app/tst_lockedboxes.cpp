@@ -3,11 +3,13 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -20,6 +22,12 @@
 #include "support/RefusingClerk.h"
 
 using platform::Form;
+
+// A colour in a failure's message by its name (#rrggbb).
+void PrintTo(const QColor &colour, std::ostream *out)
+{
+    *out << colour.name().toStdString();
+}
 
 namespace {
 
@@ -147,7 +155,8 @@ TEST(LockedBoxes, EveryBoxThatRefusesTypingLooksLocked)
 // A box takes the locked look when it is locked and gives it back when it
 // is opened again, whichever way it was locked (a box made locked, the
 // lock of the form runtime, Qt's own read-only switch); a disabled box
-// keeps the look every disabled control has.
+// keeps the look every disabled control has. Line and multi-line boxes,
+// spin boxes and date pickers alike.
 TEST(LockedBoxes, TheLookFollowsTheLock)
 {
     Form form(QStringLiteral("frmLookFixture"));
@@ -155,7 +164,11 @@ TEST(LockedBoxes, TheLookFollowsTheLock)
     QLineEdit *madeLocked = platform::fields::textBox(QStringLiteral("txtMadeLocked"), 10, true);
     QLineEdit *line = platform::fields::textBox(QStringLiteral("txtLine"));
     platform::fields::MemoBox *memo = platform::fields::memoBox(QStringLiteral("txtMemo"));
-    for (QWidget *w : {static_cast<QWidget *>(madeLocked), static_cast<QWidget *>(line), static_cast<QWidget *>(memo)})
+    auto *spin = new QSpinBox;
+    spin->setObjectName(QStringLiteral("spnCount"));
+    QDateEdit *date = platform::fields::datePicker(QStringLiteral("dtpMadeLocked"), QDate(2026, 3, 4));
+    date->setReadOnly(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{madeLocked, line, memo, spin, date})
         layout->addWidget(w);
     form.show();
     QApplication::processEvents();
@@ -166,22 +179,38 @@ TEST(LockedBoxes, TheLookFollowsTheLock)
     EXPECT_EQ(fieldColour(madeLocked), locked);
     EXPECT_EQ(fieldColour(line), white);
     EXPECT_EQ(fieldColour(memo->viewport()), white);
+    EXPECT_EQ(fieldColour(spin), white);
+    EXPECT_EQ(fieldColour(date), locked);
 
     platform::fields::setLocked(line, true);
     platform::fields::setLocked(memo, true);
+    spin->setReadOnly(true);
     EXPECT_EQ(fieldColour(line), locked);
     EXPECT_EQ(fieldColour(memo->viewport()), locked);
+    EXPECT_EQ(fieldColour(spin), locked);
 
     platform::fields::setLocked(madeLocked, false);
     line->setReadOnly(false);
     memo->setReadOnly(false);
+    spin->setReadOnly(false);
+    date->setReadOnly(false);
     EXPECT_EQ(fieldColour(madeLocked), white);
     EXPECT_EQ(fieldColour(line), white);
     EXPECT_EQ(fieldColour(memo->viewport()), white);
+    EXPECT_EQ(fieldColour(spin), white);
+    EXPECT_EQ(fieldColour(date), white);
 
-    madeLocked->setEnabled(false);
-    const QColor disabled = fieldColour(madeLocked);
-    madeLocked->setReadOnly(true);
-    EXPECT_EQ(fieldColour(madeLocked), disabled);
+    for (QWidget *box : std::initializer_list<QWidget *>{madeLocked, spin, date}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setEnabled(false);
+        const QColor disabled = fieldColour(box);
+        for (bool readOnly : {true, false}) {
+            if (auto *e = qobject_cast<QLineEdit *>(box))
+                e->setReadOnly(readOnly);
+            else
+                static_cast<QAbstractSpinBox *>(box)->setReadOnly(readOnly);
+            EXPECT_EQ(fieldColour(box), disabled) << (readOnly ? "locked" : "opened");
+        }
+    }
     form.hide();
 }

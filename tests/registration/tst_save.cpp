@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "app/ModFunc.h"
@@ -27,6 +28,57 @@ QDateTime today(int hour = 8)
 {
     return QDateTime(QDate::currentDate(), QTime(hour, 15));
 }
+
+// Another workstation's save, on its own connection in a thread: `work`
+// runs inside its transaction, which stays open until a save of this
+// workstation waits for it, as the server shows (SQLite's waits at its
+// first statement, which nothing shows: there it is held 300 ms); then it
+// commits. Made once the work is done and the transaction still open.
+class HeldSave {
+public:
+    HeldSave(const TestDatabase &t, std::function<void(Database &)> work)
+        : m_thread([this, &t, work = std::move(work)] {
+              try {
+                  const std::unique_ptr<Database> other = t.openAnother();
+                  const bool postgres = other->config().backend == DbConfig::Backend::Postgres;
+                  Transaction tx(*other);
+                  work(*other);
+                  m_held = true;
+                  QElapsedTimer holding;
+                  holding.start();
+                  while (holding.elapsed() < (postgres ? 10000 : 300)) {
+                      if (postgres
+                          && other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted "
+                                                          "AND pg_backend_pid() = ANY(pg_blocking_pids(pid))"))
+                                     .toInt()
+                                 > 0)
+                          break;
+                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  }
+                  tx.commit();
+              } catch (const DbError &e) {
+                  m_failure = e.message().toStdString();
+                  m_held = true;
+              }
+          })
+    {
+        while (!m_held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~HeldSave() { finish(); }
+    // Waits for its commit: what failed in it, else "".
+    std::string finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_failure;
+    }
+
+private:
+    std::atomic<bool> m_held{false};
+    std::string m_failure;
+    std::thread m_thread;
+};
 
 }  // namespace
 
@@ -479,6 +531,31 @@ TEST_P(SaveBothEnginesTest, AnEditOvertakenByAnotherWorkstationIsRefusedNamingWh
     EXPECT_EQ(visitColumn(QStringLiteral("600009B"), QStringLiteral("Remarks")), QStringLiteral("LATE"));
 }
 
+// Another workstation's correction of the same visit is under way (its
+// save's transaction open, the remarks changed) when this one's correction
+// is saved: this save waits for it, then finds what it changed and is
+// refused; what the other saved stays.
+TEST_P(SaveBothEnginesTest, ACorrectionWhileAnotherWorkstationsCorrectionIsUnderWayIsRefused)
+{
+    addVisit(QStringLiteral("600009B"), QStringLiteral("100004"), today());
+    frmRegistration *r = openEdit(QStringLiteral("100004"), QStringLiteral("600009B"));
+    type(r, QStringLiteral("txtRemarks"), QStringLiteral("late"));
+    ScriptedMessages script;
+    script.expect(QStringLiteral("Another workstation changed this registration since it was opened: the remarks. "
+                                 "Nothing was saved; close the window and open it again."));
+    {
+        HeldSave other(t, [](Database &d) {
+            frmRegistration::lockVisitSaves(d);
+            d.exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET Remarks = 'FASTING' WHERE IDNum = '600009B'"));
+        });
+        r->cmdSave->click();
+        EXPECT_EQ(other.finish(), std::string());
+    }
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(visitColumn(QStringLiteral("600009B"), QStringLiteral("Remarks")), QStringLiteral("FASTING"));
+}
+
 // Two workstations register the same patient at once: both pick him before
 // either saves. The first save stands; the second is told as the pick tells
 // it, stores nothing, and on Yes shows the first's visit for editing. Both
@@ -558,45 +635,17 @@ TEST_P(SaveBothEnginesTest, ARegistrationWaitsForAnotherWorkstationsSaveBeforeIt
     frmRegistration *r = show();
     fillVisit(r);
 
-    const bool postgres = GetParam() == DbConfig::Backend::Postgres;
-    std::atomic<bool> held{false};
-    std::string failure;
-    std::thread correcting([&] {
-        try {
-            const std::unique_ptr<Database> other = t.openAnother();
-            Transaction tx(*other);
-            frmRegistration::lockVisitSaves(*other);
-            other->exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET AdmDate = ? WHERE IDNum = '600011B'"), {today(9)});
-            held = true;
-            // Committed once the other save waits for this one, as the server
-            // shows; SQLite's waits at its first statement, which nothing shows.
-            QElapsedTimer holding;
-            holding.start();
-            while (holding.elapsed() < (postgres ? 10000 : 300)) {
-                if (postgres
-                    && other->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted "
-                                                    "AND pg_backend_pid() = ANY(pg_blocking_pids(pid))"))
-                               .toInt()
-                           > 0)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            tx.commit();
-        } catch (const DbError &e) {
-            failure = e.message().toStdString();
-            held = true;
-        }
+    HeldSave correcting(t, [](Database &other) {
+        frmRegistration::lockVisitSaves(other);
+        other.exec(QStringLiteral("UPDATE Patient_Data.tbOutPatient SET AdmDate = ? WHERE IDNum = '600011B'"), {today(9)});
     });
-    while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     ScriptedMessages script;
     script.expect(QStringLiteral("Patient DELA ROSA, PEDRO GARCIA  has current OPD Registration record with OPD # 600011B.\r\n"
                                  "Do you want to Edit his/her record?"),
                   QStringLiteral("Verification"), MsgResult::No);
     r->cmdSave->click();
-    correcting.join();
-    EXPECT_EQ(failure, std::string());
+    EXPECT_EQ(correcting.finish(), std::string());
     EXPECT_TRUE(script.done());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient WHERE HospNum = ? AND AdmDate >= ?"),
                           {hosp, QDateTime(QDate::currentDate(), QTime(0, 0))})

@@ -184,24 +184,18 @@ TEST_P(AccessTest, ParallelGuessesGetFiveChecksInAllAndALockedCodeSaysSo)
     EXPECT_EQ(err, QStringList{users::lockedText()});
 }
 
-// The statements README.md gives for a clerks' role on PostgreSQL, read from
-// the README itself, for `role`: the grants it shows on "vestrel" are given
-// on each schema its comment lists, which must be every schema but password.
-QStringList readmeClerkStatements(const QString &role)
+// The statements of the README.md block that holds `marker`, its comments
+// left out; `schemas` gets the names its "for each schema but password:"
+// comment lists.
+QStringList readmeBlock(const QString &text, const QString &marker, QStringList *schemas = nullptr)
 {
-    QFile file(QStringLiteral(OSTREVANIC_README));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ADD_FAILURE() << "cannot read " << OSTREVANIC_README;
-        return {};
-    }
-    const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype at = text.indexOf(QLatin1String("CREATE ROLE ostrevanic_clerk"));
+    const qsizetype at = text.indexOf(marker);
     const qsizetype begin = text.lastIndexOf(QLatin1String("```"), at), end = text.indexOf(QLatin1String("```"), at);
     if (at < 0 || begin < 0 || end < 0) {
-        ADD_FAILURE() << "README.md has no block that creates the clerks' role";
+        ADD_FAILURE() << "README.md has no block with " << marker.toStdString();
         return {};
     }
-    QStringList statements, schemas;
+    QStringList statements;
     QString statement;
     bool listing = false;
     for (const QString &raw : text.mid(begin + 3, end - begin - 3).split(QLatin1Char('\n'))) {
@@ -211,10 +205,10 @@ QStringList readmeClerkStatements(const QString &role)
             const qsizetype colon = comment.indexOf(QLatin1String("for each schema but password:"));
             if (colon >= 0)
                 listing = true;
-            if (listing)
+            if (listing && schemas)
                 for (const QString &name : comment.mid(colon >= 0 ? comment.indexOf(QLatin1Char(':')) + 1 : 0).split(QLatin1Char(',')))
                     if (!name.trimmed().isEmpty())
-                        schemas << name.trimmed();
+                        *schemas << name.trimmed();
             continue;
         }
         listing = false;
@@ -224,6 +218,31 @@ QStringList readmeClerkStatements(const QString &role)
             statement.clear();
         }
     }
+    return statements;
+}
+
+// The statements README.md gives for a clerks' role on PostgreSQL, read from
+// the README itself, for `role`: the role made by a role that may create
+// roles, then the owning role's grants, each in a block of its own (the
+// owner usually may not create a role). The grants it shows on "vestrel"
+// are given on each schema its comment lists, which must be every schema
+// but password.
+QStringList readmeClerkStatements(const QString &role)
+{
+    QFile file(QStringLiteral(OSTREVANIC_README));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ADD_FAILURE() << "cannot read " << OSTREVANIC_README;
+        return {};
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList made = readmeBlock(text, QStringLiteral("CREATE ROLE ostrevanic_clerk"));
+    QStringList schemas;
+    const QStringList granted = readmeBlock(text, QStringLiteral("GRANT USAGE ON SCHEMA password TO ostrevanic_clerk"), &schemas);
+    for (const QString &sql : made)
+        EXPECT_TRUE(sql.startsWith(QLatin1String("CREATE ROLE "))) << "the block that makes the role: " << sql.toStdString();
+    for (const QString &sql : granted)
+        EXPECT_TRUE(sql.startsWith(QLatin1String("GRANT "))) << "the owning role's block: " << sql.toStdString();
+    const QStringList statements = made + granted;
     QStringList expected;
     for (const QString &name : server::databaseNames())
         if (name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) != 0)
@@ -544,51 +563,147 @@ TEST_P(AccessTest, AWorkstationBeforeTheOwnersUpgradeIsToldToStartAsTheOwner)
     dropRole(db(), role);
 }
 
-// The users' functions read and write the schema's own tables whatever a
-// clerk makes in its session: temporary tables under the users' tables'
-// names (first in a search path that does not put them last) are neither
-// read nor written, so they give no way in and no way around the count.
-TEST_P(AccessTest, AClerksTemporaryTablesUnderTheUsersTablesNamesAreNotUsed)
+// Every function of the users' schema reads and writes the schema's own
+// tables whatever the role running it made in its session: temporary tables
+// under the users' tables' names (first in a search path that does not put
+// them last) are neither read nor written, so they give no way in, no way
+// around the failure count and no false answer. Each case is run by a
+// clerk (or by a role also given the owner's two functions) who made every
+// such table and put in it the rows that would change that case's answer.
+TEST_P(AccessTest, EachUsersFunctionIgnoresTemporaryTablesUnderTheUsersTablesNames)
 {
     if (GetParam() != platform::DbConfig::Backend::Postgres)
         GTEST_SKIP() << "the functions are the server's";
+    addUser(QStringLiteral("DOC1"));
     addUser(QStringLiteral("NURSE1"));
+    db().exec(QStringLiteral("UPDATE PASSWORD.tbpasswordmain SET Right_Code1 = 'U' WHERE EmployeeID = 'NURSE1'"));
     const QString hash =
         db().scalar(QStringLiteral("SELECT PasswordHash FROM password.tbpasswordmain WHERE EmployeeID = 'NURSE1'")).toString();
-    const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
-    grantClerk(db(), role);
-    {
-        auto as = server::openDatabase(asRole(m_db.config(), role));
-        as->exec(QStringLiteral("CREATE TEMP TABLE tbpasswordmain (EmployeeID VARCHAR(15), LastName VARCHAR(30), "
-                                "FirstName VARCHAR(30), MiddleName VARCHAR(30), DepartmentID VARCHAR(4), Right_Code1 VARCHAR(2), "
-                                "Right_Code2 VARCHAR(2), Status VARCHAR(1), PasswordHash VARCHAR(255), SeaFarer VARCHAR(1))"));
-        as->exec(QStringLiteral("INSERT INTO tbpasswordmain (EmployeeID, LastName, Right_Code1, Status, PasswordHash) "
-                                "VALUES ('GHOST', 'GHOST', 'S', 'A', ?)"),
-                 {hash});
-        as->exec(QStringLiteral("CREATE TEMP TABLE tbpasswordaccess (EmployeeID VARCHAR(15), DepartmentID VARCHAR(4), "
-                                "RightID VARCHAR(2))"));
-        as->exec(QStringLiteral("INSERT INTO tbpasswordaccess VALUES ('GHOST', ?, 'S')"), {kDept});
-        as->exec(QStringLiteral("CREATE TEMP TABLE tbloginfailure (EmployeeID VARCHAR(15) PRIMARY KEY, Failures INTEGER, "
-                                "LastFailure TIMESTAMP)"));
-        as->exec(QStringLiteral("CREATE TEMP TABLE tbpasswordlog (LogID BIGSERIAL, LogDate TIMESTAMP, EmployeeID VARCHAR(15), "
-                                "Module VARCHAR(20), Message VARCHAR(500), Workstation VARCHAR(64))"));
+    const QString nurseHead = hash.section(QLatin1Char('$'), 0, 4) + QLatin1Char('$');
+    const QString nobodySettings = db().scalar(QStringLiteral("SELECT password.login_settings('NOBODY')")).toString();
+    ASSERT_TRUE(nurseHead.startsWith(QLatin1String("$argon2id$"))) << nurseHead.toStdString();
 
-        EXPECT_EQ(users::checkLogin(*as, QStringLiteral("GHOST"), kSecret, kDept), LoginResult::Refused);
-        users::User user;
-        EXPECT_FALSE(users::loadUser(*as, QStringLiteral("GHOST"), &user));
-        EXPECT_FALSE(rights::hasReleaseRight(*as, QStringLiteral("GHOST")));
-        // Failures emptied from the session's own table after each guess
-        // still lock the code.
-        for (int i = 0; i < users::kFailuresInARow; ++i) {
-            EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), QStringLiteral("guess"), kDept), LoginResult::Refused);
-            as->exec(QStringLiteral("DELETE FROM pg_temp.tbloginfailure"));
-        }
-        EXPECT_EQ(users::checkLogin(*as, QStringLiteral("NURSE1"), kSecret, kDept), LoginResult::Locked);
-        EXPECT_EQ(as->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_temp.tbpasswordlog")).toInt(), 0);
+    const QString clerk = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
+    const QString admin = QStringLiteral("admin_%1").arg(m_db.config().database.toLower());
+    grantClerk(db(), clerk);
+    grantClerk(db(), admin);
+    db().exec(QStringLiteral("GRANT EXECUTE ON FUNCTION password.add_user(text, text, text, text, text, text, text), "
+                             "password.set_release_right(text, boolean, text) TO %1")
+                  .arg(admin));
+
+    const char *const temporaryTables[] = {
+        "CREATE TEMP TABLE tbpasswordmain (EmployeeID VARCHAR(15) PRIMARY KEY, LastName VARCHAR(30), FirstName VARCHAR(30), "
+        "MiddleName VARCHAR(30), DepartmentID VARCHAR(4), Right_Code1 VARCHAR(2), Right_Code2 VARCHAR(2), Status VARCHAR(1), "
+        "PasswordHash VARCHAR(255), SeaFarer VARCHAR(1))",
+        "CREATE TEMP TABLE tbpasswordaccess (EmployeeID VARCHAR(15), DepartmentID VARCHAR(4), RightID VARCHAR(2), "
+        "PRIMARY KEY (EmployeeID, DepartmentID))",
+        "CREATE TEMP TABLE tbloginfailure (EmployeeID VARCHAR(15) PRIMARY KEY, Failures INTEGER, LastFailure TIMESTAMP)",
+        "CREATE TEMP TABLE tbpasswordlog (LogID BIGSERIAL PRIMARY KEY, LogDate TIMESTAMP, EmployeeID VARCHAR(15), "
+        "Module VARCHAR(20), Message VARCHAR(500), Workstation VARCHAR(64))",
+        "CREATE TEMP TABLE tbloginsecret (Secret VARCHAR(64) NOT NULL)",
+    };
+    const QString temporaryRows = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM pg_temp.tbpasswordmain) + (SELECT COUNT(*) FROM pg_temp.tbpasswordaccess) "
+        "+ (SELECT COUNT(*) FROM pg_temp.tbloginfailure) + (SELECT COUNT(*) FROM pg_temp.tbpasswordlog) "
+        "+ (SELECT COUNT(*) FROM pg_temp.tbloginsecret)");
+    // A row of the session's own tables for a code, with NURSE1's hash: a
+    // function that read it would take it for a user of the department.
+    const QString decoyUser = QStringLiteral(
+        "INSERT INTO tbpasswordmain (EmployeeID, LastName, FirstName, Right_Code1, Status, PasswordHash) "
+        "VALUES ('%1', 'DECOY', 'DECOY', 'S', 'A', ?)");
+
+    struct Case {
+        const char *function;
+        bool administrator;    // run by the role that may also add users and give rights
+        QStringList decoys;    // rows put in the session's own tables first
+        QString call;          // its answer as text ("" when it gives no row)
+        QString answer;
+        QString effect = {};   // what the owner then reads in the schema's tables
+        QString effectAnswer = {};
+    };
+    // Every "?" is bound to NURSE1's stored hash, which is what the
+    // workstation sends as the password it hashed.
+    const Case cases[] = {
+        {"login_settings", false,
+         {QStringLiteral("INSERT INTO tbpasswordmain (EmployeeID, PasswordHash, Status) "
+                         "VALUES ('NURSE1', '$argon2id$v=19$m=8,t=1,p=1$ZGVjb3lzYWx0$ZGVjb3k', 'A')")},
+         QStringLiteral("SELECT password.login_settings('nurse1')"), nurseHead},
+        {"login_settings", false, {QStringLiteral("INSERT INTO tbloginsecret VALUES ('decoy')")},
+         QStringLiteral("SELECT password.login_settings('NOBODY')"), nobodySettings},
+        {"check_login", false,
+         {decoyUser.arg(QStringLiteral("GHOST")), QStringLiteral("INSERT INTO tbpasswordaccess VALUES ('GHOST', 'VQ', 'S')")},
+         QStringLiteral("SELECT login_outcome FROM password.check_login('GHOST', ?, 'VQ', 'WS1')"), QStringLiteral("refused"),
+         QStringLiteral("SELECT COUNT(*) FROM password.tbpasswordlog WHERE EmployeeID = 'GHOST'"), QStringLiteral("1")},
+        // The session's own failures would lock NURSE1, its own user row
+        // refuse the hash, and its empty access list give no department.
+        {"check_login", false,
+         {decoyUser.arg(QStringLiteral("NURSE1")).replace(QLatin1String("?"), QLatin1String("'other'")),
+          QStringLiteral("INSERT INTO tbloginfailure VALUES ('NURSE1', 5, LOCALTIMESTAMP(0))")},
+         QStringLiteral("SELECT login_outcome || ' ' || login_last FROM password.check_login('NURSE1', ?, 'VQ', 'WS1')"),
+         QStringLiteral("accepted REYES")},
+        // A guess is counted where the session cannot clear it.
+        {"check_login", false, {},
+         QStringLiteral("SELECT login_outcome FROM password.check_login('DOC1', 'guess', 'VQ', 'WS1')"), QStringLiteral("refused"),
+         QStringLiteral("SELECT Failures FROM password.tbloginfailure WHERE EmployeeID = 'DOC1'"), QStringLiteral("1")},
+        {"write_log", false, {},
+         QStringLiteral("SELECT 'written' FROM password.write_log('NURSE1', 'VQ', 'seen here', 'WS1')"), QStringLiteral("written"),
+         QStringLiteral("SELECT COUNT(*) FROM password.tbpasswordlog WHERE Message = 'seen here'"), QStringLiteral("1")},
+        // The session's own users' table is empty.
+        {"has_users", false, {}, QStringLiteral("SELECT CAST(password.has_users() AS text)"), QStringLiteral("true")},
+        {"user_of", false, {decoyUser.arg(QStringLiteral("NURSE1"))},
+         QStringLiteral("SELECT LastName || ', ' || FirstName FROM password.user_of('NURSE1')"), QStringLiteral("REYES, ANA")},
+        {"user_of", false, {decoyUser.arg(QStringLiteral("GHOST"))},
+         QStringLiteral("SELECT LastName FROM password.user_of('GHOST')"), QString()},
+        {"has_release_right", false, {decoyUser.arg(QStringLiteral("NURSE1"))},
+         QStringLiteral("SELECT CAST(password.has_release_right('NURSE1') AS text)"), QStringLiteral("false")},
+        {"user_list", false, {decoyUser.arg(QStringLiteral("GHOST"))},
+         QStringLiteral("SELECT string_agg(EmployeeID || ' ' || Right_Code1, ', ' ORDER BY EmployeeID) FROM password.user_list()"),
+         QStringLiteral("DOC1 S, NURSE1 U")},
+        // The code is taken in the session's own table only.
+        {"add_user", true, {decoyUser.arg(QStringLiteral("NEW1"))},
+         QStringLiteral("SELECT CAST(password.add_user('NEW1', 'CRUZ', 'ANA', '', 'VQ', 'U', ?) AS text)"), QStringLiteral("true"),
+         QStringLiteral("SELECT COUNT(*) FROM password.tbpasswordmain m JOIN password.tbpasswordaccess a "
+                        "ON a.EmployeeID = m.EmployeeID WHERE m.EmployeeID = 'NEW1' AND m.LastName = 'CRUZ'"),
+         QStringLiteral("1")},
+        // NURSE1 is not in the session's own table.
+        {"set_release_right", true, {},
+         QStringLiteral("SELECT CAST(password.set_release_right('NURSE1', true, 'WS1') AS text)"), QStringLiteral("true"),
+         QStringLiteral("SELECT Right_Code1 || ' ' || (SELECT COUNT(*) FROM password.tbpasswordlog "
+                        "WHERE EmployeeID = 'NURSE1' AND Message LIKE 'Release right given%') "
+                        "FROM password.tbpasswordmain WHERE EmployeeID = 'NURSE1'"),
+         QStringLiteral("S 1")},
+    };
+
+    // Every function of the schema has its case.
+    QStringList tried, defined;
+    for (const Case &c : cases)
+        tried << QString::fromLatin1(c.function);
+    const platform::Recordset functions = db().query(QStringLiteral(
+        "SELECT p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'password'"));
+    for (int i = 0; i < functions.recordCount(); ++i)
+        defined << functions.at(i, 0).toString();
+    tried.removeDuplicates();
+    tried.sort();
+    defined.sort();
+    EXPECT_EQ(tried, defined);
+
+    const auto bound = [&](const QString &sql) { return sql.contains(QLatin1Char('?')) ? QVariantList{hash} : QVariantList{}; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call.toStdString());
+        auto as = server::openDatabase(asRole(m_db.config(), c.administrator ? admin : clerk));
+        for (const char *sql : temporaryTables)
+            as->exec(QString::fromLatin1(sql));
+        for (const QString &sql : c.decoys)
+            as->exec(sql, bound(sql));
+        const int decoys = as->scalar(temporaryRows).toInt();
+        const platform::Recordset answer = as->query(c.call, bound(c.call));
+        EXPECT_EQ((answer.recordCount() ? answer.at(0, 0).toString() : QString()).toStdString(), c.answer.toStdString());
+        EXPECT_EQ(as->scalar(temporaryRows).toInt(), decoys) << "the session's own tables were written";
+        if (!c.effect.isEmpty())
+            EXPECT_EQ(db().scalar(c.effect).toString().toStdString(), c.effectAnswer.toStdString()) << c.effect.toStdString();
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM password.tbpasswordlog WHERE EmployeeID IN ('GHOST', 'NURSE1')")).toInt(),
-              users::kFailuresInARow + 2);
-    dropRole(db(), role);
+    dropRole(db(), clerk);
+    dropRole(db(), admin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessTest, testing::ValuesIn(testBackends()), backendName);
