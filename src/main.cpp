@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
+#include "platform/Messages.h"
 #include "platform/PrivateFiles.h"
 #include "platform/report/Report.h"
 #include "server/Server.h"
@@ -124,6 +125,15 @@ int main(int argc, char *argv[])
         }
     }
     platform::setCurrentDatabase(db.get());
+    // What the upgrade just run could not keep as the databases held it (an
+    // index of the site's that a table made anew could not take) went to
+    // standard error; a person starting the client is shown it too, before
+    // the login. A start meant to end by itself is not held up.
+    if (interactive && !platform::upgradeNotes().isEmpty()
+        && !application.arguments().contains(QStringLiteral("--quit-when-shown")))
+        platform::msgBox(QStringLiteral("The databases were upgraded, but not all as they were:\n\n%1")
+                             .arg(platform::upgradeNotes().join(QStringLiteral("\n\n"))),
+                         platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
     // The picture folder holds patient pictures: the user's alone.
     platform::makePrivateFolder(platform::report::pictureFolder());
     registerAllForms();

@@ -63,11 +63,99 @@ void addColumn(Database &db, const QString &database, const QString &table, cons
     db.forgetPreparedStatements();
 }
 
+static QStringList &notes()
+{
+    static QStringList kept;
+    return kept;
+}
+
+QStringList upgradeNotes()
+{
+    return notes();
+}
+
+static void noteUpgrade(const QString &database, const QString &table, const QString &text)
+{
+    const QString note = QStringLiteral("upgrade of %1.%2: %3").arg(database, table, text);
+    std::fprintf(stderr, "ostrevanic: %s\n", qPrintable(note));
+    notes() << note;
+}
+
+// The engine's own reason in the text of a refused statement: without
+// PostgreSQL's severity and the lines pointing into the statement, and
+// without the driver's words Qt adds after it.
+static QString engineReason(const QString &text)
+{
+    QString reason = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (reason.startsWith(QLatin1String("ERROR:")))
+        reason = reason.mid(6).trimmed();
+    const int driver = reason.indexOf(QLatin1String(" Unable to "));
+    if (driver > 0)
+        reason.truncate(driver);
+    return reason;
+}
+
+// Makes again on a table made anew the indexes the old one had that its
+// definition does not make. One it cannot take is left out with a note:
+// its columns and condition were the site's, and the table is the one the
+// program needs; the rest of the upgrade goes on.
+static void makeIndexesAgain(Database &db, const QString &database, const QString &table,
+                             const QList<SqlDialect::StoredIndex> &indexes)
+{
+    const QStringList columns = db.dialect().columnNames(db, database, table);
+    for (const SqlDialect::StoredIndex &index : indexes) {
+        QStringList gone;
+        for (const QString &column : index.columns)
+            if (!columns.contains(column.toLower()))
+                gone << column;
+        QString why;
+        if (!gone.isEmpty()) {
+            why = QStringLiteral("it names %1 %2, which the new table does not have")
+                      .arg(gone.size() == 1 ? QStringLiteral("the column") : QStringLiteral("the columns"),
+                           gone.join(QStringLiteral(", ")));
+        } else if (index.createSql.isEmpty()) {
+            why = QStringLiteral("the database's catalogue holds it in a form the program cannot read");
+        } else {
+            // A failed statement leaves the rest of the transaction usable
+            // (PostgreSQL would refuse every statement after it).
+            db.exec(QStringLiteral("SAVEPOINT remade_index"));
+            try {
+                db.exec(index.createSql);
+                db.exec(QStringLiteral("RELEASE SAVEPOINT remade_index"));
+                continue;
+            } catch (const DbError &e) {
+                // Only the index's own refusal is left out: a lost link, a
+                // full disk or a lock fail the upgrade as any step does.
+                if (e.kind() != DbError::Kind::Statement)
+                    throw;
+                db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT remade_index"));
+                db.exec(QStringLiteral("RELEASE SAVEPOINT remade_index"));
+                why = QStringLiteral("the database refused it: %1").arg(engineReason(e.message()));
+            }
+        }
+        noteUpgrade(database, table,
+                    QStringLiteral("the index %1 was not made again on the table made anew, since %2; the upgrade went on "
+                                   "without it. Make it again in a form the new table takes, if it is still needed.")
+                        .arg(index.name, why));
+    }
+    db.forgetPreparedStatements();
+}
+
 void rebuildTable(Database &db, const QString &database, const TableDef &table)
 {
     requireIdentifier(database);
     requireIdentifier(table.name);
     const SqlDialect &dialect = db.dialect();
+    // The indexes the definition does not make: a site's own, and one a
+    // migration made of the engine's kind. Those an earlier version made
+    // and this one gave up stay gone.
+    QStringList programs = table.retiredIndexes;
+    for (const IndexDef &index : table.indexes)
+        programs << index.name;
+    QList<SqlDialect::StoredIndex> kept;
+    for (const SqlDialect::StoredIndex &index : dialect.storedIndexes(db, database, table.name))
+        if (!programs.contains(index.name, Qt::CaseInsensitive))
+            kept << index;
     TableDef fresh = table;
     fresh.name = table.name + QStringLiteral("_rebuilt");
     const QStringList existing = dialect.columnNames(db, database, table.name);
@@ -105,11 +193,10 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, table.name));
     dialect.renameRebuiltTable(db, database, fresh.name, table.name);
     if (!emptied.isEmpty())
-        std::fprintf(stderr, "ostrevanic: upgrade of %s.%s: %s, since its key cannot hold none.\n",
-                     qPrintable(database), qPrintable(table.name), qPrintable(emptied.join(QStringLiteral("; "))));
+        noteUpgrade(database, table.name, emptied.join(QStringLiteral("; ")) + QStringLiteral(", since its key cannot hold none."));
     for (const IndexDef &index : table.indexes)
         db.exec(dialect.createIndexSql(database, table, index));
-    db.forgetPreparedStatements();
+    makeIndexesAgain(db, database, table.name, kept);
 }
 
 static void applyTable(Database &db, const QString &database, const TableDef &table)
@@ -244,6 +331,7 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     for (const DatabaseDef &def : defs)
         requireIdentifier(def.name);
     BoundValues::knowTables(defs);
+    notes().clear();
     // One transaction for the check and every creation or upgrade: two
     // workstations starting at once do it one after the other, and a start
     // that fails leaves nothing half made.

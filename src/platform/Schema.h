@@ -101,12 +101,21 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
 // Makes an existing table anew from its definition (a changed primary key):
 // every row is copied, columns the definition lacks (added on the fly) are
 // kept, and its indexes are made again; the table, its key and its counters
-// then carry the names a new installation gives them. A null in a key column
-// stays null where the engine's key can hold one (SQLite); where it cannot
-// (PostgreSQL) it becomes the empty text, and a line on standard error says
-// how many rows of which column that changed. For a migration step; runs
-// inside the caller's transaction.
+// then carry the names a new installation gives them. Every other index the
+// table had (a site's own) is made again as the catalogue held it, but those
+// the definition names as retired. A null in a key column stays null where
+// the engine's key can hold one (SQLite); where it cannot (PostgreSQL) it
+// becomes the empty text, and an upgrade note says how many rows of which
+// column that changed. An index the new table cannot take (it names a column
+// the table no longer has, or making it fails) is left out, and a note names
+// it; the upgrade goes on. For a migration step; runs inside the caller's
+// transaction.
 void rebuildTable(Database &db, const QString &database, const TableDef &table);
+
+// What the last upgrade did otherwise than the tables held it, one sentence
+// each naming the database and the table ("upgrade of Vestrel.tbX: ..."):
+// each is written to standard error as it happens, and the start shows them.
+QStringList upgradeNotes();
 
 // Adds one column to an existing table (no-op when it exists already).
 void addColumn(Database &db, const QString &database, const QString &table, const ColumnDef &column);

@@ -283,6 +283,48 @@ QString SqlDialect::upsertSql(const QString &qualifiedTable, const QStringList &
 
 namespace {
 
+// A name as SQL writes an identifier whatever it holds: in double quotes,
+// a double quote in it doubled.
+QString quotedIdentifier(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// The end of the name SQLite's text of a statement writes at `from`, and
+// the name it stands for: bare, or in "", [], `` or ''. -1 when there is
+// none there.
+int sqliteNameEnd(const QString &sql, int from, QString *name)
+{
+    if (from >= sql.size())
+        return -1;
+    const QChar open = sql.at(from);
+    const QChar close = open == QLatin1Char('[') ? QLatin1Char(']') : open;
+    if (open == QLatin1Char('"') || open == QLatin1Char('[') || open == QLatin1Char('`') || open == QLatin1Char('\'')) {
+        name->clear();
+        for (int i = from + 1; i < sql.size(); ++i) {
+            if (sql.at(i) != close) {
+                name->append(sql.at(i));
+                continue;
+            }
+            // A closing quote written twice stands for one (not in []).
+            if (open != QLatin1Char('[') && i + 1 < sql.size() && sql.at(i + 1) == close) {
+                name->append(close);
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+        return -1;
+    }
+    int end = from;
+    while (end < sql.size()
+           && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_') || sql.at(end) == QLatin1Char('$')
+               || sql.at(end).unicode() >= 0x80))
+        ++end;
+    *name = sql.mid(from, end - from);
+    return end > from ? end : -1;
+}
+
 QString fileOf(const DbConfig &config, const QString &database)
 {
     return QDir(config.dataDir).filePath(database + QStringLiteral(".sqlite"));
@@ -634,6 +676,43 @@ public:
         return names;
     }
 
+    // SQLite keeps the statement that made an index as it was written from
+    // the index's name on, after "CREATE INDEX " or "CREATE UNIQUE INDEX "
+    // (without the database's name). Made again with the database named
+    // before the index, it keeps the same text.
+    QList<StoredIndex> storedIndexes(Database &db, const QString &database, const QString &table) const override
+    {
+        QList<StoredIndex> out;
+        const Recordset rs = db.query(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' "
+                                                     "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL ORDER BY name")
+                                          .arg(database),
+                                      {table});
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            StoredIndex index{rs.at(i, 0).toString(), {}, {}};
+            const Recordset columns =
+                db.query(QStringLiteral("SELECT name FROM pragma_index_xinfo(?, ?) WHERE key = 1 AND cid >= 0 ORDER BY seqno"),
+                         {index.name, database});
+            for (int c = 0; c < columns.recordCount(); ++c)
+                index.columns << columns.at(c, 0).toString();
+            const QString sql = rs.at(i, 1).toString();
+            for (const QLatin1String head : {QLatin1String("CREATE INDEX "), QLatin1String("CREATE UNIQUE INDEX ")}) {
+                if (!sql.startsWith(head))
+                    continue;
+                QString written;
+                const int end = sqliteNameEnd(sql, int(head.size()), &written);
+                if (end < 0 || written != index.name)
+                    break;
+                // A bare name stays bare, so the text is the same as before.
+                const bool bare = !QStringLiteral("\"[`'").contains(sql.at(head.size())) && isIdentifier(index.name);
+                index.createSql = head + database + QLatin1Char('.')
+                                  + (bare ? index.name : quotedIdentifier(index.name)) + sql.mid(end);
+                break;
+            }
+            out << index;
+        }
+        return out;
+    }
+
     // SQLite takes a null in a key column other than an integer key, unless
     // the column says NOT NULL.
     bool keyHoldsNull(const ColumnDef &column) const override
@@ -836,6 +915,41 @@ public:
         for (int i = 0; i < rs.recordCount(); ++i)
             names << rs.at(i, 0).toString();
         return names;
+    }
+
+    // The server writes an index's statement (pg_get_indexdef) with its
+    // name as quote_ident writes it and its table with the schema.
+    QList<StoredIndex> storedIndexes(Database &db, const QString &database, const QString &table) const override
+    {
+        const QString from = QStringLiteral(
+            "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
+            "JOIN pg_namespace n ON n.oid = t.relnamespace ");
+        const QString where = QStringLiteral(
+            "WHERE n.nspname = lower(?) AND t.relname = lower(?) "
+            "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = x.indexrelid) ");
+        const Recordset rs = db.query(QStringLiteral("SELECT i.relname, x.indisunique, quote_ident(i.relname), "
+                                                     "pg_get_indexdef(i.oid) ")
+                                          + from + where + QStringLiteral("ORDER BY 1"),
+                                      {database, table});
+        const Recordset columns = db.query(
+            QStringLiteral("SELECT i.relname, a.attname ") + from
+                + QStringLiteral("JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY (x.indkey) AND a.attnum > 0 ")
+                + where + QStringLiteral("ORDER BY 1, 2"),
+            {database, table});
+        QList<StoredIndex> out;
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            StoredIndex index{rs.at(i, 0).toString(), {}, {}};
+            for (int c = 0; c < columns.recordCount(); ++c)
+                if (columns.at(c, 0).toString() == index.name)
+                    index.columns << columns.at(c, 1).toString();
+            const QString kind = rs.at(i, 1).toBool() ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ");
+            const QString head = kind + rs.at(i, 2).toString() + QStringLiteral(" ON ");
+            const QString sql = rs.at(i, 3).toString();
+            if (sql.startsWith(head))
+                index.createSql = kind + quotedIdentifier(index.name) + QStringLiteral(" ON ") + sql.mid(head.size());
+            out << index;
+        }
+        return out;
     }
 
     // A primary key column is NOT NULL on PostgreSQL.

@@ -127,6 +127,20 @@ public:
     {
         return QStringLiteral("DROP INDEX %1.%2").arg(database, index);
     }
+    // An index found on a table, as the engine's catalogue holds it: what
+    // it takes to make it again on a table of the same name made anew.
+    struct StoredIndex {
+        QString name;
+        // The table's columns it holds as they are (those of an expression
+        // or a condition are not listed).
+        QStringList columns;
+        // The statement that makes it again as it was (columns, order,
+        // uniqueness, condition), its name written as an identifier; empty
+        // when the catalogue's definition is not of the form expected.
+        QString createSql;
+    };
+    // The table's indexes but the key's own, by name.
+    virtual QList<StoredIndex> storedIndexes(Database &db, const QString &database, const QString &table) const = 0;
     // True when a primary key column of this definition can hold a null.
     virtual bool keyHoldsNull(const ColumnDef &column) const = 0;
     // Gives a table made anew under a passing name (`from`, the old one

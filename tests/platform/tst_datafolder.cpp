@@ -15,6 +15,7 @@
 #include "platform/Database.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SqliteJournals.h"
+#include "server/Schema.h"
 #include "server/Server.h"
 #include "support/TestDatabase.h"
 
@@ -334,6 +335,145 @@ TEST_P(DataFolderTest, ARebuiltTablesCounterGoesOnAfterTheLargestKeyKept)
     ASSERT_EQ(rows.recordCount(), 2);
     EXPECT_EQ(rows.at(0, 0).toInt(), 1001);
     EXPECT_EQ(rows.at(1, 0).toInt(), 1002);
+}
+
+// An index the site made, written for the engine: SQLite names the
+// database before the index, PostgreSQL before the table.
+static void makeSiteIndex(platform::Database &db, const QString &how, const QString &name, const QString &table,
+                   const QString &definition)
+{
+    const bool sqlite = db.config().backend == DbConfig::Backend::Sqlite;
+    db.exec(QStringLiteral("CREATE %1 %2%3 ON %4%5 %6")
+                .arg(how, sqlite ? QStringLiteral("Vestrel.") : QString(), name, sqlite ? QString() : QStringLiteral("Vestrel."),
+                     table, definition));
+}
+
+// The index as the engine's catalogue holds it: its table and its statement.
+static QString siteIndexOf(platform::Database &db, const QString &name)
+{
+    const platform::Recordset rs =
+        db.config().backend == DbConfig::Backend::Sqlite
+            ? db.query("SELECT tbl_name, sql FROM Vestrel.sqlite_master WHERE type = 'index' AND name = ?", {name})
+            : db.query("SELECT tablename, indexdef FROM pg_indexes WHERE schemaname = 'vestrel' AND indexname = ?", {name});
+    return rs.recordCount() == 0 ? QString() : rs.at(0, 0).toString() + QStringLiteral(": ") + rs.at(0, 1).toString();
+}
+
+// The start after Vestrel's stored version was set back before the
+// examination stores were keyed per request: the upgrade makes
+// tbVestrelPhysicalExam anew. The statements it ran.
+static QStringList startUpgradingThePhysicalExamination(TestDatabase &t)
+{
+    t.db().exec("UPDATE Vestrel.tbSchemaVersion SET Version = 19");
+    t.close();
+    QStringList ran;
+    for (const RanStatement &statement : statementsRun([&] { t.open(); }))
+        ran << statement.sql;
+    EXPECT_TRUE(ran.contains("DROP TABLE Vestrel.tbVestrelPhysicalExam")) << "the table was made anew";
+    EXPECT_EQ(t.db().scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), server::schemas::vestrel().version);
+    return ran;
+}
+
+// The site's own indexes on a table an upgrade makes anew are made again
+// with their names, columns, order, uniqueness and condition, a name that
+// must be quoted too; one on a table the upgrade leaves stays.
+TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesIndexesOnIt)
+{
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+    const QString pe = QStringLiteral("tbVestrelPhysicalExam");
+    struct SiteIndex {
+        QString how, name, table, definition;
+    };
+    const QList<SiteIndex> indexes = {
+        {"INDEX", "ixSitePhysExamHosp", pe, "(HospNum)"},
+        {"UNIQUE INDEX", "ixSitePhysExamClassA", pe, "(HospNum DESC, Type) WHERE Class = 'A'"},
+        {"INDEX", R"("ixSite ""Odd"" Name")", pe, "(LastName, FirstName)"},
+        {"INDEX", "ixSiteRequestEmployer", "tbVestrelRequest", "(Employer)"},
+    };
+    db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum, Type, Class) VALUES ('A1', '', '100002', 'P', 'A')");
+    QStringList before;
+    auto stored = [&](const SiteIndex &index) {
+        const QString name = index.name.startsWith('"') ? index.name.mid(1, index.name.size() - 2).replace("\"\"", "\"")
+                             : sqlite()                 ? index.name
+                                                        : index.name.toLower();
+        return siteIndexOf(t.db(), name);
+    };
+    for (const SiteIndex &index : indexes) {
+        makeSiteIndex(db, index.how, index.name, index.table, index.definition);
+        before << stored(index);
+        EXPECT_FALSE(before.last().isEmpty()) << index.name.toStdString();
+    }
+    testing::internal::CaptureStderr();
+    startUpgradingThePhysicalExamination(t);
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+
+    for (int i = 0; i < indexes.size(); ++i)
+        EXPECT_EQ(stored(indexes.at(i)).toStdString(), before.at(i).toStdString());
+    EXPECT_EQ(said.toStdString(), "") << "nothing to say";
+    EXPECT_EQ(platform::upgradeNotes().join('\n').toStdString(), "");
+    // The unique one holds on the rows kept, within its condition.
+    auto add = [&](const char *id, const char *kind) {
+        t.db().exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum, Type, Class) VALUES (?, '', '100002', 'P', ?)",
+                    {QString::fromLatin1(id), QString::fromLatin1(kind)});
+    };
+    EXPECT_THROW(add("A2", "A"), DbError) << "a second class A examination of the patient's type";
+    EXPECT_NO_THROW(add("A3", "B"));
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam").toInt(), 2);
+}
+
+// An index of the site's that the table made anew cannot take is left out,
+// named with its table in the start's words on standard error and in the
+// notes the start shows; the upgrade goes on, the site's other index kept.
+// The rebuild keeps a column the site added as text of its own kind: on
+// SQLite not a computed one, and caseless, so a unique index may no longer
+// hold on its rows; on PostgreSQL a number becomes text, which an index's
+// condition may not compare.
+TEST_P(DataFolderTest, AnIndexTheRebuiltTableCannotTakeIsNamedByTheStart)
+{
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+    const QString pe = QStringLiteral("tbVestrelPhysicalExam");
+    struct Unfit {
+        QString name, why;
+    };
+    QList<Unfit> unfit;
+    if (sqlite()) {
+        // (The notes come in the order of the indexes' names.)
+        db.exec("ALTER TABLE Vestrel.tbVestrelPhysicalExam ADD COLUMN SiteCode TEXT");
+        db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, SiteCode) VALUES ('B1', '', 'ab'), ('B2', '', 'AB')");
+        makeSiteIndex(db, "UNIQUE INDEX", "ixSitePhysExamCode", pe, "(SiteCode)");
+        unfit << Unfit{"ixSitePhysExamCode",
+                       "since the database refused it: UNIQUE constraint failed: tbVestrelPhysicalExam.sitecode; "};
+        db.exec("ALTER TABLE Vestrel.tbVestrelPhysicalExam ADD COLUMN SiteHospKey AS (upper(HospNum))");
+        makeSiteIndex(db, "INDEX", "ixSitePhysExamKey", pe, "(SiteHospKey)");
+        unfit << Unfit{"ixSitePhysExamKey", "since it names the column SiteHospKey, which the new table does not have; "};
+    } else {
+        db.exec("ALTER TABLE Vestrel.tbVestrelPhysicalExam ADD COLUMN SiteVisits INTEGER");
+        makeSiteIndex(db, "INDEX", "ixSitePhysExamRepeat", pe, "(HospNum) WHERE SiteVisits > 1");
+        unfit << Unfit{"ixsitephysexamrepeat",
+                       "since the database refused it: operator does not exist: character varying > integer; "};
+    }
+    makeSiteIndex(db, "INDEX", "ixSitePhysExamHosp", pe, "(HospNum)");
+    const QString fit = sqlite() ? "ixSitePhysExamHosp" : "ixsitephysexamhosp";
+    const QString kept = siteIndexOf(db, fit);
+    db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum) VALUES ('A1', '', '100002')");
+    testing::internal::CaptureStderr();
+    startUpgradingThePhysicalExamination(t);
+    const QStringList said = QString::fromStdString(testing::internal::GetCapturedStderr()).split('\n', Qt::SkipEmptyParts);
+
+    ASSERT_EQ(said.size(), unfit.size()) << said.join('\n').toStdString();
+    ASSERT_EQ(platform::upgradeNotes().size(), unfit.size());
+    for (int i = 0; i < unfit.size(); ++i) {
+        const QString note = QStringLiteral("upgrade of Vestrel.tbVestrelPhysicalExam: the index %1 was not made again on "
+                                            "the table made anew, %2the upgrade went on without it. Make it again in a "
+                                            "form the new table takes, if it is still needed.")
+                                 .arg(unfit.at(i).name, unfit.at(i).why);
+        EXPECT_EQ(said.at(i).toStdString(), ("ostrevanic: " + note).toStdString());
+        EXPECT_EQ(platform::upgradeNotes().at(i).toStdString(), note.toStdString());
+        EXPECT_EQ(siteIndexOf(t.db(), unfit.at(i).name), QString());
+    }
+    EXPECT_EQ(siteIndexOf(t.db(), fit), kept);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam WHERE HospNum = '100002'").toInt(), 1);
 }
 
 TEST(DataFolderFirstStart, AnUnfinishedFirstStartIsSetUpAgainAndASetUpFolderStaysRefused)
