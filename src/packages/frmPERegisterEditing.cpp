@@ -45,6 +45,13 @@ void frmPERegisterEditing::FillDetails(const QString &idNum)
     m_loadedControl = txtControlNo->text();
     m_loadedCase = found ? rs.text(QStringLiteral("CaseType")) : QString();
     m_loadedDoctor = found ? rs.text(QStringLiteral("DoctorID")) : QString();
+    m_loadedAccount = found ? rs.text(QStringLiteral("AccountNum")) : QString();
+    // A walk-in's account is the registration's, which the save may change:
+    // shown as stored, whatever the search row held.
+    if (found && isWalkIn()) {
+        txtCode->setText(m_loadedAccount);
+        txtCompany->setText(rs.text(QStringLiteral("Company")));
+    }
 }
 
 void frmPERegisterEditing::save()
@@ -54,13 +61,16 @@ void frmPERegisterEditing::save()
     bool saved = false;
     QString unchanged;
     guarded([&] {
-        if (refuseDuplicateControlNumber())
+        if (refuseWalkInAccount() || refuseDuplicateControlNumber())
             return;
-        const platform::Recordset done = suite::currentUser().SQLConnection().call(
-            QStringLiteral("Vestrel..spVes_SaveEditedRegistration"),
-            {txtAdmNo->text().trimmed(), txtHospNo->text().trimmed(), txtControlNo->text().trimmed(), caseTypeLetter(),
-             txtDoctorID->text().trimmed(), suite::currentUser().employeeCode().trimmed(), m_loadedControl, m_loadedCase,
-             m_loadedDoctor});
+        QVariantList values{txtAdmNo->text().trimmed(), txtHospNo->text().trimmed(), txtControlNo->text().trimmed(),
+                            caseTypeLetter(), txtDoctorID->text().trimmed(), suite::currentUser().employeeCode().trimmed(),
+                            m_loadedControl, m_loadedCase, m_loadedDoctor};
+        // Only a walk-in's account is the registration's own to change.
+        if (isWalkIn())
+            values << txtCode->text().trimmed() << m_loadedAccount;
+        const platform::Recordset done =
+            suite::currentUser().SQLConnection().call(QStringLiteral("Vestrel..spVes_SaveEditedRegistration"), values);
         saved = done.value(QStringLiteral("Updated")).toInt() > 0;
         if (!saved)
             unchanged = done.text(QStringLiteral("Reason"));

@@ -5,7 +5,8 @@
 namespace packages {
 
 // Changes the control number, case type and examiner of an admission's
-// package registration; the package, its lines and numbers stay. Opened
+// package registration, and a walk-in's account (checked as the walk-in's
+// registration checks it); the package, its lines and numbers stay. Opened
 // only by the patient search for an admission already charged. Esc does
 // nothing here (the window has no cancel key). A save that changes nothing
 // (the registration cancelled, with a result, or changed at another
@@ -16,9 +17,9 @@ public:
     frmPERegisterEditing();
 
     // The registration's stored case type, control number and charge-slip
-    // number (Vestrel..spVes_LoadRegistration); a letter outside the six
-    // keeps the case type selected so far, no registration empties the
-    // control number.
+    // number (Vestrel..spVes_LoadRegistration), and a walk-in's account
+    // with its company; a letter outside the six keeps the case type
+    // selected so far, no registration empties the control number.
     void FillDetails(const QString &idNum);
 
     // The charge-slip number of the registration, read with it; the reprint carries it.
@@ -30,9 +31,10 @@ protected:
 private:
     void save();
 
-    // The control number, case type and examiner as loaded: the save is
-    // refused when another workstation changed any of them since.
-    QString m_loadedControl, m_loadedCase, m_loadedDoctor;
+    // The control number, case type, examiner and account as loaded: the
+    // save is refused when another workstation changed any of them since
+    // (the account only for a walk-in, whose account the save sends).
+    QString m_loadedControl, m_loadedCase, m_loadedDoctor, m_loadedAccount;
 };
 
 }  // namespace packages

@@ -1,4 +1,5 @@
 #include "packages/PackageFixture.h"
+#include "app/ReportService.h"
 #include "support/ProcedureSpy.h"
 
 using namespace platform;
@@ -121,3 +122,170 @@ TEST_F(EditingTest, ABlankOrTakenControlNumberOrABlankExaminerIsRefused)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ControlNum FROM Vestrel.tbVestrelRequest WHERE IDNum = '500004B'")).toString(),
               QStringLiteral("C-26004"));
 }
+
+// A walk-in's account changed in the editing window, on both engines:
+// O'BRIEN's walk-in registration, control number C-26007, charged to
+// AR-2019 (BRASK CONSTRUCTION) on slip 107 with two lines.
+class WalkInEditingTest : public PackageTest, public testing::WithParamInterface<DbConfig::Backend> {
+protected:
+    WalkInEditingTest() : PackageTest(GetParam()) {}
+
+    // The search row of O'BRIEN's walk-in registration as the search listed it.
+    static QStringList obrien()
+    {
+        return {QString(), QStringLiteral("O'BRIEN"), QStringLiteral("PATRICK"), QString(), QStringLiteral("C-26007"),
+                QStringLiteral("100002"), QStringLiteral("1"), QStringLiteral("M"), QStringLiteral("1990-07-02"),
+                QStringLiteral("OILER"), QString(), QStringLiteral("AR-2019"), QStringLiteral("BRASK CONSTRUCTION"),
+                QStringLiteral("WALKIN")};
+    }
+    // The request's account, employer and control number, and the accounts of its slip's lines.
+    QStringList storedOf(const QString &refNum)
+    {
+        const Recordset request = db().query(
+            QStringLiteral("SELECT AccountNum, Employer, ControlNum FROM Vestrel.tbVestrelRequest WHERE RefNum = ?"), {refNum});
+        QStringList out{request.text(QStringLiteral("AccountNum")), request.text(QStringLiteral("Employer")),
+                        request.text(QStringLiteral("ControlNum"))};
+        const Recordset lines = db().query(
+            QStringLiteral("SELECT DISTINCT AccountNum FROM Vestrel.tbVestrelCharges WHERE RefNum = ? ORDER BY AccountNum"),
+            {refNum});
+        for (int r = 0; r < lines.recordCount(); ++r)
+            out << QStringLiteral("line ") + lines.textAt(r, QStringLiteral("AccountNum"));
+        return out;
+    }
+    // The census per company of the day the registration was made.
+    QString censusOfTheDay(const QString &refNum)
+    {
+        const QString day = db().scalar(QStringLiteral("SELECT TransDate FROM Vestrel.tbVestrelRequest WHERE RefNum = ?"), {refNum})
+                                .toDateTime()
+                                .toString(QStringLiteral("MM/dd/yyyy"));
+        QString database = QStringLiteral("Vestrel");
+        auto report = app::prepareReport(database, programFolder() + QStringLiteral("\\ReportCensusPerCompany.rpt"),
+                                         {gCompanyName, gCompanyAddress, day, day});
+        return report->document().toText();
+    }
+};
+
+TEST_P(WalkInEditingTest, AnotherChargeableAccountTypedOrPickedIsStoredAndPrinted)
+{
+    const struct {
+        const char *road;
+        std::function<void(frmPERegisterEditing *, ScriptedMessages &)> choose;
+        QString account, company;
+    } roads[] = {
+        {"typed", [](frmPERegisterEditing *w, ScriptedMessages &) { typeInto(w->txtCode, QStringLiteral("ar-1003")); },
+         QStringLiteral("AR-1003"), QStringLiteral("HARBOUR FOODS INC.")},
+        {"picked from the list",
+         [](frmPERegisterEditing *w, ScriptedMessages &script) {
+             typeInto(w->txtCode, QString());
+             script.onModal(QStringLiteral("frmCodeSearch"), PackageTest::choose(QStringLiteral("QUAY")));
+             w->cmdSearchAccount->click();
+             EXPECT_EQ(w->txtCompany->text(), QStringLiteral("QUAYLO ELECTRONICS"));
+         },
+         QStringLiteral("AR-2030"), QStringLiteral("QUAYLO ELECTRONICS")},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        Shown slip;
+        openEditing(obrien(), [&](frmPERegisterEditing *w) {
+            ASSERT_TRUE(w->cmdSearchAccount->isVisible());
+            r.choose(w, script);
+            script.expect(kSaved, QStringLiteral("Message"), MsgResult::Yes).onModal(QStringLiteral("frmReportView"), capture(slip));
+            w->cmdSave->click();
+            EXPECT_FALSE(w->isVisible());
+        });
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(storedOf(QStringLiteral("107")),
+                  (QStringList{r.account, r.company, QStringLiteral("C-26007"), QStringLiteral("line ") + r.account}));
+        EXPECT_EQ(slip.parameters, (QStringList{gCompanyName, gCompanyAddress, "107", "WALKIN", "0"}));
+        EXPECT_TRUE(slip.text.contains(QStringLiteral("Company: %1  %2").arg(r.account, r.company))) << slip.text.toStdString();
+        const QString census = censusOfTheDay(QStringLiteral("107"));
+        EXPECT_TRUE(census.contains(QStringLiteral("\n%1\t%2\t1\t").arg(r.company, r.account))) << census.toStdString();
+        EXPECT_FALSE(census.contains(QStringLiteral("BRASK CONSTRUCTION"))) << census.toStdString();
+        // Opened again from the same search row: the account now stored.
+        openEditing(obrien(), [&](frmPERegisterEditing *w) {
+            EXPECT_EQ(w->txtCode->text(), r.account);
+            EXPECT_EQ(w->txtCompany->text(), r.company);
+        });
+    }
+}
+
+TEST_P(WalkInEditingTest, AnUnknownOrUnchargeableAccountIsRefusedAndNothingStored)
+{
+    ProcedureSpy spy;
+    spy.watch(kEdit);
+    const QString unknown = QStringLiteral("Account Code does not exist...");
+    const QString invalid = QStringLiteral("Invalid Account Code...");
+    const struct {
+        const char *typed;
+        bool pickFirst;  // "..." pressed on the typed account before Save
+        QString message;
+    } cases[] = {
+        {"AR-9999", false, unknown},
+        {"AR-9999", true, unknown},
+        {"AR-0900", false, invalid},  // OLDPORT TRADING, class S
+        {"AR-0900", true, invalid},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.pickFirst ? " picked" : " typed"));
+        openEditing(obrien(), [&](frmPERegisterEditing *w) {
+            typeInto(w->txtControlNo, QStringLiteral("C-26107"));
+            typeInto(w->txtCode, QString::fromLatin1(c.typed));
+            if (c.pickFirst) {
+                if (c.message == unknown)
+                    script.onModal(QStringLiteral("frmCodeSearch"), cancel());
+                script.expect(c.message);
+                w->cmdSearchAccount->click();
+            }
+            script.expect(c.message);
+            w->cmdSave->click();
+            EXPECT_TRUE(script.done());
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->txtCode->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26107"));
+            EXPECT_EQ(QApplication::focusWidget(), w->txtCode);
+        });
+        EXPECT_EQ(storedOf(QStringLiteral("107")),
+                  (QStringList{"AR-2019", "BRASK CONSTRUCTION", "C-26007", "line AR-2019"}));
+    }
+    EXPECT_TRUE(spy.calls().isEmpty());
+}
+
+TEST_P(WalkInEditingTest, AnAccountChangedAtAnotherWorkstationIsNotOverwritten)
+{
+    openEditing(obrien(), [&](frmPERegisterEditing *w) {
+        t.openAnother()->exec(QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET AccountNum = 'AR-1001' WHERE RefNum = '107'"));
+        typeInto(w->txtCode, QStringLiteral("AR-2030"));
+        script.expect(QStringLiteral("Another workstation changed this registration since it was opened: the account is now "
+                                     "AR-1001. Nothing was saved; close the window and open it again."),
+                      QStringLiteral("Message"), MsgResult::OK);
+        w->cmdSave->click();
+        EXPECT_TRUE(w->isVisible());
+    });
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(storedOf(QStringLiteral("107")), (QStringList{"AR-1001", "BRASK CONSTRUCTION", "C-26007", "line AR-2019"}));
+}
+
+TEST_P(WalkInEditingTest, ARegistrationThatIsNoWalkInKeepsItsAccount)
+{
+    ProcedureSpy spy;
+    spy.watch(kEdit);
+    Shown slip;
+    openEditing(delaRosa(), [&](frmPERegisterEditing *w) {
+        EXPECT_FALSE(w->cmdSearchAccount->isVisible());
+        EXPECT_TRUE(w->txtCode->isReadOnly());
+        // Whatever the box holds, the visit's company stays charged.
+        w->txtCode->setText(QStringLiteral("AR-9999"));
+        typeInto(w->txtControlNo, QStringLiteral("C-26104"));
+        script.expect(kSaved, QStringLiteral("Message"), MsgResult::Yes).onModal(QStringLiteral("frmReportView"), capture(slip));
+        w->cmdSave->click();
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(spy.calls().size(), 1);
+    EXPECT_EQ(spy.calls().first().args,
+              (QStringList{"500004B", "100004", "C-26104", "O", "D003", "CLK", "C-26004", "O", "D003"}));
+    EXPECT_EQ(storedOf(QStringLiteral("104")), (QStringList{"AR-1002", "NORTHSTAR MARINE", "C-26104", "line AR-1002"}));
+    EXPECT_TRUE(slip.text.contains(QStringLiteral("Company: AR-1002  NORTHSTAR MARINE"))) << slip.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WalkInEditingTest, testing::ValuesIn(testBackends()), backendName);

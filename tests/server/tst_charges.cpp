@@ -160,6 +160,8 @@ TEST_P(ChargesTest, WritesRefuseWhatTheyCannotGoWithoutAndStoreNothing)
         {"edit to the control number of DELA CRUZ", "Vestrel..spVes_SaveEditedRegistration",
          {"500002B", "100002", "C-26001", "P", "D001", "X"}},
         {"edit without hospital number", "Vestrel..spVes_SaveEditedRegistration", {"500002B", "", "C-26002", "P", "D001", "X"}},
+        {"edit of the account of an admission (its visit's company's)", "Vestrel..spVes_SaveEditedRegistration",
+         {"500002B", "100002", "C-26002", "P", "D001", "X", "C-26002", "P", "D001", "AR-1003", "AR-1001"}},
         {"cancel without charge slip", "VesTrel..spVes_CancelRequest", {"", "500002B", "X"}},
         {"cancel without admission number", "VesTrel..spVes_CancelRequest", {"102", "", "X"}},
         {"per-exam cancel without item", "VesTrel..spVes_CancelRequestPerExam", {"102", "500002B", "", "", "X"}},
@@ -221,6 +223,18 @@ TEST_P(ChargesTest, NoWalkInIsHandedAnotherWalkInsRegistration)
     EXPECT_EQ(call("Vestrel..spVes_SaveEditedRegistration", {"WALKIN", "100003", "C-26066", "U", "D002", ""}).value("Updated").toInt(), 1);
     EXPECT_EQ(call("Vestrel..spVes_LoadRegistration", {"WALKIN", "100002"}).text("ControlNum"), "C-26007");
     EXPECT_EQ(call("Vestrel..spVes_LoadRegistration", {"WALKIN", "100003"}).text("ControlNum"), "C-26066");
+    // Nor another's account: only the edited walk-in's request and slip 106 change.
+    EXPECT_EQ(call("Vestrel..spVes_SaveEditedRegistration",
+                   {"WALKIN", "100003", "C-26066", "U", "D002", "", "C-26066", "U", "D002", "AR-1003", "AR-2002"})
+                  .value("Updated")
+                  .toInt(),
+              1);
+    const Recordset edited = call("Vestrel..spVes_LoadRegistration", {"WALKIN", "100003"});
+    EXPECT_EQ(edited.text("AccountNum"), "AR-1003");
+    EXPECT_EQ(edited.text("Company"), "HARBOUR FOODS INC.");
+    EXPECT_EQ(call("Vestrel..spVes_LoadRegistration", {"WALKIN", "100002"}).text("AccountNum"), "AR-2019");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = '106' AND AccountNum = 'AR-1003'"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = '107' AND AccountNum = 'AR-2019'"), 2);
 }
 
 TEST_P(ChargesTest, CancellingTouchesOnlyWhatIsOpenAndSaysSo)

@@ -153,12 +153,23 @@ Recordset packageOf(Database &db, const QVariantList &args)
     return rs;
 }
 
+// The company name an account is charged under (the first company holding
+// the number), what a request keeps as its Employer; "" for none.
+QString companyOfAccount(Database &db, const QString &account)
+{
+    return db.scalar(QStringLiteral("SELECT Company FROM BUILD_FILE.tbCoCompany WHERE AccountNum = ? ORDER BY CompanyID LIMIT 1"),
+                     {account})
+        .toString();
+}
+
 // (admission number[, hospital number]): what the editing window shows of
-// the registration.
+// the registration, with the name of the company its account is charged to.
 Recordset loadRegistration(Database &db, const QVariantList &args)
 {
     return registrationOf(db, argText(args, 0), argText(args, 1),
-                          QStringLiteral("R.ControlNum, R.CaseType, R.Category, R.RefNum, R.DoctorID, R.AccountNum"));
+                          QStringLiteral("R.ControlNum, R.CaseType, R.Category, R.RefNum, R.DoctorID, R.AccountNum, "
+                                         "(SELECT C.Company FROM BUILD_FILE.tbCoCompany C WHERE C.AccountNum = R.AccountNum "
+                                         "ORDER BY C.CompanyID LIMIT 1) AS Company"));
 }
 
 // (admission number[, hospital number]): the registration's doctor and account.
@@ -277,26 +288,30 @@ Recordset saveRequest(Database &db, const QVariantList &args)
                                      "control number %2). Nothing was saved.")
                           .arg(standing.text(QStringLiteral("RefNum")), standing.text(QStringLiteral("ControlNum"))));
     const QString account = argText(args, 6).trimmed();
-    const QVariant employer =
-        db.scalar(QStringLiteral("SELECT Company FROM BUILD_FILE.tbCoCompany WHERE AccountNum = ?"), {account});
     db.exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, MiddleName, "
                            "AccountNum, DoctorID, CaseType, Remarks, Category, RefNum, Status, Employer, TransDate, UserID) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, %1, ?)")
                 .arg(db.dialect().nowExpr()),
             {idNum.toUpper(), hosp, control.toUpper(), argText(args, 3).trimmed(), argText(args, 4).trimmed(),
              argText(args, 5).trimmed(), account, argText(args, 7).trimmed(), argText(args, 8).trimmed(),
-             argText(args, 9).trimmed(), argText(args, 10).trimmed(), refNum, employer.isValid() ? employer : QVariant(QString()),
-             user});
+             argText(args, 9).trimmed(), argText(args, 10).trimmed(), refNum, companyOfAccount(db, account), user});
     return {};
 }
 
 // (admission number, hospital number, control number, case type, doctor,
 // user (ignored)[, control number, case type and doctor as the window
-// loaded them]): changes the open registration's control number, case type
-// and examiner. One row: Updated, the requests changed (0 or 1), and
-// Reason, why nothing changed: no open registration (cancelled, or with a
-// result), or another workstation changed one of the loaded values since
-// (named with its value now).
+// loaded them[, a walk-in's account[, the account as loaded]]]): changes
+// the open registration's control number, case type and examiner, and a
+// walk-in's account when it is sent ("" for one who pays himself): the
+// request's account and Employer, and the account of every line of the
+// registration's own charge slip, so that the slip, the census and the
+// daily transactions name the company now charged (additional charges
+// posted on slips of their own keep the account they were posted under).
+// An account is refused for an admission that is no walk-in: it is
+// charged to its visit's company. One row: Updated, the requests changed
+// (0 or 1), and Reason, why nothing changed: no open registration
+// (cancelled, or with a result), or another workstation changed one of the
+// loaded values since (named with its value now).
 Recordset saveEditedRegistration(Database &db, const QVariantList &args)
 {
     const QString procedure = QStringLiteral("spVes_SaveEditedRegistration");
@@ -304,6 +319,12 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
     const QString idNum = requireKey(args, 0, procedure, QStringLiteral("admission number"));
     const QString hosp = requireKey(args, 1, procedure, QStringLiteral("hospital number"));
     const QString control = argText(args, 2).trimmed();
+    const bool accountSent = args.size() > 9;
+    const QString account = argText(args, 9).trimmed();
+    if (accountSent && !isWalkIn(idNum))
+        throw DbError(QStringLiteral("%1: admission %2 is charged to its visit's company; only a walk-in's account is "
+                                     "changed here.")
+                          .arg(procedure, idNum));
     const auto refused = [](const QString &reason) {
         return Recordset({QStringLiteral("Updated"), QStringLiteral("Reason")}, {{0, reason}});
     };
@@ -313,7 +334,8 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
     // Under the lock: the registration as it stands now, the open one first.
     const AdmissionKey key = admissionKey(QString(), idNum, hosp);
     const Recordset now = db.query(QStringLiteral("SELECT RefNum, COALESCE(Status, '') AS Status, COALESCE(ControlNum, '') AS ControlNum, "
-                                                  "COALESCE(CaseType, '') AS CaseType, COALESCE(DoctorID, '') AS DoctorID "
+                                                  "COALESCE(CaseType, '') AS CaseType, COALESCE(DoctorID, '') AS DoctorID, "
+                                                  "COALESCE(AccountNum, '') AS AccountNum "
                                                   "FROM Vestrel.tbVestrelRequest WHERE %1 "
                                                   "ORDER BY CASE WHEN COALESCE(Status, '') = '' THEN 0 ELSE 1 END, TransDate DESC LIMIT 1")
                                        .arg(key.where),
@@ -330,8 +352,12 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
                            .arg(now.text(QStringLiteral("RefNum"))));
     if (args.size() > 6) {
         QStringList changed;
-        const QList<std::pair<int, const char *>> loaded = {{6, "control number"}, {7, "case type"}, {8, "examiner"}};
-        const QStringList columns = {QStringLiteral("ControlNum"), QStringLiteral("CaseType"), QStringLiteral("DoctorID")};
+        QList<std::pair<int, const char *>> loaded = {{6, "control number"}, {7, "case type"}, {8, "examiner"}};
+        QStringList columns = {QStringLiteral("ControlNum"), QStringLiteral("CaseType"), QStringLiteral("DoctorID")};
+        if (args.size() > 10) {
+            loaded.append({10, "account"});
+            columns << QStringLiteral("AccountNum");
+        }
         for (int i = 0; i < loaded.size(); ++i) {
             const QString current = now.text(columns.at(i)).trimmed();
             if (current.compare(argText(args, loaded.at(i).first).trimmed(), Qt::CaseInsensitive) != 0)
@@ -344,14 +370,28 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
                                           "Nothing was saved; close the window and open it again.")
                                .arg(changed.join(QStringLiteral(", "))));
     }
+    const QString refNum = now.text(QStringLiteral("RefNum"));
+    const bool accountChanged = accountSent && account != now.text(QStringLiteral("AccountNum"));
     QVariantList params{control.toUpper(), argText(args, 3).trimmed(), argText(args, 4).trimmed(), user};
+    QString accountColumns;
+    if (accountChanged) {
+        accountColumns = QStringLiteral("AccountNum = ?, Employer = ?, ");
+        params << account << companyOfAccount(db, account);
+    }
     params += key.params;
-    params << now.text(QStringLiteral("RefNum"));
+    params << refNum;
     const int updated = db.exec(
         QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET ControlNum = ?, CaseType = ?, DoctorID = ?, EditedBy = ?, "
-                       "EditedDate = %1 WHERE %2 AND RefNum = ? AND COALESCE(Status, '') = ''")
-            .arg(db.dialect().nowExpr(), key.where),
+                       "%3EditedDate = %1 WHERE %2 AND RefNum = ? AND COALESCE(Status, '') = ''")
+            .arg(db.dialect().nowExpr(), key.where, accountColumns),
         params);
+    if (updated > 0 && accountChanged) {
+        QVariantList lineParams{account};
+        lineParams += key.params;
+        lineParams << refNum;
+        db.exec(QStringLiteral("UPDATE Vestrel.tbVestrelCharges SET AccountNum = ? WHERE %1 AND RefNum = ?").arg(key.where),
+                lineParams);
+    }
     return Recordset({QStringLiteral("Updated"), QStringLiteral("Reason")}, {{updated, QString()}});
 }
 
