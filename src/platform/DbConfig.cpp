@@ -9,6 +9,7 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include "platform/CommandLine.h"
 #include "platform/Recordset.h"
 
 namespace platform {
@@ -42,18 +43,6 @@ const Setting kSettings[kSettingCount] = {
 // The settings that only a server link uses.
 constexpr SettingKey kServerSettings[] = {kHost, kPort, kName, kUser, kPasswordFile, kSslMode, kSslRootCert};
 
-QString argumentValue(const QStringList &arguments, const QString &name)
-{
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
-        if (a == name && i + 1 < arguments.size())
-            return arguments.at(i + 1);
-        if (a.startsWith(name + QLatin1Char('=')))
-            return a.mid(name.size() + 1);
-    }
-    return {};
-}
-
 // The values one source gives (empty: not given) and how a message names them.
 struct SourceValues {
     QString values[kSettingCount];
@@ -74,7 +63,7 @@ std::optional<DbConfig::Backend> backendNamed(const QString &value)
 
 }  // namespace
 
-DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
+DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
 {
     DbConfig c;
     c.dataDir = defaultDataDir();
@@ -88,7 +77,7 @@ DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
     for (int k = 0; k < kSettingCount; ++k) {
         sources[0].values[k] = file.value(QLatin1String(kSettings[k].file)).toString();
         sources[1].values[k] = env.value(QLatin1String(kSettings[k].environment));
-        sources[2].values[k] = argumentValue(arguments, QLatin1String(kSettings[k].option));
+        sources[2].values[k] = commandLine.value(QLatin1String(kSettings[k].option));
     }
     file.endGroup();
     sources[0].named = [fileName](SettingKey k, const QString &v) {

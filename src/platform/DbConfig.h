@@ -5,6 +5,8 @@
 
 namespace platform {
 
+class CommandLine;
+
 // Where the client's databases live. The embedded default keeps one SQLite
 // file per database in a data folder; a clinic with several workstations
 // points every one of them at one PostgreSQL server instead.
@@ -40,7 +42,7 @@ struct DbConfig {
     // command line (--data, --db-host, --db-port, --db-name, --db-user,
     // --db-password-file, --db-sslmode, --db-sslrootcert; in the settings
     // file sslmode and sslrootcert, in the environment OSTREVANIC_DB_SSLMODE
-    // and OSTREVANIC_DB_SSLROOTCERT). Unknown arguments are left alone. The
+    // and OSTREVANIC_DB_SSLROOTCERT). The
     // backend is sqlite or postgres (also postgresql, any case); a host
     // without a backend in the same place means postgres. Throws a DbError
     // naming each setting, its value and what it may be when the backend is
@@ -48,7 +50,7 @@ struct DbConfig {
     // server's setting (host, port, name, user, password file, sslmode,
     // sslrootcert) is given while the backend is sqlite: nothing may be
     // opened or created then.
-    static DbConfig fromEnvironment(const QStringList &arguments);
+    static DbConfig fromEnvironment(const CommandLine &commandLine);
 
     // Parses a libpq-style "host=... port=... dbname=... user=... password=..."
     // string (used by the tests to name a server).
