@@ -42,14 +42,19 @@ struct DbConfig {
     // command line (--data, --db-host, --db-port, --db-name, --db-user,
     // --db-password-file, --db-sslmode, --db-sslrootcert; in the settings
     // file sslmode and sslrootcert, in the environment OSTREVANIC_DB_SSLMODE
-    // and OSTREVANIC_DB_SSLROOTCERT). The
-    // backend is sqlite or postgres (also postgresql, any case); a host
-    // without a backend in the same place means postgres. Throws a DbError
-    // naming each setting, its value and what it may be when the backend is
-    // not one of these, the port is not a number from 1 to 65535, or a
-    // server's setting (host, port, name, user, password file, sslmode,
-    // sslrootcert) is given while the backend is sqlite: nothing may be
-    // opened or created then.
+    // and OSTREVANIC_DB_SSLROOTCERT). The backend is sqlite or postgres (also
+    // postgresql, any case); a host without a backend in the same place
+    // means postgres. Throws a DbError naming each setting as written, where
+    // it came from, its value and what it may be, when: the settings file
+    // holds a key or group the client does not read (one that differs from
+    // its own only in case too: the file is read case-sensitively), a line
+    // that is no key=value, a value it reads as a list (a comma) or an
+    // empty one; the environment holds an OSTREVANIC_DB_ variable that is
+    // none of the client's, or one of its names in another case; the
+    // backend is not one of these; the port is not a number from 1 to
+    // 65535; or a server's setting (host, port, name, user, password file,
+    // sslmode, sslrootcert) is given while the backend is sqlite. Nothing
+    // may be opened or created then.
     static DbConfig fromEnvironment(const CommandLine &commandLine);
 
     // Parses a libpq-style "host=... port=... dbname=... user=... password=..."

@@ -212,6 +212,32 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
          {"The option --user on the command line is for the client's window, which --list-users does not open."}},
         {"two commands", {}, {"--set-right", "E77", "release", "on"}, {},
          {"The commands --list-users and --set-right on the command line cannot go together"}},
+
+        // The settings file, read as the client reads it.
+        {"the group in another case", "[Database]\nbackend=postgres\nhost=db.clinic.example\n", {}, {},
+         {"The group [Database] of ~/ZORVIK/ostrevanic.ini differs from [database] only in case"}},
+        {"a key in another case", group + "Backend=postgres\n", {}, {},
+         {"The key Backend in the [database] group of ~/ZORVIK/ostrevanic.ini differs from backend only in case"}},
+        {"an unknown key", group + "prot=5433\n", {}, {},
+         {"The key prot in the [database] group", "is not a setting of the client (did you mean port?)"}},
+        {"settings outside any group", "backend=postgres\nhost=db.clinic.example\n", {}, {},
+         {"holds settings before its first [group] line"}},
+        {"a line that is no key=value", group + "backend=postgres\nport 5433\n", {}, {},
+         {"Line 3 of the settings file ~/ZORVIK/ostrevanic.ini, \"port 5433\", is neither"}},
+        {"an empty value", group + "backend=postgres\nport=\n", {}, {},
+         {"The setting port in the [database] group", "has no value (port=)"}},
+        {"a comma in the backend", group + "backend=mysql, oracle\n", {}, {},
+         {"The setting backend in the [database] group", "holds a comma", "list of 2 values (\"mysql\", \"oracle\")"}},
+        {"a comma in the host", group + "backend=postgres\nhost=db1.clinic.example,db2.clinic.example\n", {}, {},
+         {"The setting host in the [database] group", "holds a comma"}},
+        {"a comma in the port", group + "backend=postgres\nhost=db.clinic.example\nport=55422,55423\n", {}, {},
+         {"The setting port in the [database] group", "(\"55422\", \"55423\")"}},
+
+        // The environment.
+        {"an unknown variable", {}, {}, {{"OSTREVANIC_DB_PROT", "5433"}},
+         {"The variable OSTREVANIC_DB_PROT in the environment is not a setting of the client (did you mean OSTREVANIC_DB_PORT?)"}},
+        {"a variable in another case", {}, {}, {{"Ostrevanic_Db_Host", "db.clinic.example"}},
+         {"The variable Ostrevanic_Db_Host in the environment differs from OSTREVANIC_DB_HOST only in case"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
