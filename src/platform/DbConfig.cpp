@@ -312,6 +312,36 @@ DbConfig DbConfig::fromConnectionString(const QString &text)
     return c;
 }
 
+// The password a password file holds: its one line, a single line end
+// after it allowed. A file larger than any password (it is not the file
+// meant, and hashing it would keep the start busy for minutes) or holding
+// more lines is refused by name; no more than that is read.
+static QString passwordFromFile(QFile &f, QString *problem)
+{
+    constexpr int kPasswordFileLimit = DbConfig::kPasswordFileLimit;
+    const QByteArray content = f.read(kPasswordFileLimit + 1);
+    const QString shown = QDir::toNativeSeparators(f.fileName());
+    if (content.size() > kPasswordFileLimit || f.size() > kPasswordFileLimit) {
+        *problem = QStringLiteral("The password file %1 is larger than any password: it holds %2, where a password "
+                                  "file holds one line of at most %3 bytes. Name the file that holds the password alone.")
+                       .arg(shown,
+                            f.size() > kPasswordFileLimit ? QStringLiteral("%1 bytes").arg(f.size())
+                                                          : QStringLiteral("more than %1 bytes").arg(kPasswordFileLimit))
+                       .arg(kPasswordFileLimit);
+        return {};
+    }
+    QByteArray line = content;
+    if (line.endsWith('\n'))
+        line.chop(line.endsWith("\r\n") ? 2 : 1);
+    if (line.contains('\n') || line.contains('\r')) {
+        *problem = QStringLiteral("The password file %1 holds more than one line: it holds the password alone, on "
+                                  "one line.")
+                       .arg(shown);
+        return {};
+    }
+    return QString::fromUtf8(line).trimmed();
+}
+
 void DbConfig::resolvePassword()
 {
     if (!password.isEmpty())
@@ -340,7 +370,7 @@ void DbConfig::resolvePassword()
             passwordFileProblem = QStringLiteral("The password file %1 cannot be read: %2.")
                                       .arg(QDir::toNativeSeparators(passwordFile), f.errorString());
         else
-            password = QString::fromUtf8(f.readLine()).trimmed();
+            password = passwordFromFile(f, &passwordFileProblem);
     }
 }
 

@@ -22,9 +22,9 @@ struct DbConfig {
     QString user;
     QString password;  // never read from the settings file; see resolvePassword()
     QString passwordFile;
-    // Why the password file was not read (it is missing, cannot be read or
-    // may be read by other users); the connection is then refused with this
-    // text.
+    // Why the password file was not read (it is missing, cannot be read,
+    // may be read by other users, or holds more than a password); the
+    // connection is then refused with this text.
     QString passwordFileProblem;
     // The encryption of the server link, as libpq takes it: sslmode
     // (disable, allow, prefer, require, verify-ca, verify-full; empty: the
@@ -62,9 +62,11 @@ struct DbConfig {
     static DbConfig fromConnectionString(const QString &text);
 
     // Password from the environment or the password file, when not set. A
-    // password file that is missing, cannot be read, or that others than its
-    // owner may read gives no password (see passwordFileProblem).
+    // password file that is missing, cannot be read, that others than its
+    // owner may read, that is larger than kPasswordFileLimit or that holds
+    // more than one line gives no password (see passwordFileProblem).
     void resolvePassword();
+    static constexpr int kPasswordFileLimit = 1024;
 
     // The driver's connection options for the server link ("key=value;..."):
     // the time-out, the session's settings and the encryption, all in the

@@ -155,6 +155,9 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
         return path;
     };
     const QString passwordFile = privateFile(QStringLiteral("db password"), "secret\n");
+    // One line of 5 MB: hashed as a password it kept the start busy for half a minute.
+    const QString largeFile = privateFile(QStringLiteral("large password"), QByteArray(5 * 1024 * 1024, 'x') + "\n");
+    const QString twoLines = privateFile(QStringLiteral("two lines"), "secret\nsecret-too\n");
     const QString missingFile = dir.filePath(QStringLiteral("no such password"));
     const QByteArray server = "host=db.clinic.example\nport=5432\nname=ostrevanic\nuser=clerk\npasswordFile="
                               + passwordFile.toUtf8() + "\n";
@@ -190,6 +193,10 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
          {"OSTREVANIC_DB_PORT=70000", "1 to 65535"}},
         {"a password file that does not exist", unreachable(missingFile), {}, {},
          {"The password file " + missingFile + " does not exist."}},
+        {"a password file larger than any password", unreachable(largeFile), {}, {},
+         {"The password file " + largeFile + " is larger than any password", "5242881 bytes", "at most 1024 bytes"}},
+        {"a password file of two lines", unreachable(twoLines), {}, {},
+         {"The password file " + twoLines + " holds more than one line"}},
 
         // The command line, read whole.
         {"a misspelt option", {}, {"--db-prot", "5433"}, {},
