@@ -9,6 +9,7 @@
 #include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
 #include "platform/Application.h"
+#include "platform/CommandLine.h"
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
 #include "platform/Messages.h"
@@ -19,57 +20,19 @@
 #include "suite/Rights.h"
 #include "suite/Users.h"
 
-namespace {
-
-const char *const kHelp =
-    "Usage: ostrevanic [OPTION]...\n"
-    "Ostrevanic Medicine, the occupational-medicine client. Without options it\n"
-    "asks for the login and opens the main window.\n"
-    "\n"
-    "Database (else the [database] group of the settings file, or OSTREVANIC_DB_*):\n"
-    "  --data DIR                 folder of the embedded database files\n"
-    "  --db-backend sqlite|postgres\n"
-    "  --db-host HOST  --db-port PORT  --db-name NAME  --db-user USER\n"
-    "  --db-password-file FILE    PostgreSQL password (else OSTREVANIC_DB_PASSWORD\n"
-    "                             or a prompt)\n"
-    "  --db-sslmode MODE  --db-sslrootcert FILE\n"
-    "\n"
-    "Starting:\n"
-    "  --user CODE                log in as CODE, the password read from standard\n"
-    "                             input, without the login dialog\n"
-    "  --quit-when-shown          end once the main window is up (start-up checks)\n"
-    "\n"
-    "Users (no window):\n"
-    "  --add-user CODE [--name \"LAST, FIRST\"] [--release-right]\n"
-    "                             add a user of the department; the password is\n"
-    "                             asked twice (one line of standard input in a\n"
-    "                             script). Only with --release-right may the user\n"
-    "                             release results; the department's first user may.\n"
-    "  --list-users               every user with name, status and release right\n"
-    "  --set-right CODE release on|off\n"
-    "                             give or take the right to release results\n"
-    "\n"
-    "Reports (no window):\n"
-    "  --report NAME.rpt [--param VALUE]... [--database NAME] --pdf OUT.pdf\n"
-    "           [--text OUT.txt|-]\n"
-    "\n"
-    "  --help                     show this text and end\n";
-
-}  // namespace
-
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
-            QTextStream(stdout) << kHelp;
-            return 0;
-        }
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    if (platform::CommandLine::asksForHelp(words)) {
+        QTextStream(stdout) << platform::CommandLine::helpText();
+        return 0;
+    }
     // A report rendered or a user added from the command line needs no screen.
-    for (int i = 1; i < argc; ++i)
-        if ((qstrcmp(argv[i], "--report") == 0 || qstrcmp(argv[i], "--add-user") == 0
-             || qstrcmp(argv[i], "--list-users") == 0 || qstrcmp(argv[i], "--set-right") == 0) &&
-            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool interactive = !platform::CommandLine::runsWithoutWindow(words);
+    if (!interactive && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::quietenSqlDriverMessages();
     platform::Application application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
@@ -79,20 +42,37 @@ int main(int argc, char *argv[])
                                             .arg(OSTREVANIC_VERSION_MINOR)
                                             .arg(OSTREVANIC_VERSION_PATCH));
 
-    const bool interactive = !app::isReportCommand(application.arguments())
-                             && !suite::users::isAddUserCommand(application.arguments())
-                             && !suite::rights::isRightsCommand(application.arguments());
-    platform::DbConfig config;
-    try {
-        config = platform::DbConfig::fromEnvironment(application.arguments());
-    } catch (const platform::DbError &e) {
-        // A mistyped setting ends the start before anything is opened or made.
-        const QString text = QStringLiteral("The database settings are not valid; nothing was opened or created.\n%1")
-                                 .arg(e.message());
+    // A mistyped word or setting ends the start before anything is opened or
+    // made: the workstation never works alone while the clinic's server was
+    // meant.
+    // Said on standard error, and in a box where someone sees the screen
+    // (a box on a display nobody sees would wait for ever).
+    const bool onScreen = interactive && QGuiApplication::platformName() != QLatin1String("offscreen")
+                          && QGuiApplication::platformName() != QLatin1String("minimal");
+    auto refuse = [onScreen](const QString &what, const QString &problems) {
+        const QString text = QStringLiteral("%1; nothing was opened or created.\n%2").arg(what, problems);
         QTextStream(stderr) << text << "\n";
-        if (interactive)
+        if (onScreen)
             QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"), text);
         return 1;
+    };
+    platform::CommandLine commandLine;
+    try {
+        // Qt's own options (-style, -platform, ...) are out of the list by now.
+        commandLine = platform::CommandLine::parse(application.arguments());
+    } catch (const platform::CommandLine::Refused &e) {
+        return refuse(QStringLiteral("The command line is not valid"),
+                      e.text() + QStringLiteral("\nostrevanic --help lists the options."));
+    }
+    if (commandLine.helpAsked()) {
+        QTextStream(stdout) << platform::CommandLine::helpText();
+        return 0;
+    }
+    platform::DbConfig config;
+    try {
+        config = platform::DbConfig::fromEnvironment(commandLine);
+    } catch (const platform::DbError &e) {
+        return refuse(QStringLiteral("The database settings are not valid"), e.message());
     }
     std::unique_ptr<platform::Database> db;
     for (;;) {
@@ -115,10 +95,9 @@ int main(int argc, char *argv[])
                     continue;
                 return 0;
             }
-            if (!interactive) {
-                QTextStream(stderr) << "The database could not be opened (" << config.describe() << "): " << e.message() << "\n";
+            QTextStream(stderr) << "The database could not be opened (" << config.describe() << "): " << e.message() << "\n";
+            if (!onScreen)
                 return 1;
-            }
             QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"),
                                   QStringLiteral("The database could not be opened (%1):\n%2").arg(config.describe(), e.message()));
             return 1;
@@ -137,16 +116,20 @@ int main(int argc, char *argv[])
     // The picture folder holds patient pictures: the user's alone.
     platform::makePrivateFolder(platform::report::pictureFolder());
     registerAllForms();
-    if (app::isReportCommand(application.arguments()))
-        return app::runReportCommand(application.arguments());
-    if (suite::users::isAddUserCommand(application.arguments()))
-        return suite::users::runAddUserCommand(*db, application.arguments(), QStringLiteral("VQ"),
-                                               suite::users::processTerminal());
-    if (suite::rights::isRightsCommand(application.arguments()))
-        return suite::rights::runRightsCommand(*db, application.arguments(), suite::users::processTerminal());
+    switch (commandLine.command()) {
+    case platform::CommandLine::Command::Report:
+        return app::runReportCommand(commandLine);
+    case platform::CommandLine::Command::AddUser:
+        return suite::users::runAddUserCommand(*db, commandLine, QStringLiteral("VQ"), suite::users::processTerminal());
+    case platform::CommandLine::Command::ListUsers:
+    case platform::CommandLine::Command::SetRight:
+        return suite::rights::runRightsCommand(*db, commandLine, suite::users::processTerminal());
+    case platform::CommandLine::Command::Window:
+        break;
+    }
 
     suite::users::User user;
-    switch (suite::users::terminalLogin(*db, application.arguments(), QStringLiteral("VQ"),
+    switch (suite::users::terminalLogin(*db, commandLine, QStringLiteral("VQ"),
                                         suite::users::processTerminal(), &user)) {
     case suite::users::TerminalLogin::Refused:
         return 1;
@@ -157,7 +140,7 @@ int main(int argc, char *argv[])
         break;
     }
     // Start-up checks and measurements: the program ends once its main window is up.
-    const bool quitWhenShown = application.arguments().contains(QStringLiteral("--quit-when-shown"));
+    const bool quitWhenShown = commandLine.isSet(QStringLiteral("--quit-when-shown"));
 
     app::frmOstrevanic *mainWindow = app::startUp();
     if (!mainWindow)

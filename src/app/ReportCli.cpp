@@ -5,6 +5,7 @@
 
 #include "app/Globals.h"
 #include "app/ReportService.h"
+#include "platform/CommandLine.h"
 #include "platform/Database.h"
 #include "platform/PrivateFiles.h"
 #include "platform/report/Report.h"
@@ -33,36 +34,16 @@ void loadHospitalRecord()
 
 }  // namespace
 
-bool isReportCommand(const QStringList &arguments)
-{
-    return arguments.contains(QStringLiteral("--report"));
-}
-
-int runReportCommand(const QStringList &arguments)
+int runReportCommand(const platform::CommandLine &commandLine)
 {
     QTextStream err(stderr);
-    QString name, database, pdf, text;
+    const QString name = commandLine.value(QStringLiteral("--report"));
+    const QString pdf = commandLine.value(QStringLiteral("--pdf"));
+    const QString text = commandLine.value(QStringLiteral("--text"));
+    QString database = commandLine.value(QStringLiteral("--database"));
     QVariantList parameters;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        const bool hasValue = i + 1 < arguments.size();
-        if (arg == QLatin1String("--report") && hasValue)
-            name = arguments.at(++i);
-        else if (arg == QLatin1String("--param") && hasValue)
-            parameters << arguments.at(++i);
-        else if (arg == QLatin1String("--database") && hasValue)
-            database = arguments.at(++i);
-        else if (arg == QLatin1String("--pdf") && hasValue)
-            pdf = arguments.at(++i);
-        else if (arg == QLatin1String("--text") && hasValue)
-            text = arguments.at(++i);
-        else if ((arg == QLatin1String("--data") || arg.startsWith(QLatin1String("--db-"))) && hasValue)
-            ++i;  // an option of the database connection, read at start-up
-        else {
-            err << "Unknown or incomplete option: " << arg << "\n" << kUsage;
-            return 2;
-        }
-    }
+    for (const QString &value : commandLine.values(QStringLiteral("--param")))
+        parameters << value;
     if (name.isEmpty() || (pdf.isEmpty() && text.isEmpty())) {
         err << kUsage;
         return 2;

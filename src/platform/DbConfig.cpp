@@ -5,10 +5,12 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
 
+#include "platform/CommandLine.h"
 #include "platform/Recordset.h"
 
 namespace platform {
@@ -42,16 +44,54 @@ const Setting kSettings[kSettingCount] = {
 // The settings that only a server link uses.
 constexpr SettingKey kServerSettings[] = {kHost, kPort, kName, kUser, kPasswordFile, kSslMode, kSslRootCert};
 
-QString argumentValue(const QStringList &arguments, const QString &name)
+// How a message names the settings file: the home folder as "~", as the
+// user knows the path.
+QString shownPath(const QString &path)
 {
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments.at(i);
-        if (a == name && i + 1 < arguments.size())
-            return arguments.at(i + 1);
-        if (a.startsWith(name + QLatin1Char('=')))
-            return a.mid(name.size() + 1);
+    const QString home = QDir::homePath();
+    QString shown = path;
+    if (!home.isEmpty() && home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/')))
+        shown = QStringLiteral("~") + path.mid(home.size());
+    return QDir::toNativeSeparators(shown);
+}
+
+QStringList settingNames(const char *Setting::*source)
+{
+    QStringList names;
+    for (const Setting &s : kSettings)
+        names << QLatin1String(s.*source);
+    return names;
+}
+
+QString meantText(const QString &name, const QStringList &known)
+{
+    const QString meant = likelyMeant(name, known);
+    return meant.isEmpty() ? QString() : QStringLiteral(" (did you mean %1?)").arg(meant);
+}
+
+// The lines of the settings file that the settings reader passes over
+// without a word: neither a [group], a key=value, a comment nor empty.
+QStringList linesPassedOver(const QString &path, const QString &shown)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList problems;
+    bool continued = false;  // a value continued from the line before ("\" at its end)
+    int number = 0;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        ++number;
+        const bool wasContinued = continued;
+        continued = line.endsWith(QLatin1Char('\\'));
+        if (wasContinued || line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))
+            || line.startsWith(QLatin1Char('[')) || line.contains(QLatin1Char('=')))
+            continue;
+        problems << QStringLiteral("Line %1 of the settings file %2, \"%3\", is neither a [group] nor a key=value line.")
+                        .arg(number)
+                        .arg(shown, line);
     }
-    return {};
+    return problems;
 }
 
 // The values one source gives (empty: not given) and how a message names them.
@@ -74,21 +114,101 @@ std::optional<DbConfig::Backend> backendNamed(const QString &value)
 
 }  // namespace
 
-DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
+DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
 {
     DbConfig c;
     c.dataDir = defaultDataDir();
+    QStringList problems;
 
+    // The settings file: every key in it is one the client reads, written as
+    // the client reads it; anything else would be passed over, and the
+    // workstation would start on its own database.
     QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ZORVIK"), QStringLiteral("ostrevanic"));
-    const QString fileName = QDir::toNativeSeparators(file.fileName());
-    file.beginGroup(QStringLiteral("database"));
+    const QString fileName = shownPath(file.fileName());
+    const QString group = QStringLiteral("database");
+    const QStringList fileKeys = settingNames(&Setting::file);
+    if (file.status() == QSettings::AccessError)
+        problems << QStringLiteral("The settings file %1 cannot be read.").arg(fileName);
+    else if (file.status() == QSettings::FormatError)
+        problems << QStringLiteral("The settings file %1 is not in the settings format (a [group] line not closed "
+                                   "with \"]\"?).").arg(fileName);
+    problems << linesPassedOver(file.fileName(), fileName);
+    QStringList otherGroups;
+    for (const QString &key : file.allKeys()) {
+        const int slash = key.indexOf(QLatin1Char('/'));
+        const QString keyGroup = slash < 0 ? QString() : key.left(slash);
+        const QString name = key.mid(slash + 1);
+        if (keyGroup == group) {
+            if (fileKeys.contains(name))
+                continue;
+            if (const QString meant = likelyMeant(name, fileKeys); !meant.isEmpty() && meant.compare(name, Qt::CaseInsensitive) == 0)
+                problems << QStringLiteral("The key %1 in the [database] group of %2 differs from %3 only in case: write %3.")
+                                .arg(name, fileName, meant);
+            else
+                problems << QStringLiteral("The key %1 in the [database] group of %2 is not a setting of the client%3; its "
+                                           "settings are %4.")
+                                .arg(name, fileName, meantText(name, fileKeys), fileKeys.join(QStringLiteral(", ")));
+        } else if (!otherGroups.contains(keyGroup)) {
+            otherGroups << keyGroup;
+        }
+    }
+    for (const QString &other : otherGroups) {
+        if (other.compare(group, Qt::CaseInsensitive) == 0)
+            problems << QStringLiteral("The group [%1] of %2 differs from [database] only in case: the client reads "
+                                       "[database] alone; write it so.")
+                            .arg(other, fileName);
+        else if (other.isEmpty())
+            problems << QStringLiteral("The settings file %1 holds settings before its first [group] line or in [General]: "
+                                       "the client reads them from its [database] group alone.")
+                            .arg(fileName);
+        else
+            problems << QStringLiteral("The group [%1] of %2 is not one the client reads: its settings belong in the "
+                                       "[database] group.")
+                            .arg(other, fileName);
+    }
+
+    // The environment: a variable of the client's that is not one of its
+    // settings would be passed over the same way. An empty one is unset.
     const auto env = QProcessEnvironment::systemEnvironment();
-    // In rising order of precedence.
+    QStringList environmentNames = settingNames(&Setting::environment);
+    environmentNames << QStringLiteral("OSTREVANIC_DB_PASSWORD");
+    for (const QString &name : env.keys()) {
+        if (environmentNames.contains(name) || env.value(name).isEmpty())
+            continue;
+        const auto same = std::find_if(environmentNames.cbegin(), environmentNames.cend(), [&](const QString &known) {
+            return known.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (same != environmentNames.cend())
+            problems << QStringLiteral("The variable %1 in the environment differs from %2 only in case: write %2.").arg(name, *same);
+        else if (name.startsWith(QLatin1String("OSTREVANIC_DB_"), Qt::CaseInsensitive))
+            problems << QStringLiteral("The variable %1 in the environment is not a setting of the client%2.")
+                            .arg(name, meantText(name, environmentNames));
+    }
+
+    // In rising order of precedence. A value the settings file reads as a
+    // list (it holds a comma) or that is empty is no setting's value.
     SourceValues sources[3];
+    file.beginGroup(group);
     for (int k = 0; k < kSettingCount; ++k) {
-        sources[0].values[k] = file.value(QLatin1String(kSettings[k].file)).toString();
+        const QString key = QLatin1String(kSettings[k].file);
+        if (file.contains(key)) {
+            const QVariant value = file.value(key);
+            if (value.typeId() == QMetaType::QStringList)
+                problems << QStringLiteral("The setting %1 in the [database] group of %2 holds a comma, which makes it a "
+                                           "list of %3 values (\"%4\"): give one value; a comma that belongs to the value "
+                                           "goes inside double quotes (%1=\"...\").")
+                                .arg(key, fileName)
+                                .arg(value.toStringList().size())
+                                .arg(value.toStringList().join(QStringLiteral("\", \"")));
+            else if (value.toString().isEmpty())
+                problems << QStringLiteral("The setting %1 in the [database] group of %2 has no value (%1=): give it one, "
+                                           "or remove the line.")
+                                .arg(key, fileName);
+            else
+                sources[0].values[k] = value.toString();
+        }
         sources[1].values[k] = env.value(QLatin1String(kSettings[k].environment));
-        sources[2].values[k] = argumentValue(arguments, QLatin1String(kSettings[k].option));
+        sources[2].values[k] = commandLine.value(QLatin1String(kSettings[k].option));
     }
     file.endGroup();
     sources[0].named = [fileName](SettingKey k, const QString &v) {
@@ -101,7 +221,6 @@ DbConfig DbConfig::fromEnvironment(const QStringList &arguments)
         return QStringLiteral("%1 %2 on the command line").arg(QLatin1String(kSettings[k].option), v);
     };
 
-    QStringList problems;
     QString backendSetBy;  // the setting that chose the backend; empty: the default
     QStringList serverSettings;  // the server's settings given, as a message names them
     for (const SourceValues &s : sources) {
@@ -193,6 +312,36 @@ DbConfig DbConfig::fromConnectionString(const QString &text)
     return c;
 }
 
+// The password a password file holds: its one line, a single line end
+// after it allowed. A file larger than any password (it is not the file
+// meant, and hashing it would keep the start busy for minutes) or holding
+// more lines is refused by name; no more than that is read.
+static QString passwordFromFile(QFile &f, QString *problem)
+{
+    constexpr int kPasswordFileLimit = DbConfig::kPasswordFileLimit;
+    const QByteArray content = f.read(kPasswordFileLimit + 1);
+    const QString shown = QDir::toNativeSeparators(f.fileName());
+    if (content.size() > kPasswordFileLimit || f.size() > kPasswordFileLimit) {
+        *problem = QStringLiteral("The password file %1 is larger than any password: it holds %2, where a password "
+                                  "file holds one line of at most %3 bytes. Name the file that holds the password alone.")
+                       .arg(shown,
+                            f.size() > kPasswordFileLimit ? QStringLiteral("%1 bytes").arg(f.size())
+                                                          : QStringLiteral("more than %1 bytes").arg(kPasswordFileLimit))
+                       .arg(kPasswordFileLimit);
+        return {};
+    }
+    QByteArray line = content;
+    if (line.endsWith('\n'))
+        line.chop(line.endsWith("\r\n") ? 2 : 1);
+    if (line.contains('\n') || line.contains('\r')) {
+        *problem = QStringLiteral("The password file %1 holds more than one line: it holds the password alone, on "
+                                  "one line.")
+                       .arg(shown);
+        return {};
+    }
+    return QString::fromUtf8(line).trimmed();
+}
+
 void DbConfig::resolvePassword()
 {
     if (!password.isEmpty())
@@ -221,7 +370,7 @@ void DbConfig::resolvePassword()
             passwordFileProblem = QStringLiteral("The password file %1 cannot be read: %2.")
                                       .arg(QDir::toNativeSeparators(passwordFile), f.errorString());
         else
-            password = QString::fromUtf8(f.readLine()).trimmed();
+            password = passwordFromFile(f, &passwordFileProblem);
     }
 }
 

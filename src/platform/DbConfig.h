@@ -5,6 +5,8 @@
 
 namespace platform {
 
+class CommandLine;
+
 // Where the client's databases live. The embedded default keeps one SQLite
 // file per database in a data folder; a clinic with several workstations
 // points every one of them at one PostgreSQL server instead.
@@ -20,9 +22,9 @@ struct DbConfig {
     QString user;
     QString password;  // never read from the settings file; see resolvePassword()
     QString passwordFile;
-    // Why the password file was not read (it is missing, cannot be read or
-    // may be read by other users); the connection is then refused with this
-    // text.
+    // Why the password file was not read (it is missing, cannot be read,
+    // may be read by other users, or holds more than a password); the
+    // connection is then refused with this text.
     QString passwordFileProblem;
     // The encryption of the server link, as libpq takes it: sslmode
     // (disable, allow, prefer, require, verify-ca, verify-full; empty: the
@@ -40,24 +42,31 @@ struct DbConfig {
     // command line (--data, --db-host, --db-port, --db-name, --db-user,
     // --db-password-file, --db-sslmode, --db-sslrootcert; in the settings
     // file sslmode and sslrootcert, in the environment OSTREVANIC_DB_SSLMODE
-    // and OSTREVANIC_DB_SSLROOTCERT). Unknown arguments are left alone. The
-    // backend is sqlite or postgres (also postgresql, any case); a host
-    // without a backend in the same place means postgres. Throws a DbError
-    // naming each setting, its value and what it may be when the backend is
-    // not one of these, the port is not a number from 1 to 65535, or a
-    // server's setting (host, port, name, user, password file, sslmode,
-    // sslrootcert) is given while the backend is sqlite: nothing may be
-    // opened or created then.
-    static DbConfig fromEnvironment(const QStringList &arguments);
+    // and OSTREVANIC_DB_SSLROOTCERT). The backend is sqlite or postgres (also
+    // postgresql, any case); a host without a backend in the same place
+    // means postgres. Throws a DbError naming each setting as written, where
+    // it came from, its value and what it may be, when: the settings file
+    // holds a key or group the client does not read (one that differs from
+    // its own only in case too: the file is read case-sensitively), a line
+    // that is no key=value, a value it reads as a list (a comma) or an
+    // empty one; the environment holds an OSTREVANIC_DB_ variable that is
+    // none of the client's, or one of its names in another case; the
+    // backend is not one of these; the port is not a number from 1 to
+    // 65535; or a server's setting (host, port, name, user, password file,
+    // sslmode, sslrootcert) is given while the backend is sqlite. Nothing
+    // may be opened or created then.
+    static DbConfig fromEnvironment(const CommandLine &commandLine);
 
     // Parses a libpq-style "host=... port=... dbname=... user=... password=..."
     // string (used by the tests to name a server).
     static DbConfig fromConnectionString(const QString &text);
 
     // Password from the environment or the password file, when not set. A
-    // password file that is missing, cannot be read, or that others than its
-    // owner may read gives no password (see passwordFileProblem).
+    // password file that is missing, cannot be read, that others than its
+    // owner may read, that is larger than kPasswordFileLimit or that holds
+    // more than one line gives no password (see passwordFileProblem).
     void resolvePassword();
+    static constexpr int kPasswordFileLimit = 1024;
 
     // The driver's connection options for the server link ("key=value;..."):
     // the time-out, the session's settings and the encryption, all in the

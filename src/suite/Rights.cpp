@@ -1,5 +1,6 @@
 #include "suite/Rights.h"
 
+#include "platform/CommandLine.h"
 #include "platform/Database.h"
 #include "suite/LoginGuard.h"
 
@@ -62,11 +63,6 @@ void setReleaseRight(platform::Database &db, const QString &employeeCode, bool g
     tx.commit();
 }
 
-bool isRightsCommand(const QStringList &arguments)
-{
-    return arguments.contains(QStringLiteral("--list-users")) || arguments.contains(QStringLiteral("--set-right"));
-}
-
 static int listUsers(platform::Database &db, const users::Terminal &terminal)
 {
     const platform::Recordset rs = db.query(
@@ -93,17 +89,16 @@ static int listUsers(platform::Database &db, const users::Terminal &terminal)
     return 0;
 }
 
-int runRightsCommand(platform::Database &db, const QStringList &arguments, const users::Terminal &terminal)
+int runRightsCommand(platform::Database &db, const platform::CommandLine &commandLine, const users::Terminal &terminal)
 {
     try {
-        if (arguments.contains(QStringLiteral("--list-users")))
+        if (commandLine.command() == platform::CommandLine::Command::ListUsers)
             return listUsers(db, terminal);
-        const int at = arguments.indexOf(QStringLiteral("--set-right"));
-        const QString code = arguments.value(at + 1);
-        const QString right = arguments.value(at + 2);
-        const QString value = arguments.value(at + 3).toLower();
-        if (code.isEmpty() || code.startsWith(QLatin1String("--"))
-            || right.compare(QLatin1String("release"), Qt::CaseInsensitive) != 0
+        const QString code = commandLine.value(QStringLiteral("--set-right"));
+        const QStringList words = commandLine.commandWords();
+        const QString right = words.value(0);
+        const QString value = words.value(1).toLower();
+        if (code.isEmpty() || words.size() != 2 || right.compare(QLatin1String("release"), Qt::CaseInsensitive) != 0
             || (value != QLatin1String("on") && value != QLatin1String("off"))) {
             terminal.printError(QStringLiteral("Usage: ostrevanic --set-right CODE release on|off"));
             return 2;

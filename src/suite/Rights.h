@@ -6,6 +6,7 @@
 #include "suite/Users.h"
 
 namespace platform {
+class CommandLine;
 class Database;
 }
 
@@ -23,7 +24,6 @@ void setReleaseRight(platform::Database &db, const QString &employeeCode, bool g
 // "ostrevanic --list-users": every user with name, status and release right.
 // "ostrevanic --set-right CODE release on|off". Return the exit code: 0 done,
 // 1 refused (unknown code), 2 a usage error.
-bool isRightsCommand(const QStringList &arguments);
-int runRightsCommand(platform::Database &db, const QStringList &arguments, const users::Terminal &terminal);
+int runRightsCommand(platform::Database &db, const platform::CommandLine &commandLine, const users::Terminal &terminal);
 
 }  // namespace suite::rights

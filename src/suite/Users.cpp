@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/CommandLine.h"
 #include "platform/Database.h"
 #include "suite/LoginGuard.h"
 #include "suite/PasswordHash.h"
@@ -223,21 +224,15 @@ QString administrationRefusal(platform::Database &db)
         .arg(config.user);
 }
 
-bool isAddUserCommand(const QStringList &arguments)
-{
-    return arguments.contains(QStringLiteral("--add-user"));
-}
-
-int runAddUserCommand(platform::Database &db, const QStringList &arguments, const QString &departmentID,
+int runAddUserCommand(platform::Database &db, const platform::CommandLine &commandLine, const QString &departmentID,
                       const Terminal &terminal)
 {
-    const int at = arguments.indexOf(QStringLiteral("--add-user"));
-    const QString code = at >= 0 ? arguments.value(at + 1) : QString();
-    if (code.isEmpty() || code.startsWith(QLatin1String("--"))) {
+    const QString code = commandLine.value(QStringLiteral("--add-user"));
+    if (code.isEmpty()) {
         terminal.printError(QStringLiteral("Usage: ostrevanic --add-user CODE [--name \"LAST, FIRST\"] [--release-right]"));
         return 2;
     }
-    bool releaseRight = arguments.contains(QStringLiteral("--release-right"));
+    bool releaseRight = commandLine.isSet(QStringLiteral("--release-right"));
     // Nothing is asked for a user that cannot be made.
     try {
         if (const QString refusal = administrationRefusal(db); !refusal.isEmpty()) {
@@ -260,11 +255,8 @@ int runAddUserCommand(platform::Database &db, const QStringList &arguments, cons
     }
     NewUser user;
     user.employeeCode = code;
-    QString name;
-    const int nameAt = arguments.indexOf(QStringLiteral("--name"));
-    if (nameAt >= 0)
-        name = arguments.value(nameAt + 1);
-    if (nameAt < 0 && terminal.interactive) {
+    const QString name = commandLine.value(QStringLiteral("--name"));
+    if (!commandLine.isSet(QStringLiteral("--name")) && terminal.interactive) {
         user.lastName = terminal.readLine(QStringLiteral("Last name: "));
         user.firstName = terminal.readLine(QStringLiteral("First name: "));
     } else {
@@ -350,14 +342,13 @@ Terminal processTerminal()
     return t;
 }
 
-TerminalLogin terminalLogin(platform::Database &db, const QStringList &arguments, const QString &departmentID,
+TerminalLogin terminalLogin(platform::Database &db, const platform::CommandLine &commandLine, const QString &departmentID,
                             const Terminal &terminal, User *user)
 {
-    const int at = arguments.indexOf(QStringLiteral("--user"));
-    if (at < 0)
+    if (!commandLine.isSet(QStringLiteral("--user")))
         return TerminalLogin::NotAsked;
-    const QString code = arguments.value(at + 1).trimmed();
-    if (code.isEmpty() || code.startsWith(QLatin1String("--"))) {
+    const QString code = commandLine.value(QStringLiteral("--user")).trimmed();
+    if (code.isEmpty()) {
         terminal.printError(QStringLiteral("--user needs an employee code"));
         return TerminalLogin::Refused;
     }

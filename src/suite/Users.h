@@ -7,6 +7,7 @@
 
 
 namespace platform {
+class CommandLine;
 class Database;
 }
 
@@ -97,9 +98,8 @@ struct Terminal {
 // set_release_right (a clerk's role gets no such grant). Empty when
 // allowed, else what the refusal says.
 QString administrationRefusal(platform::Database &db);
-bool isAddUserCommand(const QStringList &arguments);
 inline constexpr int kAddUserTries = 3;
-int runAddUserCommand(platform::Database &db, const QStringList &arguments, const QString &departmentID,
+int runAddUserCommand(platform::Database &db, const platform::CommandLine &commandLine, const QString &departmentID,
                       const Terminal &terminal);
 // The terminal of the process: standard input and output, no echo for secrets.
 Terminal processTerminal();
@@ -109,7 +109,7 @@ Terminal processTerminal();
 // dialog checks it; a refusal is printed. Scripts that start the client
 // (start-up measurements) use it.
 enum class TerminalLogin { NotAsked, Accepted, Refused };
-TerminalLogin terminalLogin(platform::Database &db, const QStringList &arguments, const QString &departmentID,
+TerminalLogin terminalLogin(platform::Database &db, const platform::CommandLine &commandLine, const QString &departmentID,
                             const Terminal &terminal, User *user);
 
 }  // namespace suite::users

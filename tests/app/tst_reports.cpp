@@ -26,6 +26,7 @@
 #include "app/ReportCli.h"
 #include "app/ReportService.h"
 #include "app/frmReportView.h"
+#include "platform/CommandLine.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "support/ScriptedMessages.h"
@@ -620,8 +621,9 @@ TEST_F(ReportTest, CommandLineRendersAPdf)
                          QStringLiteral("--param"), QStringLiteral("12/01/2026"), QStringLiteral("--param"), QStringLiteral("12/31/2026"),
                          QStringLiteral("--database"), QStringLiteral("Vestrel"), QStringLiteral("--pdf"), pdf,
                          QStringLiteral("--text"), txt};
-    ASSERT_TRUE(app::isReportCommand(ok));
-    EXPECT_EQ(app::runReportCommand(ok), 0);
+    auto run = [](const QStringList &words) { return app::runReportCommand(platform::CommandLine::parse(words)); };
+    ASSERT_EQ(platform::CommandLine::parse(ok).command(), platform::CommandLine::Command::Report);
+    EXPECT_EQ(run(ok), 0);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
@@ -637,18 +639,18 @@ TEST_F(ReportTest, CommandLineRendersAPdf)
     const QStringList dataSheet{QStringLiteral("ostrevanic"), QStringLiteral("--report"), QStringLiteral("DataSheet.rpt"),
                                 QStringLiteral("--param"), QStringLiteral("NONE-1"), QStringLiteral("--param"), kAddress,
                                 QStringLiteral("--text"), sheet};
-    EXPECT_EQ(app::runReportCommand(dataSheet), 0);
+    EXPECT_EQ(run(dataSheet), 0);
     QFile sheetText(sheet);
     ASSERT_TRUE(sheetText.open(QIODevice::ReadOnly));
     EXPECT_THAT(sheetText.readAll().toStdString(), HasSubstr("No visit is stored under this case number."));
     int exitCode = -1;
     const QString told = standardErrorOf(
-        [&] { exitCode = app::runReportCommand(dataSheet + QStringList{QStringLiteral("--database"), QStringLiteral("Vestrel")}); });
+        [&] { exitCode = run(dataSheet + QStringList{QStringLiteral("--database"), QStringLiteral("Vestrel")}); });
     EXPECT_EQ(exitCode, 1);
     EXPECT_THAT(told.toStdString(), HasSubstr("reads the database Patient_Data: give --database Patient_Data"));
 
-    EXPECT_EQ(app::runReportCommand({QStringLiteral("ostrevanic"), QStringLiteral("--report"), QStringLiteral("X.rpt")}), 2);
-    EXPECT_EQ(app::runReportCommand({QStringLiteral("ostrevanic"), QStringLiteral("--report"), QStringLiteral("NoSuch.rpt"),
-                                     QStringLiteral("--pdf"), pdf}),
+    EXPECT_EQ(run({QStringLiteral("ostrevanic"), QStringLiteral("--report"), QStringLiteral("X.rpt")}), 2);
+    EXPECT_EQ(run({QStringLiteral("ostrevanic"), QStringLiteral("--report"), QStringLiteral("NoSuch.rpt"),
+                   QStringLiteral("--pdf"), pdf}),
               1);
 }

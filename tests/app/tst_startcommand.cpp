@@ -22,7 +22,8 @@ struct ClientRun {
     QStringList homeFiles;  // what the user's folder holds afterwards
 };
 
-// `settings`, when given, is the user's settings file (ZORVIK/ostrevanic.ini).
+// `settings`, when given, is the user's settings file (ZORVIK/ostrevanic.ini);
+// `dataDir`, when given, goes before the arguments as --data.
 ClientRun startClient(const QString &dataDir, const QStringList &arguments, const QByteArray &input,
                       const QHash<QString, QString> &environment = {}, const QByteArray &settings = {})
 {
@@ -42,7 +43,8 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(OSTREVANIC_CLIENT), QStringList{QStringLiteral("--data"), dataDir} + arguments);
+    p.start(QStringLiteral(OSTREVANIC_CLIENT),
+            (dataDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("--data"), dataDir}) + arguments);
     EXPECT_TRUE(p.waitForStarted());
     p.write(input);
     p.closeWriteChannel();
@@ -134,63 +136,126 @@ TEST(StartCommand, OnTheServerAFirstStartAndAnUpgradePrintNothingAndARefusalOnly
     EXPECT_EQ(refused.errors.count(QLatin1String("Cannot connect")), 1) << refused.errors.toStdString();
 }
 
-// A mistyped or contradictory database setting, wherever it is given, ends
-// the start in words that name the setting, its value and what it may be:
-// nothing is opened or made, and the workstation never works alone on an
-// embedded database of its own while the clinic's server was meant.
+// A mistyped, misplaced or contradictory word or setting, wherever it is
+// given, ends the start in words that name it as written, where it came
+// from and what it may be: nothing is opened or made, and the workstation
+// never works alone on an embedded database of its own while the clinic's
+// server was meant.
 TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
 {
     QTemporaryDir dir;
     const QString dataDir = dir.filePath(QStringLiteral("data"));
-    const QString passwordFile = dir.filePath(QStringLiteral("db password"));
-    QFile password(passwordFile);
-    ASSERT_TRUE(password.open(QIODevice::WriteOnly));
-    password.write("secret\n");
-    password.close();
-    ASSERT_TRUE(password.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    auto privateFile = [&](const QString &name, const QByteArray &content) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        EXPECT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        return path;
+    };
+    const QString passwordFile = privateFile(QStringLiteral("db password"), "secret\n");
+    // One line of 5 MB: hashed as a password it kept the start busy for half a minute.
+    const QString largeFile = privateFile(QStringLiteral("large password"), QByteArray(5 * 1024 * 1024, 'x') + "\n");
+    const QString twoLines = privateFile(QStringLiteral("two lines"), "secret\nsecret-too\n");
     const QString missingFile = dir.filePath(QStringLiteral("no such password"));
     const QByteArray server = "host=db.clinic.example\nport=5432\nname=ostrevanic\nuser=clerk\npasswordFile="
                               + passwordFile.toUtf8() + "\n";
+    const QByteArray group = "[database]\n";
+    auto unreachable = [](const QString &file) { return "[database]\nbackend=PostgreSQL\nhost=127.0.0.1\nport=1\npasswordFile=" + file.toUtf8() + "\n"; };
 
     struct Case {
         const char *what;
-        QByteArray settings;  // the [database] group's lines
+        QByteArray settings;  // the settings file
         QStringList arguments;
         QHash<QString, QString> environment;
         QStringList said;  // each in the message
     };
     const Case cases[] = {
-        {"a mistyped backend with the server's settings", "backend=postgress\n" + server, {}, {},
+        {"a mistyped backend with the server's settings", group + "backend=postgress\n" + server, {}, {},
          {"backend=postgress in the [database] group of", "ZORVIK/ostrevanic.ini", "use sqlite", "or postgres"}},
         {"an unknown backend in the environment", {}, {}, {{"OSTREVANIC_DB_BACKEND", "pgsql"}},
          {"OSTREVANIC_DB_BACKEND=pgsql", "use sqlite", "or postgres"}},
         {"an unknown backend on the command line", {}, {"--db-backend", "SQLight"}, {},
          {"--db-backend SQLight", "use sqlite", "or postgres"}},
-        {"the server's host with the embedded backend", "backend=sqlite\n" + server, {}, {},
+        {"the server's host with the embedded backend", group + "backend=sqlite\n" + server, {}, {},
          {"host=db.clinic.example", "user=clerk", "backend is sqlite (set by backend=sqlite", "use backend postgres"}},
         {"a server's user on the command line, no backend set", {}, {"--db-user", "clerk"}, {},
          {"--db-user clerk on the command line", "backend is sqlite (as none was set)", "use backend postgres"}},
-        {"the command line choosing the embedded backend over the file's server", "backend=postgres\n" + server,
+        {"the command line choosing the embedded backend over the file's server", group + "backend=postgres\n" + server,
          {"--db-backend", "sqlite"}, {},
          {"host=db.clinic.example in the [database] group", "set by --db-backend sqlite on the command line"}},
         {"a port that is not a number", {}, {"--db-host", "db.clinic.example", "--db-port", "abc"}, {},
          {"--db-port abc on the command line", "is not a port number", "1 to 65535"}},
+        {"port 0", {}, {"--db-host", "db.clinic.example", "--db-port=0"}, {},
+         {"--db-port 0 on the command line", "is not a port number", "1 to 65535"}},
         {"a port out of range in the environment", {}, {"--db-host=db.clinic.example"}, {{"OSTREVANIC_DB_PORT", "70000"}},
          {"OSTREVANIC_DB_PORT=70000", "1 to 65535"}},
-        {"a password file that does not exist", "backend=PostgreSQL\nhost=127.0.0.1\nport=1\npasswordFile="
-                                                    + missingFile.toUtf8() + "\n",
-         {}, {}, {"The password file " + missingFile + " does not exist."}},
+        {"a password file that does not exist", unreachable(missingFile), {}, {},
+         {"The password file " + missingFile + " does not exist."}},
+        {"a password file larger than any password", unreachable(largeFile), {}, {},
+         {"The password file " + largeFile + " is larger than any password", "5242881 bytes", "at most 1024 bytes"}},
+        {"a password file of two lines", unreachable(twoLines), {}, {},
+         {"The password file " + twoLines + " holds more than one line"}},
+
+        // The command line, read whole.
+        {"a misspelt option", {}, {"--db-prot", "5433"}, {},
+         {"The option --db-prot on the command line is not one the client knows (did you mean --db-port?)"}},
+        {"an option as the last word, without its value", {}, {"--db-port"}, {},
+         {"The option --db-port on the command line is its last word, without the value it needs (--db-port PORT)"}},
+        {"an option followed by another where its value belongs", {}, {"--db-host", "--db-port", "5433"}, {},
+         {"The option --db-host on the command line is followed by --db-port, an option, where its value belongs"}},
+        {"an empty value", {}, {"--db-backend="}, {},
+         {"The option --db-backend on the command line has an empty value", "--db-backend sqlite|postgres"}},
+        {"an option given twice", {}, {"--data", dir.filePath(QStringLiteral("elsewhere"))}, {},
+         {"The option --data is given 2 times on the command line"}},
+        {"a word that is no option's value", {}, {"5433"}, {},
+         {"The word \"5433\" on the command line is neither an option nor the value of one."}},
+        {"a switch with a value", {}, {"--quit-when-shown=yes"}, {},
+         {"The option --quit-when-shown on the command line takes no value (--quit-when-shown=yes)."}},
+        {"an option of a command not given", {}, {"--param", "12/01/2026"}, {},
+         {"The option --param on the command line goes with --report, which is not given."}},
+        {"an option of the window beside a command", {}, {"--user", "E77"}, {},
+         {"The option --user on the command line is for the client's window, which --list-users does not open."}},
+        {"two commands", {}, {"--set-right", "E77", "release", "on"}, {},
+         {"The commands --list-users and --set-right on the command line cannot go together"}},
+
+        // The settings file, read as the client reads it.
+        {"the group in another case", "[Database]\nbackend=postgres\nhost=db.clinic.example\n", {}, {},
+         {"The group [Database] of ~/ZORVIK/ostrevanic.ini differs from [database] only in case"}},
+        {"a key in another case", group + "Backend=postgres\n", {}, {},
+         {"The key Backend in the [database] group of ~/ZORVIK/ostrevanic.ini differs from backend only in case"}},
+        {"an unknown key", group + "prot=5433\n", {}, {},
+         {"The key prot in the [database] group", "is not a setting of the client (did you mean port?)"}},
+        {"settings outside any group", "backend=postgres\nhost=db.clinic.example\n", {}, {},
+         {"holds settings before its first [group] line"}},
+        {"a line that is no key=value", group + "backend=postgres\nport 5433\n", {}, {},
+         {"Line 3 of the settings file ~/ZORVIK/ostrevanic.ini, \"port 5433\", is neither"}},
+        {"an empty value", group + "backend=postgres\nport=\n", {}, {},
+         {"The setting port in the [database] group", "has no value (port=)"}},
+        {"a comma in the backend", group + "backend=mysql, oracle\n", {}, {},
+         {"The setting backend in the [database] group", "holds a comma", "list of 2 values (\"mysql\", \"oracle\")"}},
+        {"a comma in the host", group + "backend=postgres\nhost=db1.clinic.example,db2.clinic.example\n", {}, {},
+         {"The setting host in the [database] group", "holds a comma"}},
+        {"a comma in the port", group + "backend=postgres\nhost=db.clinic.example\nport=55422,55423\n", {}, {},
+         {"The setting port in the [database] group", "(\"55422\", \"55423\")"}},
+
+        // The environment.
+        {"an unknown variable", {}, {}, {{"OSTREVANIC_DB_PROT", "5433"}},
+         {"The variable OSTREVANIC_DB_PROT in the environment is not a setting of the client (did you mean OSTREVANIC_DB_PORT?)"}},
+        {"a variable in another case", {}, {}, {{"Ostrevanic_Db_Host", "db.clinic.example"}},
+         {"The variable Ostrevanic_Db_Host in the environment differs from OSTREVANIC_DB_HOST only in case"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QHash<QString, QString> environment = c.environment;
         environment.insert(QStringLiteral("OSTREVANIC_DB_PASSWORD"), QString());
-        const ClientRun run = startClient(dataDir, c.arguments + QStringList{QStringLiteral("--list-users")}, "",
-                                          environment, c.settings.isEmpty() ? QByteArray() : "[database]\n" + c.settings);
+        const ClientRun run =
+            startClient(dataDir, QStringList{QStringLiteral("--list-users")} + c.arguments, "", environment, c.settings);
         EXPECT_EQ(run.exitCode, 1);
         for (const QString &said : c.said)
             EXPECT_TRUE(run.errors.contains(said)) << said.toStdString() << "\n" << run.errors.toStdString();
-        for (const char *driver : {"QPSQL", "fe_sendauth", "(no users)"})
+        for (const char *driver : {"QPSQL", "fe_sendauth", "(no users)", "timeout"})
             EXPECT_FALSE(run.errors.contains(QLatin1String(driver)) || run.output.contains(QLatin1String(driver)))
                 << driver << "\n" << run.errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dataDir)) << "no data folder is made";
@@ -198,5 +263,55 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
         EXPECT_EQ(run.homeFiles, c.settings.isEmpty() ? QStringList() : settingsFile)
             << "nothing is made in the user's folder";
     }
+}
 
+// Every spelling of the command line, the settings file and the environment
+// that earlier builds took still starts, Qt's own options among them.
+TEST(StartCommand, EverySpellingEarlierBuildsTookStillStarts)
+{
+    TestDatabase t;
+    suite::users::createUser(t.db(), {QStringLiteral("E77"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QString()},
+                             QStringLiteral("secret-pass-1"), QStringLiteral("secret-pass-1"), QStringLiteral("VQ"));
+    const QString dataDir = t.config().dataDir;
+    t.close();
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("walk-in.pdf"));
+
+    struct Case {
+        QStringList arguments;  // after --data DIR, unless `data` says otherwise
+        bool data;
+        QByteArray input;
+        QByteArray settings;
+        QHash<QString, QString> environment;
+        const char *output;  // in standard output
+    };
+    const QByteArray dataLine = "data=" + dataDir.toUtf8() + "\n";
+    const Case cases[] = {
+        {{"--list-users"}, true, {}, {}, {}, "CRUZ, ANA"},
+        {{"--data=" + dataDir, "--list-users"}, false, {}, {}, {}, "CRUZ, ANA"},
+        {{"--list-users"}, false, {}, {}, {{"OSTREVANIC_DATA", dataDir}}, "CRUZ, ANA"},
+        {{"--list-users"}, false, {}, "; this workstation's own files\n\n[database]\n# the clinic's folder\n" + dataLine, {},
+         "CRUZ, ANA"},
+        {{"--list-users"}, false, {}, "[database]\nbackend=\"sqlite\"\n" + dataLine, {}, "CRUZ, ANA"},
+        {{"--db-backend", "sqlite", "--list-users"}, true, {}, {}, {}, "CRUZ, ANA"},
+        {{"--db-backend=SQLite", "--list-users"}, true, {}, {}, {}, "CRUZ, ANA"},
+        {{"--list-users"}, true, {}, {}, {{"OSTREVANIC_DB_BACKEND", "sqlite"}, {"OSTREVANIC_DB_PORT", ""}}, "CRUZ, ANA"},
+        {{"--add-user", "NURSE1", "--name", "REYES, ANA", "--release-right"}, true, "secret-pass-2\n", {}, {},
+         "User NURSE1 created with access to department VQ and the right to release results."},
+        {{"--set-right", "NURSE1", "release", "off"}, true, {}, {}, {}, "User NURSE1 no longer holds the release right."},
+        {{"--set-right=nurse1", "RELEASE", "ON"}, true, {}, {}, {}, "User NURSE1 now holds the release right."},
+        {{"--report", "ReportCensusWalkIn.rpt", "--param", "OSTREVA GENERAL HOSPITAL", "--param", "", "--param",
+          "12/01/2026", "--param=12/31/2026", "--database", "Vestrel", "--pdf", pdf, "--text", "-"},
+         true, {}, {}, {}, "walk-in(s)"},
+        {{"--user", "e77", "--quit-when-shown"}, true, "secret-pass-1\n", {}, {}, ""},
+        {{"--user=E77", "--quit-when-shown", "-style", "Fusion", "-platform", "offscreen"}, true, "secret-pass-1\n", {}, {}, ""},
+        {{"-h"}, true, {}, {}, {}, "--db-backend sqlite|postgres"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const ClientRun run = startClient(c.data ? dataDir : QString(), c.arguments, c.input, c.environment, c.settings);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.output.contains(QLatin1String(c.output))) << run.output.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
 }

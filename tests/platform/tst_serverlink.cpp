@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/CommandLine.h"
 #include "platform/Database.h"
 #include "platform/DbConfig.h"
 #include "platform/Controls.h"
@@ -76,9 +77,9 @@ TEST(ServerLink, APasswordFileOthersMayReadIsRefused)
 
 TEST(ServerLink, EncryptionSettingsComeFromTheCommandLineAndAreQuotedForTheDriver)
 {
-    const DbConfig config = DbConfig::fromEnvironment(
+    const DbConfig config = DbConfig::fromEnvironment(platform::CommandLine::parse(
         {QStringLiteral("ostrevanic"), QStringLiteral("--db-host"), QStringLiteral("db.clinic.example"),
-         QStringLiteral("--db-sslmode"), QStringLiteral("verify-full"), QStringLiteral("--db-sslrootcert=/etc/clinic ca/it's.crt")});
+         QStringLiteral("--db-sslmode"), QStringLiteral("verify-full"), QStringLiteral("--db-sslrootcert=/etc/clinic ca/it's.crt")}));
     EXPECT_EQ(config.backend, DbConfig::Backend::Postgres);
     EXPECT_EQ(config.sslMode, QStringLiteral("verify-full"));
     EXPECT_EQ(config.postgresOptions(),
@@ -115,7 +116,8 @@ TEST(ServerLink, EveryBackendNameEarlierBuildsTookStaysGood)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         try {
-            const DbConfig config = DbConfig::fromEnvironment(QStringList{QStringLiteral("ostrevanic")} + c.arguments);
+            const DbConfig config =
+                DbConfig::fromEnvironment(platform::CommandLine::parse(QStringList{QStringLiteral("ostrevanic")} + c.arguments));
             EXPECT_EQ(config.backend, c.backend);
             if (c.arguments.contains(QStringLiteral("5433")))
                 EXPECT_EQ(config.port, 5433);

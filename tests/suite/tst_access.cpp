@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <thread>
 
+#include "platform/CommandLine.h"
 #include "platform/Database.h"
 #include "server/Server.h"
 #include "suite/LoginGuard.h"
@@ -106,7 +107,8 @@ TEST_P(AccessTest, ReleaseRightIsListedAndSetFromTheCommandLine)
     auto run = [&](const QStringList &arguments) {
         out.clear();
         err.clear();
-        return rights::runRightsCommand(db(), QStringList{QStringLiteral("ostrevanic")} + arguments, terminal);
+        return rights::runRightsCommand(db(), platform::CommandLine::parse(QStringList{QStringLiteral("ostrevanic")} + arguments),
+                                        terminal);
     };
 
     ASSERT_EQ(run({"--list-users"}), 0);
@@ -130,7 +132,7 @@ TEST_P(AccessTest, ReleaseRightIsListedAndSetFromTheCommandLine)
         {{"--set-right", "NURSE1", "admin", "on"}, 2, false, true},
         {{"--set-right", "NURSE1", "release", "maybe"}, 2, false, true},
         {{"--set-right", "NURSE1", "release"}, 2, false, true},
-        {{"--set-right"}, 2, false, true},
+        {{"--set-right", "NURSE1", "release", "on", "now"}, 2, false, true},
         {{"--set-right", "NURSE1", "release", "off"}, 0, false, false},
     };
     for (const Case &c : cases) {
@@ -178,7 +180,9 @@ TEST_P(AccessTest, ParallelGuessesGetFiveChecksInAllAndALockedCodeSaysSo)
     users::Terminal terminal;
     terminal.readSecret = [](const QString &) { return kSecret; };
     terminal.printError = [&](const QString &s) { err << s; };
-    EXPECT_EQ(users::terminalLogin(db(), {QStringLiteral("ostrevanic"), QStringLiteral("--user"), QStringLiteral("EMP01")},
+    EXPECT_EQ(users::terminalLogin(db(),
+                                   platform::CommandLine::parse({QStringLiteral("ostrevanic"), QStringLiteral("--user"),
+                                                                 QStringLiteral("EMP01")}),
                                    kDept, terminal, nullptr),
               users::TerminalLogin::Refused);
     EXPECT_EQ(err, QStringList{users::lockedText()});
@@ -317,12 +321,14 @@ TEST_P(AccessTest, OnlyTheDatabasesOwnerAddsUsersAndChangesRights)
     auto tryBoth = [&](platform::Database &as) {
         err.clear();
         const int setRight = rights::runRightsCommand(
-            as, {QStringLiteral("ostrevanic"), QStringLiteral("--set-right"), QStringLiteral("NURSE1"), QStringLiteral("release"),
-                 QStringLiteral("on")},
+            as,
+            platform::CommandLine::parse({QStringLiteral("ostrevanic"), QStringLiteral("--set-right"), QStringLiteral("NURSE1"),
+                                          QStringLiteral("release"), QStringLiteral("on")}),
             terminal);
         const int addUser = users::runAddUserCommand(
-            as, {QStringLiteral("ostrevanic"), QStringLiteral("--add-user"), QStringLiteral("CLERK2"), QStringLiteral("--name"),
-                 QStringLiteral("CRUZ, ANA")},
+            as,
+            platform::CommandLine::parse({QStringLiteral("ostrevanic"), QStringLiteral("--add-user"), QStringLiteral("CLERK2"),
+                                          QStringLiteral("--name"), QStringLiteral("CRUZ, ANA")}),
             kDept, terminal);
         return std::make_pair(setRight, addUser);
     };

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "platform/Controls.h"
+#include "platform/CommandLine.h"
 #include "platform/Database.h"
 #include "platform/Forms.h"
 #include "suite/ClassLibrary.h"
@@ -368,7 +369,7 @@ TEST_F(LoginTest, AddUserCommandFromATerminalOrAScript)
         t.readSecret = [&, secrets](const QString &p) mutable { prompts << p; return secrets.isEmpty() ? QString() : secrets.takeFirst(); };
         return t;
     };
-    auto args = [](const QStringList &rest) { return QStringList{QStringLiteral("ostrevanic")} + rest; };
+    auto args = [](const QStringList &rest) { return platform::CommandLine::parse(QStringList{QStringLiteral("ostrevanic")} + rest); };
 
     // A script: the password is one line of standard input, asked once.
     EXPECT_EQ(users::runAddUserCommand(m_db.db(), args({"--add-user", "nurse1", "--name", "Reyes, Ana"}), QStringLiteral("VQ"),
@@ -412,8 +413,6 @@ TEST_F(LoginTest, AddUserCommandFromATerminalOrAScript)
     struct Case { const char *name; QStringList arguments; bool interactive; QStringList secrets; int exitCode; QString error;
                   int prompts; };
     const Case failures[] = {
-        {"no code", {"--add-user"}, false, {kSecret}, 2,
-         QStringLiteral("Usage: ostrevanic --add-user CODE [--name \"LAST, FIRST\"] [--release-right]"), 0},
         {"code taken, refused before anything is asked", {"--add-user", "doc2"}, true, {}, 1,
          QStringLiteral("A user with the employee code DOC2 exists already."), 0},
         {"code not allowed, refused before anything is asked", {"--add-user", "A B"}, true, {}, 1,

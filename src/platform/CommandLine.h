@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The client's command line, read once, whole, with QCommandLineParser:
+// every option --help lists, each with its value, as "--option VALUE" or
+// "--option=VALUE". A word the client does not take is refused, never
+// passed over: an unknown option, an option without its value or with an
+// empty one, an option given twice, a word that is no option's value, two
+// commands at once, or an option of a command that was not given.
+class CommandLine {
+public:
+    // What runs: the client's window, or one command without a window.
+    enum class Command { Window, Report, AddUser, ListUsers, SetRight };
+
+    // A command line that cannot be taken: one line for each word refused,
+    // naming it as it was written.
+    struct Refused {
+        QStringList problems;
+        QString text() const;
+    };
+
+    CommandLine() = default;
+
+    // `arguments` as QCoreApplication::arguments() gives them: the program's
+    // name first, Qt's own options (-style, -platform, -display, ...) taken
+    // out already by the application object where they apply. Throws
+    // Refused. A line that asks for help is taken whatever else it holds.
+    static CommandLine parse(const QStringList &arguments);
+
+    // Read from the words as typed, before the application object exists:
+    // whether the line asks for help (--help, -h), and whether it runs a
+    // command that opens no window (--report, --add-user, --list-users,
+    // --set-right), which needs no screen.
+    static bool asksForHelp(const QStringList &arguments);
+    static bool runsWithoutWindow(const QStringList &arguments);
+    // The text --help prints: every option the parser takes.
+    static QString helpText();
+
+    bool helpAsked() const { return m_help; }
+    Command command() const { return m_command; }
+    // Whether an option ("--db-port") was given, and its value (empty when
+    // not given); values() gives a repeated option's values in their order
+    // (--param).
+    bool isSet(const QString &option) const;
+    QString value(const QString &option) const;
+    QStringList values(const QString &option) const;
+    // The words after --set-right's code ("release", "on").
+    QStringList commandWords() const { return m_commandWords; }
+
+private:
+    bool m_help = false;
+    Command m_command = Command::Window;
+    QHash<QString, QStringList> m_values;  // by the option's name as written in --help ("--db-port")
+    QSet<QString> m_flags;
+    QStringList m_commandWords;
+};
+
+// How far apart two names are (letters put in, left out, changed or swapped),
+// for "did you mean" in the refusals of a mistyped name.
+int spellingDistance(const QString &a, const QString &b);
+// The name of `known` a mistyped `name` most likely meant: the one it differs
+// from only in case, or by a letter or two; empty when none is near.
+QString likelyMeant(const QString &name, const QStringList &known);
+
+}  // namespace platform
