@@ -108,8 +108,8 @@ int main(int argc, char *argv[])
     // index of the site's that a table made anew could not take) went to
     // standard error; a person starting the client is shown it too, before
     // the login. A start meant to end by itself is not held up.
-    if (interactive && !platform::upgradeNotes().isEmpty()
-        && !application.arguments().contains(QStringLiteral("--quit-when-shown")))
+    const bool quitWhenShown = commandLine.isSet(QStringLiteral("--quit-when-shown"));
+    if (onScreen && !quitWhenShown && !platform::upgradeNotes().isEmpty())
         platform::msgBox(QStringLiteral("The databases were upgraded, but not all as they were:\n\n%1")
                              .arg(platform::upgradeNotes().join(QStringLiteral("\n\n"))),
                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
@@ -139,9 +139,7 @@ int main(int argc, char *argv[])
     case suite::users::TerminalLogin::NotAsked:
         break;
     }
-    // Start-up checks and measurements: the program ends once its main window is up.
-    const bool quitWhenShown = commandLine.isSet(QStringLiteral("--quit-when-shown"));
-
+    // Start-up checks and measurements (quitWhenShown): the program ends once its main window is up.
     app::frmOstrevanic *mainWindow = app::startUp();
     if (!mainWindow)
         return quitWhenShown ? 3 : 0;  // the login gave up, or the hospital record is missing: nothing was shown
