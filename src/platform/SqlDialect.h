@@ -153,9 +153,15 @@ public:
     QString addColumnSql(const QString &database, const QString &table, const ColumnDef &column) const;
     virtual QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const = 0;
     // Drops the index when the database holds it in another form than
-    // createIndexSql now makes (its caseless columns held as typed), so
-    // that it is made anew.
-    virtual void dropIndexOfOtherForm(Database &, const QString &, const IndexDef &) const {}
+    // createIndexSql now makes (its caseless columns held as typed, or
+    // without the columns it includes), so that it is made anew; true when
+    // it did.
+    virtual bool dropIndexOfOtherForm(Database &, const QString &, const IndexDef &) const { return false; }
+    // Gathers the planner's statistics of a table anew where the engine
+    // keeps some of an index's own (PostgreSQL: of the expressions it
+    // indexes, gone with an index made anew until the server's next
+    // analysis of the table, which a large table may not have for weeks).
+    virtual void analyzeTable(Database &, const QString &, const QString &) const {}
     // Makes an index that serves a search for text anywhere in `column`
     // (TextMatch::Contains) where the engine has one: on PostgreSQL a
     // trigram index, once the pg_trgm extension is installed or can be.
