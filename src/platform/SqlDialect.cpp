@@ -256,6 +256,14 @@ QString SqlDialect::lookUpJoin(const QString &table, const QString &alias, const
     return QStringLiteral(" CROSS JOIN %1 %2%3 ON %4").arg(table, alias, index.isEmpty() ? QString() : indexHint(index), conditions);
 }
 
+QString SqlDialect::countUpToSql(const QString &table, const QString &alias, const QString &index, const QString &,
+                                 const QString &conditions, int bound) const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM %1 %2%3 WHERE %4 LIMIT %5) AS counted")
+        .arg(table, alias, indexHint(index), conditions)
+        .arg(bound);
+}
+
 QString SqlDialect::nextNumberSql() const
 {
     // Both engines lock the counter row for the statement, so two
@@ -999,6 +1007,14 @@ public:
         return QStringLiteral(" CROSS JOIN LATERAL (SELECT %1 FROM %2 %3 WHERE %4 OFFSET 0) %3")
             .arg(columns, table, alias, conditions);
     }
+    QString countUpToSql(const QString &table, const QString &alias, const QString &, const QString &order,
+                         const QString &conditions, int bound) const override
+    {
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM %1 %2 WHERE %3 ORDER BY %4 LIMIT %5) AS counted")
+            .arg(table, alias, conditions, order)
+            .arg(bound);
+    }
+
     // NUMERIC adds exactly; bound as its decimal text, so no double ever
     // stands between the amount and the column.
     QVariant bindValue(const QVariant &value) const override

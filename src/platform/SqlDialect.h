@@ -202,6 +202,22 @@ public:
     // the whole table, from an estimate of one row).
     virtual QString lookUpJoin(const QString &table, const QString &alias, const QString &index, const QString &columns,
                                const QString &conditions) const;
+    // A count of the rows of `table` (as `alias`) that `conditions` match,
+    // up to `bound` only, read through `index` whatever the planner
+    // estimates: at most `bound` entries of the index, never the whole
+    // table, wherever the matching rows lie in it. `order` is the index's
+    // leading columns as it holds them (caselessKey for a caseless one), up
+    // to one that no condition pins to a single value (the server leaves
+    // the pinned ones out of the order); the conditions are a range of the
+    // index. SQLite is told the index; PostgreSQL, which takes no hint,
+    // counts the rows in the index's order, which it can only read from the
+    // index, or by reading and sorting every row the conditions match (a
+    // count without an order it ran as a scan of the table that stops at
+    // the bound only when the rows lie early). Where the index holds every
+    // column the conditions name as stored (IndexDef::included), it reads
+    // the index alone.
+    virtual QString countUpToSql(const QString &table, const QString &alias, const QString &index, const QString &order,
+                                 const QString &conditions, int bound) const;
     // Increments (or starts at 1) a named counter and returns its new value.
     virtual QString nextNumberSql() const;
     // INSERT that updates the row when its key exists already.

@@ -281,6 +281,68 @@ TEST_F(SearchPlanTest, BoundedListsReadNoLargeTableWholeAndStartNoParallelWorker
     }
 }
 
+// The counts that choose a list's way (counted up to the list's threshold
+// only), run as the windows run them, on more rows than each threshold and
+// with the server's costs set as above: a count reads no more than its
+// threshold of entries of the index it counts on, in that index's order,
+// never the table, whether the rows it counts lie early or late in the
+// table. Counted without that order, the server read the table until the
+// threshold was reached (judging that it would be soon).
+TEST_F(SearchPlanTest, TheCountsBeforeAListReadTheirIndexUpToTheThresholdOnly)
+{
+    // 100,000 visits (25,000 of SAN and of MA), 60,000 registrations
+    // (7,500 of SANTOS, 15,000 of SA, 30,000 of BIG), two lines on each of
+    // the first 20,000 (10,000 keys of SA); vacuumed, as the server's
+    // autovacuum keeps tables that mostly grow.
+    addVisits(60001, 100000);
+    addRegistrations(20001, 60000);
+    addLines(1, 20000, "FBS");
+    for (const char *table : {"Patient_Data.tbWorklistKey", "Vestrel.tbVestrelRequest", "Vestrel.tbVestrelChargeKey"})
+        db().exec(QStringLiteral("VACUUM (ANALYZE) ") + QLatin1String(table));
+    for (const char *setting : {"parallel_setup_cost = 0", "parallel_tuple_cost = 0", "min_parallel_table_scan_size = 0",
+                                "min_parallel_index_scan_size = 0"})
+        db().exec(QStringLiteral("SET ") + QLatin1String(setting));
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+        const char *index;  // the index the count reads
+    };
+    auto procedure = [this](const char *name, const QStringList &args) {
+        return [this, name, args] { callWithTexts(db(), name, args); };
+    };
+    auto patients = [this](const char *last, const char *first) {
+        return [this, last, first] {
+            server::choosePatientSearchPlan(db(), {QString::fromLatin1(last), QString::fromLatin1(first), QString()});
+        };
+    };
+    const Case cases[] = {
+        {"per-exam cancellation, SA", procedure("Vestrel..spVes_SearchRequestCancellationPerExam", {"SA"}),
+         "ixvestrelchargekeyname"},
+        {"per-package cancellation, SANTOS", procedure("Vestrel..spVes_SearchRequestForCancellation", {"SANTOS"}),
+         "ixvestrelrequestname"},
+        {"per-package cancellation, SA", procedure("Vestrel..spVes_SearchRequestForCancellation", {"SA"}), "ixvestrelrequestname"},
+        {"worklist, three years", [this] { server::chooseWorklistPlan(db(), QDate::currentDate().addYears(-3)); },
+         "ixworklistkeydate"},
+        {"patient search, SAN", patients("SAN", ""), "ixworklistkeyname"},
+        {"patient search, first name MA", patients("", "MA"), "ixworklistkeyfirstname"},
+        {"company inquiry, BIG", procedure("VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}),
+         "ixvestrelrequestaccountadmission"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<RanStatement> counts;
+        for (const RanStatement &s : statementsRun(c.run))
+            if (s.sql.startsWith(QLatin1String("SELECT COUNT(*) FROM (")))
+                counts << s;
+        ASSERT_EQ(counts.size(), 1);
+        const QString p = planOf(db(), counts.first());
+        // A bitmap or a sort would mean every match read first.
+        for (const char *whole : {"Seq Scan", "Bitmap", "Sort", "Gather"})
+            EXPECT_FALSE(p.contains(QLatin1String(whole))) << whole << "\n" << p.toStdString();
+        EXPECT_TRUE(p.contains(QStringLiteral(" using %1 on ").arg(QLatin1String(c.index)))) << p.toStdString();
+    }
+}
+
 // A name index of an older database in another form than this version
 // makes serves no prefix, or counts no range from the index alone, here:
 // opening the database makes it anew, with the server's statistics of the
