@@ -216,6 +216,7 @@ static void applyTable(Database &db, const QString &database, const TableDef &ta
             if (!existing.contains(c.name.toLower()) && c.type != ColType::Serial)
                 db.exec(dialect.addColumnSql(database, table.name, c));
     }
+    bool madeAnew = false;
     for (const IndexDef &index : table.indexes) {
         requireIdentifier(index.name);
         for (const QString &c : index.columns)
@@ -223,9 +224,14 @@ static void applyTable(Database &db, const QString &database, const TableDef &ta
         for (const QString &c : index.caseless)
             if (!index.columns.contains(c, Qt::CaseInsensitive))
                 throw DbError(QStringLiteral("Index %1 has no column %2").arg(index.name, c));
-        dialect.dropIndexOfOtherForm(db, database, index);
+        for (const QString &c : index.included)
+            if (!index.caseless.contains(c, Qt::CaseInsensitive))
+                throw DbError(QStringLiteral("Index %1 includes %2, which is no caseless column of it").arg(index.name, c));
+        madeAnew = dialect.dropIndexOfOtherForm(db, database, index) || madeAnew;
         db.exec(dialect.createIndexSql(database, table, index));
     }
+    if (madeAnew)
+        dialect.analyzeTable(db, database, table.name);
     // An index an earlier version defined and this one does not goes; any
     // other index on the table is the site's own and stays.
     if (table.retiredIndexes.isEmpty())

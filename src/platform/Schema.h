@@ -33,6 +33,14 @@ struct IndexDef {
     // prefix (SqlDialect::textMatch) is a range of it and a list ordered by
     // caselessKey reads in its order, on every engine.
     QStringList caseless = {};
+    // Caseless columns the index also keeps as stored, where the engine
+    // indexes a caseless key as an expression (PostgreSQL: INCLUDE). Its
+    // planner reads a table's rows from an index alone only when the index
+    // holds every column a statement names as stored, and the condition on a
+    // caseless key names the column: so that a count of a name's range
+    // (SqlDialect::countUpToSql) reads the index alone. SQLite's index holds
+    // the column itself already.
+    QStringList included = {};
 };
 
 struct TableDef {

@@ -256,6 +256,14 @@ QString SqlDialect::lookUpJoin(const QString &table, const QString &alias, const
     return QStringLiteral(" CROSS JOIN %1 %2%3 ON %4").arg(table, alias, index.isEmpty() ? QString() : indexHint(index), conditions);
 }
 
+QString SqlDialect::countUpToSql(const QString &table, const QString &alias, const QString &index, const QString &,
+                                 const QString &conditions, int bound) const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM %1 %2%3 WHERE %4 LIMIT %5) AS counted")
+        .arg(table, alias, indexHint(index), conditions)
+        .arg(bound);
+}
+
 QString SqlDialect::nextNumberSql() const
 {
     // Both engines lock the counter row for the statement, so two
@@ -898,9 +906,11 @@ public:
         QStringList columns;
         for (const QString &c : index.columns)
             columns << (index.caseless.contains(c, Qt::CaseInsensitive) ? QLatin1Char('(') + caselessKey(c) + QLatin1Char(')') : c);
-        return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)")
+        const QString included =
+            index.included.isEmpty() ? QString() : QStringLiteral(" INCLUDE (%1)").arg(index.included.join(QStringLiteral(", ")));
+        return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)%6")
             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, database, table.name,
-                 columns.join(QStringLiteral(", ")));
+                 columns.join(QStringLiteral(", ")), included);
     }
 
     QStringList indexNames(Database &db, const QString &database, const QString &table) const override
@@ -1032,16 +1042,25 @@ public:
         return {false, owners.at(0, 0).toString(), owners.at(0, 1).toString()};
     }
 
-    void dropIndexOfOtherForm(Database &db, const QString &database, const IndexDef &index) const override
+    bool dropIndexOfOtherForm(Database &db, const QString &database, const IndexDef &index) const override
     {
         if (index.caseless.isEmpty())
-            return;
+            return false;
         const QString made = db.scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = lower(?) "
                                                       "AND indexname = lower(?)"),
                                        {database, index.name})
                                  .toString();
-        if (!made.isEmpty() && !made.contains(QLatin1String("upper("), Qt::CaseInsensitive))
-            db.exec(QStringLiteral("DROP INDEX %1.%2").arg(database, index.name));
+        if (made.isEmpty())
+            return false;
+        const bool included = made.contains(QLatin1String(" INCLUDE ("), Qt::CaseInsensitive);
+        if (made.contains(QLatin1String("upper("), Qt::CaseInsensitive) && included == !index.included.isEmpty())
+            return false;
+        db.exec(QStringLiteral("DROP INDEX %1.%2").arg(database, index.name));
+        return true;
+    }
+    void analyzeTable(Database &db, const QString &database, const QString &table) const override
+    {
+        db.exec(QStringLiteral("ANALYZE %1.%2").arg(database, table));
     }
 
     // pg_trgm looks a LIKE pattern up by the trigrams of its words: a text
@@ -1101,6 +1120,13 @@ public:
     {
         return QStringLiteral(" CROSS JOIN LATERAL (SELECT %1 FROM %2 %3 WHERE %4 OFFSET 0) %3")
             .arg(columns, table, alias, conditions);
+    }
+    QString countUpToSql(const QString &table, const QString &alias, const QString &, const QString &order,
+                         const QString &conditions, int bound) const override
+    {
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM %1 %2 WHERE %3 ORDER BY %4 LIMIT %5) AS counted")
+            .arg(table, alias, conditions, order)
+            .arg(bound);
     }
 
     // NUMERIC adds exactly; bound as its decimal text, so no double ever

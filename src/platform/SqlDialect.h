@@ -167,9 +167,15 @@ public:
     QString addColumnSql(const QString &database, const QString &table, const ColumnDef &column) const;
     virtual QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const = 0;
     // Drops the index when the database holds it in another form than
-    // createIndexSql now makes (its caseless columns held as typed), so
-    // that it is made anew.
-    virtual void dropIndexOfOtherForm(Database &, const QString &, const IndexDef &) const {}
+    // createIndexSql now makes (its caseless columns held as typed, or
+    // without the columns it includes), so that it is made anew; true when
+    // it did.
+    virtual bool dropIndexOfOtherForm(Database &, const QString &, const IndexDef &) const { return false; }
+    // Gathers the planner's statistics of a table anew where the engine
+    // keeps some of an index's own (PostgreSQL: of the expressions it
+    // indexes, gone with an index made anew until the server's next
+    // analysis of the table, which a large table may not have for weeks).
+    virtual void analyzeTable(Database &, const QString &, const QString &) const {}
     // Makes an index that serves a search for text anywhere in `column`
     // (TextMatch::Contains) where the engine has one: on PostgreSQL a
     // trigram index, once the pg_trgm extension is installed or can be.
@@ -210,6 +216,22 @@ public:
     // the whole table, from an estimate of one row).
     virtual QString lookUpJoin(const QString &table, const QString &alias, const QString &index, const QString &columns,
                                const QString &conditions) const;
+    // A count of the rows of `table` (as `alias`) that `conditions` match,
+    // up to `bound` only, read through `index` whatever the planner
+    // estimates: at most `bound` entries of the index, never the whole
+    // table, wherever the matching rows lie in it. `order` is the index's
+    // leading columns as it holds them (caselessKey for a caseless one), up
+    // to one that no condition pins to a single value (the server leaves
+    // the pinned ones out of the order); the conditions are a range of the
+    // index. SQLite is told the index; PostgreSQL, which takes no hint,
+    // counts the rows in the index's order, which it can only read from the
+    // index, or by reading and sorting every row the conditions match (a
+    // count without an order it ran as a scan of the table that stops at
+    // the bound only when the rows lie early). Where the index holds every
+    // column the conditions name as stored (IndexDef::included), it reads
+    // the index alone.
+    virtual QString countUpToSql(const QString &table, const QString &alias, const QString &index, const QString &order,
+                                 const QString &conditions, int bound) const;
     // Increments (or starts at 1) a named counter and returns its new value.
     virtual QString nextNumberSql() const;
     // INSERT that updates the row when its key exists already.

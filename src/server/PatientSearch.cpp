@@ -46,14 +46,15 @@ SearchStatement countStatement(platform::Database &db, const PatientCriteria &cr
 {
     SearchStatement s;
     QString conditions;
-    addNameConditions(db, criteria, lastNames, QString(), conditions, s.params);
+    addNameConditions(db, criteria, lastNames, QStringLiteral("K."), conditions, s.params);
     // Counting stops at the threshold, so the estimate costs at most that
-    // many matches; both names count, so a common last name with a rarer
-    // first name is read by name too.
-    s.sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Patient_Data.tbWorklistKey%1 "
-                           "WHERE 1 = 1%2 LIMIT %3) AS named")
-                .arg(db.dialect().indexHint(nameIndex(criteria)), conditions)
-                .arg(kPatientNameThreshold);
+    // many matches of the name index; both names count, so a common last
+    // name with a rarer first name is read by name too. In the index's
+    // order, the first name after a last name typed, which may be the one
+    // last name found apart.
+    const QString order = criteria.lastName.isEmpty() ? QStringLiteral("K.FirstName") : QStringLiteral("K.LastName, K.FirstName");
+    s.sql = db.dialect().countUpToSql(QStringLiteral("Patient_Data.tbWorklistKey"), QStringLiteral("K"), nameIndex(criteria),
+                                      order, QStringLiteral("1 = 1") + conditions, kPatientNameThreshold);
     return s;
 }
 

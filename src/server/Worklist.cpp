@@ -117,11 +117,11 @@ QString likePrefixPattern(const QString &prefix)
 
 WorklistStatement worklistCountStatement(platform::Database &db, const QDate &sinceDate)
 {
-    // Counting stops at the threshold, so the estimate costs at most that many index steps.
-    return {QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Patient_Data.tbWorklistKey%1 "
-                           "WHERE AdmDate >= ? LIMIT %2) AS recent")
-                .arg(db.dialect().indexHint(QStringLiteral("ixWorklistKeyDate")))
-                .arg(kWorklistVisitThreshold),
+    // Counting stops at the threshold, so the estimate costs at most that
+    // many steps of the date index.
+    return {db.dialect().countUpToSql(QStringLiteral("Patient_Data.tbWorklistKey"), QStringLiteral("K"),
+                                      QStringLiteral("ixWorklistKeyDate"), QStringLiteral("K.AdmDate"),
+                                      QStringLiteral("K.AdmDate >= ?"), kWorklistVisitThreshold),
             {sinceValue(sinceDate)}};
 }
 

@@ -15,6 +15,12 @@
 
 namespace {
 
+// The fixture's row i: its last and first name and its day.
+const char *const kLast = "CASE WHEN i % 1000 = 7 THEN 'QUIZON' "
+                          "ELSE (ARRAY['SANTOS', 'SAN JOSE', 'REYES', 'CRUZ', 'DELA CRUZ', 'GARCIA', 'MENDOZA', 'TORRES'])[1 + i % 8] END";
+const char *const kFirst = "(ARRAY['JUAN', 'MARIA', 'ANA', 'JOSE'])[1 + i % 4]";
+const char *const kDay = "LOCALTIMESTAMP(0) - (i % 365) * INTERVAL '1 day'";
+
 class SearchPlanTest : public testing::Test {
 protected:
     void SetUp() override
@@ -27,36 +33,50 @@ protected:
         // patient and 20,000 seafarer examinations under the same names.
         // Half of the visits and registrations are one large company's
         // (BIG), the rest spread over fifty small ones (C0 ... C49).
-        const QString last = QStringLiteral(
-            "CASE WHEN i % 1000 = 7 THEN 'QUIZON' "
-            "ELSE (ARRAY['SANTOS', 'SAN JOSE', 'REYES', 'CRUZ', 'DELA CRUZ', 'GARCIA', 'MENDOZA', 'TORRES'])[1 + i % 8] END");
-        const QString first = QStringLiteral("(ARRAY['JUAN', 'MARIA', 'ANA', 'JOSE'])[1 + i % 4]");
-        const QString day = QStringLiteral("LOCALTIMESTAMP(0) - (i % 365) * INTERVAL '1 day'");
         db().exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoCompany (CompanyID, Company, AccountNum, Status) "
                                  "SELECT 'C' || i, 'COMPANY ' || i, 'AR-' || i, 'A' FROM generate_series(0, 49) AS i "
                                  "UNION ALL SELECT 'BIG', 'BIG COMPANY', 'AR-BIG', 'A'"));
-        const QString company = QStringLiteral("CASE WHEN i % 2 = 0 THEN 'BIG' ELSE 'C' || (i % 50) END");
         db().exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) "
                                  "SELECT 'P' || i, %1, %2 FROM generate_series(1, 20000) AS i")
-                      .arg(last, first));
-        db().exec(QStringLiteral(
-            "INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, CompanyID) "
-            "SELECT 'V' || i, 'P' || (1 + (i * 7919) % 20000), LOCALTIMESTAMP(0) - (i % 365) * INTERVAL '1 day', %1 "
-            "FROM generate_series(1, 60000) AS i").arg(company));
-        db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, "
-                                 "RefNum, Status, TransDate, AccountNum) "
-                                 "SELECT 'E' || i, 'P' || i, 'C' || i, %1, %2, 'R' || i, '', %3, "
-                                 "'AR-' || (CASE WHEN i % 2 = 0 THEN 'BIG' ELSE (i % 50)::text END) FROM generate_series(1, 20000) AS i")
-                      .arg(last, first, day));
-        db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount, TransDate) "
-                                 "SELECT 'P' || i, 'E' || i, 'R' || i, 'CBC', 100, %1 FROM generate_series(1, 20000) AS i")
-                      .arg(day));
+                      .arg(QLatin1String(kLast), QLatin1String(kFirst)));
+        addVisits(1, 60000);
+        addRegistrations(1, 20000);
+        addLines(1, 20000, "CBC");
         db().exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (idnum, HospNum, Lastname, Firstname, TransDate) "
                                  "SELECT 'e' || i, 'P' || i, %1, %2, %3 FROM generate_series(1, 20000) AS i")
-                      .arg(last, first, day));
+                      .arg(QLatin1String(kLast), QLatin1String(kFirst), QLatin1String(kDay)));
         db().exec(QStringLiteral("ANALYZE"));
     }
     platform::Database &db() { return t->db(); }
+
+    // Rows numbered i from `from` to `to`: the visits V<i>, each of one of
+    // the 20,000 patients; the registrations E<i> of patient P<i>, named as
+    // the patients are, every other one the large company's; a charge line
+    // of `item` on each of the registrations.
+    void addVisits(int from, int to)
+    {
+        db().exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, CompanyID) "
+                                 "SELECT 'V' || i, 'P' || (1 + (i * 7919) % 20000), %1, "
+                                 "CASE WHEN i % 2 = 0 THEN 'BIG' ELSE 'C' || (i % 50) END FROM generate_series(CAST(? AS INTEGER), CAST(? AS INTEGER)) AS i")
+                      .arg(QLatin1String(kDay)),
+                  {from, to});
+    }
+    void addRegistrations(int from, int to)
+    {
+        db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, "
+                                 "RefNum, Status, TransDate, AccountNum) "
+                                 "SELECT 'E' || i, 'P' || i, 'C' || i, %1, %2, 'R' || i, '', %3, "
+                                 "'AR-' || (CASE WHEN i % 2 = 0 THEN 'BIG' ELSE (i % 50)::text END) FROM generate_series(CAST(? AS INTEGER), CAST(? AS INTEGER)) AS i")
+                      .arg(QLatin1String(kLast), QLatin1String(kFirst), QLatin1String(kDay)),
+                  {from, to});
+    }
+    void addLines(int from, int to, const char *item)
+    {
+        db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount, TransDate) "
+                                 "SELECT 'P' || i, 'E' || i, 'R' || i, ?, 100, %1 FROM generate_series(CAST(? AS INTEGER), CAST(? AS INTEGER)) AS i")
+                      .arg(QLatin1String(kDay)),
+                  {QLatin1String(item), from, to});
+    }
 
     QString plan(const server::SearchStatement &s) { return planOf(db(), {s.sql, s.params}); }
 
@@ -261,21 +281,113 @@ TEST_F(SearchPlanTest, BoundedListsReadNoLargeTableWholeAndStartNoParallelWorker
     }
 }
 
-// A name index of an older database, holding the names as typed, serves
-// no prefix here: opening the database makes it anew.
-TEST_F(SearchPlanTest, ANameIndexHeldAsTypedIsMadeAnewOnOpening)
+// The counts that choose a list's way (counted up to the list's threshold
+// only), run as the windows run them, on more rows than each threshold and
+// with the server's costs set as above: a count reads no more than its
+// threshold of entries of the index it counts on, in that index's order,
+// never the table, whether the rows it counts lie early or late in the
+// table. Counted without that order, the server read the table until the
+// threshold was reached (judging that it would be soon).
+TEST_F(SearchPlanTest, TheCountsBeforeAListReadTheirIndexUpToTheThresholdOnly)
 {
-    auto definition = [&] {
-        return db().scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = 'patient_data' "
-                                          "AND indexname = 'ixmastername'"))
-            .toString();
+    // 100,000 visits (25,000 of SAN and of MA), 60,000 registrations
+    // (7,500 of SANTOS, 15,000 of SA, 30,000 of BIG), two lines on each of
+    // the first 20,000 (10,000 keys of SA); vacuumed, as the server's
+    // autovacuum keeps tables that mostly grow.
+    addVisits(60001, 100000);
+    addRegistrations(20001, 60000);
+    addLines(1, 20000, "FBS");
+    for (const char *table : {"Patient_Data.tbWorklistKey", "Vestrel.tbVestrelRequest", "Vestrel.tbVestrelChargeKey"})
+        db().exec(QStringLiteral("VACUUM (ANALYZE) ") + QLatin1String(table));
+    for (const char *setting : {"parallel_setup_cost = 0", "parallel_tuple_cost = 0", "min_parallel_table_scan_size = 0",
+                                "min_parallel_index_scan_size = 0"})
+        db().exec(QStringLiteral("SET ") + QLatin1String(setting));
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+        const char *index;  // the index the count reads
     };
-    db().exec(QStringLiteral("DROP INDEX Patient_Data.ixMasterName"));
-    db().exec(QStringLiteral("CREATE INDEX ixMasterName ON Patient_Data.tbMaster (LastName, FirstName, HospNum)"));
-    ASSERT_FALSE(definition().contains(QLatin1String("upper(")));
-    db().exec(QStringLiteral("UPDATE Patient_Data.tbSchemaVersion SET Version = 7"));
-    t->close();
-    t->open();
-    EXPECT_TRUE(definition().contains(QLatin1String("upper(")));
-    EXPECT_EQ(db().call(QStringLiteral("Patient_Data..sp_AOPD_MasterPatientSearch"), {"quiz", "", ""}).recordCount(), 20);
+    auto procedure = [this](const char *name, const QStringList &args) {
+        return [this, name, args] { callWithTexts(db(), name, args); };
+    };
+    auto patients = [this](const char *last, const char *first) {
+        return [this, last, first] {
+            server::choosePatientSearchPlan(db(), {QString::fromLatin1(last), QString::fromLatin1(first), QString()});
+        };
+    };
+    const Case cases[] = {
+        {"per-exam cancellation, SA", procedure("Vestrel..spVes_SearchRequestCancellationPerExam", {"SA"}),
+         "ixvestrelchargekeyname"},
+        {"per-package cancellation, SANTOS", procedure("Vestrel..spVes_SearchRequestForCancellation", {"SANTOS"}),
+         "ixvestrelrequestname"},
+        {"per-package cancellation, SA", procedure("Vestrel..spVes_SearchRequestForCancellation", {"SA"}), "ixvestrelrequestname"},
+        {"worklist, three years", [this] { server::chooseWorklistPlan(db(), QDate::currentDate().addYears(-3)); },
+         "ixworklistkeydate"},
+        {"patient search, SAN", patients("SAN", ""), "ixworklistkeyname"},
+        {"patient search, first name MA", patients("", "MA"), "ixworklistkeyfirstname"},
+        {"company inquiry, BIG", procedure("VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}),
+         "ixvestrelrequestaccountadmission"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<RanStatement> counts;
+        for (const RanStatement &s : statementsRun(c.run))
+            if (s.sql.startsWith(QLatin1String("SELECT COUNT(*) FROM (")))
+                counts << s;
+        ASSERT_EQ(counts.size(), 1);
+        const QString p = planOf(db(), counts.first());
+        // A bitmap or a sort would mean every match read first.
+        for (const char *whole : {"Seq Scan", "Bitmap", "Sort", "Gather"})
+            EXPECT_FALSE(p.contains(QLatin1String(whole))) << whole << "\n" << p.toStdString();
+        EXPECT_TRUE(p.contains(QStringLiteral(" using %1 on ").arg(QLatin1String(c.index)))) << p.toStdString();
+    }
+}
+
+// A name index of an older database in another form than this version
+// makes serves no prefix, or counts no range from the index alone, here:
+// opening the database makes it anew, with the server's statistics of the
+// names it holds (gone with the older index), and the searches over it
+// still list.
+TEST_F(SearchPlanTest, ANameIndexOfAnOlderFormIsMadeAnewOnOpening)
+{
+    struct Case {
+        const char *database, *index;
+        const char *older;  // the index as the older version made it
+        int version;        // the older version
+        const char *form;   // what the index's definition holds now and did not
+        const char *procedure;
+        QStringList args;
+        int listed;
+    };
+    const Case cases[] = {
+        {"Patient_Data", "ixMasterName", "(LastName, FirstName, HospNum)", 7, "upper(", "Patient_Data..sp_AOPD_MasterPatientSearch",
+         {"quiz", "", ""}, 20},
+        // Without the last name as stored.
+        {"Vestrel", "ixVestrelChargeKeyName", "((UPPER(LastName COLLATE \"C\")), TransDate, RefNum, ItemID, ChargeID)", 22,
+         "INCLUDE (lastname)", "Vestrel..spVes_SearchRequestCancellationPerExam", {"qui"}, 20},
+        {"Vestrel", "ixVestrelRequestName", "((UPPER(LastName COLLATE \"C\")), (UPPER(FirstName COLLATE \"C\")))", 22,
+         "INCLUDE (lastname)", "Vestrel..spVes_SearchRequestForCancellation", {"qui"}, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        auto definition = [&] {
+            return db().scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = lower(?) AND indexname = lower(?)"),
+                               {QLatin1String(c.database), QLatin1String(c.index)})
+                .toString();
+        };
+        const QString table = definition().section(QLatin1String(" ON "), 1).section(QLatin1Char(' '), 0, 0);
+        ASSERT_FALSE(table.isEmpty());
+        db().exec(QStringLiteral("DROP INDEX %1.%2").arg(QLatin1String(c.database), QLatin1String(c.index)));
+        db().exec(QStringLiteral("CREATE INDEX %1 ON %2 %3").arg(QLatin1String(c.index), table, QLatin1String(c.older)));
+        ASSERT_FALSE(definition().contains(QLatin1String(c.form)));
+        db().exec(QStringLiteral("UPDATE %1.tbSchemaVersion SET Version = %2").arg(QLatin1String(c.database)).arg(c.version));
+        t->close();
+        t->open();
+        EXPECT_TRUE(definition().contains(QLatin1String(c.form))) << definition().toStdString();
+        EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stats WHERE schemaname = lower(?) AND tablename = lower(?)"),
+                              {QLatin1String(c.database), QLatin1String(c.index)})
+                      .toInt(),
+                  0);
+        EXPECT_EQ(callWithTexts(db(), c.procedure, c.args).recordCount(), c.listed);
+    }
 }

@@ -443,14 +443,13 @@ Recordset listOfCharges(Database &db, const QVariantList &args)
                            QStringLiteral("LastName, FirstName, TransDate DESC, RefNum"));
 }
 
-// The rows of `from` (a table and its alias) whose name matches, counted up to `bound` only.
-int rowsNamed(Database &db, const QString &from, const platform::SqlDialect::Condition &name, int bound)
+// The rows of `table` (as `alias`) whose last name matches, counted up to
+// `bound` only through `nameIndex`, whose first column is the caseless last name.
+int rowsNamed(Database &db, const QString &table, const QString &alias, const QString &nameIndex,
+              const platform::SqlDialect::Condition &name, int bound)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM %1 WHERE %2 LIMIT %3) AS named")
-                         .arg(from, name.sql)
-                         .arg(bound),
-                     name.params)
-        .toInt();
+    const QString order = db.dialect().caselessKey(alias + QStringLiteral(".LastName"));
+    return db.scalar(db.dialect().countUpToSql(table, alias, nameIndex, order, name.sql, bound), name.params).toInt();
 }
 
 const char *const kStatusText = "CASE WHEN COALESCE(%1.Status, '') = '' THEN '' WHEN %1.Status = 'C' THEN 'CANCELLED' "
@@ -475,7 +474,8 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
     if (text.isNull())
         return db.query(select.arg(QString()) + QStringLiteral(" AND 1 = 0"));
     const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("R.LastName"), text);
-    const int registrations = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelRequest R"), name, server::kPerPackageNameThreshold);
+    const int registrations = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelRequest"), QStringLiteral("R"),
+                                        QStringLiteral("ixVestrelRequestName"), name, server::kPerPackageNameThreshold);
     const QString walked = registrations < server::kPerPackageNameThreshold
                                ? select.arg(QString())
                                : select.arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestDateName")));
@@ -547,7 +547,8 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
         // a common one walked newest first, the name read from the index.
         const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("K.LastName"), text);
         const platform::SqlDialect::Condition other = db.dialect().textMatch(QStringLiteral("O.LastName"), text);
-        const int named = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelChargeKey K"), name, server::kPerExamNameThreshold);
+        const int named = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelChargeKey"), QStringLiteral("K"),
+                                    QStringLiteral("ixVestrelChargeKeyName"), name, server::kPerExamNameThreshold);
         nameKeys = keysOf(named < server::kPerExamNameThreshold ? QStringLiteral("ixVestrelChargeKeyName")
                                                                 : QStringLiteral("ixVestrelChargeKeyDate"),
                           name.sql, other.sql);

@@ -446,10 +446,9 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
                           QStringLiteral("ControlNum"), QStringLiteral("HospNum")});
     const QString account = accountOf(db, given);
     const int registrations =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Vestrel.tbVestrelRequest%1 WHERE AccountNum = ? "
-                                 "LIMIT %2) AS billed")
-                      .arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestAccountAdmission")))
-                      .arg(server::kCompanyExamineeThreshold + 1),
+        db.scalar(db.dialect().countUpToSql(QStringLiteral("Vestrel.tbVestrelRequest"), QStringLiteral("R"),
+                                            QStringLiteral("ixVestrelRequestAccountAdmission"), QStringLiteral("R.IDNum"),
+                                            QStringLiteral("R.AccountNum = ?"), server::kCompanyExamineeThreshold + 1),
                   {account})
             .toInt();
     const QString byName = nameOrder(db, {QStringLiteral("A.Lastname"), QStringLiteral("A.Firstname")});

@@ -313,17 +313,20 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
     }
     // A middle name given alone: a common one is walked in name order on an
     // index that holds it, until the list is full; a rarer one is read by
-    // that name and sorted.
+    // that name and sorted. The middle names are counted only where the
+    // engine is told which index to read (SQLite): PostgreSQL chooses from
+    // its own statistics.
     QString hint;
-    if (params.size() == 1 && !(names[2].isEmpty() || names[2] == QLatin1String("-"))) {
-        const int named = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM Patient_Data.tbMaster M "
-                                                   "WHERE 1 = 1%1 LIMIT %2) AS named")
-                                        .arg(where)
-                                        .arg(kMasterMiddleNameThreshold),
+    const QString walk = db.dialect().indexHint(QStringLiteral("ixMasterNameMiddle"));
+    if (!walk.isEmpty() && !given(0) && !given(1) && given(2)) {
+        const int named = db.scalar(db.dialect().countUpToSql(QStringLiteral("Patient_Data.tbMaster"), QStringLiteral("M"),
+                                                              QStringLiteral("ixMasterMiddleName"),
+                                                              db.dialect().caselessKey(QStringLiteral("M.MiddleName")),
+                                                              QStringLiteral("1 = 1") + where, kMasterMiddleNameThreshold),
                                     params)
                               .toInt();
         if (named >= kMasterMiddleNameThreshold)
-            hint = db.dialect().indexHint(QStringLiteral("ixMasterNameMiddle"));
+            hint = walk;
     }
     return {QLatin1String(procedures::kMasterColumns) + hint + QStringLiteral(" WHERE 1 = 1") + where + order, params};
 }

@@ -25,7 +25,9 @@ platform::DatabaseDef vestrel()
     // Version 21: a company's registrations with their admissions, read from the index alone;
     //             the registrations newest first with their names.
     // Version 22: the charge lines' search keys, each line with the last names it is registered under.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 22, {}, {}};
+    // Version 23: the last-name indexes of the registrations and the charge keys keep the name as
+    //             stored too, so that a count of a name's range reads the index alone.
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 23, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
@@ -44,8 +46,9 @@ platform::DatabaseDef vestrel()
          {QStringLiteral("ixVestrelRequestHospNum"), {QStringLiteral("HospNum")}, false},
          {QStringLiteral("ixVestrelRequestControlNum"), {QStringLiteral("ControlNum")}, false},
          {QStringLiteral("ixVestrelRequestRefNum"), {QStringLiteral("RefNum")}, false},
+         // Version 23: the last name as stored too (the count of a name before the cancellation list).
          {QStringLiteral("ixVestrelRequestName"), {QStringLiteral("LastName"), QStringLiteral("FirstName")}, false,
-          {QStringLiteral("LastName"), QStringLiteral("FirstName")}},
+          {QStringLiteral("LastName"), QStringLiteral("FirstName")}, {QStringLiteral("LastName")}},
          {QStringLiteral("ixVestrelRequestAccount"), {QStringLiteral("AccountNum"), QStringLiteral("TransDate")}, false},
          // Version 19: a company's requests by name, the first page of its list.
          {QStringLiteral("ixVestrelRequestAccountName"),
@@ -114,10 +117,12 @@ platform::DatabaseDef vestrel()
            QStringLiteral("LastName")},
           false,
           {QStringLiteral("LastName")}},
+         // Version 23: the last name as stored too (the count of a prefix's keys).
          {QStringLiteral("ixVestrelChargeKeyName"),
           {QStringLiteral("LastName"), QStringLiteral("TransDate"), QStringLiteral("RefNum"), QStringLiteral("ItemID"),
            QStringLiteral("ChargeID")},
           false,
+          {QStringLiteral("LastName")},
           {QStringLiteral("LastName")}}}};
     db.tables << chargeKeys;
 
