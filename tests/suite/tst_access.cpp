@@ -614,37 +614,43 @@ TEST_P(AccessTest, EachUsersFunctionIgnoresTemporaryTablesUnderTheUsersTablesNam
         "+ (SELECT COUNT(*) FROM pg_temp.tbloginsecret)");
     // A row of the session's own tables for a code, with NURSE1's hash: a
     // function that read it would take it for a user of the department.
-    const QString decoyUser = QStringLiteral(
-        "INSERT INTO tbpasswordmain (EmployeeID, LastName, FirstName, Right_Code1, Status, PasswordHash) "
-        "VALUES ('%1', 'DECOY', 'DECOY', 'S', 'A', ?)");
+    struct Decoy {
+        QString sql;
+        QVariantList values = {};
+    };
+    const auto decoyUser = [&](const char *code, const QString &passwordHash) {
+        return Decoy{QStringLiteral("INSERT INTO tbpasswordmain (EmployeeID, LastName, FirstName, Right_Code1, Status, "
+                                    "PasswordHash) VALUES (?, 'DECOY', 'DECOY', 'S', 'A', ?)"),
+                     {QString::fromLatin1(code), passwordHash}};
+    };
 
     struct Case {
         const char *function;
         bool administrator;    // run by the role that may also add users and give rights
-        QStringList decoys;    // rows put in the session's own tables first
+        QList<Decoy> decoys;   // rows put in the session's own tables first
         QString call;          // its answer as text ("" when it gives no row)
         QString answer;
         QString effect = {};   // what the owner then reads in the schema's tables
         QString effectAnswer = {};
     };
-    // Every "?" is bound to NURSE1's stored hash, which is what the
-    // workstation sends as the password it hashed.
+    // Every "?" of a call is bound to NURSE1's stored hash, which is what
+    // the workstation sends as the password it hashed.
     const Case cases[] = {
         {"login_settings", false,
-         {QStringLiteral("INSERT INTO tbpasswordmain (EmployeeID, PasswordHash, Status) "
-                         "VALUES ('NURSE1', '$argon2id$v=19$m=8,t=1,p=1$ZGVjb3lzYWx0$ZGVjb3k', 'A')")},
+         {{QStringLiteral("INSERT INTO tbpasswordmain (EmployeeID, PasswordHash, Status) "
+                          "VALUES ('NURSE1', '$argon2id$v=19$m=8,t=1,p=1$ZGVjb3lzYWx0$ZGVjb3k', 'A')")}},
          QStringLiteral("SELECT password.login_settings('nurse1')"), nurseHead},
-        {"login_settings", false, {QStringLiteral("INSERT INTO tbloginsecret VALUES ('decoy')")},
+        {"login_settings", false, {{QStringLiteral("INSERT INTO tbloginsecret VALUES ('decoy')")}},
          QStringLiteral("SELECT password.login_settings('NOBODY')"), nobodySettings},
         {"check_login", false,
-         {decoyUser.arg(QStringLiteral("GHOST")), QStringLiteral("INSERT INTO tbpasswordaccess VALUES ('GHOST', 'VQ', 'S')")},
+         {decoyUser("GHOST", hash), {QStringLiteral("INSERT INTO tbpasswordaccess VALUES ('GHOST', 'VQ', 'S')")}},
          QStringLiteral("SELECT login_outcome FROM password.check_login('GHOST', ?, 'VQ', 'WS1')"), QStringLiteral("refused"),
          QStringLiteral("SELECT COUNT(*) FROM password.tbpasswordlog WHERE EmployeeID = 'GHOST'"), QStringLiteral("1")},
         // The session's own failures would lock NURSE1, its own user row
         // refuse the hash, and its empty access list give no department.
         {"check_login", false,
-         {decoyUser.arg(QStringLiteral("NURSE1")).replace(QLatin1String("?"), QLatin1String("'other'")),
-          QStringLiteral("INSERT INTO tbloginfailure VALUES ('NURSE1', 5, LOCALTIMESTAMP(0))")},
+         {decoyUser("NURSE1", QStringLiteral("other")),
+          {QStringLiteral("INSERT INTO tbloginfailure VALUES ('NURSE1', 5, LOCALTIMESTAMP(0))")}},
          QStringLiteral("SELECT login_outcome || ' ' || login_last FROM password.check_login('NURSE1', ?, 'VQ', 'WS1')"),
          QStringLiteral("accepted REYES")},
         // A guess is counted where the session cannot clear it.
@@ -656,17 +662,17 @@ TEST_P(AccessTest, EachUsersFunctionIgnoresTemporaryTablesUnderTheUsersTablesNam
          QStringLiteral("SELECT COUNT(*) FROM password.tbpasswordlog WHERE Message = 'seen here'"), QStringLiteral("1")},
         // The session's own users' table is empty.
         {"has_users", false, {}, QStringLiteral("SELECT CAST(password.has_users() AS text)"), QStringLiteral("true")},
-        {"user_of", false, {decoyUser.arg(QStringLiteral("NURSE1"))},
+        {"user_of", false, {decoyUser("NURSE1", hash)},
          QStringLiteral("SELECT LastName || ', ' || FirstName FROM password.user_of('NURSE1')"), QStringLiteral("REYES, ANA")},
-        {"user_of", false, {decoyUser.arg(QStringLiteral("GHOST"))},
+        {"user_of", false, {decoyUser("GHOST", hash)},
          QStringLiteral("SELECT LastName FROM password.user_of('GHOST')"), QString()},
-        {"has_release_right", false, {decoyUser.arg(QStringLiteral("NURSE1"))},
+        {"has_release_right", false, {decoyUser("NURSE1", hash)},
          QStringLiteral("SELECT CAST(password.has_release_right('NURSE1') AS text)"), QStringLiteral("false")},
-        {"user_list", false, {decoyUser.arg(QStringLiteral("GHOST"))},
+        {"user_list", false, {decoyUser("GHOST", hash)},
          QStringLiteral("SELECT string_agg(EmployeeID || ' ' || Right_Code1, ', ' ORDER BY EmployeeID) FROM password.user_list()"),
          QStringLiteral("DOC1 S, NURSE1 U")},
         // The code is taken in the session's own table only.
-        {"add_user", true, {decoyUser.arg(QStringLiteral("NEW1"))},
+        {"add_user", true, {decoyUser("NEW1", hash)},
          QStringLiteral("SELECT CAST(password.add_user('NEW1', 'CRUZ', 'ANA', '', 'VQ', 'U', ?) AS text)"), QStringLiteral("true"),
          QStringLiteral("SELECT COUNT(*) FROM password.tbpasswordmain m JOIN password.tbpasswordaccess a "
                         "ON a.EmployeeID = m.EmployeeID WHERE m.EmployeeID = 'NEW1' AND m.LastName = 'CRUZ'"),
@@ -699,8 +705,8 @@ TEST_P(AccessTest, EachUsersFunctionIgnoresTemporaryTablesUnderTheUsersTablesNam
         auto as = server::openDatabase(asRole(m_db.config(), c.administrator ? admin : clerk));
         for (const char *sql : temporaryTables)
             as->exec(QString::fromLatin1(sql));
-        for (const QString &sql : c.decoys)
-            as->exec(sql, bound(sql));
+        for (const Decoy &d : c.decoys)
+            as->exec(d.sql, d.values);
         const int decoys = as->scalar(temporaryRows).toInt();
         const platform::Recordset answer = as->query(c.call, bound(c.call));
         EXPECT_EQ((answer.recordCount() ? answer.at(0, 0).toString() : QString()).toStdString(), c.answer.toStdString());
