@@ -7,8 +7,8 @@ namespace packages {
 // Changes the control number, case type and examiner of an admission's
 // package registration, and a walk-in's account (checked as the walk-in's
 // registration checks it); the package, its lines and numbers stay. Opened
-// only by the patient search for an admission already charged. Esc does
-// nothing here (the window has no cancel key). A save that changes nothing
+// only by the patient search for an admission already charged. Escape
+// presses Cancel: the window closes without saving. A save that changes nothing
 // (the registration cancelled, with a result, or changed at another
 // workstation since it was opened) says why and prints nothing.
 class frmPERegisterEditing : public RegistrationEntry {
