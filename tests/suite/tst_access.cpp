@@ -17,6 +17,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Database.h"
 #include "platform/Settings.h"
+#include "platform/Widgets.h"
 #include "platform/fields/Groups.h"
 #include "registration/frmOutPatientIndex.h"
 #include "registration/frmRegistration.h"
@@ -977,8 +978,9 @@ TEST_P(AccessTest, TheClerksRoleWritesNoVersionOrInstallationRowAndSetsNoCounter
                 SCOPED_TRACE(sql.toStdString());
                 EXPECT_TRUE(refusalOf(*as, sql).contains(QLatin1String("permission denied")));
             }
-            if (c.wider.isEmpty())
+            if (c.wider.isEmpty()) {
                 ASSERT_NO_FATAL_FAILURE(clerksSavesAndPrints(db(), *as));
+            }
         }
         m_db.close();
         m_db.open();
