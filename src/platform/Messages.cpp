@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QThread>
+#include <QTextStream>
+#include <memory>
 
 namespace platform {
 
@@ -47,6 +50,30 @@ public:
     }
 
     int showModal(QDialog *dialog) override { return dialog->exec(); }
+
+    // A box without buttons, on the windows' thread, painted at once; the
+    // one waiting keeps the events going (SqlDialect::lockSchema).
+    void notice(const QString &text) override
+    {
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        if (!app || QThread::currentThread() != app->thread())
+            return;
+        if (text.isEmpty()) {
+            m_notice.reset();
+            return;
+        }
+        if (!m_notice) {
+            m_notice = std::make_unique<QMessageBox>(QMessageBox::Information, applicationTitle(), QString(),
+                                                     QMessageBox::NoButton);
+            m_notice->setWindowModality(Qt::NonModal);
+        }
+        m_notice->setText(text);
+        m_notice->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    std::unique_ptr<QMessageBox> m_notice;
 };
 
 DialogMessageService g_dialogs;
@@ -74,6 +101,13 @@ MsgResult msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QS
 int showModal(QDialog *dialog)
 {
     return g_service->showModal(dialog);
+}
+
+void notice(const QString &text)
+{
+    if (!text.isEmpty())
+        QTextStream(stderr) << "ostrevanic: " << text << "\n";
+    g_service->notice(text);
 }
 
 QString applicationTitle()

@@ -20,6 +20,10 @@ public:
     virtual MsgResult message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) = 0;
     // Shows a dialog modally and returns its result when it has closed.
     virtual int showModal(QDialog *dialog) = 0;
+    // Shows, without asking anything, what the program waits for (another
+    // workstation's start), until the next notice; an empty text takes it
+    // away. Nothing by default.
+    virtual void notice(const QString &text) { Q_UNUSED(text) }
 };
 
 // The service in use; the real-dialog one unless a test installed another.
@@ -31,6 +35,9 @@ MessageService *setMessageService(MessageService *service);
 MsgResult msgBox(const QString &text, MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,
                  const QString &title = QString());
 int showModal(QDialog *dialog);
+// A notice of the installed service, said on standard error too; an empty
+// text ends it.
+void notice(const QString &text);
 
 QString applicationTitle();
 

@@ -342,8 +342,7 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     // workstations starting at once do it one after the other, and a start
     // that fails leaves nothing half made.
     Transaction tx(db);
-    if (!db.dialect().schemaLockSql().isEmpty())
-        db.exec(db.dialect().schemaLockSql());
+    db.dialect().lockSchema(db);
     QList<int> versions;
     QStringList identities;
     for (const DatabaseDef &def : defs) {
@@ -408,6 +407,14 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     if (upgrade)
         for (const DatabaseDef &def : defs)
             db.dialect().nameAsNew(db, def.name);
+    // Whatever grants were given since, the owner's start leaves only to
+    // itself the writing of the version and installation rows and the
+    // setting of counters.
+    QStringList names;
+    for (const DatabaseDef &def : defs)
+        names << def.name;
+    if (db.dialect().keepOwnersWrites(db, names))
+        wrote = true;
     // A start that found every database up to date changed nothing: its
     // transaction ends without a commit, which would sync every file.
     if (wrote)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QSysInfo>
 #include <QThread>
 #include <QFileInfo>
 #include <QSqlError>
@@ -22,6 +23,7 @@
 #include "platform/Database.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SqliteJournals.h"
+#include "platform/Messages.h"
 #include "platform/Money.h"
 
 namespace platform {
@@ -71,6 +73,12 @@ DbError SqlDialect::failure(const QString &engineText, const QString &nativeCode
                                                : engineText;
     }
     return DbError(words, sql, kind, engineText);
+}
+
+void SqlDialect::lockSchema(Database &db) const
+{
+    if (!schemaLockSql().isEmpty())
+        db.exec(schemaLockSql());
 }
 
 bool SqlDialect::nativeQuery(QSqlDatabase &, const QString &, const QVariantList &, Recordset &) const
@@ -765,6 +773,36 @@ private:
 };
 
 class PostgresDialect final : public SqlDialect {
+    // The key of the schemas' advisory lock, and how the session holding
+    // it names itself.
+    static constexpr qint64 kSchemaLockKey = 74110015;
+    static constexpr int kSchemaLockNoticeMs = 1000;
+    static inline const QString kStartName = QStringLiteral("ostrevanic start on ");
+
+    // The session that holds the schemas' lock, in words: its workstation
+    // when it is a start of this program, its role and server process.
+    static QString schemaLockHolder(Database &db)
+    {
+        const Recordset rs = db.query(QStringLiteral(
+            "SELECT a.application_name, a.usename, l.pid, host(a.client_addr) FROM pg_locks l "
+            "LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
+            "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 0 AND l.objid = %1 AND l.objsubid = 1 "
+            "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) LIMIT 1").arg(kSchemaLockKey));
+        if (rs.recordCount() == 0)
+            return QStringLiteral("a session that has ended since");
+        const QString application = rs.at(0, 0).toString(), role = rs.at(0, 1).toString(), address = rs.at(0, 3).toString();
+        QString who = application.startsWith(kStartName)
+                          ? QStringLiteral("the workstation %1").arg(application.mid(kStartName.size()))
+                          : QStringLiteral("a session%1").arg(application.isEmpty() ? QString() : QStringLiteral(" of %1").arg(application));
+        QStringList details;
+        if (!role.isEmpty())
+            details << QStringLiteral("database user %1").arg(role);
+        if (!address.isEmpty())
+            details << QStringLiteral("from %1").arg(address);
+        details << QStringLiteral("server process %1").arg(rs.at(0, 2).toString());
+        return who + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
 public:
     QString driverName() const override { return QStringLiteral("QPSQL"); }
 
@@ -855,7 +893,62 @@ public:
     }
 
     QString beginSql() const override { return QStringLiteral("BEGIN"); }
-    QString schemaLockSql() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(74110015)"); }
+    QString schemaLockSql() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey); }
+
+    // Tried again every tenth of a second rather than waited for inside the
+    // server, so that the wait can be told and ended. The session holding
+    // the lock names its workstation in its application name meanwhile
+    // (for that transaction only), which every role may read.
+    void lockSchema(Database &db) const override
+    {
+        db.scalar(QStringLiteral("SELECT set_config('application_name', ?, true)"),
+                  {(kStartName + QSysInfo::machineHostName()).left(63)});
+        const QString take = QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(kSchemaLockKey);
+        if (db.scalar(take).toBool())
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        bool told = false;
+        struct NoticeEnd {
+            bool &told;
+            ~NoticeEnd()
+            {
+                if (told)
+                    notice({});
+            }
+        } noticeEnd{told};
+        const bool onWindowsThread = showWaiting();
+        struct PointerEnd {
+            bool shown;
+            ~PointerEnd()
+            {
+                if (shown)
+                    endWaiting();
+            }
+        } pointerEnd{onWindowsThread};
+        for (;;) {
+            if (!told && waited.elapsed() >= kSchemaLockNoticeMs) {
+                told = true;
+                notice(QStringLiteral("Waiting for another workstation's start to finish with the databases: %1. "
+                                      "This start goes on by itself once it has; it gives up after %2 seconds.")
+                           .arg(schemaLockHolder(db))
+                           .arg(kSchemaLockWaitMs / 1000));
+            }
+            if (waited.elapsed() >= kSchemaLockWaitMs)
+                throw DbError(QStringLiteral("Another workstation's start has held the databases for over %1 seconds, and this "
+                                             "start gave up waiting for it: %2.\nNothing was opened or changed here. Start "
+                                             "the program again in a moment; an upgrade of a large clinic's databases can "
+                                             "take some minutes.")
+                                  .arg(kSchemaLockWaitMs / 1000)
+                                  .arg(schemaLockHolder(db)),
+                              {}, DbError::Kind::Busy);
+            QThread::msleep(100);
+            if (onWindowsThread)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (db.scalar(take).toBool())
+                return;
+        }
+    }
     QString nowExpr() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString likeOperator() const override { return QStringLiteral("ILIKE"); }
     QString todayExpr() const override { return QStringLiteral("CURRENT_DATE"); }
@@ -1025,6 +1118,38 @@ public:
                 db.exec(QStringLiteral("ALTER SEQUENCE %1.%2 RENAME TO %3").arg(database, counter.sequence, wanted));
         }
         db.forgetPreparedStatements();
+    }
+
+    bool keepOwnersWrites(Database &db, const QStringList &databases) const override
+    {
+        // Written by the server from its catalogue, each name quoted there;
+        // only for the objects this connection owns (or acts as the owner of).
+        const Recordset revokes = db.query(QStringLiteral(R"(
+WITH owned AS (
+    SELECT c.oid, c.relname, c.relkind, c.relowner, c.relacl, n.nspname
+    FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+    WHERE n.nspname = ANY (string_to_array(lower(?), ',')) AND pg_has_role(c.relowner, 'USAGE')
+      AND (c.relkind = 'S' OR (c.relkind IN ('r', 'p') AND c.relname IN ('tbschemaversion', 'tbinstallation')))),
+granted AS (
+    SELECT o.nspname, o.relname, o.relkind, a.grantee, a.privilege_type, CAST(NULL AS name) AS attname
+    FROM owned o CROSS JOIN LATERAL aclexplode(o.relacl) a WHERE a.grantee <> o.relowner
+    UNION ALL
+    SELECT o.nspname, o.relname, o.relkind, a.grantee, a.privilege_type, t.attname
+    FROM owned o JOIN pg_attribute t ON t.attrelid = o.oid AND t.attacl IS NOT NULL
+    CROSS JOIN LATERAL aclexplode(t.attacl) a WHERE a.grantee <> o.relowner)
+SELECT DISTINCT format('REVOKE %s%s ON %s %I.%I FROM %s CASCADE', g.privilege_type,
+                       COALESCE(' (' || quote_ident(g.attname) || ')', ''),
+                       CASE WHEN g.relkind = 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, g.nspname, g.relname,
+                       CASE WHEN g.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(g.grantee)) END)
+FROM granted g
+WHERE (g.relkind = 'S' AND g.privilege_type = 'UPDATE')
+   OR (g.relkind <> 'S' AND g.privilege_type IN ('INSERT', 'UPDATE', 'DELETE', 'TRUNCATE', 'TRIGGER'))
+ORDER BY 1
+)"),
+                                           {databases.join(QLatin1Char(','))});
+        for (int i = 0; i < revokes.recordCount(); ++i)
+            db.exec(revokes.at(i, 0).toString());
+        return revokes.recordCount() > 0;
     }
 
     Ownership ownership(Database &db, const QString &database) const override

@@ -44,6 +44,12 @@ public:
     // two workstations starting at once do it one after the other; empty
     // when the transaction itself serialises writers.
     virtual QString schemaLockSql() const { return {}; }
+    // Takes that lock; on a server whose lock another session holds (a
+    // workstation's start), waits at most kSchemaLockWaitMs, saying in words
+    // meanwhile (waitingNotice) that it waits, and then refuses naming
+    // the session that holds it.
+    virtual void lockSchema(Database &db) const;
+    static constexpr int kSchemaLockWaitMs = 15000;
     // An expression for the server's local clock, as a date and time.
     virtual QString nowExpr() const = 0;
     // An expression for the server's local date.
@@ -162,6 +168,21 @@ public:
         QString self;
     };
     virtual Ownership ownership(Database &, const QString &) const { return {}; }
+    // On a shared server, what only the owner may write: a database's
+    // version and installation rows (a role that wrote them could stop or
+    // rewind every workstation's start) and its counters' positions (a role
+    // that set one back would break every save of its table). Run at the
+    // owner's start, it takes from every other role, PUBLIC too, the
+    // writing of those two tables (INSERT, UPDATE, DELETE, TRUNCATE, their
+    // triggers, column grants too) and UPDATE (setval) on every counter of
+    // `databases`; a save needs no more than USAGE of a counter. Nothing
+    // when the connection does not own them, or on an engine without roles.
+    // True when it took anything.
+    virtual bool keepOwnersWrites(Database &, const QStringList &databases) const
+    {
+        Q_UNUSED(databases)
+        return false;
+    }
 
     QString createTableSql(const QString &database, const TableDef &table) const;
     QString addColumnSql(const QString &database, const QString &table, const ColumnDef &column) const;

@@ -1,14 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <latch>
 #include <unistd.h>
 #include <thread>
 
+#include "app/StartUp.h"
+#include "app/frmOstrevanic.h"
+#include "packages/PackageFixture.h"
 #include "platform/CommandLine.h"
 #include "platform/Database.h"
+#include "platform/Settings.h"
+#include "platform/Widgets.h"
+#include "platform/fields/Groups.h"
+#include "registration/frmOutPatientIndex.h"
+#include "registration/frmRegistration.h"
+#include "seafarer/Globals.h"
 #include "server/Server.h"
 #include "suite/LoginGuard.h"
 #include "suite/PasswordHash.h"
@@ -245,7 +258,8 @@ QStringList readmeClerkStatements(const QString &role)
     for (const QString &sql : made)
         EXPECT_TRUE(sql.startsWith(QLatin1String("CREATE ROLE "))) << "the block that makes the role: " << sql.toStdString();
     for (const QString &sql : granted)
-        EXPECT_TRUE(sql.startsWith(QLatin1String("GRANT "))) << "the owning role's block: " << sql.toStdString();
+        EXPECT_TRUE(sql.startsWith(QLatin1String("GRANT ")) || sql.startsWith(QLatin1String("REVOKE ")))
+            << "the owning role's block: " << sql.toStdString();
     const QStringList statements = made + granted;
     QStringList expected;
     for (const QString &name : server::databaseNames())
@@ -716,6 +730,331 @@ TEST_P(AccessTest, EachUsersFunctionIgnoresTemporaryTablesUnderTheUsersTablesNam
     }
     dropRole(db(), clerk);
     dropRole(db(), admin);
+}
+
+// A clerk's saves and prints through the windows, on `clerk` (a
+// connection of a clerks' role; the owner's connection `owner` adds the
+// clerk's user and a visit): logs in through the login window, registers a
+// new patient (F2), registers an examination package on a visit with its
+// examiner and prints the charge slip, corrects the package's case, saves a
+// seafarer's medical history and examination and prints it. The owner
+// then finds each stored.
+void clerksSavesAndPrints(platform::Database &owner, platform::Database &clerk)
+{
+    using platform::MsgResult;
+    using platform::controls::click;
+    using platform::controls::setText;
+    users::createUser(owner, {QStringLiteral("CLK"), QStringLiteral("Cruz"), QStringLiteral("Ana"), {}}, kSecret, kSecret, kDept);
+    owner.exec(QStringLiteral("UPDATE PASSWORD.tbpasswordmain SET Right_Code1 = 'S' WHERE EmployeeID = 'CLK'"));
+    owner.exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, OPDStatus) VALUES (?, ?, ?, '')"),
+               {QStringLiteral("500050B"), QStringLiteral("100004"), QDateTime::currentDateTime()});
+    QTemporaryDir pictures;
+    platform::report::setPictureFolder(pictures.path());
+    struct Restore {
+        platform::Database &owner;
+        ~Restore()
+        {
+            platform::Forms::instance().reset();
+            suite::currentUser().clear();
+            platform::setCurrentDatabase(&owner);
+        }
+    } restore{owner};
+    platform::setCurrentDatabase(&clerk);
+    platform::Forms::instance().reset();
+    registerAllForms();
+    platform::Settings::setSeafarer(true);
+    gCompanyName.clear();
+
+    ScriptedMessages script;
+    script.onModal(QStringLiteral("frmLogin"), [](QDialog *d) {
+        setText(d, QStringLiteral("txtEmployeeCode"), QStringLiteral("CLK"));
+        setText(d, QStringLiteral("txtPassword"), kSecret);
+        click(d, QStringLiteral("cmdOK"));
+    });
+    app::frmOstrevanic *main = app::startUp();
+    ASSERT_NE(main, nullptr) << "the clerk's login";
+
+    // F2: a new patient and visit, numbered from the counters.
+    main->menuItem(QStringLiteral("mnuOutPatientRegister"))->trigger();
+    auto *index = platform::Forms::instance().get<registration::frmOutPatientIndex>(QStringLiteral("frmOutPatientIndex"));
+    setText(index, QStringLiteral("txtName_0"), QStringLiteral("VALDEZ"));
+    script.expect(QStringLiteral("No Patients Found."));
+    click(index, QStringLiteral("Command1_0"));
+    QString hospNum;
+    script.onModal(QStringLiteral("frmRegistration"), [&](QDialog *d) {
+        auto *r = qobject_cast<registration::frmRegistration *>(d);
+        QTest::keyClicks(r->txtLastname, QStringLiteral("valdez"));
+        QTest::keyClicks(r->txtFirstname, QStringLiteral("rosa"));
+        r->txtZipcode->setText(QStringLiteral("4102"));
+        r->optFemale->setChecked(true);
+        r->txtBirthDate->setMaskedText(QStringLiteral("06/30/1988"));
+        r->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+        r->cmdSave->click();
+        hospNum = r->RegHospNum;
+    });
+    script.expectStart(QStringLiteral("VALDEZ, ROSA  was registered as Hosp. # ("));
+    click(index, QStringLiteral("Command1_3"));
+    ASSERT_TRUE(script.done()) << "the registration";
+    EXPECT_EQ(owner.scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient o JOIN Patient_Data.tbMaster m "
+                                          "ON m.HospNum = o.HospNum WHERE m.HospNum = ? AND m.LastName = 'VALDEZ'"),
+                           {hospNum})
+                  .toInt(),
+              1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // "&Post Package": the package with its examiner, the slip printed,
+    // then the registration corrected.
+    main->menuItem(QStringLiteral("mnuPERegister"))->trigger();
+    platform::Form *searcher = platform::Forms::instance().existing(QStringLiteral("frmSearcher"));
+    ASSERT_TRUE(searcher && searcher->isVisible());
+    auto *name = qobject_cast<QLineEdit *>(platform::controls::find(searcher, QStringLiteral("txtLastname")));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("dela rosa"));
+    QTest::keyClick(name, Qt::Key_Return);
+    auto *patients = searcher->findChild<platform::Grid *>(QStringLiteral("grdPatient"));
+    int visit = -1;
+    for (int r = 1; r < patients->rows(); ++r)
+        if (patients->textMatrix(r, 13) == QLatin1String("500050B"))
+            visit = r;
+    ASSERT_GT(visit, 0);
+    PackageTest::Shown slip;
+    script.onModal(QStringLiteral("frmPERegister"), [&](QDialog *d) {
+        auto *w = qobject_cast<packages::frmPERegister *>(d);
+        script.onModal(QStringLiteral("frmCodeSearch"), PackageTest::choose(QStringLiteral("D002")));
+        w->cmdExaminer->click();
+        PackageTest::typeInto(w->txtPackageCode, QStringLiteral("pkg-basic"));
+        PackageTest::enter(w->txtPackageCode);
+        w->optCase[1]->setChecked(true);
+        script.expect(QStringLiteral("Data successfully saved. Do you want to print chargeslips?"), MsgResult::Yes)
+            .onModal(QStringLiteral("frmReportView"), PackageTest::capture(slip));
+        QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+    });
+    patients->setRow(visit);
+    emit patients->rowDoubleClicked(visit);
+    ASSERT_TRUE(script.done()) << "the package's registration";
+    EXPECT_TRUE(slip.text.contains(QLatin1String("Prepared by: CLK"))) << slip.text.toStdString();
+    EXPECT_TRUE(slip.text.contains(QLatin1String("TOTAL: 2 item(s)\t680.00"))) << slip.text.toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    script.expect(QStringLiteral("Package BASIC PRE-EMPLOYMENT PACKAGE was already charged to this patient."))
+        .expect(QStringLiteral("Do you want to edit information?"), QStringLiteral("Message"), MsgResult::Yes)
+        .onModal(QStringLiteral("frmPERegisterEditing"), [&](QDialog *d) {
+            auto *w = qobject_cast<packages::frmPERegisterEditing *>(d);
+            w->optCase[3]->setChecked(true);
+            script.expect(QStringLiteral("Data successfully saved. Do you want to print chargeslips?"), MsgResult::No);
+            w->cmdSave->click();
+        });
+    emit patients->rowDoubleClicked(visit);
+    ASSERT_TRUE(script.done()) << "the package's correction";
+    const platform::Recordset request =
+        owner.query(QStringLiteral("SELECT CaseType, UserID FROM Vestrel.tbVestrelRequest WHERE IDNum = '500050B'"));
+    ASSERT_EQ(request.recordCount(), 1);
+    EXPECT_EQ(request.row(0), (QVector<QVariant>{QStringLiteral("C"), QStringLiteral("CLK")}));
+    EXPECT_EQ(owner.scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE IDNum = '500050B'")).toInt(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    searcher->close();
+
+    // "&P.E. Result Entry": a seafarer's history and examination saved and printed.
+    main->menuItem(QStringLiteral("mnuAnnualPE"))->trigger();
+    platform::Form *worklist = platform::Forms::instance().existing(QStringLiteral("frmSearchPost"));
+    ASSERT_NE(worklist, nullptr);
+    setText(worklist, QStringLiteral("txtDate"), QStringLiteral("12/01/2026"));
+    auto *patient = qobject_cast<QLineEdit *>(platform::controls::find(worklist, QStringLiteral("txtPatname")));
+    patient->clear();
+    QTest::keyClicks(patient, QStringLiteral("san"));
+    QTest::keyClick(patient, Qt::Key_Return);
+    auto *grid = worklist->findChild<platform::Grid *>(QStringLiteral("grdPatient"));
+    ASSERT_EQ(grid->textMatrix(1, 6), QStringLiteral("500003B"));
+    emit grid->rowDoubleClicked(1);
+    platform::Form *page1 = gPhysicalExamForm();
+    platform::Form *page2 = gExamForm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page2->isVisible(); }, 10000));
+    setText(page1, QStringLiteral("txtHt"), QStringLiteral("160"));
+    setText(page2, QStringLiteral("txtECode"), QStringLiteral("D002"));
+    const QString saved = QStringLiteral("Data successfully saved.");
+    script.onModal(QStringLiteral("frmMedicalHistory"), [&script, &saved](QDialog *d) {
+        platform::fields::selectElement(d, QStringLiteral("optTB"), 0);
+        setText(d, QStringLiteral("txtComments"), QStringLiteral("Treated in 2019"));
+        script.expect(saved, QStringLiteral("Messsage"), MsgResult::OK);
+        click(d, QStringLiteral("cmdSave"));
+        click(d, QStringLiteral("cmdCancel"));
+    });
+    click(page1, QStringLiteral("cmdView"));
+    script.expect(saved, QStringLiteral("Messsage"), MsgResult::OK);
+    click(page1, QStringLiteral("cmdSave"));
+    int viewers = 0;
+    for (int i = 0; i < 3; ++i)
+        script.onModal(QStringLiteral("frmReportView"), [&viewers](QDialog *d) {
+            ++viewers;
+            d->close();
+        });
+    click(page1, QStringLiteral("cmdPrintOnly"));
+    EXPECT_EQ(viewers, 3);
+    EXPECT_TRUE(script.done()) << "the examination";
+    EXPECT_EQ(owner.scalar(QStringLiteral("SELECT Height FROM REGISTER.tbPhysicalExamination WHERE IDNum = '500003B'")).toString(),
+              QStringLiteral("160"));
+    EXPECT_EQ(owner.scalar(QStringLiteral("SELECT Comments FROM REGISTER.tbMedicalHistory WHERE IDNum = '500003B'")).toString(),
+              QStringLiteral("Treated in 2019"));
+}
+
+// What would stop or rewind every workstation, for every schema: writing
+// its version or installation row, and setting any of its counters back.
+QStringList ownersWrites(platform::Database &owner)
+{
+    QStringList out;
+    for (const QString &name : server::databaseNames()) {
+        const QString schema = name.toLower();
+        for (const char *sql : {"UPDATE %1.tbschemaversion SET Version = 99", "UPDATE %1.tbschemaversion SET Version = 1",
+                                "DELETE FROM %1.tbschemaversion", "INSERT INTO %1.tbschemaversion (Version) VALUES (99)",
+                                "TRUNCATE %1.tbschemaversion", "UPDATE %1.tbinstallation SET InstallationID = 'elsewhere'",
+                                "DELETE FROM %1.tbinstallation", "INSERT INTO %1.tbinstallation (InstallationID) VALUES ('x')",
+                                "TRUNCATE %1.tbinstallation"})
+            out << QString::fromLatin1(sql).arg(schema);
+    }
+    const platform::Recordset counters = owner.query(
+        QStringLiteral("SELECT n.nspname || '.' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE c.relkind = 'S' AND n.nspname = ANY (string_to_array(lower(?), ',')) ORDER BY 1"),
+        {server::databaseNames().join(QLatin1Char(','))});
+    for (int i = 0; i < counters.recordCount(); ++i)
+        out << QStringLiteral("SELECT setval('%1', 1)").arg(counters.at(i, 0).toString());
+    EXPECT_TRUE(out.contains(QStringLiteral("SELECT setval('vestrel.tbvestrelcharges_chargeid_seq', 1)")));
+    return out;
+}
+
+// The schemas' versions and identities as the owner reads them.
+QStringList versionsAndInstallations(platform::Database &owner)
+{
+    QStringList out;
+    for (const QString &name : server::databaseNames())
+        out << name + QLatin1Char(' ')
+                   + owner.scalar(QStringLiteral("SELECT CAST(MAX(Version) AS text) || ' ' || (SELECT MAX(InstallationID) "
+                                                 "FROM %1.tbInstallation) FROM %1.tbSchemaVersion")
+                                      .arg(name))
+                         .toString();
+    return out;
+}
+
+// A clerks' role with exactly README.md's grants, given after the owner's
+// start, may write no version or installation row and set no counter, and
+// every save and print of the clerk's works; one given more (an earlier
+// README's counters and every table, a column's and PUBLIC's grants too)
+// loses those writes at the owner's next start. The owner then starts as
+// before, its versions and identity untouched.
+TEST_P(AccessTest, TheClerksRoleWritesNoVersionOrInstallationRowAndSetsNoCounter)
+{
+    if (GetParam() != platform::DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "roles and grants are the server's";
+    struct Case {
+        const char *how;
+        QStringList wider;  // given after README.md's; the owner starts again then
+    };
+    const Case cases[] = {
+        {"README.md's grants", {}},
+        {"wider grants, then the owner's start",
+         {"GRANT ALL ON ALL TABLES IN SCHEMA vestrel TO %1", "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA vestrel TO %1",
+          "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA patient_data TO %1",
+          "GRANT UPDATE (Version) ON register.tbschemaversion TO %1", "GRANT INSERT, DELETE ON billing.tbinstallation TO PUBLIC",
+          "GRANT UPDATE ON SEQUENCE billing.tbbillcharges_chargeid_seq TO PUBLIC"}},
+    };
+    const QStringList before = versionsAndInstallations(db());
+    const QStringList writes = ownersWrites(db());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
+        grantClerk(db(), role);
+        if (!c.wider.isEmpty()) {
+            for (const QString &sql : c.wider)
+                db().exec(sql.arg(role));
+            EXPECT_TRUE(db().scalar(QStringLiteral("SELECT has_sequence_privilege(?, 'vestrel.tbvestrelcharges_chargeid_seq', "
+                                                   "'UPDATE')"),
+                                    {role})
+                            .toBool())
+                << "the wider grants given";
+            m_db.close();
+            m_db.open();
+        }
+        {
+            auto as = server::openDatabase(asRole(m_db.config(), role));
+            for (const QString &sql : writes) {
+                SCOPED_TRACE(sql.toStdString());
+                EXPECT_TRUE(refusalOf(*as, sql).contains(QLatin1String("permission denied")));
+            }
+            if (c.wider.isEmpty()) {
+                ASSERT_NO_FATAL_FAILURE(clerksSavesAndPrints(db(), *as));
+            }
+        }
+        m_db.close();
+        m_db.open();
+        EXPECT_EQ(versionsAndInstallations(db()), before);
+        dropRole(db(), role);
+        db().exec(QStringLiteral("DELETE FROM PASSWORD.tbpasswordaccess WHERE EmployeeID = 'CLK'"));
+        db().exec(QStringLiteral("DELETE FROM PASSWORD.tbpasswordmain WHERE EmployeeID = 'CLK'"));
+    }
+}
+
+// A start that finds the schemas' lock held (another workstation's start
+// creating or upgrading them) says within seconds that it waits and for
+// whom, goes on by itself once the lock is let go, and gives up naming the
+// holder when it is not let go in time.
+TEST_P(AccessTest, AStartFindingAnotherStartAtWorkSaysItWaitsAndGivesUpNamingIt)
+{
+    if (GetParam() != platform::DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "SQLite's start waits on the files' lock";
+    const QString owner = db().scalar(QStringLiteral("SELECT CAST(current_user AS text)")).toString();
+    struct Case {
+        const char *how;
+        bool anotherStart;  // else a session of another program holds it
+        bool letGo;         // when this start says it waits
+    };
+    const Case cases[] = {{"another workstation's start, which ends", true, true},
+                          {"another program's session, which keeps it", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        auto holder = m_db.openAnother();
+        const QString process = holder->scalar(QStringLiteral("SELECT pg_backend_pid()")).toString();
+        auto held = std::make_unique<platform::Transaction>(*holder);
+        if (c.anotherStart)
+            holder->dialect().lockSchema(*holder);
+        else
+            holder->scalar(QStringLiteral("SELECT pg_advisory_xact_lock(74110015)"));
+        const QString named = (c.anotherStart ? QStringLiteral("the workstation %1 (").arg(QSysInfo::machineHostName())
+                                              : QStringLiteral("a session ("))
+                              + QStringLiteral("database user %1, ").arg(owner);
+
+        ScriptedMessages script;
+        script.onNotice([&](const QString &text) {
+            if (!text.isEmpty() && c.letGo)
+                held.reset();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        QString refused;
+        try {
+            server::openDatabase(m_db.config());
+        } catch (const platform::DbError &e) {
+            refused = e.message();
+        }
+        ASSERT_EQ(script.notices().size(), 2) << script.notices().join('\n').toStdString();
+        EXPECT_TRUE(script.notices().at(0).startsWith(QStringLiteral("Waiting for another workstation's start to finish with "
+                                                                     "the databases: ")
+                                                      + named))
+            << script.notices().at(0).toStdString();
+        EXPECT_TRUE(script.notices().at(0).contains(QStringLiteral("server process %1)").arg(process)));
+        EXPECT_EQ(script.notices().at(1), QString()) << "the notice taken away";
+        if (c.letGo) {
+            EXPECT_EQ(refused, QString());
+        } else {
+            EXPECT_GE(waited.elapsed(), platform::SqlDialect::kSchemaLockWaitMs);
+            EXPECT_TRUE(refused.startsWith(QStringLiteral("Another workstation's start has held the databases for over 15 "
+                                                          "seconds, and this start gave up waiting for it: ")
+                                           + named))
+                << refused.toStdString();
+            EXPECT_TRUE(refused.contains(QStringLiteral("server process %1)").arg(process))) << refused.toStdString();
+        }
+    }
+    // Nothing is held now: a start goes straight in, saying nothing.
+    ScriptedMessages script;
+    EXPECT_NO_THROW(server::openDatabase(m_db.config()));
+    EXPECT_TRUE(script.notices().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessTest, testing::ValuesIn(testBackends()), backendName);

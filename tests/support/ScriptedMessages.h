@@ -38,10 +38,20 @@ public:
     // The buttons of every message shown so far, in order.
     const QList<platform::MsgButtons> &buttons() const { return m_buttons; }
     bool done() const { return m_steps.isEmpty(); }
+    // Every notice given so far, in order ("" where one was taken away),
+    // and what to do at each (the action plays what goes on meanwhile).
+    const QStringList &notices() const { return m_notices; }
+    void onNotice(std::function<void(const QString &)> action) { m_onNotice = std::move(action); }
 
     platform::MsgResult message(const QString &text, platform::MsgButtons buttons, platform::MsgIcon icon,
                                 const QString &title) override;
     int showModal(QDialog *dialog) override;
+    void notice(const QString &text) override
+    {
+        m_notices << text;
+        if (m_onNotice)
+            m_onNotice(text);
+    }
 
 private:
     struct Step {
@@ -57,5 +67,7 @@ private:
     QStringList m_shown;
     QStringList m_titles;
     QList<platform::MsgButtons> m_buttons;
+    QStringList m_notices;
+    std::function<void(const QString &)> m_onNotice;
     platform::MessageService *m_previous = nullptr;
 };
