@@ -15,6 +15,7 @@
 #include "app/Globals.h"
 #include "app/ModFunc.h"
 #include "packages/ChargeSlip.h"
+#include "platform/ControlNumber.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
 #include "platform/fields/Builder.h"
@@ -110,7 +111,7 @@ void RegistrationEntry::build(const QString &caption)
     QFont bold = txtControlNo->font();
     bold.setBold(true);
     txtControlNo->setFont(bold);
-    platform::keepCapitals(txtControlNo);
+    platform::keepControlNumberReadable(txtControlNo);
     QGroupBox *hospital = frameOf(QStringLiteral(" Hospital Information"),
                                   stacked({{QStringLiteral("Hospital Number"), txtHospNo},
                                            {QStringLiteral("Admission Number"), txtAdmNo},
@@ -295,8 +296,14 @@ void RegistrationEntry::pickAccount()
 
 bool RegistrationEntry::refuseDuplicateControlNumber()
 {
-    const platform::Recordset holders =
-        db().call(QStringLiteral("VESTREL..spVes_DuplicateControlNo"), {txtControlNo->text().trimmed()});
+    const platform::ControlNumberReading control = platform::readControlNumber(txtControlNo->text());
+    if (control.refused()) {
+        msgBox(control.refusal, MsgButtons::OK, MsgIcon::Exclamation, kMessage);
+        txtControlNo->clear();
+        returnFocus(txtControlNo);
+        return true;
+    }
+    const platform::Recordset holders = db().call(QStringLiteral("VESTREL..spVes_DuplicateControlNo"), {control.text});
     const QString hospNum = txtHospNo->text().trimmed();
     for (int r = 0; r < holders.recordCount(); ++r) {
         if (holders.textAt(r, QStringLiteral("HospNum")).trimmed() == hospNum)
@@ -312,9 +319,14 @@ bool RegistrationEntry::refuseDuplicateControlNumber()
     return false;
 }
 
+QString RegistrationEntry::controlNumber() const
+{
+    return platform::readControlNumber(txtControlNo->text()).text;
+}
+
 bool RegistrationEntry::refuseBlankControlOrExaminer()
 {
-    if (txtControlNo->text().trimmed().isEmpty()) {
+    if (controlNumber().isEmpty()) {
         msgBox(QStringLiteral("Cannot proceed if CONTROL No. is blank"), MsgButtons::OK, MsgIcon::Exclamation, kMessage);
         txtControlNo->setFocus();
         return true;

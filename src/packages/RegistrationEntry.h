@@ -66,8 +66,12 @@ protected:
     // messages, the focus put in the box; true when refused.
     bool refuseWalkInAccount();
     // The holder of the control number when another hospital number holds
-    // it: shows the duplicate message, empties the box and returns true.
+    // it: shows the duplicate message, empties the box and returns true. A
+    // text that cannot be a control number (platform/ControlNumber.h) is
+    // refused the same way, in its own words, before the server is asked.
     bool refuseDuplicateControlNumber();
+    // The control number as it reads, what the checks and the saves send.
+    QString controlNumber() const;
     // Asks whether to print the slip and shows it on Yes; the window then closes.
     void offerChargeSlip(const QString &refNum);
     // Runs a step the server may refuse; a refusal is shown and false returned.

@@ -301,7 +301,7 @@ bool frmPERegister::Save_Charges()
         lines << Posted{line.centre, line.item, *amount};
     }
 
-    const QString controlNum = txtControlNo->text().trimmed();
+    const QString controlNum = controlNumber();
     const QString doctorId = txtDoctorID->text().trimmed();
     const QString account = txtCode->text().trimmed();
     // Every message of the save waits until its transaction is over, so no

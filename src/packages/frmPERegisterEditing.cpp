@@ -63,7 +63,7 @@ void frmPERegisterEditing::save()
     guarded([&] {
         if (refuseWalkInAccount() || refuseDuplicateControlNumber())
             return;
-        QVariantList values{txtAdmNo->text().trimmed(), txtHospNo->text().trimmed(), txtControlNo->text().trimmed(),
+        QVariantList values{txtAdmNo->text().trimmed(), txtHospNo->text().trimmed(), controlNumber(),
                             caseTypeLetter(), txtDoctorID->text().trimmed(), suite::currentUser().employeeCode().trimmed(),
                             m_loadedControl, m_loadedCase, m_loadedDoctor};
         // Only a walk-in's account is the registration's own to change.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,6 +113,35 @@ public:
         if (text.isEmpty())
             QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, text);
+    }
+    // Types each character as the keyboard (or an input method) sends it,
+    // whatever character it is, at the caret.
+    static void typeKeys(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            QApplication::sendEvent(box, &release);
+        }
+    }
+    // A control number that reads as `control`: each way of writing it
+    // alike that the box and the server take for it (fullwidth forms,
+    // small letters, and characters that show nothing before, inside and
+    // after it; `control` of the form "C-26004").
+    static QStringList lookAlikesOf(const QString &control)
+    {
+        QStringList alike;
+        QString wide;
+        for (const QChar c : control)
+            wide += QChar(c.unicode() - 0x21 + 0xFF01);
+        alike << wide << control.toLower();
+        for (const char16_t invisible : {u'\u200B', u'\u200D', u'\u2060', u'\uFEFF', u'\u00AD', u'\u200E', u'\a'}) {
+            const QString c(QChar{invisible});
+            alike << c + control << control.left(4) + c + control.mid(4) << control + c;
+        }
+        return alike;
     }
     static void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
     // The grid's rows as "centre|code|description|amount".

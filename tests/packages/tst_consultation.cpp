@@ -7,6 +7,7 @@
 #include "platform/Grid.h"
 #include "platform/fields/Groups.h"
 #include "search/TaskDispatch.h"
+#include "support/Paste.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
@@ -166,6 +167,45 @@ TEST_P(ConsultationTest, AHeldControlNumberIsEmptiedWithTheFocusBackUnlessCancel
     typeInto(w, "txtContNo", "K-500");
     pressKey(w, "txtContNo", Qt::Key_Escape);
     EXPECT_FALSE(isOpen("frmOutConsultation"));
+}
+
+// A number written alike is the number it reads as: another patient's held
+// number pasted in fullwidth or with characters that show nothing is
+// refused as held; a letter that only looks Latin is refused in words; a
+// free number so written is stored as it reads.
+TEST_P(ConsultationTest, ALookAlikeControlNumberIsTheNumberItReadsAs)
+{
+    heldBy("H0999", "K-800");
+    Form *w = open();
+    auto *box = control(w, "txtContNo");
+    const auto pasteAndLeave = [&](const QString &written, const QString &message) {
+        box->clear();
+        EXPECT_TRUE(pasteBy(PasteRoad::CtrlV, box, written));
+        ScriptedMessages script;
+        if (!message.isEmpty())
+            script.expect(message, "Message", MsgResult::OK);
+        pressKey(w, "txtContNo", Qt::Key_Tab);
+        EXPECT_TRUE(script.done()) << written.toStdString();
+    };
+    for (const QString &written : {QString("Ｋ－８００"), QString("K-\u2060800"), QString("\uFEFFk-800\u200B")}) {
+        pasteAndLeave(written, kDuplicate);
+        EXPECT_EQ(box->text(), "");
+        EXPECT_EQ(focusName(w), "txtContNo");
+    }
+    pasteAndLeave("\u041A-801", "Control No. \u041A-801 holds \"\u041A\" (U+041A), which is none of the letters A to Z, the "
+                                 "digits 0 to 9 or the signs of the keyboard. Type the control number again.");
+    EXPECT_EQ(box->text(), "");
+    EXPECT_EQ(focusName(w), "txtContNo");
+
+    pasteAndLeave("Ｋ－８０１\u00AD", QString());
+    EXPECT_EQ(box->text(), "K-801");
+    EXPECT_EQ(focusName(w), "txtHistory");
+    pickPhysician(w, "D001");
+    ScriptedMessages script;
+    script.expect(kSaved, "Message", MsgResult::OK);
+    controls::click(w, "cmdSave");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(db().scalar("SELECT ControlNum FROM Vestrel.tbVestrelConsultation WHERE HospNum = 'H0003'").toString(), "K-801");
 }
 
 TEST_P(ConsultationTest, SaveSendsTheThirteenTrimmedValuesInOrderAndCloses)

@@ -1,5 +1,6 @@
 #include "packages/PackageFixture.h"
 #include "app/ReportService.h"
+#include "support/Paste.h"
 #include "support/ProcedureSpy.h"
 
 using namespace platform;
@@ -95,6 +96,17 @@ TEST_F(EditingTest, ABlankOrTakenControlNumberOrABlankExaminerIsRefused)
          "Cannot proceed if MEDICAL EXAMINER is blank"},
         {"taken", [](frmPERegisterEditing *w) { w->txtControlNo->setText(QStringLiteral("C-26003")); },
          "You have entered a duplicate Control No.\n(SANTOS, MARIA)"},
+        {"taken, written alike", [](frmPERegisterEditing *w) { w->txtControlNo->setText(QStringLiteral("Ｃ－２６００３")); },
+         "You have entered a duplicate Control No.\n(SANTOS, MARIA)"},
+        {"taken, pasted with a zero-width space",
+         [](frmPERegisterEditing *w) {
+             w->txtControlNo->clear();
+             EXPECT_TRUE(pasteBy(PasteRoad::CtrlV, w->txtControlNo, QStringLiteral("C-26003\u200B")));
+         },
+         "You have entered a duplicate Control No.\n(SANTOS, MARIA)"},
+        {"a letter that only looks Latin", [](frmPERegisterEditing *w) { w->txtControlNo->setText(QStringLiteral("\u0421-26004")); },
+         "Control No. \u0421-26004 holds \"\u0421\" (U+0421), which is none of the letters A to Z, the digits 0 to 9 or the "
+         "signs of the keyboard. Type the control number again."},
     };
     // After the refusal the clerk leaves by each way in turn: Cancel, Escape, the close box.
     const std::function<void(frmPERegisterEditing *)> leave[] = {

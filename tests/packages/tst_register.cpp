@@ -3,6 +3,7 @@
 #include "app/ModFunc.h"
 #include "packages/PackageFixture.h"
 #include "platform/fields/Groups.h"
+#include "support/Paste.h"
 #include "support/ProcedureSpy.h"
 
 using namespace platform;
@@ -166,6 +167,53 @@ TEST_F(RegisterTest, AControlNumberOfAnotherExamineeIsEmptiedWithTheFocusBack)
             EXPECT_NE(w->focusWidget(), w->txtControlNo) << accepted;
         }
     });
+}
+
+// A number that reads as another examinee's is his, typed or pasted: DELA
+// ROSA's C-26004 written alike for DELA CRUZ. A letter that only looks
+// Latin is refused in words, at the box as at the save, before the server
+// is asked. Either way the box is emptied and the focus brought back.
+TEST_F(RegisterTest, ALookAlikeOfAnotherExamineesControlNumberIsRefusedTypedOrPasted)
+{
+    const QString taken = QStringLiteral("You have entered a duplicate Control No.\n(DELA ROSA, PEDRO)");
+    const QString cyrillic = QStringLiteral("\u0421-26004");
+    const QString unreadable = QStringLiteral("Control No. \u0421-26004 holds \"\u0421\" (U+0421), which is none of the letters "
+                                              "A to Z, the digits 0 to 9 or the signs of the keyboard. Type the control number again.");
+    openRegister(row(), [&](frmPERegister *w) {
+        QLineEdit *box = w->txtControlNo;
+        const auto leaveWith = [&](const QString &message, const std::string &what) {
+            script.expect(message, QStringLiteral("Message"), MsgResult::OK);
+            QTest::keyClick(box, Qt::Key_Tab);
+            QCoreApplication::sendPostedEvents();
+            EXPECT_TRUE(script.done()) << what;
+            EXPECT_EQ(box->text(), QString()) << what;
+            EXPECT_EQ(w->focusWidget(), box) << what;
+        };
+        const QStringList written = lookAlikesOf(QStringLiteral("C-26004")) << cyrillic;
+        for (const QString &control : written)
+            for (const bool pasted : {false, true}) {
+                box->clear();
+                if (pasted)
+                    EXPECT_TRUE(pasteBy(PasteRoad::CtrlV, box, control));
+                else
+                    typeKeys(box, control);
+                leaveWith(control == cyrillic ? unreadable : taken,
+                          control.toStdString() + (pasted ? " pasted" : " typed"));
+            }
+
+        ProcedureSpy spy;
+        spy.watch(QStringLiteral("VesTrel..spVes_SaveBillingChargesAndDepartmentsMaster"))
+            .watch(QStringLiteral("VESTREL..spVes_SaveRequest_New"))
+            .watch(QStringLiteral("VESTREL..spVes_DuplicateControlNo"));
+        box->setText(cyrillic);
+        script.expect(unreadable, QStringLiteral("Message"), MsgResult::OK);
+        w->cmdSave->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(box->text(), QString());
+        EXPECT_TRUE(spy.calls().isEmpty());
+    });
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE IDNum = '500040B'")).toInt(), 0);
 }
 
 TEST_F(RegisterTest, EscAndCancelCloseWithoutTheControlNumberCheck)

@@ -1,6 +1,7 @@
 #include <QLabel>
 
 #include "packages/PackageFixture.h"
+#include "support/Paste.h"
 #include "support/ProcedureSpy.h"
 
 using namespace platform;
@@ -68,6 +69,45 @@ TEST_F(RegisterSaveTest, EveryLineAndTheRequestCarryTheirValuesInOneTransaction)
     for (const QString &expected : {ref, QStringLiteral("C-26009"), QStringLiteral("PHYSICAL EXAMINATION"),
                                     QStringLiteral("1,500.50"), QStringLiteral("2,000.50")})
         EXPECT_TRUE(slip.text.contains(expected)) << expected.toStdString() << "\n" << slip.text.toStdString();
+}
+
+// On a database whose counters were never drawn from, the first
+// registration is request 1 on charge slip 1.
+TEST_F(RegisterSaveTest, TheFirstRegistrationOfANewDatabaseIsNumberedOne)
+{
+    db().exec(QStringLiteral("DELETE FROM Patient_Data.tbCounter"));
+    openRegister(row(), [&](frmPERegister *w) {
+        script.expect(kSaved, QStringLiteral("Message"), MsgResult::No);
+        w->cmdSave->click();
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT RefNum FROM Vestrel.tbVestrelRequest WHERE IDNum = '500040B'")).toString(),
+              QStringLiteral("1"));
+    const Recordset lines =
+        db().query(QStringLiteral("SELECT DISTINCT RequestNum, RefNum FROM Vestrel.tbVestrelCharges WHERE IDNum = '500040B'"));
+    ASSERT_EQ(lines.recordCount(), 1);
+    EXPECT_EQ(lines.text(QStringLiteral("RequestNum")), QStringLiteral("1"));
+    EXPECT_EQ(lines.text(QStringLiteral("RefNum")), QStringLiteral("1"));
+}
+
+// A control number pasted with characters that show nothing, in fullwidth
+// and small letters, is saved and printed as it reads.
+TEST_F(RegisterSaveTest, AControlNumberWrittenAlikeIsStoredAndPrintedAsItReads)
+{
+    Shown slip;
+    openRegister(row(), [&](frmPERegister *w) {
+        w->txtControlNo->clear();
+        EXPECT_TRUE(pasteBy(PasteRoad::CtrlV, w->txtControlNo, QStringLiteral("\u200B\uFF43\uFF0D\uFF17\uFF17\uFF10\uFF10\uFF11\uFEFF")));
+        EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-77001"));
+        script.expect(kSaved, QStringLiteral("Message"), MsgResult::Yes).onModal(QStringLiteral("frmReportView"), capture(slip));
+        w->cmdSave->click();
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ControlNum FROM Vestrel.tbVestrelRequest WHERE IDNum = '500040B'")).toString(),
+              QStringLiteral("C-77001"));
+    EXPECT_TRUE(slip.text.contains(QStringLiteral("C-77001"))) << slip.text.toStdString();
 }
 
 TEST_F(RegisterSaveTest, TheCaseTypeTravelsAsItsLetter)

@@ -170,4 +170,25 @@ TEST_P(MoneyStoreTest, StoredAmountsReadBackAsTheyWereWrittenAndSumsOfNothingAre
     EXPECT_EQ(sumOf(QStringLiteral("CS-OLD")), Money::fromCents(30));
 }
 
+// Each amount counts at the cents it shows, however near below them its
+// double lies: 0.29 * 100 is 28.999999999999996 in binary, 0.57 * 100
+// 56.99999999999999, 1.15 * 100 114.99999999999999. Stored as plain numbers
+// (older code) or as money, alone or together, refunds too.
+TEST_P(MoneyStoreTest, EachAmountIsSummedAtTheCentsItShows)
+{
+    const QList<QList<double>> slips = {{0.29}, {0.57}, {1.15}, {-0.29}, {0.29, 0.57, 1.15}, {4.35, 1234.57, -0.57}};
+    for (int i = 0; i < slips.size(); ++i) {
+        const QString ref = QStringLiteral("CS-SHOWN%1").arg(i);
+        Money shown;
+        for (const double amount : slips.at(i)) {
+            addCharge(ref, amount);
+            addCharge(ref + QLatin1Char('M'), QVariant::fromValue(Money::fromValue(amount)));
+            shown += *Money::parse(QString::number(amount, 'f', 2));
+        }
+        EXPECT_EQ(sumOf(ref).cents(), shown.cents()) << ref.toStdString();
+        EXPECT_EQ(sumOf(ref + QLatin1Char('M')).cents(), shown.cents()) << ref.toStdString();
+    }
+    EXPECT_EQ(sumOf(QStringLiteral("CS-SHOWN4")).format(Money::TotalFormat), QStringLiteral("2.01"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MoneyStoreTest, testing::ValuesIn(testBackends()), backendName);

@@ -347,6 +347,73 @@ TEST_P(ChargesTest, ControlNumbersAreProposedCheckedAndHeldByOneHospitalNumber)
     EXPECT_EQ(int(errors[0].empty()) + int(errors[1].empty()), 1) << errors[0] << " / " << errors[1];
 }
 
+// A control number is compared and stored as it reads: one that shows as
+// DELA ROSA's C-26004, whatever invisible character or compatibility form
+// it holds, is DELA ROSA's to the duplicate check and to every save of
+// another examinee; a letter that only looks Latin is refused in words.
+TEST_P(ChargesTest, ALookAlikeControlNumberIsTheNumberItReadsAs)
+{
+    QStringList lookAlikes = {"Ｃ－２６００４", "C-２６００4", "c-26004"};
+    for (const char16_t invisible : {u'\u200B', u'\u200D', u'\u2060', u'\uFEFF', u'\u00AD', u'\u200E', u'\a'}) {
+        const QString c(QChar{invisible});
+        lookAlikes << c + "C-26004" << "C-26" + c + "004" << "C-26004" + c;
+    }
+    const int requests = count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest");
+    for (const QString &control : lookAlikes) {
+        SCOPED_TRACE(control.toStdString());
+        EXPECT_EQ(call("VESTREL..spVes_DuplicateControlNo", {control}).text("HospNum"), "100004");
+        // NUÑEZ (100005) registered anew, her registration edited, a consultation of hers.
+        try {
+            call("VESTREL..spVes_SaveRequest_New", {"100005", "700005B", control, "NUÑEZ", "ANA", "CRUZ", "AR-1003", "D002",
+                                                     "E", "", "PKG-FOOD", "CS-LOOK"});
+            ADD_FAILURE() << "registered";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains("Control number C-26004 is already used by DELA ROSA, PEDRO")) << e.message().toStdString();
+        }
+        EXPECT_THROW(call("Vestrel..spVes_SaveEditedRegistration", {"500005B", "100005", control, "E", "D002", ""}), DbError);
+        EXPECT_THROW(call("VESTREL..spVes_SaveConsultation", {"100005", control, "NUÑEZ", "ANA", "", "", "", "", "", "", "", "", "D002"}),
+                     DbError);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest"), requests);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE HospNum = '100005' AND ControlNum = 'C-26005'"), 1);
+    // The lists searched by a control number find it written alike too.
+    EXPECT_EQ(call("VESTREL..spVestrel_ListofCharges", {"Ｃ－２６００４", ""}).text("HospNum"), "100004");
+    EXPECT_EQ(call("Vestrel..spVes_SearchRequestForCancellation", {"C-26004\u200B"}).text("IDNum"), "500004B");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelConsultation"), 0);
+
+    // A free number is stored as it reads, and then holds its look-alikes off.
+    call("VESTREL..spVes_SaveRequest_New", {"100005", "700005B", QString::fromUtf8("\u200Bｃ－７７００１\uFEFF"), "NUÑEZ", "ANA",
+                                             "CRUZ", "AR-1003", "D002", "E", "", "PKG-FOOD", "CS-LOOK"});
+    call("Vestrel..spVes_SaveEditedRegistration", {"500005B", "100005", "Ｃ－７７００２", "E", "D002", ""});
+    call("VESTREL..spVes_SaveConsultation", {"100005", "C-77\u2060003", "NUÑEZ", "ANA", "", "", "", "", "", "", "", "", "D002"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE HospNum = '100005' AND ControlNum IN ('C-77001', 'C-77002')"),
+              2);
+    EXPECT_EQ(db.scalar("SELECT ControlNum FROM Vestrel.tbVestrelConsultation").toString(), "C-77003");
+    for (const QString &control : {QString("C-7700１"), QString("C-77002\u200B"), QString("c-77003")})
+        EXPECT_EQ(call("VESTREL..spVes_DuplicateControlNo", {control}).text("HospNum"), "100005") << control.toStdString();
+    EXPECT_THROW(call("VESTREL..spVes_SaveConsultation", {"100004", "C-7700３", "DELA ROSA", "", "", "", "", "", "", "", "", "", ""}),
+                 DbError);
+
+    // A Cyrillic capital es for the C: refused in words by the check and every save, nothing stored.
+    const QString cyrillic = QString::fromUtf8("\u0421-26004");
+    for (const auto &[procedure, args] : QList<QPair<const char *, QStringList>>{
+             {"VESTREL..spVes_DuplicateControlNo", {cyrillic}},
+             {"VESTREL..spVes_SaveRequest_New",
+              {"100004", "700004B", cyrillic, "DELA ROSA", "", "", "", "D003", "O", "", "PKG-SEA", "CS-CYR"}},
+             {"Vestrel..spVes_SaveEditedRegistration", {"500004B", "100004", cyrillic, "O", "D003", ""}},
+             {"VESTREL..spVes_SaveConsultation", {"100004", cyrillic, "DELA ROSA", "", "", "", "", "", "", "", "", "", ""}}}) {
+        try {
+            call(procedure, args);
+            ADD_FAILURE() << procedure;
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains("U+0421")) << procedure << ": " << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE RefNum = 'CS-CYR'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vestrel.tbVestrelConsultation"), 1);
+    EXPECT_EQ(db.scalar("SELECT ControlNum FROM Vestrel.tbVestrelRequest WHERE IDNum = '500004B'").toString(), "C-26004");
+}
+
 // The proposal counts the series' digits up as text: a carry runs through
 // every 9 and grows the number by a digit, the longer number is the higher
 // whatever its text, leading zeros neither count nor go, and no length is

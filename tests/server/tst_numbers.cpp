@@ -54,6 +54,17 @@ TEST_P(NumbersTest, EachDrawGivesANewNumberOfItsOwnCounter)
         }
 }
 
+// A counter never drawn from, as on a database without demo data, starts
+// at 1: the first registration's request and charge slip are numbered 1.
+TEST_P(NumbersTest, ACounterNeverDrawnFromStartsAtOne)
+{
+    t.db().exec(QStringLiteral("DELETE FROM Patient_Data.tbCounter"));
+    EXPECT_EQ(ModFunc_GetNewRequestNum(), QStringLiteral("1"));
+    EXPECT_EQ(ModFunc_GetNewRefNum(), QStringLiteral("1"));
+    EXPECT_EQ(ModFunc_GetNewRefNum(), QStringLiteral("2"));
+    EXPECT_EQ(t.db().nextNumber(QStringLiteral("VesPatient")), 1);
+}
+
 TEST_P(NumbersTest, NumbersDrawnAtOnceFromSeveralWorkstationsNeverRepeat)
 {
     constexpr int kWorkstations = 4, kDraws = 25;

@@ -10,6 +10,7 @@
 
 #include "app/CodePicks.h"
 #include "app/ModFunc.h"
+#include "platform/ControlNumber.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
@@ -86,6 +87,7 @@ frmOutConsultation::frmOutConsultation() : platform::Form(QStringLiteral("frmOut
     QFont bold = txtContNo->font();
     bold.setBold(true);
     txtContNo->setFont(bold);
+    platform::keepControlNumberReadable(txtContNo);
     auto *transDate = fields::textBox(QStringLiteral("txtTransDate"), 0, true);
     auto *hospitalGrid = new QGridLayout;
     hospitalGrid->addWidget(new QLabel(QStringLiteral("Hospital No.")), 0, 0);
@@ -167,12 +169,25 @@ frmOutConsultation::frmOutConsultation() : platform::Form(QStringLiteral("frmOut
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 }
 
+bool frmOutConsultation::refuseUnreadableControlNumber()
+{
+    const platform::ControlNumberReading control = platform::readControlNumber(txtContNo->text());
+    if (!control.refused())
+        return false;
+    platform::msgBox(control.refusal, MsgButtons::OK, MsgIcon::Exclamation, kMessage);
+    txtContNo->clear();
+    returnFocus(txtContNo);
+    return true;
+}
+
 void frmOutConsultation::checkDuplicate()
 {
+    if (refuseUnreadableControlNumber())
+        return;
     platform::Recordset holders;
     try {
         holders = suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_DuplicateControlNo"),
-                                                             {ModFunc_Trim(txtContNo->text())});
+                                                             {platform::readControlNumber(txtContNo->text()).text});
     } catch (const platform::DbError &e) {
         platform::msgBox(QStringLiteral("ERROR : ") + e.message(), MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
         return;
@@ -187,7 +202,7 @@ void frmOutConsultation::checkDuplicate()
 
 void frmOutConsultation::save()
 {
-    if (ModFunc_Trim(txtContNo->text()).isEmpty()) {
+    if (platform::readControlNumber(txtContNo->text()).text.isEmpty()) {
         platform::msgBox(QStringLiteral("Cannot save data if CONTROL No. is blank."), MsgButtons::OK, MsgIcon::Exclamation,
                          kMessage);
         txtContNo->setFocus();
@@ -199,6 +214,8 @@ void frmOutConsultation::save()
         cmdPhysician->setFocus();
         return;
     }
+    if (refuseUnreadableControlNumber())
+        return;
     QVariantList values;
     for (const char *box : kSent)
         values << ModFunc_Trim(platform::controls::text(this, QString::fromLatin1(box)));

@@ -1,6 +1,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include "platform/ControlNumber.h"
 #include "platform/Database.h"
 #include "platform/Procedures.h"
 #include "server/Cancellation.h"
@@ -93,15 +94,16 @@ Recordset lastControlNum(Database &db, const QVariantList &args)
     return Recordset({QStringLiteral("CtrlNum")}, {{next}});
 }
 
-// (control number): who holds it: requests not cancelled, then consultations.
+// (control number): who holds it, the number as it reads: requests not
+// cancelled, then consultations.
 Recordset duplicateControlNo(Database &db, const QVariantList &args)
 {
-    const QString control = argText(args, 0).trimmed();
+    const QString control = controlNumberArg(args, 0, QStringLiteral("spVes_DuplicateControlNo"));
     return db.query(QStringLiteral("SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelRequest "
                                    "WHERE ? <> '' AND ControlNum = ? AND COALESCE(Status, '') <> 'C' "
                                    "UNION ALL SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelConsultation "
                                    "WHERE ? <> '' AND ControlNum = ?"),
-                    {control, control.toUpper(), control, control.toUpper()});
+                    {control, control, control, control});
 }
 
 // The admission's newest registration (see registeredCondition), as
@@ -276,7 +278,7 @@ Recordset saveRequest(Database &db, const QVariantList &args)
     const QString hosp = requireKey(args, 0, procedure, QStringLiteral("hospital number"));
     const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number"));
     const QString refNum = requireKey(args, 11, procedure, QStringLiteral("charge-slip number"));
-    const QString control = argText(args, 2).trimmed();
+    const QString control = controlNumberArg(args, 2, procedure);
     if (control.isEmpty())
         lockRegistrations(db);
     refuseControlNumberOfAnother(db, control, hosp);
@@ -292,7 +294,7 @@ Recordset saveRequest(Database &db, const QVariantList &args)
                            "AccountNum, DoctorID, CaseType, Remarks, Category, RefNum, Status, Employer, TransDate, UserID) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, %1, ?)")
                 .arg(db.dialect().nowExpr()),
-            {idNum.toUpper(), hosp, control.toUpper(), argText(args, 3).trimmed(), argText(args, 4).trimmed(),
+            {idNum.toUpper(), hosp, control, argText(args, 3).trimmed(), argText(args, 4).trimmed(),
              argText(args, 5).trimmed(), account, argText(args, 7).trimmed(), argText(args, 8).trimmed(),
              argText(args, 9).trimmed(), argText(args, 10).trimmed(), refNum, companyOfAccount(db, account), user});
     return {};
@@ -318,7 +320,7 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
     const QString user = db.requireSessionUser();
     const QString idNum = requireKey(args, 0, procedure, QStringLiteral("admission number"));
     const QString hosp = requireKey(args, 1, procedure, QStringLiteral("hospital number"));
-    const QString control = argText(args, 2).trimmed();
+    const QString control = controlNumberArg(args, 2, procedure);
     const bool accountSent = args.size() > 9;
     const QString account = argText(args, 9).trimmed();
     if (accountSent && !isWalkIn(idNum))
@@ -359,8 +361,13 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
             columns << QStringLiteral("AccountNum");
         }
         for (int i = 0; i < loaded.size(); ++i) {
-            const QString current = now.text(columns.at(i)).trimmed();
-            if (current.compare(argText(args, loaded.at(i).first).trimmed(), Qt::CaseInsensitive) != 0)
+            QString current = now.text(columns.at(i)).trimmed();
+            QString asLoaded = argText(args, loaded.at(i).first).trimmed();
+            if (i == 0) {  // a window shows a control number as it reads
+                current = platform::readControlNumber(current).text;
+                asLoaded = platform::readControlNumber(asLoaded).text;
+            }
+            if (current.compare(asLoaded, Qt::CaseInsensitive) != 0)
                 changed << QStringLiteral("the %1 is now %2")
                                .arg(QString::fromLatin1(loaded.at(i).second),
                                     current.isEmpty() ? QStringLiteral("empty") : current);
@@ -372,7 +379,7 @@ Recordset saveEditedRegistration(Database &db, const QVariantList &args)
     }
     const QString refNum = now.text(QStringLiteral("RefNum"));
     const bool accountChanged = accountSent && account != now.text(QStringLiteral("AccountNum"));
-    QVariantList params{control.toUpper(), argText(args, 3).trimmed(), argText(args, 4).trimmed(), user};
+    QVariantList params{control, argText(args, 3).trimmed(), argText(args, 4).trimmed(), user};
     QString accountColumns;
     if (accountChanged) {
         accountColumns = QStringLiteral("AccountNum = ?, Employer = ?, ");
@@ -437,7 +444,8 @@ Recordset listOfCharges(Database &db, const QVariantList &args)
     if (text.isNull())
         return db.query(select + QStringLiteral(" AND 1 = 0"));
     return keyOrNameSearch(db, select, QStringLiteral("R.HospNum = ? OR R.IDNum = ? OR R.ControlNum = ? OR R.RefNum = ?"),
-                           {text, text.toUpper(), text.toUpper(), text}, db.dialect().textMatch(QStringLiteral("R.LastName"), text),
+                           {text, text.toUpper(), platform::foldControlNumber(text).trimmed(), text},
+                           db.dialect().textMatch(QStringLiteral("R.LastName"), text),
                            server::nameOrder(db, {QStringLiteral("R.LastName"), QStringLiteral("R.FirstName")})
                                + QStringLiteral(", R.TransDate DESC"),
                            QStringLiteral("LastName, FirstName, TransDate DESC, RefNum"));
@@ -481,7 +489,7 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
                                : select.arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestDateName")));
     return keyOrNameSearch(db, select.arg(QString()),
                            QStringLiteral("R.IDNum = ? OR R.RefNum = ? OR R.HospNum = ? OR R.ControlNum = ?"),
-                           {text.toUpper(), text, text, text.toUpper()}, name, QStringLiteral("R.TransDate DESC, R.RefNum DESC"),
+                           {text.toUpper(), text, text, platform::foldControlNumber(text).trimmed()}, name, QStringLiteral("R.TransDate DESC, R.RefNum DESC"),
                            QStringLiteral("TransDate DESC, RefNum DESC"), walked);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "platform/ControlNumber.h"
 #include "platform/Database.h"
 #include "platform/Procedures.h"
 #include "platform/Recordset.h"
@@ -173,9 +174,17 @@ void lockRegistrations(platform::Database &db)
     db.nextNumber(QStringLiteral("ControlNumSave"));
 }
 
+QString controlNumberArg(const QVariantList &args, int index, const QString &procedure)
+{
+    const platform::ControlNumberReading reading = platform::readControlNumber(platform::argText(args, index));
+    if (reading.refused())
+        throw DbError(QStringLiteral("%1: %2").arg(procedure, reading.refusal));
+    return reading.text;
+}
+
 void refuseControlNumberOfAnother(platform::Database &db, const QString &controlNum, const QString &hospNum)
 {
-    const QString control = controlNum.trimmed();
+    const QString control = platform::readControlNumber(controlNum).text;
     if (control.isEmpty())
         return;
     lockRegistrations(db);

@@ -102,6 +102,10 @@ platform::Money parseServerAmount(const QString &text, const QString &procedure)
 // is held by a request or consultation of another hospital number. Takes a
 // lock first, so two workstations saving one number wait for each other.
 void refuseControlNumberOfAnother(platform::Database &db, const QString &controlNum, const QString &hospNum);
+// Argument `index` of `procedure` as a control number reads
+// (platform::readControlNumber): what it is compared and stored as. A text
+// that cannot be a control number is refused in words.
+QString controlNumberArg(const QVariantList &args, int index, const QString &procedure);
 // The lock the control-number check takes, held until the save commits:
 // registrations and their edits checked under it see each other's commits.
 // It is taken after the request and charge-slip numbers are drawn, never

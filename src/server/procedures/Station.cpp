@@ -1,5 +1,6 @@
 #include <QDate>
 
+#include "platform/ControlNumber.h"
 #include "platform/Database.h"
 #include "platform/Procedures.h"
 #include "server/Procedures.h"
@@ -41,13 +42,13 @@ Recordset saveToLogBook(Database &db, const QVariantList &args)
 
 // (hospital number, control number, last, first and middle name, account,
 // history, findings, diagnosis, treatment, work-up, disposition, doctor):
-// one consultation by the logged-in user. A control number another
-// hospital number holds is refused.
+// one consultation by the logged-in user, its control number stored as it
+// reads. A control number another hospital number holds is refused.
 Recordset saveConsultation(Database &db, const QVariantList &args)
 {
     const QString user = db.requireSessionUser();
     const QString hosp = requireKey(args, 0, QStringLiteral("spVes_SaveConsultation"), QStringLiteral("hospital number"));
-    const QString control = argText(args, 1).trimmed();
+    const QString control = controlNumberArg(args, 1, QStringLiteral("spVes_SaveConsultation"));
     refuseControlNumberOfAnother(db, control, hosp);
     QVariantList values{hosp, control};
     for (int i = 2; i < 13; ++i)
