@@ -1146,12 +1146,15 @@ public:
     QString boundedListSql(Road road, const QString &table, const QString &alias, const QString &, const QString &columns,
                            const QString &within, const QString &conditions, const QString &order, int limit) const override
     {
-        // No ORDER BY around the walk: the server would then plan the walk
-        // for every row. The rows keep the walk's order up to the LIMIT.
+        // The conditions are asked as a value of no statistics (a CASE
+        // tested for null, which the server takes to hold for nearly every
+        // row): so the walk is planned to stop after about the list's rows,
+        // whatever the server thinks of the name, and the conditions serve
+        // no index of another road.
         if (road == Road::InOrder)
-            return QStringLiteral("SELECT * FROM (SELECT %1 FROM %2 %3%4 ORDER BY %5 OFFSET 0) %3 WHERE %6 LIMIT %7")
-                .arg(columns, table, alias, within.isEmpty() ? QString() : QStringLiteral(" WHERE ") + within, order,
-                     conditions)
+            return QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4(CASE WHEN %5 THEN 1 END) IS NOT NULL ORDER BY %6 LIMIT %7")
+                .arg(columns, table, alias, within.isEmpty() ? QString() : within + QStringLiteral(" AND "), conditions,
+                     order)
                 .arg(limit);
         return QStringLiteral("SELECT * FROM (SELECT %1 FROM %2 %3 WHERE %4 OFFSET 0) %3 ORDER BY %5 LIMIT %6")
             .arg(columns, table, alias, bothConditions(within, conditions), order)

@@ -247,12 +247,14 @@ public:
     // come before those of `conditions`. SQLite is told the index.
     // PostgreSQL, which takes no hint and would choose the road from its
     // statistics (which know nothing of a name added since they were
-    // gathered), is given one road only: InOrder reads `within` in `order`
-    // in a subquery kept apart (OFFSET 0) that sees no other condition and
-    // is planned for the list's rows only, which only the ordered index
-    // gives without reading every row, `conditions` tested as the rows
-    // come; Range reads the rows all the conditions match in a subquery
-    // kept apart that has no order to follow, and sorts them.
+    // gathered), is given one road only: InOrder reads `within` in `order`,
+    // `conditions` asked as a value the server has no statistics of and
+    // takes to hold for nearly every row, so that it plans to read about
+    // the list's rows in order, which only the ordered index gives without
+    // reading every row (a statistic saying the name is rare would make it
+    // read and sort every row); Range reads the rows all the conditions
+    // match in a subquery kept apart (OFFSET 0) that has no order to
+    // follow, and sorts them.
     virtual QString boundedListSql(Road road, const QString &table, const QString &alias, const QString &index,
                                    const QString &columns, const QString &within, const QString &conditions,
                                    const QString &order, int limit) const;

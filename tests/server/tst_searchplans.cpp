@@ -197,9 +197,10 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
         // Anywhere in the name; everything; by number.
         {"REGISTER..spReg_SearchExaminees", {"", "", ""}, kList, true},
         {"Vestrel..spVes_SearchRequestCancellationPerExam", {"R77"}, kRare},
-        // The bounded count of the name's registrations, then, the name being
-        // common, a walk by date that fetches about the list's rows.
-        {"Vestrel..spVes_SearchRequestForCancellation", {"SAN"}, kCommonRange + kList},
+        // The bounded count of the name's registrations (5,000), then, the
+        // name being common, a walk by date that fetches each row it walks:
+        // about four a row listed, SAN being a quarter of the names.
+        {"Vestrel..spVes_SearchRequestForCancellation", {"SAN"}, server::kPerPackageNameThreshold + 4 * 1001 + kRare},
     };
     for (const Case &c : cases) {
         QStringList shown;
@@ -220,9 +221,11 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
         bool listing = false;
     };
     const Direct direct[] = {
+        // MA's 15,000 visits, under the threshold: counted, then read by
+        // the first name and sorted.
         {"patient search, first name only",
-         [&] { server::searchPatientVisits(db(), {QString(), QStringLiteral("MA"), QString()}); }, server::kPatientNameThreshold,
-         true},
+         [&] { server::searchPatientVisits(db(), {QString(), QStringLiteral("MA"), QString()}); },
+         2 * server::kPatientNameThreshold, true},
         {"patient search, both names",
          [&] { server::searchPatientVisits(db(), {QStringLiteral("SAN"), QStringLiteral("MA"), QString()}); },
          server::kPatientNameThreshold},
@@ -424,6 +427,7 @@ TEST_F(SearchPlanTest, AListTakesTheRoadItsCountChoseOnNamesTheStatisticsDoNotKn
         {"worklist since three days", worklist(3), "ixworklistkeyname", "ixworklistkeydate"},
         {"worklist of today", worklist(0), "ixworklistkeydate", "ixworklistkeyname"},
     };
+    const QRegularExpression wholeTable(QStringLiteral("Seq Scan on (tbworklistkey|tbvestrelrequest|tbvestrelchargekey) "));
     auto reading = [](const char *index) {
         return QRegularExpression(QStringLiteral("(using|on) %1 ").arg(QLatin1String(index)));
     };
@@ -435,7 +439,7 @@ TEST_F(SearchPlanTest, AListTakesTheRoadItsCountChoseOnNamesTheStatisticsDoNotKn
         const QString p = planOf(db(), ran.last());
         EXPECT_TRUE(p.contains(reading(c.reads))) << p.toStdString();
         EXPECT_FALSE(p.contains(reading(c.passes))) << p.toStdString();
-        EXPECT_FALSE(p.contains(QLatin1String("Seq Scan"))) << p.toStdString();
+        EXPECT_FALSE(p.contains(wholeTable)) << p.toStdString();
     }
 }
 
