@@ -228,6 +228,12 @@ const std::vector<Case> &cases()
         cancellationCase("cancel_package_DELA", "DELA", false),
         cancellationCase("cancel_package_SANTOS", "SANTOS", false),
         cancellationCase("cancel_package_SA", "SA", false),
+        // SALAS, common where added after the server last gathered its
+        // statistics (docs/performance.md says how), SALA the prefix of it
+        // and SALAZAR.
+        cancellationCase("cancel_exam_SALA", "SALA", true),
+        cancellationCase("cancel_package_SALAS", "SALAS", false),
+        patientCase("patient_SALAS", "SALAS"),
         {"inquiry_empty", "frmSearchResultSeamens", "SearchResult", "grdPatient", {}, Action::Button, "cmdSearch",
          nullptr, Layer::Procedure, "REGISTER..spReg_SearchExaminees", {"", "", ""}},
         // A spread of company sizes: the registrations follow the companies'
@@ -618,6 +624,10 @@ void BM_Floor(benchmark::State &state, Target t, const Case *c)
             state.counters["generic"] = generic < custom;
             db.usePlans(generic < custom ? BenchDb::Plans::Generic : BenchDb::Plans::Custom);
         }
+        // Warmed alike on both engines: the first run of a process reads the
+        // pages the statements need and prepares them, which the timed runs
+        // (a search run again) do not.
+        once();
         for (auto _ : state)
             once();
         db.usePlans(BenchDb::Plans::Custom);

@@ -272,6 +272,20 @@ QString SqlDialect::countUpToSql(const QString &table, const QString &alias, con
         .arg(bound);
 }
 
+QString SqlDialect::boundedListSql(Road, const QString &table, const QString &alias, const QString &index,
+                                   const QString &columns, const QString &within, const QString &conditions,
+                                   const QString &order, int limit) const
+{
+    return QStringLiteral("SELECT %1 FROM %2 %3%4 WHERE %5 ORDER BY %6 LIMIT %7")
+        .arg(columns, table, alias, indexHint(index), bothConditions(within, conditions), order)
+        .arg(limit);
+}
+
+QString SqlDialect::bothConditions(const QString &within, const QString &conditions)
+{
+    return within.isEmpty() ? conditions : QStringLiteral("%1 AND %2").arg(within, conditions);
+}
+
 QString SqlDialect::nextNumberSql() const
 {
     // Both engines lock the counter row for the statement, so two
@@ -1253,6 +1267,25 @@ ORDER BY 1
             .arg(table, alias, conditions, order)
             .arg(bound);
     }
+
+    QString boundedListSql(Road road, const QString &table, const QString &alias, const QString &, const QString &columns,
+                           const QString &within, const QString &conditions, const QString &order, int limit) const override
+    {
+        // The conditions are asked as a value of no statistics (a CASE
+        // tested for null, which the server takes to hold for nearly every
+        // row): so the walk is planned to stop after about the list's rows,
+        // whatever the server thinks of the name, and the conditions serve
+        // no index of another road.
+        if (road == Road::InOrder)
+            return QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4(CASE WHEN %5 THEN 1 END) IS NOT NULL ORDER BY %6 LIMIT %7")
+                .arg(columns, table, alias, within.isEmpty() ? QString() : within + QStringLiteral(" AND "), conditions,
+                     order)
+                .arg(limit);
+        return QStringLiteral("SELECT * FROM (SELECT %1 FROM %2 %3 WHERE %4 OFFSET 0) %3 ORDER BY %5 LIMIT %6")
+            .arg(columns, table, alias, bothConditions(within, conditions), order)
+            .arg(limit);
+    }
+    QString keptApart() const override { return QStringLiteral(" OFFSET 0"); }
 
     // NUMERIC adds exactly; bound as its decimal text, so no double ever
     // stands between the amount and the column.

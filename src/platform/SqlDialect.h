@@ -253,6 +253,37 @@ public:
     // the index alone.
     virtual QString countUpToSql(const QString &table, const QString &alias, const QString &index, const QString &order,
                                  const QString &conditions, int bound) const;
+    // The two ways a list chosen by such a count reads its table: walking
+    // an index in the list's order until the list is full (InOrder, for
+    // many matches), or reading the range of the matches from the narrow
+    // index and sorting them (Range, for few).
+    enum class Road { InOrder, Range };
+    // The first `limit` rows of `table` (as `alias`) that `within` and
+    // `conditions` match, in `order`, read the `road` chosen through
+    // `index` whatever the planner estimates: a SELECT of `columns` (every
+    // column of the table the conditions, the order and the statement
+    // around it name), to be read as a table in FROM under `alias`.
+    // `within` (empty: none) is a range of `index` that keeps its order,
+    // such as a name prefix on a name index walked by name; its values
+    // come before those of `conditions`. SQLite is told the index.
+    // PostgreSQL, which takes no hint and would choose the road from its
+    // statistics (which know nothing of a name added since they were
+    // gathered), is given one road only: InOrder reads `within` in `order`,
+    // `conditions` asked as a value the server has no statistics of and
+    // takes to hold for nearly every row, so that it plans to read about
+    // the list's rows in order, which only the ordered index gives without
+    // reading every row (a statistic saying the name is rare would make it
+    // read and sort every row); Range reads the rows all the conditions
+    // match in a subquery kept apart (OFFSET 0) that has no order to
+    // follow, and sorts them.
+    virtual QString boundedListSql(Road road, const QString &table, const QString &alias, const QString &index,
+                                   const QString &columns, const QString &within, const QString &conditions,
+                                   const QString &order, int limit) const;
+    // Written at the end of a subquery: the engine plans it by itself,
+    // neither merging it into the statement around it nor pushing that
+    // statement's conditions into it (PostgreSQL: OFFSET 0); empty where
+    // statements name their indexes (SQLite).
+    virtual QString keptApart() const { return {}; }
     // Increments (or starts at 1) a named counter and returns its new value.
     virtual QString nextNumberSql() const;
     // INSERT that updates the row when its key exists already.
@@ -278,6 +309,8 @@ protected:
     static QString caseClass(QChar c);  // the distinct cases of c, e.g. "ñÑ"
 
     QString columnSql(const ColumnDef &column) const;
+    // `within AND conditions`, or `conditions` alone when `within` is empty.
+    static QString bothConditions(const QString &within, const QString &conditions);
     static QString triggerEventSql(const TriggerDef &trigger);
 };
 

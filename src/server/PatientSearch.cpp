@@ -81,17 +81,19 @@ SearchStatement searchStatement(platform::Database &db, const PatientCriteria &c
                    .arg(db.dialect().indexHint(QStringLiteral("ixOutPatientHospNumDate")));
         s.params << criteria.hospNum;
         addNameConditions(db, criteria, lastNames, QStringLiteral("K."), keys, s.params);
-        keys += QStringLiteral(" ORDER BY O.AdmDate DESC, O.IDNum DESC");
+        keys += QStringLiteral(" ORDER BY O.AdmDate DESC, O.IDNum DESC LIMIT %1").arg(limit);
     } else {
         // Few visits of the name: read them all by name and sort them; many:
         // walk the visits newest first until enough have the name.
-        keys = QStringLiteral("SELECT IDNum, HospNum, AdmDate FROM Patient_Data.tbWorklistKey%1 WHERE 1 = 1")
-                   .arg(db.dialect().indexHint(plan == PatientSearchPlan::ByName ? nameIndex(criteria)
-                                                                                 : QStringLiteral("ixWorklistKeyDate")));
-        addNameConditions(db, criteria, lastNames, QString(), keys, s.params);
-        keys += QStringLiteral(" ORDER BY AdmDate DESC, IDNum DESC");
+        QString conditions = QStringLiteral("1 = 1");
+        addNameConditions(db, criteria, lastNames, QString(), conditions, s.params);
+        const bool byName = plan == PatientSearchPlan::ByName;
+        keys = db.dialect().boundedListSql(byName ? platform::SqlDialect::Road::Range : platform::SqlDialect::Road::InOrder,
+                                           QStringLiteral("Patient_Data.tbWorklistKey"), QStringLiteral("W"),
+                                           byName ? nameIndex(criteria) : QStringLiteral("ixWorklistKeyDate"),
+                                           QStringLiteral("IDNum, HospNum, AdmDate, LastName, FirstName, HasName"), QString(), conditions,
+                                           QStringLiteral("AdmDate DESC, IDNum DESC"), limit);
     }
-    keys += QStringLiteral(" LIMIT %1").arg(limit);
     s.sql = QStringLiteral("SELECT K.IDNum AS \"Reg #\", B.HospNum AS \"Patient ID\", B.LastName AS \"Last Name\", "
                            "B.FirstName AS \"First Name\", B.MiddleName AS \"Middle Name\", K.AdmDate AS \"Visit\" "
                            "FROM (%1) K JOIN Patient_Data.tbMaster B ON B.HospNum = K.HospNum "

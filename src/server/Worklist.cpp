@@ -15,7 +15,7 @@ const char *const kVisitColumns =
 
 // HospNum and IDNum after the names make the cut at the limit the same
 // whichever index drives the search.
-const char *const kKeyOrder = " ORDER BY LastName, FirstName, HospNum, IDNum";
+const char *const kKeyOrder = "LastName, FirstName, HospNum, IDNum";
 
 QVariant sinceValue(const QDate &sinceDate)
 {
@@ -143,23 +143,27 @@ WorklistStatement worklistStatement(platform::Database &db, const QDate &sinceDa
     // visits and their patients.
     WorklistStatement s;
     const bool byDate = plan == WorklistPlan::ByDate && sinceDate.isValid();
-    QString keys = QStringLiteral("SELECT IDNum, HospNum, LastName, FirstName FROM Patient_Data.tbWorklistKey");
-    keys += db.dialect().indexHint(byDate ? QStringLiteral("ixWorklistKeyDate") : QStringLiteral("ixWorklistKeyName"));
-    keys += QStringLiteral(" WHERE 1 = 1");
+    // Any name condition, even an empty prefix, leaves out visits without a
+    // last name; it is a range of the name index, in its order.
+    QString name;
+    if (!lastNamePrefix.isNull()) {
+        const platform::SqlDialect::Condition prefix = db.dialect().keyPrefixMatch(QStringLiteral("LastName"), lastNamePrefix);
+        name = QStringLiteral("HasName = 1 AND ") + prefix.sql;
+        s.params << prefix.params;
+    }
+    QString conditions = QStringLiteral("1 = 1");
     if (sinceDate.isValid()) {
-        keys += QStringLiteral(" AND AdmDate >= ?");
+        conditions += QStringLiteral(" AND AdmDate >= ?");
         s.params << sinceValue(sinceDate);
     }
-    // Any name condition, even an empty prefix, leaves out visits without a last name.
-    if (!lastNamePrefix.isNull()) {
-        const platform::SqlDialect::Condition name = db.dialect().keyPrefixMatch(QStringLiteral("LastName"), lastNamePrefix);
-        keys += QStringLiteral(" AND HasName = 1 AND ") + name.sql;
-        s.params << name.params;
-    }
     if (taskMode == QLatin1String("PREENTRY"))
-        keys += QStringLiteral(" AND HasPENum = 1");
-    keys += QLatin1String(kKeyOrder);
-    keys += QStringLiteral(" LIMIT %1").arg(kWorklistLimit + 1);
+        conditions += QStringLiteral(" AND HasPENum = 1");
+    const QString keys = db.dialect().boundedListSql(
+        byDate ? platform::SqlDialect::Road::Range : platform::SqlDialect::Road::InOrder,
+        QStringLiteral("Patient_Data.tbWorklistKey"), QStringLiteral("W"),
+        byDate ? QStringLiteral("ixWorklistKeyDate") : QStringLiteral("ixWorklistKeyName"),
+        QStringLiteral("IDNum, HospNum, LastName, FirstName, AdmDate, HasName, HasPENum"), name, conditions,
+        QLatin1String(kKeyOrder), kWorklistLimit + 1);
 
     s.sql = QStringLiteral("SELECT %1 FROM (%2) K CROSS JOIN Patient_Data.tbOutPatient A "
                            "LEFT OUTER JOIN Patient_Data.tbMaster B ON B.HospNum = A.HospNum "

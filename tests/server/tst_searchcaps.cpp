@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <functional>
 
 #include "platform/Database.h"
 #include "platform/Procedures.h"
 #include "server/Cancellation.h"
 #include "server/MasterIndex.h"
+#include "server/PatientSearch.h"
 #include "server/ResultSearches.h"
 #include "server/Worklist.h"
 #include "support/TestDatabase.h"
@@ -308,6 +310,63 @@ TEST_P(SearchCapsTest, TheMasterIndexListsALastAndFirstNameInNameOrderHoweverMan
         ASSERT_EQ(rs.recordCount(), std::min(kCut, all.recordCount()));
         for (int r = 0; r < rs.recordCount(); ++r)
             ASSERT_EQ(rs.at(r, 3).toString(), all.at(r, 0).toString()) << "row " << r;
+    }
+}
+
+// Each count that chooses a list's road stops at its threshold: where more
+// rows match, it answers the threshold itself. A count that went on would
+// choose the same road, and cost every match before the list.
+TEST_P(SearchCapsTest, TheCountsBeforeAListStopAtTheirThreshold)
+{
+    // More patients than any threshold, named COUNTA and COUNTB, each with
+    // a visit, a registration of LISTED COMPANY and a charge line.
+    const int many = server::kPatientNameThreshold + 1;
+    const QString hosp = QStringLiteral("'K' || (100000 + i)"), visit = QStringLiteral("'K' || (100000 + i) || 'B'"),
+                  last = QStringLiteral("CASE WHEN i % 2 = 0 THEN 'COUNTA' ELSE 'COUNTB' END");
+    const QVariantList when{QDateTime(TestDatabase::kDemoDay.addDays(-3), QTime(10, 0))};
+    db.exec(numbered(QStringLiteral("Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName)"), many,
+                     QStringLiteral("SELECT %1, %2, 'F', ''").arg(hosp, last)));
+    db.exec(numbered(QStringLiteral("Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, CompanyID, AccountNum)"), many,
+                     QStringLiteral("SELECT %1, %2, ?, 'LCO', 'AR-LISTED'").arg(visit, hosp)),
+            when);
+    db.exec(numbered(QStringLiteral("Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, FirstName, AccountNum, RefNum, Status, "
+                                    "TransDate)"),
+                     many, QStringLiteral("SELECT %1, %2, %3, 'F', 'AR-LISTED', 'KR-' || i, '', ?").arg(visit, hosp, last)),
+            when);
+    db.exec(numbered(QStringLiteral("Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount, TransDate, Status)"), many,
+                     QStringLiteral("SELECT %1, %2, 'KR-' || i, 'CBC', 100, ?, ''").arg(hosp, visit)),
+            when);
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+        int threshold;
+    };
+    auto procedure = [this](const char *name, const QStringList &args) { return [this, name, args] { call(name, args); }; };
+    auto patients = [this](const char *lastName, const char *firstName) {
+        return [this, lastName, firstName] {
+            server::searchPatientVisits(db, {QString::fromLatin1(lastName), QString::fromLatin1(firstName), QString()});
+        };
+    };
+    const Case cases[] = {
+        {"per-exam cancellation", procedure("Vestrel..spVes_SearchRequestCancellationPerExam", {"COUNT"}),
+         server::kPerExamNameThreshold},
+        {"per-package cancellation", procedure("Vestrel..spVes_SearchRequestForCancellation", {"COUNT"}),
+         server::kPerPackageNameThreshold},
+        {"patient search, last name", patients("COUNT", ""), server::kPatientNameThreshold},
+        {"patient search, first name", patients("", "F"), server::kPatientNameThreshold},
+        {"worklist", [this] { server::searchWorklist(db, TestDatabase::kDemoDay.addDays(-5), QString(), QStringLiteral("POSTENTRY")); },
+         server::kWorklistVisitThreshold},
+        {"company inquiry", procedure("VESTREL..spVes_SearchResult", {"3", "", "", "", "", "AR-LISTED"}),
+         server::kCompanyExamineeThreshold + 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<RanStatement> counts;
+        for (const RanStatement &s : statementsRun(c.run))
+            if (s.sql.startsWith(QLatin1String("SELECT COUNT(*) FROM (")))
+                counts << s;
+        ASSERT_EQ(counts.size(), 1);
+        EXPECT_EQ(db.scalar(counts.first().sql, counts.first().params).toInt(), c.threshold) << counts.first().sql.toStdString();
     }
 }
 

@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 
 #include "platform/Database.h"
+#include "server/Cancellation.h"
 #include "server/PatientSearch.h"
+#include "server/ResultSearches.h"
 #include "server/Worklist.h"
 #include "support/TestDatabase.h"
 
@@ -195,9 +197,10 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
         // Anywhere in the name; everything; by number.
         {"REGISTER..spReg_SearchExaminees", {"", "", ""}, kList, true},
         {"Vestrel..spVes_SearchRequestCancellationPerExam", {"R77"}, kRare},
-        // The bounded count of the name's registrations, then, the name being
-        // common, a walk by date that fetches about the list's rows.
-        {"Vestrel..spVes_SearchRequestForCancellation", {"SAN"}, kCommonRange + kList},
+        // The bounded count of the name's registrations (5,000), then, the
+        // name being common, a walk by date that fetches each row it walks:
+        // about four a row listed, SAN being a quarter of the names.
+        {"Vestrel..spVes_SearchRequestForCancellation", {"SAN"}, server::kPerPackageNameThreshold + 4 * 1001 + kRare},
     };
     for (const Case &c : cases) {
         QStringList shown;
@@ -218,9 +221,11 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
         bool listing = false;
     };
     const Direct direct[] = {
+        // MA's 15,000 visits, under the threshold: counted, then read by
+        // the first name and sorted.
         {"patient search, first name only",
-         [&] { server::searchPatientVisits(db(), {QString(), QStringLiteral("MA"), QString()}); }, server::kPatientNameThreshold,
-         true},
+         [&] { server::searchPatientVisits(db(), {QString(), QStringLiteral("MA"), QString()}); },
+         2 * server::kPatientNameThreshold, true},
         {"patient search, both names",
          [&] { server::searchPatientVisits(db(), {QStringLiteral("SAN"), QStringLiteral("MA"), QString()}); },
          server::kPatientNameThreshold},
@@ -297,7 +302,8 @@ TEST_F(SearchPlanTest, TheCountsBeforeAListReadTheirIndexUpToTheThresholdOnly)
     addVisits(60001, 100000);
     addRegistrations(20001, 60000);
     addLines(1, 20000, "FBS");
-    for (const char *table : {"Patient_Data.tbWorklistKey", "Vestrel.tbVestrelRequest", "Vestrel.tbVestrelChargeKey"})
+    for (const char *table : {"Patient_Data.tbWorklistKey", "Vestrel.tbVestrelRequest", "Vestrel.tbVestrelChargeKey",
+                              "REGISTER.tbPhysicalExamination"})
         db().exec(QStringLiteral("VACUUM (ANALYZE) ") + QLatin1String(table));
     for (const char *setting : {"parallel_setup_cost = 0", "parallel_tuple_cost = 0", "min_parallel_table_scan_size = 0",
                                 "min_parallel_index_scan_size = 0"})
@@ -306,6 +312,7 @@ TEST_F(SearchPlanTest, TheCountsBeforeAListReadTheirIndexUpToTheThresholdOnly)
         const char *what;
         std::function<void()> run;
         const char *index;  // the index the count reads
+        int bound;          // the count's threshold
     };
     auto procedure = [this](const char *name, const QStringList &args) {
         return [this, name, args] { callWithTexts(db(), name, args); };
@@ -317,17 +324,21 @@ TEST_F(SearchPlanTest, TheCountsBeforeAListReadTheirIndexUpToTheThresholdOnly)
     };
     const Case cases[] = {
         {"per-exam cancellation, SA", procedure("Vestrel..spVes_SearchRequestCancellationPerExam", {"SA"}),
-         "ixvestrelchargekeyname"},
+         "ixvestrelchargekeyname", server::kPerExamNameThreshold},
         {"per-package cancellation, SANTOS", procedure("Vestrel..spVes_SearchRequestForCancellation", {"SANTOS"}),
-         "ixvestrelrequestname"},
-        {"per-package cancellation, SA", procedure("Vestrel..spVes_SearchRequestForCancellation", {"SA"}), "ixvestrelrequestname"},
+         "ixvestrelrequestname", server::kPerPackageNameThreshold},
+        {"per-package cancellation, SA", procedure("Vestrel..spVes_SearchRequestForCancellation", {"SA"}), "ixvestrelrequestname",
+         server::kPerPackageNameThreshold},
         {"worklist, three years", [this] { server::chooseWorklistPlan(db(), QDate::currentDate().addYears(-3)); },
-         "ixworklistkeydate"},
-        {"patient search, SAN", patients("SAN", ""), "ixworklistkeyname"},
-        {"patient search, first name MA", patients("", "MA"), "ixworklistkeyfirstname"},
+         "ixworklistkeydate", server::kWorklistVisitThreshold},
+        {"patient search, SAN", patients("SAN", ""), "ixworklistkeyname", server::kPatientNameThreshold},
+        {"patient search, first name MA", patients("", "MA"), "ixworklistkeyfirstname", server::kPatientNameThreshold},
         {"company inquiry, BIG", procedure("VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}),
-         "ixvestrelrequestaccountadmission"},
+         "ixvestrelrequestaccountadmission", server::kCompanyExamineeThreshold + 1},
     };
+    // The entries a step of a plan run read: the rows it gave and those its filter left out.
+    const QRegularExpression step(QStringLiteral("actual rows=(\\d+)[^\\n]*(?:\\n(?!\\s*->)[^\\n]*)*"));
+    const QRegularExpression removed(QStringLiteral("Rows Removed by Filter: (\\d+)"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QList<RanStatement> counts;
@@ -340,6 +351,95 @@ TEST_F(SearchPlanTest, TheCountsBeforeAListReadTheirIndexUpToTheThresholdOnly)
         for (const char *whole : {"Seq Scan", "Bitmap", "Sort", "Gather"})
             EXPECT_FALSE(p.contains(QLatin1String(whole))) << whole << "\n" << p.toStdString();
         EXPECT_TRUE(p.contains(QStringLiteral(" using %1 on ").arg(QLatin1String(c.index)))) << p.toStdString();
+        // Run, no step reads more entries than the threshold, however the plan looks.
+        const QString ran = planOf(db(), counts.first(), true);
+        for (auto m = step.globalMatch(ran); m.hasNext();) {
+            const QRegularExpressionMatch one = m.next();
+            const QRegularExpressionMatch left = removed.match(one.captured(0));
+            EXPECT_LE(one.captured(1).toLongLong() + (left.hasMatch() ? left.captured(1).toLongLong() : 0), c.bound)
+                << ran.toStdString();
+        }
+    }
+    // BIG, over its threshold, has the examinations walked by name: the
+    // names as listed come from the index with the rest.
+    const QList<RanStatement> inquiry = statementsRun([this] { callWithTexts(db(), "VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}); });
+    ASSERT_FALSE(inquiry.isEmpty());
+    const QString walk = planOf(db(), inquiry.last());
+    EXPECT_TRUE(walk.contains(QLatin1String("Index Only Scan using ixphysicalexamnames"))) << walk.toStdString();
+}
+
+// Names the server's statistics do not know yet, added after the last
+// ANALYZE (the tables' autovacuum held off, as between two of its runs on a
+// busy server): SALAS and SALAZAR, common (22,000 visits; 8,000
+// registrations with a line each), and SALVE and SALVI, rare. The server
+// takes each for rare, and would read a common name's whole range and sort
+// it; each list takes the road its count chose instead: a common name walks
+// the date order, a rare one reads its name range. The worklist's count is
+// of the visits since a date: many walk the name order, few read the dates.
+TEST_F(SearchPlanTest, AListTakesTheRoadItsCountChoseOnNamesTheStatisticsDoNotKnow)
+{
+    for (const char *table : {"Patient_Data.tbMaster", "Patient_Data.tbOutPatient", "Patient_Data.tbWorklistKey",
+                              "Vestrel.tbVestrelRequest", "Vestrel.tbVestrelCharges", "Vestrel.tbVestrelChargeKey"})
+        db().exec(QStringLiteral("ALTER TABLE %1 SET (autovacuum_enabled = false)").arg(QLatin1String(table)));
+    const char *named = "CASE WHEN i <= 2000 THEN 'SALAS' WHEN i <= 2010 THEN 'SALVE' ELSE 'SALVI' END";
+    const char *twoDaysAgo = "LOCALTIMESTAMP(0) - INTERVAL '2 days'";
+    db().exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) "
+                             "SELECT 'S' || i, %1, 'PEDRO' FROM generate_series(1, 2020) AS i")
+                  .arg(QLatin1String(named)));
+    db().exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, CompanyID) "
+                             "SELECT 'SV' || i, 'S' || CASE WHEN i <= 22000 THEN 1 + i % 2000 ELSE i - 20000 END, %1, 'C1' "
+                             "FROM generate_series(1, 22020) AS i")
+                  .arg(QLatin1String(twoDaysAgo)));
+    db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, RefNum, "
+                             "Status, TransDate, AccountNum) "
+                             "SELECT 'SE' || i, 'S' || i, 'SC' || i, CASE WHEN i > 8000 THEN %1 WHEN i % 4 = 0 THEN 'SALAZAR' "
+                             "ELSE 'SALAS' END, 'PEDRO', 'SR' || i, '', %2, 'AR-1' FROM generate_series(1, 8020) AS i")
+                  .arg(QStringLiteral("CASE WHEN i <= 8010 THEN 'SALVE' ELSE 'SALVI' END"), QLatin1String(twoDaysAgo)));
+    db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount, TransDate) "
+                             "SELECT 'S' || i, 'SE' || i, 'SR' || i, 'CBC', 100, %1 FROM generate_series(1, 8020) AS i")
+                  .arg(QLatin1String(twoDaysAgo)));
+    struct Case {
+        const char *what;
+        std::function<void()> run;  // the count, then the list
+        const char *reads;          // the index the list reads
+        const char *passes;         // the other road's, which it must not read
+    };
+    auto procedure = [this](const char *name, const char *typed) {
+        return [this, name, typed] { callWithTexts(db(), name, {QString::fromLatin1(typed)}); };
+    };
+    auto patients = [this](const char *last) {
+        return [this, last] { server::searchPatientVisits(db(), {QString::fromLatin1(last), QString(), QString()}); };
+    };
+    auto worklist = [this](int daysBack) {
+        return [this, daysBack] {
+            server::searchWorklist(db(), QDate::currentDate().addDays(-daysBack), QString(), QStringLiteral("POSTENTRY"));
+        };
+    };
+    const char *perExam = "Vestrel..spVes_SearchRequestCancellationPerExam";
+    const char *perPackage = "Vestrel..spVes_SearchRequestForCancellation";
+    const Case cases[] = {
+        {"per-exam cancellation, SALA", procedure(perExam, "SALA"), "ixvestrelchargekeydate", "ixvestrelchargekeyname"},
+        {"per-exam cancellation, SALV", procedure(perExam, "SALV"), "ixvestrelchargekeyname", "ixvestrelchargekeydate"},
+        {"per-package cancellation, SALAS", procedure(perPackage, "SALAS"), "ixvestrelrequestdatename", "ixvestrelrequestname"},
+        {"per-package cancellation, SALV", procedure(perPackage, "SALV"), "ixvestrelrequestname", "ixvestrelrequestdatename"},
+        {"patient search, SALAS", patients("SALAS"), "ixworklistkeydate", "ixworklistkeyname"},
+        {"patient search, SALV", patients("SALV"), "ixworklistkeyname", "ixworklistkeydate"},
+        {"worklist since three days", worklist(3), "ixworklistkeyname", "ixworklistkeydate"},
+        {"worklist of today", worklist(0), "ixworklistkeydate", "ixworklistkeyname"},
+    };
+    const QRegularExpression wholeTable(QStringLiteral("Seq Scan on (tbworklistkey|tbvestrelrequest|tbvestrelchargekey) "));
+    auto reading = [](const char *index) {
+        return QRegularExpression(QStringLiteral("(using|on) %1 ").arg(QLatin1String(index)));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<RanStatement> ran = statementsRun(c.run);
+        ASSERT_GE(ran.size(), 2);
+        ASSERT_TRUE(ran.at(ran.size() - 2).sql.startsWith(QLatin1String("SELECT COUNT(*) FROM (")));
+        const QString p = planOf(db(), ran.last());
+        EXPECT_TRUE(p.contains(reading(c.reads))) << p.toStdString();
+        EXPECT_FALSE(p.contains(reading(c.passes))) << p.toStdString();
+        EXPECT_FALSE(p.contains(wholeTable)) << p.toStdString();
     }
 }
 
@@ -367,6 +467,9 @@ TEST_F(SearchPlanTest, ANameIndexOfAnOlderFormIsMadeAnewOnOpening)
          "INCLUDE (lastname)", "Vestrel..spVes_SearchRequestCancellationPerExam", {"qui"}, 20},
         {"Vestrel", "ixVestrelRequestName", "((UPPER(LastName COLLATE \"C\")), (UPPER(FirstName COLLATE \"C\")))", 22,
          "INCLUDE (lastname)", "Vestrel..spVes_SearchRequestForCancellation", {"qui"}, 20},
+        {"REGISTER", "ixPhysicalExamNames",
+         "((UPPER(Lastname COLLATE \"C\")), (UPPER(Firstname COLLATE \"C\")), Middlename, HospNum, TransDate, idnum)", 10,
+         "INCLUDE (lastname, firstname)", "REGISTER..spReg_SearchExaminees", {"quiz", "", ""}, 20},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.index);

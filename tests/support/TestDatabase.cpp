@@ -35,7 +35,7 @@ QList<RanStatement> statementsRun(const std::function<void()> &run)
     return ran;
 }
 
-QString planOf(platform::Database &db, const RanStatement &statement)
+QString planOf(platform::Database &db, const RanStatement &statement, bool analyze)
 {
     QStringList lines;
     if (db.config().backend == DbConfig::Backend::Sqlite) {
@@ -58,7 +58,8 @@ QString planOf(platform::Database &db, const RanStatement &statement)
             sql += QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     }
     EXPECT_EQ(next, statement.params.size()) << statement.sql.toStdString();
-    const platform::Recordset rs = db.query(QStringLiteral("EXPLAIN ") + sql);
+    const platform::Recordset rs =
+        db.query((analyze ? QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") : QStringLiteral("EXPLAIN ")) + sql);
     for (int i = 0; i < rs.recordCount(); ++i)
         lines << rs.at(i, 0).toString();
     return lines.join(QLatin1Char('\n'));

@@ -34,7 +34,9 @@ QList<RanStatement> statementsRun(const std::function<void()> &run);
 // The engine's plan of a statement: SQLite's EXPLAIN QUERY PLAN, a line a
 // step ("SEARCH A USING INDEX ..."), or PostgreSQL's EXPLAIN, with the
 // values written into the statement as EXPLAIN takes none.
-QString planOf(platform::Database &db, const RanStatement &statement);
+// `analyze`: PostgreSQL runs the statement and tells the rows each step
+// read ("actual rows=").
+QString planOf(platform::Database &db, const RanStatement &statement, bool analyze = false);
 
 // Takes away the triggers `database` defines and the key table they keep,
 // as a set made before them has neither.

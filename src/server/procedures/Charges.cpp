@@ -413,10 +413,10 @@ Recordset revenueCenters(Database &db, const QVariantList &)
 // `select` is a SELECT ... FROM ... WHERE ... that both take, `exact` and
 // `name` their conditions, `order` the list's order by output column names.
 // `nameSelect`, when given, is the name's own SELECT (one that reads
-// another index).
+// another index), with its values `nameSelectParams`.
 Recordset keyOrNameSearch(Database &db, const QString &select, const QString &exact, const QVariantList &exactParams,
                           const platform::SqlDialect::Condition &name, const QString &nameOrder, const QString &order,
-                          const QString &nameSelect = {})
+                          const QString &nameSelect = {}, const QVariantList &nameSelectParams = {})
 {
     const QString sql = QStringLiteral("SELECT * FROM (%1 AND (%2)) A UNION SELECT * FROM (%7 AND %3 ORDER BY %4 LIMIT %5) B "
                                        "ORDER BY %6 LIMIT %5")
@@ -424,7 +424,7 @@ Recordset keyOrNameSearch(Database &db, const QString &select, const QString &ex
                             .arg(kSearchLimit)
                             .arg(order, nameSelect.isEmpty() ? select : nameSelect);
     QVariantList params = exactParams;
-    params << name.params;
+    params << nameSelectParams << name.params;
     return db.query(sql, params);
 }
 
@@ -475,22 +475,28 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
                        "R.RefNum, (SELECT %3 FROM Vestrel.tbVestrelCharges X WHERE X.RefNum = R.RefNum "
                        "AND X.IDNum = R.IDNum AND X.HospNum = R.HospNum AND COALESCE(X.Status, '') <> 'C') AS Amount, "
                        "%2 AS Status, R.TransDate, R.HospNum "
-                       "FROM Vestrel.tbVestrelRequest R%4 LEFT JOIN BUILD_FILE.tbCoPackage P ON P.PackageID = R.Category "
+                       "FROM %4 R LEFT JOIN BUILD_FILE.tbCoPackage P ON P.PackageID = R.Category "
                        "WHERE 1 = 1")
             .arg(patientNameSql(QStringLiteral("R")), QString::fromLatin1(kStatusText).arg(QStringLiteral("R")),
                  db.dialect().moneySumSql(QStringLiteral("X.Amount")));
+    const QString table = QStringLiteral("Vestrel.tbVestrelRequest");
     if (text.isNull())
-        return db.query(select.arg(QString()) + QStringLiteral(" AND 1 = 0"));
+        return db.query(select.arg(table) + QStringLiteral(" AND 1 = 0"));
+    // The name's registrations are read first, by the road the count
+    // chose: few by name and sorted, many walked newest first.
     const platform::SqlDialect::Condition name = db.dialect().textMatch(QStringLiteral("R.LastName"), text);
-    const int registrations = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelRequest"), QStringLiteral("R"),
-                                        QStringLiteral("ixVestrelRequestName"), name, server::kPerPackageNameThreshold);
-    const QString walked = registrations < server::kPerPackageNameThreshold
-                               ? select.arg(QString())
-                               : select.arg(db.dialect().indexHint(QStringLiteral("ixVestrelRequestDateName")));
-    return keyOrNameSearch(db, select.arg(QString()),
-                           QStringLiteral("R.IDNum = ? OR R.RefNum = ? OR R.HospNum = ? OR R.ControlNum = ?"),
+    const int registrations = rowsNamed(db, table, QStringLiteral("R"), QStringLiteral("ixVestrelRequestName"), name,
+                                        server::kPerPackageNameThreshold);
+    const bool few = registrations < server::kPerPackageNameThreshold;
+    const QString named = db.dialect().boundedListSql(
+        few ? platform::SqlDialect::Road::Range : platform::SqlDialect::Road::InOrder, table, QStringLiteral("R"),
+        few ? QStringLiteral("ixVestrelRequestName") : QStringLiteral("ixVestrelRequestDateName"),
+        QStringLiteral("R.IDNum, R.HospNum, R.LastName, R.FirstName, R.MiddleName, R.Category, R.RefNum, R.Status, R.TransDate"),
+        QString(), name.sql, QStringLiteral("R.TransDate DESC, R.RefNum DESC"), kSearchLimit);
+    return keyOrNameSearch(db, select.arg(table), QStringLiteral("R.IDNum = ? OR R.RefNum = ? OR R.HospNum = ? OR R.ControlNum = ?"),
                            {text.toUpper(), text, text, platform::foldControlNumber(text).trimmed()}, name, QStringLiteral("R.TransDate DESC, R.RefNum DESC"),
-                           QStringLiteral("TransDate DESC, RefNum DESC"), walked);
+                           QStringLiteral("TransDate DESC, RefNum DESC"), select.arg(QLatin1Char('(') + named + QLatin1Char(')')),
+                           name.params);
 }
 
 // (search text): charge lines, package and additional alike, newest first,
@@ -532,23 +538,30 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
     // first of a line's keys the name finds left out by a look-up of the
     // line's keys (DISTINCT would make PostgreSQL sort every key of the
     // name before the first row, where it reads them in order otherwise).
-    const QString keyOrder = QStringLiteral(" ORDER BY K.TransDate DESC, K.RefNum DESC, K.ItemID, K.ChargeID LIMIT %1").arg(kSearchLimit);
-    auto keysOf = [&](const QString &index, const QString &nameOfK, const QString &nameOfOther) {
-        return QStringLiteral("SELECT K.TransDate, K.RefNum, K.ItemID, K.ChargeID FROM Vestrel.tbVestrelChargeKey K%1 WHERE %2 "
-                              "AND NOT EXISTS (SELECT 1 FROM Vestrel.tbVestrelChargeKey O WHERE O.ChargeID = K.ChargeID "
-                              "AND O.LastName < K.LastName AND %3)%4")
-            .arg(db.dialect().indexHint(index), nameOfK, nameOfOther, keyOrder);
+    // The look-up reads the line's keys by the table's key, the name tested
+    // on the few it finds: a look-up the server plans as a range of the name
+    // searched for the line cost a name's whole range for each key listed.
+    const QString keyOrder = QStringLiteral("K.TransDate DESC, K.RefNum DESC, K.ItemID, K.ChargeID");
+    const QString keyColumns = QStringLiteral("K.TransDate, K.RefNum, K.ItemID, K.ChargeID, K.LastName");
+    auto firstKeyOfLine = [&](const QString &nameOfK, const QString &nameOfOther) {
+        return QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM (SELECT O.LastName FROM Vestrel.tbVestrelChargeKey O "
+                              "WHERE O.ChargeID = K.ChargeID AND O.LastName < K.LastName%2) O WHERE %3)")
+            .arg(nameOfK, db.dialect().keptApart(), nameOfOther);
     };
     QString nameKeys;
     QVariantList nameParams;
     // A text that begins one last name only: its newest keys are one range
-    // of the name index (several names merged cost the server more than
-    // the ways below).
+    // of the name index, in the list's order (several names merged cost
+    // the server more than the ways below).
     const QStringList lastNames =
         server::namesBeginning(db, QStringLiteral("Vestrel.tbVestrelChargeKey"), QStringLiteral("LastName"), false, text, 1);
     if (!lastNames.isEmpty()) {
-        nameKeys = keysOf(QStringLiteral("ixVestrelChargeKeyName"), db.dialect().caselessKey(QStringLiteral("K.LastName")) + QStringLiteral(" = ?"),
-                          db.dialect().caselessKey(QStringLiteral("O.LastName")) + QStringLiteral(" = ?"));
+        nameKeys = QStringLiteral("SELECT %1 FROM Vestrel.tbVestrelChargeKey K%2 WHERE %3 ORDER BY %4 LIMIT %5")
+                       .arg(keyColumns, db.dialect().indexHint(QStringLiteral("ixVestrelChargeKeyName")),
+                            firstKeyOfLine(db.dialect().caselessKey(QStringLiteral("K.LastName")) + QStringLiteral(" = ?"),
+                                           db.dialect().caselessKey(QStringLiteral("O.LastName")) + QStringLiteral(" = ?")),
+                            keyOrder)
+                       .arg(kSearchLimit);
         nameParams << lastNames.first() << lastNames.first();
     } else {
         // More last names: a prefix of few keys is read by name and sorted;
@@ -557,9 +570,11 @@ Recordset cancellationPerExam(Database &db, const QVariantList &args)
         const platform::SqlDialect::Condition other = db.dialect().textMatch(QStringLiteral("O.LastName"), text);
         const int named = rowsNamed(db, QStringLiteral("Vestrel.tbVestrelChargeKey"), QStringLiteral("K"),
                                     QStringLiteral("ixVestrelChargeKeyName"), name, server::kPerExamNameThreshold);
-        nameKeys = keysOf(named < server::kPerExamNameThreshold ? QStringLiteral("ixVestrelChargeKeyName")
-                                                                : QStringLiteral("ixVestrelChargeKeyDate"),
-                          name.sql, other.sql);
+        const bool few = named < server::kPerExamNameThreshold;
+        nameKeys = db.dialect().boundedListSql(few ? platform::SqlDialect::Road::Range : platform::SqlDialect::Road::InOrder,
+                                               QStringLiteral("Vestrel.tbVestrelChargeKey"), QStringLiteral("K"),
+                                               few ? QStringLiteral("ixVestrelChargeKeyName") : QStringLiteral("ixVestrelChargeKeyDate"),
+                                               keyColumns, QString(), firstKeyOfLine(name.sql, other.sql), keyOrder, kSearchLimit);
         nameParams << name.params << other.params;
     }
     // Each key's line looked up by its key: a thousand look-ups at most,

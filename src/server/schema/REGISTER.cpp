@@ -21,6 +21,9 @@ platform::TableDef examinationTable()
                                                 QStringLiteral("Middlename"), QStringLiteral("HospNum"),
                                                 QStringLiteral("TransDate"), QStringLiteral("idnum")},
                                                false,
+                                               {QStringLiteral("Lastname"), QStringLiteral("Firstname")},
+                                               // Version 11: the names as stored too, so a walk of the
+                                               // examinations by name reads them from the index alone.
                                                {QStringLiteral("Lastname"), QStringLiteral("Firstname")}}
                          // Version 10: a company's examinees found through its registrations
                          // read each admission's examinations and names from the index alone.
@@ -42,7 +45,8 @@ platform::DatabaseDef registerDb()
     // Version 8: the medical histories count their saves (Revision).
     // Version 9: a medical history is kept per request, as the examination is.
     // Version 10: the examinations' admission index (ixPhysicalExamAdmission).
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 10, {}, {}};
+    // Version 11: the names index keeps the names as stored too.
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 11, {}, {}};
     db.tables << examinationTable();
     // Seafarer medical histories, one per hospital number and examination.
     db.tables << server::records::medicalHistoryTable();
