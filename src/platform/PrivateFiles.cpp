@@ -49,8 +49,7 @@ QString privateFolderProblem(const QString &path)
     if (!S_ISDIR(info.st_mode))
         return QStringLiteral("is not a folder (it is a device, a pipe or a socket)");
     if (info.st_mode & S_ISVTX)
-        return QStringLiteral("is a folder shared by every user (permissions %1, with the sticky bit, as /tmp has them): "
-                              "name a folder of its own inside it")
+        return QStringLiteral("is a folder shared by every user (permissions %1, with the sticky bit, as /tmp has them)")
             .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
     return {};
 }

@@ -128,11 +128,12 @@ TEST(ServerLink, APasswordFileIsOnePasswordOnOneLineOfAtMostOneKibibyte)
         config.passwordFile = path;
         config.resolvePassword();
         EXPECT_EQ(config.password, c.password);
-        if (c.password.isEmpty())
+        if (c.password.isEmpty()) {
             EXPECT_TRUE(config.passwordFileProblem.startsWith(QStringLiteral("The password file ") + path + c.said))
                 << config.passwordFileProblem.toStdString();
-        else
+        } else {
             EXPECT_EQ(config.passwordFileProblem, QString());
+        }
     }
 }
 
