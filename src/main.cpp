@@ -3,6 +3,7 @@
 #include <QTextStream>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 
 #include "ClientForms.h"
 #include "app/ReportCli.h"
@@ -31,7 +32,16 @@ int main(int argc, char *argv[])
     }
     // A report rendered or a user added from the command line needs no screen.
     const bool interactive = !platform::CommandLine::runsWithoutWindow(words);
-    if (!interactive && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Nor does a refusal of the command line: without a screen (a terminal
+    // over ssh) the application object would end the process in Qt's own
+    // words. It then runs off screen, and a window is refused in the
+    // client's words below.
+    const bool platformNamed = std::any_of(words.cbegin(), words.cend(), [](const QString &w) {
+        return w == QLatin1String("-platform") || w == QLatin1String("--platform");
+    });
+    const bool noScreen = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !platformNamed
+                          && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if ((!interactive || noScreen) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::quietenSqlDriverMessages();
     platform::Application application(argc, argv);
@@ -49,11 +59,19 @@ int main(int argc, char *argv[])
     // (a box on a display nobody sees would wait for ever).
     const bool onScreen = interactive && QGuiApplication::platformName() != QLatin1String("offscreen")
                           && QGuiApplication::platformName() != QLatin1String("minimal");
-    auto refuse = [onScreen](const QString &what, const QString &problems) {
-        const QString text = QStringLiteral("%1; nothing was opened or created.\n%2").arg(what, problems);
-        QTextStream(stderr) << text << "\n";
-        if (onScreen)
+    // The box shows the first lines and how many more; the whole list goes
+    // to standard error.
+    auto refuse = [onScreen](const QString &what, const QStringList &problems, const QString &after = QString()) {
+        const QString head = QStringLiteral("%1; nothing was opened or created.").arg(what);
+        QTextStream(stderr) << head << "\n" << problems.join(QLatin1Char('\n')) << "\n";
+        if (!after.isEmpty())
+            QTextStream(stderr) << after << "\n";
+        if (onScreen) {
+            QString text = platform::boxListText(head, problems, QStringLiteral("on standard error"));
+            if (!after.isEmpty())
+                text += QLatin1Char('\n') + after;
             QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"), text);
+        }
         return 1;
     };
     platform::CommandLine commandLine;
@@ -61,18 +79,23 @@ int main(int argc, char *argv[])
         // Qt's own options (-style, -platform, ...) are out of the list by now.
         commandLine = platform::CommandLine::parse(application.arguments());
     } catch (const platform::CommandLine::Refused &e) {
-        return refuse(QStringLiteral("The command line is not valid"),
-                      e.text() + QStringLiteral("\nostrevanic --help lists the options."));
+        return refuse(QStringLiteral("The command line is not valid"), e.problems,
+                      QStringLiteral("ostrevanic --help lists the options."));
     }
     if (commandLine.helpAsked()) {
         QTextStream(stdout) << platform::CommandLine::helpText();
         return 0;
     }
+    if (noScreen && commandLine.command() == platform::CommandLine::Command::Window)
+        return refuse(QStringLiteral("The client's window cannot be shown"),
+                      {QStringLiteral("There is no screen to show it on (neither DISPLAY nor WAYLAND_DISPLAY is set): "
+                                      "start the client in a desktop session, or give a command that opens no window "
+                                      "(--list-users, --add-user, --set-right, --report).")});
     platform::DbConfig config;
     try {
         config = platform::DbConfig::fromEnvironment(commandLine);
     } catch (const platform::DbError &e) {
-        return refuse(QStringLiteral("The database settings are not valid"), e.message());
+        return refuse(QStringLiteral("The database settings are not valid"), e.message().split(QLatin1Char('\n')));
     }
     std::unique_ptr<platform::Database> db;
     for (;;) {

@@ -325,6 +325,14 @@ QStringList CommandLine::values(const QString &option) const
     return m_values.value(option);
 }
 
+QString boxListText(const QString &head, const QStringList &lines, const QString &whole)
+{
+    QStringList shown = lines.mid(0, kBoxLines);
+    if (lines.size() > kBoxLines)
+        shown << QStringLiteral("... and %1 more (the whole list is %2).").arg(lines.size() - kBoxLines).arg(whole);
+    return head + QLatin1Char('\n') + shown.join(QLatin1Char('\n'));
+}
+
 int spellingDistance(const QString &a, const QString &b)
 {
     // Optimal string alignment: a swap of two neighbours counts once.

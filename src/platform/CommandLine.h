@@ -61,6 +61,13 @@ private:
     QStringList m_commandWords;
 };
 
+// The text of a box that lists a refusal's `lines` under `head`: no more
+// than kBoxLines of them, then how many more there are and where the whole
+// list is (`whole`: "on standard error"), so that the box and its button
+// fit the smallest screen the clinic uses (1366x768).
+constexpr int kBoxLines = 8;
+QString boxListText(const QString &head, const QStringList &lines, const QString &whole);
+
 // How far apart two names are (letters put in, left out, changed or swapped),
 // for "did you mean" in the refusals of a mistyped name.
 int spellingDistance(const QString &a, const QString &b);

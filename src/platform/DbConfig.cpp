@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <QSettings>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/CommandLine.h"
 #include "platform/Recordset.h"
@@ -18,6 +22,11 @@ namespace platform {
 QString DbConfig::defaultDataDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/data");
+}
+
+QString DbConfig::settingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ZORVIK/ostrevanic.ini");
 }
 
 namespace {
@@ -69,31 +78,257 @@ QString meantText(const QString &name, const QStringList &known)
     return meant.isEmpty() ? QString() : QStringLiteral(" (did you mean %1?)").arg(meant);
 }
 
-// The lines of the settings file that the settings reader passes over
-// without a word: neither a [group], a key=value, a comment nor empty.
-QStringList linesPassedOver(const QString &path, const QString &shown)
+// What stands at a path the client reads whole (the settings file, the
+// password file): a plain file, of which no more than `limit` + 1 bytes are
+// read. It is opened without waiting, so a named pipe put where the file
+// belongs is refused rather than waited on for ever, as is a link that
+// leads nowhere.
+struct PlainFile {
+    bool missing = false;  // nothing is there, not even a link
+    QString problem;       // why it was not read, to follow its name ("does not exist")
+    QByteArray content;
+    qint64 size = 0;
+    mode_t mode = 0;
+};
+
+QString systemError(int error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList problems;
-    bool continued = false;  // a value continued from the line before ("\" at its end)
-    int number = 0;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        ++number;
-        const bool wasContinued = continued;
-        continued = line.endsWith(QLatin1Char('\\'));
-        if (wasContinued || line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))
-            || line.startsWith(QLatin1Char('[')) || line.contains(QLatin1Char('=')))
-            continue;
-        problems << QStringLiteral("Line %1 of the settings file %2, \"%3\", is neither a [group] nor a key=value line.")
-                        .arg(number)
-                        .arg(shown, line);
-    }
-    return problems;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
+PlainFile readPlainFile(const QString &path, qint64 limit)
+{
+    PlainFile file;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) {
+        file.missing = errno == ENOENT;
+        file.problem = file.missing ? QStringLiteral("does not exist") : QStringLiteral("cannot be read: %1").arg(systemError(errno));
+        return file;
+    }
+    if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0) {
+        if (errno == ELOOP)
+            file.problem = QStringLiteral("is a link that leads back to itself (a loop of links)");
+        else if (errno == ENOENT)
+            file.problem = QStringLiteral("is a link to %1, which does not exist")
+                               .arg(QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
+        else
+            file.problem = QStringLiteral("is a link that cannot be followed: %1").arg(systemError(errno));
+        return file;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        file.problem = QStringLiteral("cannot be read: %1").arg(systemError(errno));
+        return file;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const char *kind = S_ISDIR(info.st_mode)    ? "a folder"
+                           : S_ISFIFO(info.st_mode) ? "a named pipe"
+                           : S_ISSOCK(info.st_mode) ? "a socket"
+                                                    : "a device";
+        file.problem = QStringLiteral("is not a plain file but %1: name the file itself").arg(QLatin1String(kind));
+        ::close(fd);
+        return file;
+    }
+    file.size = info.st_size;
+    file.mode = info.st_mode;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        file.problem = QStringLiteral("cannot be read: %1").arg(f.errorString());
+        return file;
+    }
+    file.content = f.read(limit + 1);
+    if (f.error() != QFileDevice::NoError)
+        file.problem = QStringLiteral("cannot be read: %1").arg(f.errorString());
+    return file;
+}
+
+// A settings file larger than this is no settings file of the client's
+// (its whole group is a few hundred bytes).
+constexpr qint64 kSettingsFileLimit = 64 * 1024;
+
+// The [database] group of the settings file, as written. The file is read
+// here, line by line, and nothing in it is passed over: a line is empty, a
+// comment (it begins with "#" or ";"), a [group] or a key=value of the
+// group; a value is taken whole, or in double quotes, where "," and ";"
+// are text and \" and \\ stand for " and \.
+struct SettingsFile {
+    QString values[kSettingCount];   // as the client takes them (a path from "~/" made whole)
+    QString written[kSettingCount];  // as written, for the messages
+    QStringList problems;
+};
+
+// The settings that name a file or folder.
+bool isPath(int k)
+{
+    return k == kData || k == kPasswordFile || k == kSslRootCert;
+}
+
+SettingsFile readSettingsFile(const QString &path, const QString &shown)
+{
+    SettingsFile settings;
+    const PlainFile file = readPlainFile(path, kSettingsFileLimit);
+    if (file.missing)
+        return settings;
+    if (!file.problem.isEmpty()) {
+        settings.problems << QStringLiteral("The settings file %1 %2.").arg(shown, file.problem);
+        return settings;
+    }
+    if (file.content.size() > kSettingsFileLimit) {
+        settings.problems << QStringLiteral("The settings file %1 is larger than any settings file (%2 bytes, where the "
+                                            "client's hold a few hundred): name the client's settings file.")
+                                 .arg(shown)
+                                 .arg(file.size);
+        return settings;
+    }
+    QStringList &problems = settings.problems;
+    const QString databaseGroup = QStringLiteral("database");
+    const QStringList fileKeys = settingNames(&Setting::file);
+    QByteArray content = file.content;
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content.remove(0, 3);
+    QString group;  // empty: before the first [group] line
+    int groupLine = 0;
+    QStringList groupsSaid;
+    int lineOf[kSettingCount] = {};
+    int number = 0;
+    for (const QByteArray &raw : content.split('\n')) {
+        ++number;
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        const QString where = QStringLiteral("%1 (line %2)").arg(shown).arg(number);
+        if (line.startsWith(QLatin1Char('['))) {
+            if (!line.endsWith(QLatin1Char(']')))
+                problems << QStringLiteral("Line %1 of the settings file %2, \"%3\", opens a [group] without closing it "
+                                           "with \"]\".")
+                                .arg(number)
+                                .arg(shown, line);
+            group = line.mid(1, line.size() - 2).trimmed();
+            groupLine = number;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            problems << QStringLiteral("Line %1 of the settings file %2, \"%3\", is neither a [group] nor a key=value line.")
+                            .arg(number)
+                            .arg(shown, line);
+            continue;
+        }
+        const QString key = line.left(eq).trimmed();
+        const QString text = line.mid(eq + 1).trimmed();
+        if (group != databaseGroup) {
+            if (groupsSaid.contains(group))
+                continue;
+            groupsSaid << group;
+            const QString groupWhere = QStringLiteral("%1 (line %2)").arg(shown).arg(groupLine);
+            if (group.compare(databaseGroup, Qt::CaseInsensitive) == 0)
+                problems << QStringLiteral("The group [%1] of %2 differs from [database] only in case: the client reads "
+                                           "[database] alone; write it so.")
+                                .arg(group, groupWhere);
+            else if (group.isEmpty() || group == QLatin1String("General"))
+                problems << QStringLiteral("The settings file %1 holds settings before its first [group] line or in "
+                                           "[General]: the client reads them from its [database] group alone.")
+                                .arg(where);
+            else
+                problems << QStringLiteral("The group [%1] of %2 is not one the client reads: its settings belong in the "
+                                           "[database] group.")
+                                .arg(group, groupWhere);
+            continue;
+        }
+        const int k = int(fileKeys.indexOf(key));
+        if (k < 0) {
+            if (const QString meant = likelyMeant(key, fileKeys); !meant.isEmpty() && meant.compare(key, Qt::CaseInsensitive) == 0)
+                problems << QStringLiteral("The key %1 in the [database] group of %2 differs from %3 only in case: write %3.")
+                                .arg(key, where, meant);
+            else
+                problems << QStringLiteral("The key %1 in the [database] group of %2 is not a setting of the client%3; its "
+                                           "settings are %4.")
+                                .arg(key, where, meantText(key, fileKeys), fileKeys.join(QStringLiteral(", ")));
+            continue;
+        }
+        if (lineOf[k] != 0) {
+            problems << QStringLiteral("The setting %1 is given twice in the [database] group of %2 (lines %3 and %4): "
+                                       "give it once.")
+                            .arg(key, shown)
+                            .arg(lineOf[k])
+                            .arg(number);
+            continue;
+        }
+        lineOf[k] = number;
+
+        QString value;
+        if (text.startsWith(QLatin1Char('"'))) {
+            qsizetype i = 1;
+            bool closed = false;
+            for (; i < text.size(); ++i) {
+                const QChar c = text.at(i);
+                if (c == QLatin1Char('\\') && i + 1 < text.size()
+                    && (text.at(i + 1) == QLatin1Char('"') || text.at(i + 1) == QLatin1Char('\\'))) {
+                    value += text.at(++i);
+                } else if (c == QLatin1Char('"')) {
+                    closed = true;
+                    break;
+                } else {
+                    value += c;
+                }
+            }
+            if (!closed || i + 1 < text.size()) {
+                problems << QStringLiteral("The setting %1 in the [database] group of %2, %3, %4: a value in double quotes "
+                                           "is the line's last word.")
+                                .arg(key, where, line,
+                                     closed ? QStringLiteral("has more after its closing double quote")
+                                            : QStringLiteral("opens a double quote it does not close"));
+                continue;
+            }
+        } else {
+            value = text;
+            if (value.contains(QLatin1Char(','))) {
+                const QStringList parts = value.split(QLatin1Char(','));
+                QStringList shownParts;
+                for (const QString &part : parts)
+                    shownParts << part.trimmed();
+                problems << QStringLiteral("The setting %1 in the [database] group of %2 holds a comma, which would make it "
+                                           "a list of %3 values (\"%4\"): give one value; a comma that belongs to the value "
+                                           "goes inside double quotes (%1=\"...\").")
+                                .arg(key, where)
+                                .arg(parts.size())
+                                .arg(shownParts.join(QStringLiteral("\", \"")));
+                continue;
+            }
+            if (value.contains(QLatin1Char(';'))) {
+                problems << QStringLiteral("The setting %1 in the [database] group of %2 holds a \";\" (%3), where the "
+                                           "value would have ended in earlier builds: a \";\" that belongs to the value "
+                                           "goes inside double quotes (%1=\"...\"), and a comment on a line of its own.")
+                                .arg(key, where, line);
+                continue;
+            }
+        }
+        if (value.isEmpty()) {
+            problems << QStringLiteral("The setting %1 in the [database] group of %2 has no value (%1=): give it one, "
+                                       "or remove the line.")
+                            .arg(key, where);
+            continue;
+        }
+        settings.written[k] = value;
+        if (isPath(k)) {
+            // The settings file is read wherever the client is started: a
+            // path in it is whole, or from the home folder ("~/").
+            if (value == QLatin1String("~") || value.startsWith(QLatin1String("~/"))) {
+                value = QDir::homePath() + value.mid(1);
+            } else if (!QDir::isAbsolutePath(value)) {
+                problems << QStringLiteral("The setting %1=%2 in the [database] group of %3 is not a whole path: it would "
+                                           "be taken from the folder the client is started in. Give it from / or from the "
+                                           "home folder (~/...).")
+                                .arg(key, value, where);
+                continue;
+            }
+        }
+        settings.values[k] = value;
+    }
+    return settings;
+}
 // The values one source gives (empty: not given) and how a message names them.
 struct SourceValues {
     QString values[kSettingCount];
@@ -120,52 +355,12 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
     c.dataDir = defaultDataDir();
     QStringList problems;
 
-    // The settings file: every key in it is one the client reads, written as
-    // the client reads it; anything else would be passed over, and the
-    // workstation would start on its own database.
-    QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("ZORVIK"), QStringLiteral("ostrevanic"));
-    const QString fileName = shownPath(file.fileName());
-    const QString group = QStringLiteral("database");
-    const QStringList fileKeys = settingNames(&Setting::file);
-    if (file.status() == QSettings::AccessError)
-        problems << QStringLiteral("The settings file %1 cannot be read.").arg(fileName);
-    else if (file.status() == QSettings::FormatError)
-        problems << QStringLiteral("The settings file %1 is not in the settings format (a [group] line not closed "
-                                   "with \"]\"?).").arg(fileName);
-    problems << linesPassedOver(file.fileName(), fileName);
-    QStringList otherGroups;
-    for (const QString &key : file.allKeys()) {
-        const int slash = key.indexOf(QLatin1Char('/'));
-        const QString keyGroup = slash < 0 ? QString() : key.left(slash);
-        const QString name = key.mid(slash + 1);
-        if (keyGroup == group) {
-            if (fileKeys.contains(name))
-                continue;
-            if (const QString meant = likelyMeant(name, fileKeys); !meant.isEmpty() && meant.compare(name, Qt::CaseInsensitive) == 0)
-                problems << QStringLiteral("The key %1 in the [database] group of %2 differs from %3 only in case: write %3.")
-                                .arg(name, fileName, meant);
-            else
-                problems << QStringLiteral("The key %1 in the [database] group of %2 is not a setting of the client%3; its "
-                                           "settings are %4.")
-                                .arg(name, fileName, meantText(name, fileKeys), fileKeys.join(QStringLiteral(", ")));
-        } else if (!otherGroups.contains(keyGroup)) {
-            otherGroups << keyGroup;
-        }
-    }
-    for (const QString &other : otherGroups) {
-        if (other.compare(group, Qt::CaseInsensitive) == 0)
-            problems << QStringLiteral("The group [%1] of %2 differs from [database] only in case: the client reads "
-                                       "[database] alone; write it so.")
-                            .arg(other, fileName);
-        else if (other.isEmpty())
-            problems << QStringLiteral("The settings file %1 holds settings before its first [group] line or in [General]: "
-                                       "the client reads them from its [database] group alone.")
-                            .arg(fileName);
-        else
-            problems << QStringLiteral("The group [%1] of %2 is not one the client reads: its settings belong in the "
-                                       "[database] group.")
-                            .arg(other, fileName);
-    }
+    // The settings file, and no other: every key in it is one the client
+    // reads, written as the client reads it; anything else would be passed
+    // over, and the workstation would start on its own database.
+    const QString fileName = shownPath(settingsFile());
+    const SettingsFile file = readSettingsFile(settingsFile(), fileName);
+    problems << file.problems;
 
     // The environment: a variable of the client's that is not one of its
     // settings would be passed over the same way. An empty one is unset.
@@ -185,32 +380,13 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
                             .arg(name, meantText(name, environmentNames));
     }
 
-    // In rising order of precedence. A value the settings file reads as a
-    // list (it holds a comma) or that is empty is no setting's value.
+    // In rising order of precedence.
     SourceValues sources[3];
-    file.beginGroup(group);
     for (int k = 0; k < kSettingCount; ++k) {
-        const QString key = QLatin1String(kSettings[k].file);
-        if (file.contains(key)) {
-            const QVariant value = file.value(key);
-            if (value.typeId() == QMetaType::QStringList)
-                problems << QStringLiteral("The setting %1 in the [database] group of %2 holds a comma, which makes it a "
-                                           "list of %3 values (\"%4\"): give one value; a comma that belongs to the value "
-                                           "goes inside double quotes (%1=\"...\").")
-                                .arg(key, fileName)
-                                .arg(value.toStringList().size())
-                                .arg(value.toStringList().join(QStringLiteral("\", \"")));
-            else if (value.toString().isEmpty())
-                problems << QStringLiteral("The setting %1 in the [database] group of %2 has no value (%1=): give it one, "
-                                           "or remove the line.")
-                                .arg(key, fileName);
-            else
-                sources[0].values[k] = value.toString();
-        }
+        sources[0].values[k] = file.values[k];
         sources[1].values[k] = env.value(QLatin1String(kSettings[k].environment));
         sources[2].values[k] = commandLine.value(QLatin1String(kSettings[k].option));
     }
-    file.endGroup();
     sources[0].named = [fileName](SettingKey k, const QString &v) {
         return QStringLiteral("%1=%2 in the [database] group of %3").arg(QLatin1String(kSettings[k].file), v, fileName);
     };
@@ -314,23 +490,36 @@ DbConfig DbConfig::fromConnectionString(const QString &text)
 
 // The password a password file holds: its one line, a single line end
 // after it allowed. A file larger than any password (it is not the file
-// meant, and hashing it would keep the start busy for minutes) or holding
-// more lines is refused by name; no more than that is read.
-static QString passwordFromFile(QFile &f, QString *problem)
+// meant, and hashing it would keep the start busy for minutes), an empty
+// one, one that is no plain file or that the group or others may use (as
+// libpq treats its own password file) is refused by name; no more than
+// the limit and a byte is read.
+static QString passwordFromFile(const QString &path, QString *problem)
 {
     constexpr int kPasswordFileLimit = DbConfig::kPasswordFileLimit;
-    const QByteArray content = f.read(kPasswordFileLimit + 1);
-    const QString shown = QDir::toNativeSeparators(f.fileName());
-    if (content.size() > kPasswordFileLimit || f.size() > kPasswordFileLimit) {
+    const QString shown = QDir::toNativeSeparators(path);
+    const PlainFile file = readPlainFile(path, kPasswordFileLimit);
+    if (!file.problem.isEmpty()) {
+        *problem = QStringLiteral("The password file %1 %2.").arg(shown, file.problem);
+        return {};
+    }
+    if ((file.mode & (S_IRWXG | S_IRWXO)) != 0) {
+        *problem = QStringLiteral("The password file %1 may be read by other users (permissions %2). "
+                                  "Make it readable by its owner only (chmod 600 %1).")
+                       .arg(shown)
+                       .arg(file.mode & 0777, 4, 8, QLatin1Char('0'));
+        return {};
+    }
+    if (file.content.size() > kPasswordFileLimit) {
         *problem = QStringLiteral("The password file %1 is larger than any password: it holds %2, where a password "
                                   "file holds one line of at most %3 bytes. Name the file that holds the password alone.")
                        .arg(shown,
-                            f.size() > kPasswordFileLimit ? QStringLiteral("%1 bytes").arg(f.size())
-                                                          : QStringLiteral("more than %1 bytes").arg(kPasswordFileLimit))
+                            file.size > kPasswordFileLimit ? QStringLiteral("%1 bytes").arg(file.size)
+                                                           : QStringLiteral("more than %1 bytes").arg(kPasswordFileLimit))
                        .arg(kPasswordFileLimit);
         return {};
     }
-    QByteArray line = content;
+    QByteArray line = file.content;
     if (line.endsWith('\n'))
         line.chop(line.endsWith("\r\n") ? 2 : 1);
     if (line.contains('\n') || line.contains('\r')) {
@@ -339,7 +528,10 @@ static QString passwordFromFile(QFile &f, QString *problem)
                        .arg(shown);
         return {};
     }
-    return QString::fromUtf8(line).trimmed();
+    const QString password = QString::fromUtf8(line).trimmed();
+    if (password.isEmpty())
+        *problem = QStringLiteral("The password file %1 is empty: it holds the password, on one line.").arg(shown);
+    return password;
 }
 
 void DbConfig::resolvePassword()
@@ -350,28 +542,8 @@ void DbConfig::resolvePassword()
     password = env.value(QStringLiteral("OSTREVANIC_DB_PASSWORD"));
     if (!password.isEmpty())
         return;
-    if (!passwordFile.isEmpty()) {
-        // As libpq treats its own password file: one that the group or
-        // others may read, or write, is not trusted with the password.
-        struct stat info {};
-        const QByteArray path = QFile::encodeName(passwordFile);
-        if (::stat(path.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-            passwordFileProblem = QStringLiteral("The password file %1 may be read by other users (permissions %2). "
-                                                 "Make it readable by its owner only (chmod 600 %1).")
-                                      .arg(QDir::toNativeSeparators(passwordFile))
-                                      .arg(info.st_mode & 0777, 4, 8, QLatin1Char('0'));
-            return;
-        }
-        // A file that is not there is said, not taken for an empty password.
-        QFile f(passwordFile);
-        if (!f.exists())
-            passwordFileProblem = QStringLiteral("The password file %1 does not exist.").arg(QDir::toNativeSeparators(passwordFile));
-        else if (!f.open(QIODevice::ReadOnly))
-            passwordFileProblem = QStringLiteral("The password file %1 cannot be read: %2.")
-                                      .arg(QDir::toNativeSeparators(passwordFile), f.errorString());
-        else
-            password = passwordFromFile(f, &passwordFileProblem);
-    }
+    if (!passwordFile.isEmpty())
+        password = passwordFromFile(passwordFile, &passwordFileProblem);
 }
 
 QString DbConfig::postgresOptions() const

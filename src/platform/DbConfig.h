@@ -23,8 +23,8 @@ struct DbConfig {
     QString password;  // never read from the settings file; see resolvePassword()
     QString passwordFile;
     // Why the password file was not read (it is missing, cannot be read,
-    // may be read by other users, or holds more than a password); the
-    // connection is then refused with this text.
+    // may be read by other users, is no plain file, or holds more or less
+    // than a password); the connection is then refused with this text.
     QString passwordFileProblem;
     // The encryption of the server link, as libpq takes it: sslmode
     // (disable, allow, prefer, require, verify-ca, verify-full; empty: the
@@ -35,6 +35,10 @@ struct DbConfig {
 
     // The per-user data folder of the embedded default.
     static QString defaultDataDir();
+    // The settings file, the only one the client reads its database
+    // settings from: ZORVIK/ostrevanic.ini in the user's configuration
+    // folder ($XDG_CONFIG_HOME, else ~/.config).
+    static QString settingsFile();
 
     // Builds the configuration from, in rising order of precedence: the
     // settings file's [database] group, the environment (OSTREVANIC_DATA,
@@ -46,10 +50,12 @@ struct DbConfig {
     // postgresql, any case); a host without a backend in the same place
     // means postgres. Throws a DbError naming each setting as written, where
     // it came from, its value and what it may be, when: the settings file
-    // holds a key or group the client does not read (one that differs from
-    // its own only in case too: the file is read case-sensitively), a line
-    // that is no key=value, a value it reads as a list (a comma) or an
-    // empty one; the environment holds an OSTREVANIC_DB_ variable that is
+    // cannot be read (a link that leads nowhere, no plain file), holds a
+    // key or group the client does not read (one that differs from its own
+    // only in case too: the file is read case-sensitively), a line that is
+    // no key=value, comment or [group], a key given twice, an unquoted value
+    // with a comma or a ";", an empty one, or a path that is neither whole
+    // nor from the home folder ("~/", made whole here); the environment holds an OSTREVANIC_DB_ variable that is
     // none of the client's, or one of its names in another case; the
     // backend is not one of these; the port is not a number from 1 to
     // 65535; or a server's setting (host, port, name, user, password file,
@@ -62,9 +68,10 @@ struct DbConfig {
     static DbConfig fromConnectionString(const QString &text);
 
     // Password from the environment or the password file, when not set. A
-    // password file that is missing, cannot be read, that others than its
-    // owner may read, that is larger than kPasswordFileLimit or that holds
-    // more than one line gives no password (see passwordFileProblem).
+    // password file that is missing, cannot be read or is no plain file (a
+    // link that leads nowhere, a named pipe), that others than its owner may
+    // read, that is larger than kPasswordFileLimit, that holds more than one
+    // line or no password gives no password (see passwordFileProblem).
     void resolvePassword();
     static constexpr int kPasswordFileLimit = 1024;
 

@@ -1,6 +1,7 @@
 #include "platform/PrivateFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <cerrno>
@@ -31,8 +32,32 @@ void narrow(const QString &path, mode_t mode, bool announce)
 
 }  // namespace
 
+QString privateFolderProblem(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return {};  // made when needed
+    if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0) {
+        if (errno == ELOOP)
+            return QStringLiteral("is a link that leads back to itself (a loop of links)");
+        return QStringLiteral("is a link to %1, which does not exist")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
+    }
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("is a file, not a folder");
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("is not a folder (it is a device, a pipe or a socket)");
+    if (info.st_mode & S_ISVTX)
+        return QStringLiteral("is a folder shared by every user (permissions %1, with the sticky bit, as /tmp has them)")
+            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
+}
+
 bool makePrivateFolder(const QString &path)
 {
+    if (!privateFolderProblem(path).isEmpty())
+        return false;
     const bool existed = QFileInfo::exists(path);
     if (!existed && !QDir().mkpath(path))
         return false;

@@ -10,8 +10,16 @@ class QIODevice;
 // wider is narrowed, with a line on standard error saying so.
 namespace platform {
 
+// Why `path` cannot be made a folder of the user's alone, found without
+// changing anything: it names a file or other node, a link that leads
+// nowhere, or a shared folder (the sticky bit, as /tmp has it, which is no
+// folder to narrow). Empty when it is a folder or does not exist yet. The
+// text follows the path's name ("... is a file, not a folder").
+QString privateFolderProblem(const QString &path);
+
 // Creates the folder (and its parents) when missing, private; narrows an
-// existing one. False when it cannot be created.
+// existing one. False when it cannot be created, or when it is not one to
+// narrow (privateFolderProblem), which is then left as it was.
 bool makePrivateFolder(const QString &path);
 
 // Narrows a file that the group or others may use to 0600; `announce` says

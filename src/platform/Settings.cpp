@@ -13,8 +13,13 @@ std::unique_ptr<QSettings> &Settings::holder()
 QSettings &Settings::store()
 {
     auto &s = holder();
-    if (!s)
+    if (!s) {
+        // Its own file alone (ZORVIK/Ostrevanic.conf in the user's
+        // configuration folder), not the organisation's or the system's
+        // files Qt would read behind it.
         s = std::make_unique<QSettings>(QStringLiteral("ZORVIK"), QStringLiteral("Ostrevanic"));
+        s->setFallbacksEnabled(false);
+    }
     return *s;
 }
 

@@ -551,6 +551,12 @@ public:
         for (const QString &name : databases)
             if (!isIdentifier(name))
                 throw DbError(QStringLiteral("Not a database name: %1").arg(name));
+        // A path that names a file, or a folder every user shares, is no
+        // data folder: it is said before anything there is changed.
+        if (const QString problem = privateFolderProblem(config.dataDir); !problem.isEmpty())
+            throw DbError(QStringLiteral("The data folder %1 %2.\nName a folder of the databases' own (a new one is made, "
+                                         "inside this one too); nothing was created or changed.")
+                              .arg(QDir::toNativeSeparators(config.dataDir), problem));
         // A folder once set up is never set up anew: a file missing beside
         // the others was lost, and ATTACH would make it anew, empty. One that
         // no start finished setting up (no mark, every file empty) is.

@@ -6,10 +6,12 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMargins>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 
 #include "platform/Forms.h"
+#include "platform/CommandLine.h"
 #include "support/EveryWindow.h"
 #include "support/ScriptedMessages.h"
 
@@ -103,5 +105,33 @@ TEST(ScreenFitOnDisplay, EveryWindowFitsTheWorkAreaWithItsFrame)
         if (const QString folder = qEnvironmentVariable("SCREENFIT_PICTURES"); !folder.isEmpty())
             screen->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         form->hide();
+    }
+}
+
+// A refusal of many long lines (a settings file full of faults) shows the
+// first lines and how many more in its box, which fits the work area with
+// its button; the box of a few lines shows them all.
+TEST(ScreenFit, ARefusalOfManyLinesFitsTheScreen)
+{
+    const QSize room = kWorkArea.size() - kFrame;
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines << QStringLiteral("The key prot%1 in the [database] group of ~/.config/ZORVIK/ostrevanic.ini (line %1) is not "
+                                "a setting of the client (did you mean port?); its settings are backend, data, host, port, "
+                                "name, user, passwordFile, sslmode, sslrootcert.")
+                     .arg(i);
+    const QString head = QStringLiteral("The database settings are not valid; nothing was opened or created.");
+    for (const int count : {1, 8, 9, 40}) {
+        SCOPED_TRACE(count);
+        const QString text = platform::boxListText(head, lines.mid(0, count), QStringLiteral("on standard error"));
+        const int shown = std::min(count, platform::kBoxLines);
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(text.contains(lines.at(i)), i < shown) << i;
+        EXPECT_EQ(text.contains(QStringLiteral("... and %1 more (the whole list is on standard error).").arg(count - shown)),
+                  count > shown);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrevanic Medicine"), text, QMessageBox::Ok);
+        box.adjustSize();
+        EXPECT_LE(box.height(), room.height());
+        EXPECT_LE(box.width(), room.width());
     }
 }

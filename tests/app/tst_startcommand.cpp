@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "server/Schema.h"
 #include "suite/Users.h"
@@ -19,13 +22,30 @@ struct ClientRun {
     int exitCode = -1;
     QString errors;
     QString output;
-    QStringList homeFiles;  // what the user's folder holds afterwards
+    QStringList homeFiles;       // what the user's folder holds afterwards
+    QStringList homeFilesBefore;  // and before the client started
 };
 
+QStringList filesIn(const QString &folder)
+{
+    QStringList files;
+    // System: a link that leads nowhere, a named pipe.
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
 // `settings`, when given, is the user's settings file (ZORVIK/ostrevanic.ini);
-// `dataDir`, when given, goes before the arguments as --data.
+// `prepare` makes anything else in the user's folder (the client's working
+// folder too), or in its "system" folder, which stands for the system's
+// configuration folders (XDG_CONFIG_DIRS). `dataDir`, when given, goes
+// before the arguments as --data. Without `screen` the client has none: no
+// QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY, as over ssh.
 ClientRun startClient(const QString &dataDir, const QStringList &arguments, const QByteArray &input,
-                      const QHash<QString, QString> &environment = {}, const QByteArray &settings = {})
+                      const QHash<QString, QString> &environment = {}, const QByteArray &settings = {},
+                      const std::function<void(const QDir &home)> &prepare = {}, bool screen = true)
 {
     QTemporaryDir home;  // the user's settings of the run, not the developer's
     if (!settings.isEmpty()) {
@@ -34,15 +54,23 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(settings);
     }
+    if (prepare)
+        prepare(QDir(home.path()));
+    const QStringList before = filesIn(home.path());
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("system")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());  // as a desktop session has it
+    if (!screen)
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QLatin1String(name));
     for (auto it = environment.cbegin(); it != environment.cend(); ++it)
         env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home.path());
     p.start(QStringLiteral(OSTREVANIC_CLIENT),
             (dataDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("--data"), dataDir}) + arguments);
     EXPECT_TRUE(p.waitForStarted());
@@ -52,13 +80,8 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
     EXPECT_TRUE(ended) << "the client did not end by itself";
     if (!ended)
         p.kill();
-    QStringList homeFiles;
-    QDirIterator files(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        homeFiles << QDir(home.path()).relativeFilePath(files.next());
-    homeFiles.sort();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError()),
-            QString::fromLocal8Bit(p.readAllStandardOutput()), homeFiles};
+            QString::fromLocal8Bit(p.readAllStandardOutput()), filesIn(home.path()), before};
 }
 
 }  // namespace
@@ -158,6 +181,13 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
     // One line of 5 MB: hashed as a password it kept the start busy for half a minute.
     const QString largeFile = privateFile(QStringLiteral("large password"), QByteArray(5 * 1024 * 1024, 'x') + "\n");
     const QString twoLines = privateFile(QStringLiteral("two lines"), "secret\nsecret-too\n");
+    const QString emptyFile = privateFile(QStringLiteral("empty password"), "");
+    // One byte over the limit (a file of exactly 1 KiB is taken: tst_serverlink).
+    const QString overLimit = privateFile(QStringLiteral("over the limit"), QByteArray(1024, 'x') + "\n");
+    const QString pipe = dir.filePath(QStringLiteral("pipe password"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString nowhere = dir.filePath(QStringLiteral("link to nowhere"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("no such file")), nowhere));
     const QString missingFile = dir.filePath(QStringLiteral("no such password"));
     const QByteArray server = "host=db.clinic.example\nport=5432\nname=ostrevanic\nuser=clerk\npasswordFile="
                               + passwordFile.toUtf8() + "\n";
@@ -170,6 +200,14 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
         QStringList arguments;
         QHash<QString, QString> environment;
         QStringList said;  // each in the message
+        std::function<void(const QDir &home)> prepare = {};
+    };
+    // What stands where the settings file belongs, instead of a file.
+    auto settingsAs = [](const std::function<void(const QString &path)> &make) {
+        return [make](const QDir &home) {
+            EXPECT_TRUE(home.mkpath(QStringLiteral("ZORVIK")));
+            make(home.filePath(QStringLiteral("ZORVIK/ostrevanic.ini")));
+        };
     };
     const Case cases[] = {
         {"a mistyped backend with the server's settings", group + "backend=postgress\n" + server, {}, {},
@@ -197,6 +235,23 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
          {"The password file " + largeFile + " is larger than any password", "5242881 bytes", "at most 1024 bytes"}},
         {"a password file of two lines", unreachable(twoLines), {}, {},
          {"The password file " + twoLines + " holds more than one line"}},
+        {"an empty password file", unreachable(emptyFile), {}, {}, {"The password file " + emptyFile + " is empty"}},
+        {"a password file one byte over the limit", unreachable(overLimit), {}, {},
+         {"The password file " + overLimit + " is larger than any password", "1025 bytes"}},
+        {"a named pipe for the password file", unreachable(pipe), {}, {},
+         {"The password file " + pipe + " is not a plain file but a named pipe"}},
+        {"a password file that is a link leading nowhere", unreachable(nowhere), {}, {},
+         {"The password file " + nowhere + " is a link to " + dir.filePath(QStringLiteral("no such file"))
+          + ", which does not exist."}},
+        {"a password file from the home folder", unreachable(QStringLiteral("~/pw")), {}, {},
+         {"/pw holds more than one line"},
+         [](const QDir &home) {
+             QFile file(home.filePath(QStringLiteral("pw")));
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("secret\nsecret-too\n");
+             file.close();
+             EXPECT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+         }},
 
         // The command line, read whole.
         {"a misspelt option", {}, {"--db-prot", "5433"}, {},
@@ -222,9 +277,9 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
 
         // The settings file, read as the client reads it.
         {"the group in another case", "[Database]\nbackend=postgres\nhost=db.clinic.example\n", {}, {},
-         {"The group [Database] of ~/ZORVIK/ostrevanic.ini differs from [database] only in case"}},
+         {"The group [Database] of ~/ZORVIK/ostrevanic.ini (line 1) differs from [database] only in case"}},
         {"a key in another case", group + "Backend=postgres\n", {}, {},
-         {"The key Backend in the [database] group of ~/ZORVIK/ostrevanic.ini differs from backend only in case"}},
+         {"The key Backend in the [database] group of ~/ZORVIK/ostrevanic.ini (line 2) differs from backend only in case"}},
         {"an unknown key", group + "prot=5433\n", {}, {},
          {"The key prot in the [database] group", "is not a setting of the client (did you mean port?)"}},
         {"settings outside any group", "backend=postgres\nhost=db.clinic.example\n", {}, {},
@@ -239,6 +294,37 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
          {"The setting host in the [database] group", "holds a comma"}},
         {"a comma in the port", group + "backend=postgres\nhost=db.clinic.example\nport=55422,55423\n", {}, {},
          {"The setting port in the [database] group", "(\"55422\", \"55423\")"}},
+        {"a key given twice", group + "backend=postgres\nhost=db.clinic.example\nport=5432\nport=5433\n", {}, {},
+         {"The setting port is given twice in the [database] group of ~/ZORVIK/ostrevanic.ini (lines 4 and 5)"}},
+        {"a key given again in a second [database] group",
+         group + "backend=postgres\nhost=db1.clinic.example\n\n[database]\nhost=db2.clinic.example\n", {}, {},
+         {"The setting host is given twice in the [database] group of ~/ZORVIK/ostrevanic.ini (lines 3 and 6)"}},
+        {"a \";\" in a value", group + "backend=postgres\nhost=127.0.0.1\nport=1\nname=ostre;vanic\n", {}, {},
+         {"The setting name in the [database] group of ~/ZORVIK/ostrevanic.ini (line 5) holds a \";\" (name=ostre;vanic)",
+          "inside double quotes"}},
+        {"a value in double quotes not closed", group + "backend=\"postgres\nhost=db.clinic.example\n", {}, {},
+         {"The setting backend in the [database] group of ~/ZORVIK/ostrevanic.ini (line 2), backend=\"postgres, opens a "
+          "double quote it does not close"}},
+        {"a relative data folder", group + "data=clinic\n", {}, {},
+         {"The setting data=clinic in the [database] group of ~/ZORVIK/ostrevanic.ini (line 2) is not a whole path"}},
+        {"a relative password file", group + "backend=postgres\nhost=127.0.0.1\npasswordFile=../pw\n", {}, {},
+         {"The setting passwordFile=../pw in the [database] group of ~/ZORVIK/ostrevanic.ini (line 4) is not a whole path"}},
+
+        // What stands where the settings file belongs.
+        {"a settings file that is a link leading nowhere", {}, {}, {},
+         {"The settings file ~/ZORVIK/ostrevanic.ini is a link to ", "nowhere.ini, which does not exist."},
+         settingsAs([](const QString &path) {
+             EXPECT_TRUE(QFile::link(QFileInfo(path).dir().filePath(QStringLiteral("nowhere.ini")), path));
+         })},
+        {"a settings file in a loop of links", {}, {}, {},
+         {"The settings file ~/ZORVIK/ostrevanic.ini is a link that leads back to itself"},
+         settingsAs([](const QString &path) { EXPECT_TRUE(QFile::link(path, path)); })},
+        {"a named pipe for the settings file", {}, {}, {},
+         {"The settings file ~/ZORVIK/ostrevanic.ini is not a plain file but a named pipe"},
+         settingsAs([](const QString &path) { EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); })},
+        {"a folder for the settings file", {}, {}, {},
+         {"The settings file ~/ZORVIK/ostrevanic.ini is not a plain file but a folder"},
+         settingsAs([](const QString &path) { EXPECT_TRUE(QDir().mkpath(path)); })},
 
         // The environment.
         {"an unknown variable", {}, {}, {{"OSTREVANIC_DB_PROT", "5433"}},
@@ -250,8 +336,8 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
         SCOPED_TRACE(c.what);
         QHash<QString, QString> environment = c.environment;
         environment.insert(QStringLiteral("OSTREVANIC_DB_PASSWORD"), QString());
-        const ClientRun run =
-            startClient(dataDir, QStringList{QStringLiteral("--list-users")} + c.arguments, "", environment, c.settings);
+        const ClientRun run = startClient(dataDir, QStringList{QStringLiteral("--list-users")} + c.arguments, "", environment,
+                                          c.settings, c.prepare);
         EXPECT_EQ(run.exitCode, 1);
         for (const QString &said : c.said)
             EXPECT_TRUE(run.errors.contains(said)) << said.toStdString() << "\n" << run.errors.toStdString();
@@ -259,9 +345,7 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
             EXPECT_FALSE(run.errors.contains(QLatin1String(driver)) || run.output.contains(QLatin1String(driver)))
                 << driver << "\n" << run.errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dataDir)) << "no data folder is made";
-        const QStringList settingsFile{QStringLiteral("ZORVIK"), QStringLiteral("ZORVIK/ostrevanic.ini")};
-        EXPECT_EQ(run.homeFiles, c.settings.isEmpty() ? QStringList() : settingsFile)
-            << "nothing is made in the user's folder";
+        EXPECT_EQ(run.homeFiles, run.homeFilesBefore) << "nothing is made in the user's folder";
     }
 }
 
@@ -284,6 +368,13 @@ TEST(StartCommand, EverySpellingEarlierBuildsTookStillStarts)
         QByteArray settings;
         QHash<QString, QString> environment;
         const char *output;  // in standard output
+        std::function<void(const QDir &home)> prepare = {};
+    };
+    auto write = [](const QString &path, const QByteArray &content) {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
     };
     const QByteArray dataLine = "data=" + dataDir.toUtf8() + "\n";
     const Case cases[] = {
@@ -293,6 +384,18 @@ TEST(StartCommand, EverySpellingEarlierBuildsTookStillStarts)
         {{"--list-users"}, false, {}, "; this workstation's own files\n\n[database]\n# the clinic's folder\n" + dataLine, {},
          "CRUZ, ANA"},
         {{"--list-users"}, false, {}, "[database]\nbackend=\"sqlite\"\n" + dataLine, {}, "CRUZ, ANA"},
+        // Lines commented out, and a data folder from the home folder.
+        {{"--list-users"}, false, {},
+         "\xEF\xBB\xBF[database]\r\n#port=5433\n;host=db.clinic.example\n  # backend = postgres\n" + dataLine, {}, "CRUZ, ANA"},
+        {{"--list-users"}, false, {}, "[database]\ndata = ~/clinic\n", {}, "CRUZ, ANA",
+         [&](const QDir &home) { EXPECT_TRUE(QFile::link(dataDir, home.filePath(QStringLiteral("clinic")))); }},
+        // Only the user's settings file is read: not the organisation's
+        // beside it, nor the system's.
+        {{"--list-users"}, true, {}, {}, {}, "CRUZ, ANA",
+         [&](const QDir &home) {
+             for (const char *file : {"ZORVIK.ini", "system/ZORVIK/ostrevanic.ini", "system/ZORVIK.ini"})
+                 write(home.filePath(QLatin1String(file)), "[database]\nbackend=postgress\nprot=5433\n");
+         }},
         {{"--db-backend", "sqlite", "--list-users"}, true, {}, {}, {}, "CRUZ, ANA"},
         {{"--db-backend=SQLite", "--list-users"}, true, {}, {}, {}, "CRUZ, ANA"},
         {{"--list-users"}, true, {}, {}, {{"OSTREVANIC_DB_BACKEND", "sqlite"}, {"OSTREVANIC_DB_PORT", ""}}, "CRUZ, ANA"},
@@ -309,9 +412,84 @@ TEST(StartCommand, EverySpellingEarlierBuildsTookStillStarts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const ClientRun run = startClient(c.data ? dataDir : QString(), c.arguments, c.input, c.environment, c.settings);
+        const ClientRun run =
+            startClient(c.data ? dataDir : QString(), c.arguments, c.input, c.environment, c.settings, c.prepare);
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_FALSE(run.homeFiles.contains(QStringLiteral("~"))) << "no folder named ~ in the working folder";
         EXPECT_TRUE(run.output.contains(QLatin1String(c.output))) << run.output.toStdString();
     }
     EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+}
+
+// A data folder named where a file stands, or a folder every user shares,
+// is refused in words before anything there is changed.
+TEST(StartCommand, ADataPathThatIsNoFolderOfItsOwnIsRefusedAndLeftAsItWas)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("clinic notes"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("notes\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+
+    struct Case {
+        QString path;
+        mode_t mode;
+        const char *said;
+    };
+    const Case cases[] = {
+        {file, 0644, "is a file, not a folder"},
+        {shared, 01777, "is a folder shared by every user (permissions 1777, with the sticky bit"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.said);
+        const ClientRun run = startClient(c.path, {QStringLiteral("--list-users")}, "");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("The data folder %1 %2").arg(c.path, QLatin1String(c.said))))
+            << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String("nothing was created or changed"))) << run.errors.toStdString();
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << "the mode is as it was";
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("notes\n"));
+    EXPECT_TRUE(QDir(shared).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+}
+
+// Without a screen (a terminal over ssh) a refused command line, and a
+// window that cannot be shown, are said in the client's words with status
+// 1; a command that opens no window runs.
+TEST(StartCommand, WithoutAScreenARefusalIsSaidInWords)
+{
+    TestDatabase t;
+    suite::users::createUser(t.db(), {QStringLiteral("E77"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QString()},
+                             QStringLiteral("secret-pass-1"), QStringLiteral("secret-pass-1"), QStringLiteral("VQ"));
+    const QString dataDir = t.config().dataDir;
+    t.close();
+
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char *said;  // on standard error, or standard output when it ends with status 0
+    };
+    const Case cases[] = {
+        {{"--list-usres"}, 1,
+         "The option --list-usres on the command line is not one the client knows (did you mean --list-users?)"},
+        {{"--user", "E77", "--quit-when-shown"}, 1, "There is no screen to show it on"},
+        {{"--list-users"}, 0, "CRUZ, ANA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const ClientRun run = startClient(dataDir, c.arguments, "secret-pass-1\n", {}, {}, {}, false);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE((c.exitCode == 0 ? run.output : run.errors).contains(QLatin1String(c.said))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QLatin1String("platform plugin"))) << run.errors.toStdString();
+    }
 }

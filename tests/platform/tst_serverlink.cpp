@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QDialog>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <functional>
+#include <sys/stat.h>
 
 #include "platform/CommandLine.h"
 #include "platform/Database.h"
@@ -72,6 +75,98 @@ TEST(ServerLink, APasswordFileOthersMayReadIsRefused)
             // Refused before any attempt to reach the server.
             EXPECT_EQ(refusal(config), config.passwordFileProblem);
         }
+    }
+}
+
+// The password file holds one password on one line, of at most 1 KiB with
+// its line end; anything else there is refused by name, without waiting on
+// what is no plain file.
+TEST(ServerLink, APasswordFileIsOnePasswordOnOneLineOfAtMostOneKibibyte)
+{
+    QTemporaryDir dir;
+    qunsetenv("OSTREVANIC_DB_PASSWORD");
+    const QByteArray longest(1023, 'x');
+    struct Case {
+        const char *what;
+        std::function<void(const QString &path)> make;
+        QString password;  // taken; empty: refused
+        QString said;      // in the refusal, after the file's name
+    };
+    auto file = [](const QByteArray &content) {
+        return [content](const QString &path) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+            f.close();
+            ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        };
+    };
+    const Case cases[] = {
+        {"1 KiB with its line end", file(longest + "\n"), QString::fromLatin1(longest), {}},
+        {"1 KiB without a line end", file(longest + "y"), QString::fromLatin1(longest + "y"), {}},
+        {"a Windows line end", file("secret\r\n"), QStringLiteral("secret"), {}},
+        {"one byte over 1 KiB", file(longest + "yy"), {}, QStringLiteral(" is larger than any password: it holds 1025 bytes")},
+        {"one byte over 1 KiB in its line end", file(longest + "y\n"), {}, QStringLiteral(" is larger than any password")},
+        {"empty", file(""), {}, QStringLiteral(" is empty")},
+        {"a line end alone", file("\n"), {}, QStringLiteral(" is empty")},
+        {"two lines", file("secret\nmore\n"), {}, QStringLiteral(" holds more than one line")},
+        {"a named pipe", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         {}, QStringLiteral(" is not a plain file but a named pipe")},
+        {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); }, {},
+         QStringLiteral(" is not a plain file but a folder")},
+        {"a link leading nowhere", [](const QString &path) { ASSERT_TRUE(QFile::link(path + QStringLiteral(".gone"), path)); },
+         {}, QStringLiteral(" is a link to ")},
+        {"a loop of links", [](const QString &path) { ASSERT_TRUE(QFile::link(path, path)); }, {},
+         QStringLiteral(" is a link that leads back to itself")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("password %1").arg(++n));
+        c.make(path);
+        DbConfig config = DbConfig::fromConnectionString(QStringLiteral("host=127.0.0.1 port=1 user=clinic dbname=x"));
+        config.passwordFile = path;
+        config.resolvePassword();
+        EXPECT_EQ(config.password, c.password);
+        if (c.password.isEmpty()) {
+            EXPECT_TRUE(config.passwordFileProblem.startsWith(QStringLiteral("The password file ") + path + c.said))
+                << config.passwordFileProblem.toStdString();
+        } else {
+            EXPECT_EQ(config.passwordFileProblem, QString());
+        }
+    }
+}
+
+// The settings file is read as written: a comment line begins with "#" or
+// ";", a value in double quotes holds "," and ";" as text, a path from the
+// home folder begins "~/", and only the user's own file is read.
+TEST(ServerLink, TheSettingsFileIsReadAsWritten)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));  // the tests' configuration folder is under it
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    const QString settings = DbConfig::settingsFile();
+    ASSERT_TRUE(settings.startsWith(home.path() + QLatin1Char('/'))) << settings.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    auto configWith = [&](const QByteArray &content) {
+        QFile f(settings);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        return DbConfig::fromEnvironment(platform::CommandLine::parse({QStringLiteral("ostrevanic")}));
+    };
+    try {
+        const DbConfig c = configWith("# the clinic's server\n[database]\n#port=5433\n; host=old.clinic.example\n"
+                                      "backend = postgres\nhost=db.clinic.example\nname=\"ostre;vanic, \\\"main\\\" \\\\ 2\"\n"
+                                      "passwordFile=~/db password\n");
+        EXPECT_EQ(c.backend, DbConfig::Backend::Postgres);
+        EXPECT_EQ(c.host, QStringLiteral("db.clinic.example"));
+        EXPECT_EQ(c.port, 5432);
+        EXPECT_EQ(c.database, QStringLiteral("ostre;vanic, \"main\" \\ 2"));
+        EXPECT_EQ(c.passwordFile, home.filePath(QStringLiteral("db password")));
+    } catch (const DbError &e) {
+        ADD_FAILURE() << e.message().toStdString();
     }
 }
 
