@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include "platform/Schema.h"
+
+namespace platform {
+
+class Database;
+class SqlDialect;
+
+// What the site gave a table beyond its definition, as the engine's
+// catalogue holds it: what a table made anew under the same name
+// (rebuildTable) must get again. Each asks the connection's dialect.
+
+// A column of the table, as the catalogue holds it.
+struct StoredColumn {
+    QString name;
+    // Its definition in a CREATE TABLE as it was: the name as an
+    // identifier, its type, default or computing expression, NOT NULL.
+    QString definitionSql;
+    // Computed by the engine: a copy of the rows does not write it.
+    bool generated = false;
+};
+// Every column of the table, in its order.
+QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table);
+
+// Something defined on a table that goes with it when it is dropped: its
+// name, the statement that makes it again on a table of the same name, and
+// its definition as the site reads it.
+struct StoredObject {
+    QString kind;  // "trigger", "constraint"
+    QString name;
+    QString createSql;
+    QString definition;
+};
+// The table's triggers, and on PostgreSQL its constraints but the key.
+QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table);
+
+// What depends on the table from outside it and would be lost or broken
+// with it (a view, another table's foreign key), one phrase each naming the
+// object and giving its definition.
+QStringList dependents(Database &db, const QString &database, const QString &table);
+
+// Who owns a table and may do what with it, its columns and its counters
+// (by column, "%1" standing for the counter's name): read before it is
+// dropped, given again to the table made anew. Empty where the engine has
+// no privileges (SQLite).
+struct StoredPrivileges {
+    QString owner;
+    QStringList grantSql;
+    QList<QPair<QString, QStringList>> counters;
+};
+StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table);
+// Gives the table made anew the old one's owner and grants, and takes what
+// default privileges gave it that the old one did not have.
+void restorePrivileges(Database &db, const QString &database, const QString &table, const StoredPrivileges &privileges);
+
+// The dialect's CREATE TABLE of `table` with column definitions as written
+// (StoredColumn::definitionSql) after its own.
+QString createTableSql(const SqlDialect &dialect, const QString &database, const TableDef &table, const QStringList &extraColumns);
+
+}  // namespace platform
