@@ -180,6 +180,57 @@ static void makeObjectsAgain(Database &db, const QString &database, const QStrin
     db.forgetPreparedStatements();
 }
 
+// Creates `fresh`, the table `table` is made anew as, with the site's
+// columns after its own. A site column it cannot take (a computing
+// expression over a column whose type the definition changed) is left out
+// with a note giving its definition, and taken from `site`.
+static void makeWithSiteColumns(Database &db, const QString &database, const QString &table, const TableDef &fresh,
+                                QList<StoredColumn> &site)
+{
+    // The engine's reason for refusing the table with these columns, or
+    // nothing once it is made.
+    auto make = [&](const QList<StoredColumn> &columns) -> QString {
+        QStringList definitions;
+        for (const StoredColumn &column : columns)
+            definitions << column.definitionSql;
+        db.exec(QStringLiteral("SAVEPOINT new_table"));
+        try {
+            db.exec(createTableSql(db.dialect(), database, fresh, definitions));
+            db.exec(QStringLiteral("RELEASE SAVEPOINT new_table"));
+            return {};
+        } catch (const DbError &e) {
+            if (e.kind() != DbError::Kind::Statement)
+                throw;
+            db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT new_table"));
+            db.exec(QStringLiteral("RELEASE SAVEPOINT new_table"));
+            return engineReason(e.message());
+        }
+    };
+    const QString refused = make(site);
+    if (refused.isEmpty())
+        return;
+    if (site.isEmpty())
+        throw DbError(QStringLiteral("The upgrade could not make the table %1.%2 anew: %3").arg(database, table, refused));
+    // Which it refuses: each tried alone, on a table dropped again at once.
+    QList<StoredColumn> taken;
+    for (const StoredColumn &column : std::as_const(site)) {
+        const QString why = make({column});
+        if (why.isEmpty()) {
+            db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, fresh.name));
+            taken << column;
+            continue;
+        }
+        noteUpgrade(database, table,
+                    QStringLiteral("the column %1 was not made again on the table made anew, since the database refused it: %2; "
+                                   "the upgrade went on without it and its values. It was: %3")
+                        .arg(column.name, why, column.definitionSql));
+    }
+    site = taken;
+    const QString why = make(taken);
+    if (!why.isEmpty())
+        throw DbError(QStringLiteral("The upgrade could not make the table %1.%2 anew with the site's columns: %3").arg(database, table, why));
+}
+
 void rebuildTable(Database &db, const QString &database, const TableDef &table)
 {
     requireIdentifier(database);
@@ -214,16 +265,22 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     // A column the definition does not name (the site's, or one a save
     // added) keeps its type, default or computing expression as the
     // catalogue holds them, and its name as written.
-    QStringList existing, siteColumns, names, emptied;
+    QStringList existing, emptied;
+    QList<StoredColumn> site;
     for (const StoredColumn &column : storedColumns(db, database, table.name)) {
-        existing << column.name.toLower();
-        if (table.column(column.name))
-            continue;
-        siteColumns << column.definitionSql;
+        if (!column.quoted && table.column(column.name))
+            existing << column.name.toLower();
+        else
+            site << column;
+    }
+    db.forgetPreparedStatements();
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(database, fresh.name));
+    makeWithSiteColumns(db, database, table.name, fresh, site);
+    QStringList names;
+    for (const StoredColumn &column : site)
         // A computed column is computed again, not copied.
         if (!column.generated)
             names << quotedName(column.name);
-    }
     QStringList values = names;
     for (const ColumnDef &c : fresh.columns) {
         requireIdentifier(c.name);
@@ -243,13 +300,19 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
         if (nulls > 0)
             emptied << QStringLiteral("%1 row(s) without %2 were kept with an empty %2").arg(nulls).arg(c.name);
     }
-    db.forgetPreparedStatements();
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(database, fresh.name));
-    db.exec(createTableSql(dialect, database, fresh, siteColumns));
     db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4 FROM %1.%5")
                 .arg(database, fresh.name, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table.name));
+    // A site's serial column's counter would go with the old table: the
+    // new column, which draws from it, takes it over.
+    for (const StoredColumn &column : site)
+        if (!column.ownedCounter.isEmpty())
+            db.exec(QStringLiteral("ALTER SEQUENCE %1 OWNED BY NONE").arg(column.ownedCounter));
     db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, table.name));
     dialect.renameRebuiltTable(db, database, fresh.name, table.name);
+    for (const StoredColumn &column : site)
+        if (!column.ownedCounter.isEmpty())
+            db.exec(QStringLiteral("ALTER SEQUENCE %1 OWNED BY %2.%3.%4")
+                        .arg(column.ownedCounter, database, table.name, quotedName(column.name)));
     restorePrivileges(db, database, table.name, privileges);
     if (!emptied.isEmpty())
         noteUpgrade(database, table.name, emptied.join(QStringLiteral("; ")) + QStringLiteral(", since its key cannot hold none."));
@@ -328,7 +391,7 @@ static const TableDef kInstallationTable{QStringLiteral("tbInstallation"),
                                          {}};
 
 // The notes of the upgrades (upgradeNotes()), in the set's first database,
-// made by the first upgrade that has one.
+// made with it or by the first upgrade after it.
 static const TableDef kUpgradeNoteTable{QStringLiteral("tbUpgradeNote"),
                                         {{QStringLiteral("NoteDate"), ColType::DateTime},
                                          {QStringLiteral("Note"), ColType::Text}},
@@ -472,9 +535,12 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     }
     // What the upgrade could not keep as it was stays readable where the
     // site finds it after this start, in the same commit as the upgrade.
-    if (!notes().isEmpty()) {
-        const QString first = defs.first().name;
+    // Every set written has the table, so a new installation's is as an
+    // upgraded one's.
+    const QString first = defs.first().name;
+    if (wrote)
         applyTable(db, first, kUpgradeNoteTable);
+    if (!notes().isEmpty()) {
         for (const QString &note : notes())
             db.exec(QStringLiteral("INSERT INTO %1.tbUpgradeNote (NoteDate, Note) VALUES (%2, ?)").arg(first, db.dialect().nowExpr()),
                     {note});

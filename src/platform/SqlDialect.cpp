@@ -704,7 +704,8 @@ public:
     QStringList columnNames(Database &db, const QString &database, const QString &table) const override
     {
         QStringList names;
-        Recordset rs = db.query(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"), {table, database});
+        // table_xinfo: a computed column is one of them too.
+        Recordset rs = db.query(QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden <> 1"), {table, database});
         for (int i = 0; i < rs.recordCount(); ++i)
             names << rs.at(i, 0).toString().toLower();
         return names;
@@ -1113,7 +1114,10 @@ public:
             QStringLiteral("SELECT a.attname, quote_ident(a.attname), format_type(a.atttypid, a.atttypmod), a.attnotnull, "
                            "a.attgenerated = 's', pg_get_expr(d.adbin, d.adrelid), "
                            "CASE WHEN a.attcollation <> 0 AND a.attcollation <> t.typcollation "
-                           "THEN quote_ident(cn.nspname) || '.' || quote_ident(co.collname) END "
+                           "THEN quote_ident(cn.nspname) || '.' || quote_ident(co.collname) END, "
+                           "a.attname <> lower(a.attname), "
+                           "CASE WHEN a.attidentity = '' THEN pg_get_serial_sequence(CAST(CAST(a.attrelid AS regclass) AS text), "
+                           "a.attname) END "
                            "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
                            "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                            "LEFT JOIN pg_collation co ON co.oid = a.attcollation "
@@ -1124,7 +1128,7 @@ public:
         QList<StoredColumn> out;
         for (int i = 0; i < rs.recordCount(); ++i) {
             StoredColumn column{rs.at(i, 0).toString(), rs.at(i, 1).toString() + QLatin1Char(' ') + rs.at(i, 2).toString(),
-                                rs.at(i, 4).toBool()};
+                                rs.at(i, 4).toBool(), rs.at(i, 7).toBool(), rs.at(i, 8).toString()};
             if (!rs.at(i, 6).isNull())
                 column.definitionSql += QStringLiteral(" COLLATE ") + rs.at(i, 6).toString();
             if (!rs.at(i, 5).isNull())
@@ -1138,8 +1142,9 @@ public:
         return out;
     }
 
-    // The site's triggers and its constraints (every one but the key) as
-    // the server writes them.
+    // The site's triggers and its constraints as the server writes them:
+    // every one but the key, a NOT NULL (the column's definition holds it)
+    // and a constraint trigger's (the trigger is made again).
     QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const
     {
         QList<StoredObject> out;
@@ -1153,7 +1158,7 @@ public:
                                 triggers.at(i, 1).toString()};
         const Recordset constraints = db.query(
             QStringLiteral("SELECT conname, quote_ident(conname), pg_get_constraintdef(oid) FROM pg_constraint "
-                           "WHERE conrelid = %1 AND contype <> 'p' ORDER BY 1")
+                           "WHERE conrelid = %1 AND contype NOT IN ('p', 'n', 't') ORDER BY 1")
                 .arg(tableOid()),
             {database, table});
         for (int i = 0; i < constraints.recordCount(); ++i)
@@ -1192,19 +1197,18 @@ public:
     }
 
     // The grants of every role (PUBLIC too) on the table, its columns and
-    // its counters, as GRANT statements its owner runs again.
+    // its counters.
     StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table) const
     {
         static const QString grantee = QStringLiteral(
             "CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END, a.privilege_type, "
             "a.is_grantable");
-        auto grants = [](const Recordset &rs, const QString &on) {
-            QStringList out;
+        auto grants = [](const Recordset &rs) {
+            QList<StoredGrant> out;
             for (int i = 0; i < rs.recordCount(); ++i) {
                 const QString columns = rs.at(i, 3).toString();
-                out << QStringLiteral("GRANT %1%2 ON %3 TO %4%5")
-                           .arg(rs.at(i, 1).toString(), columns.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(columns), on,
-                                rs.at(i, 0).toString(), rs.at(i, 2).toBool() ? QStringLiteral(" WITH GRANT OPTION") : QString());
+                out << StoredGrant{rs.at(i, 1).toString() + (columns.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(columns)),
+                                   rs.at(i, 0).toString() + (rs.at(i, 2).toBool() ? QStringLiteral(" WITH GRANT OPTION") : QString())};
             }
             return out;
         };
@@ -1212,24 +1216,27 @@ public:
         out.owner = db.scalar(QStringLiteral("SELECT quote_ident(pg_get_userbyid(relowner)) FROM pg_class WHERE oid = %1").arg(tableOid()),
                               {database, table})
                         .toString();
-        out.grantSql = grants(
+        out.grants = grants(
             db.query(QStringLiteral("SELECT %1, '' FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a WHERE c.oid = %2 "
                                     "UNION ALL SELECT %1, quote_ident(t.attname) FROM pg_attribute t "
                                     "CROSS JOIN LATERAL aclexplode(t.attacl) a WHERE t.attrelid = %2 AND t.attnum > 0 "
                                     "AND NOT t.attisdropped")
                          .arg(grantee, tableOid()),
-                     {database, table, database, table}),
-            QStringLiteral("TABLE %1.%2").arg(database, table));
+                     {database, table, database, table}));
         for (const Counter &counter : counters(db, database, table))
-            out.counters << qMakePair(
-                counter.column,
-                grants(db.query(QStringLiteral("SELECT %1, '' FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a "
-                                               "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                               "WHERE n.nspname = lower(?) AND c.relname = ?")
-                                    .arg(grantee),
-                                {database, counter.sequence}),
-                       QStringLiteral("SEQUENCE %1")));
+            out.counters << qMakePair(counter.column,
+                                      grants(db.query(QStringLiteral("SELECT %1, '' FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a "
+                                                                     "WHERE c.oid = %2")
+                                                          .arg(grantee, counterOid()),
+                                                      {database, counter.sequence})));
         return out;
+    }
+
+    // A counter's oid in a catalogue query, from its schema and name bound.
+    static QString counterOid()
+    {
+        return QStringLiteral("(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = lower(?) AND c.relname = ? AND c.relkind = 'S')");
     }
 
     // The table made anew belongs to the old one's owner (the upgrading role
@@ -1241,7 +1248,7 @@ public:
         if (privileges.owner.isEmpty())
             return;
         db.exec(QStringLiteral("ALTER TABLE %1.%2 OWNER TO %3").arg(database, table, privileges.owner));
-        auto revokeAll = [&](const QString &on, const QString &oid, const QVariantList &params) {
+        auto grantAgain = [&](const QString &on, const QString &oid, const QVariantList &params, const QList<StoredGrant> &grants) {
             const Recordset granted = db.query(
                 QStringLiteral("SELECT DISTINCT CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END "
                                "FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a WHERE c.oid = %1 AND a.grantee <> c.relowner")
@@ -1249,20 +1256,17 @@ public:
                 params);
             for (int i = 0; i < granted.recordCount(); ++i)
                 db.exec(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(on, granted.at(i, 0).toString()));
+            for (const StoredGrant &grant : grants)
+                db.exec(QStringLiteral("GRANT ") + grant.what + QStringLiteral(" ON ") + on + QStringLiteral(" TO ") + grant.to);
         };
-        revokeAll(QStringLiteral("TABLE %1.%2").arg(database, table), tableOid(), {database, table});
-        for (const QString &sql : privileges.grantSql)
-            db.exec(sql);
+        grantAgain(QStringLiteral("TABLE %1.%2").arg(database, table), tableOid(), {database, table}, privileges.grants);
         for (const Counter &counter : counters(db, database, table)) {
-            const QString sequence = QStringLiteral("%1.%2").arg(database, counter.sequence);
-            revokeAll(QStringLiteral("SEQUENCE ") + sequence,
-                      QStringLiteral("(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                     "WHERE n.nspname = lower(?) AND c.relname = ?)"),
-                      {database, counter.sequence});
+            QList<StoredGrant> grants;
             for (const auto &kept : privileges.counters)
                 if (kept.first == counter.column)
-                    for (const QString &sql : kept.second)
-                        db.exec(sql.arg(sequence));
+                    grants = kept.second;
+            grantAgain(QStringLiteral("SEQUENCE %1.%2").arg(database, counter.sequence), counterOid(), {database, counter.sequence},
+                       grants);
         }
         db.forgetPreparedStatements();
     }

@@ -24,6 +24,13 @@ struct StoredColumn {
     QString definitionSql;
     // Computed by the engine: a copy of the rows does not write it.
     bool generated = false;
+    // The engine holds the name in a case only a quoted identifier writes
+    // (PostgreSQL: not all lower case), so no plain name of a definition's
+    // is it.
+    bool quoted = false;
+    // The counter the column owns (a site's serial column on PostgreSQL),
+    // its database named: it goes with the old table unless set free first.
+    QString ownedCounter;
 };
 // Every column of the table, in its order.
 QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table);
@@ -46,13 +53,16 @@ QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &da
 QStringList dependents(Database &db, const QString &database, const QString &table);
 
 // Who owns a table and may do what with it, its columns and its counters
-// (by column, "%1" standing for the counter's name): read before it is
-// dropped, given again to the table made anew. Empty where the engine has
-// no privileges (SQLite).
+// (by column): read before it is dropped, given again to the table made
+// anew. Empty where the engine has no privileges (SQLite).
+struct StoredGrant {
+    QString what;  // "SELECT", "UPDATE (col)"
+    QString to;    // the grantee as an identifier, or PUBLIC; WITH GRANT OPTION
+};
 struct StoredPrivileges {
     QString owner;
-    QStringList grantSql;
-    QList<QPair<QString, QStringList>> counters;
+    QList<StoredGrant> grants;
+    QList<QPair<QString, QList<StoredGrant>>> counters;
 };
 StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table);
 // Gives the table made anew the old one's owner and grants, and takes what

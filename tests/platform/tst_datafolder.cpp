@@ -425,8 +425,9 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesIndexesOnIt)
 // The site's own columns on a table an upgrade makes anew keep their names
 // (quoted, mixed case), types, defaults, computing expressions and values
 // (a text longer than the program's columns hold too); its trigger feeding
-// an audit table is made again and fires; on PostgreSQL every grant on the
-// table and its columns is as before. Nothing to say.
+// an audit table is made again and fires; on PostgreSQL a serial column's
+// counter goes on, and every grant on the table, its columns and the
+// counter is as before. Nothing to say.
 TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAndGrants)
 {
     TestDatabase t{GetParam()};
@@ -448,6 +449,9 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
                 "INSERT INTO vestrel.tbsiteaudit (IDNum, Visits) VALUES (NEW.IDNum, NEW.SiteVisits); RETURN NULL; END $$");
         db.exec("CREATE TRIGGER trSiteAudit AFTER INSERT ON vestrel.tbvestrelphysicalexam FOR EACH ROW "
                 "EXECUTE FUNCTION vestrel.site_audit()");
+        // A serial column: its counter goes on after the upgrade, its grant kept.
+        db.exec("ALTER TABLE vestrel.tbvestrelphysicalexam ADD COLUMN SiteSeq SERIAL");
+        db.exec("GRANT USAGE ON SEQUENCE vestrel.tbvestrelphysicalexam_siteseq_seq TO PUBLIC");
         db.exec("GRANT SELECT, INSERT ON vestrel.tbvestrelphysicalexam TO PUBLIC");
         db.exec(R"(GRANT UPDATE ("Site Note", HospNum) ON vestrel.tbvestrelphysicalexam TO PUBLIC)");
     }
@@ -463,10 +467,12 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
         return out;
     };
     const QString grants = "SELECT CAST(relacl AS text) || ' ' || (SELECT string_agg(attname || '=' || CAST(attacl AS text), ' ' "
-                           "ORDER BY attname) FROM pg_attribute WHERE attrelid = c.oid AND attacl IS NOT NULL) "
+                           "ORDER BY attname) FROM pg_attribute WHERE attrelid = c.oid AND attacl IS NOT NULL) || ' ' || "
+                           "(SELECT CAST(relacl AS text) FROM pg_class WHERE oid = "
+                           "CAST('vestrel.tbvestrelphysicalexam_siteseq_seq' AS regclass)) "
                            "FROM pg_class c WHERE oid = CAST('vestrel.tbvestrelphysicalexam' AS regclass)";
     const QStringList columnsBefore = siteColumns();
-    ASSERT_EQ(columnsBefore.size(), 3);
+    ASSERT_EQ(columnsBefore.size(), sqlite() ? 3 : 4);
     const QString grantsBefore = sqlite() ? QString() : db.scalar(grants).toString();
     const QString repeat = siteIndexOf(db, sqlite() ? "ixSitePhysExamRepeat" : "ixsitephysexamrepeat");
     testing::internal::CaptureStderr();
@@ -475,8 +481,9 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
 
     EXPECT_EQ(said.toStdString(), "");
     EXPECT_EQ(siteColumns(), columnsBefore);
-    if (!sqlite())
+    if (!sqlite()) {
         EXPECT_EQ(t.db().scalar(grants).toString().toStdString(), grantsBefore.toStdString());
+    }
     EXPECT_EQ(siteIndexOf(t.db(), sqlite() ? "ixSitePhysExamRepeat" : "ixsitephysexamrepeat"), repeat);
     EXPECT_FALSE(siteIndexOf(t.db(), sqlite() ? "ixSitePhysExamKey" : "ixsitephysexamkey").isEmpty());
     const platform::Recordset kept = t.db().query(
@@ -488,6 +495,9 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
     t.db().exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum) VALUES ('A2', '', 'h7')");
     EXPECT_EQ(t.db().scalar("SELECT SiteHospKey FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toString(), "H7-k");
     EXPECT_EQ(t.db().scalar("SELECT Visits FROM Vestrel.tbSiteAudit WHERE IDNum = 'A2'").toInt(), 1) << "the trigger fired";
+    if (!sqlite()) {
+        EXPECT_EQ(t.db().scalar("SELECT SiteSeq FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toInt(), 2);
+    }
 }
 
 // A view reading the table an upgrade makes anew, or another table's
@@ -577,16 +587,28 @@ static void startRebuildingAProbe(TestDatabase &t, const platform::TableDef &pro
 // upgrade; the upgrade goes on, the site's other index kept. The probe's
 // new definition changes what its column A holds: caseless on SQLite (a
 // unique index over 'ab' and 'AB' no longer holds), and on PostgreSQL a key
-// over it that cannot hold a null (the null becomes '', beside an '').
+// over it that cannot hold a null (the null becomes '', beside an ''). It
+// makes N, a number, a text: PostgreSQL then refuses the site's column
+// computed from N and its trigger that compares it, which SQLite keeps.
 TEST_P(DataFolderTest, WhatTheRebuiltTableCannotTakeIsNamedByTheStartAndKept)
 {
     TestDatabase t{GetParam()};
     using platform::ColType;
-    const platform::TableDef probe{"tbUnfitProbe", {{"A", ColType::Text, 10}, {"B", ColType::Text, 10}}, {"A", "B"}, {}};
-    t.db().exec(sqlite() ? "CREATE TABLE Vestrel.tbUnfitProbe (A TEXT, B TEXT)"
-                         : "CREATE TABLE Vestrel.tbUnfitProbe (A VARCHAR(10), B VARCHAR(10))");
-    t.db().exec(QStringLiteral("INSERT INTO Vestrel.tbUnfitProbe (A, B) VALUES ")
-                + (sqlite() ? "('ab', 'b1'), ('AB', 'b2')" : "(NULL, 'b1'), ('', 'b2')"));
+    const platform::TableDef probe{
+        "tbUnfitProbe", {{"A", ColType::Text, 10}, {"B", ColType::Text, 10}, {"N", ColType::Text, 10}}, {"A", "B"}, {}};
+    if (sqlite()) {
+        t.db().exec("CREATE TABLE Vestrel.tbUnfitProbe (A TEXT, B TEXT, N INTEGER)");
+        t.db().exec("ALTER TABLE Vestrel.tbUnfitProbe ADD COLUMN G AS (N * 2)");
+        t.db().exec("CREATE TRIGGER Vestrel.trSiteProbe AFTER INSERT ON tbUnfitProbe WHEN NEW.N > 1 BEGIN SELECT 1; END");
+    } else {
+        t.db().exec("CREATE TABLE Vestrel.tbUnfitProbe (A VARCHAR(10), B VARCHAR(10), N INTEGER)");
+        t.db().exec("ALTER TABLE Vestrel.tbUnfitProbe ADD COLUMN G INTEGER GENERATED ALWAYS AS (N * 2) STORED");
+        t.db().exec("CREATE FUNCTION vestrel.site_probe() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$");
+        t.db().exec("CREATE TRIGGER trSiteProbe BEFORE INSERT ON vestrel.tbunfitprobe FOR EACH ROW WHEN (NEW.N > 1) "
+                    "EXECUTE FUNCTION vestrel.site_probe()");
+    }
+    t.db().exec(QStringLiteral("INSERT INTO Vestrel.tbUnfitProbe (A, B, N) VALUES ")
+                + (sqlite() ? "('ab', 'b1', 3), ('AB', 'b2', 4)" : "(NULL, 'b1', 3), ('', 'b2', 4)"));
     makeSiteIndex(t.db(), "UNIQUE INDEX", "ixSiteProbeA", "tbUnfitProbe", "(A)");
     makeSiteIndex(t.db(), "INDEX", "ixSiteProbeB", "tbUnfitProbe", "(B)");
     const QString unfit = sqlite() ? "ixSiteProbeA" : "ixsiteprobea", fit = sqlite() ? "ixSiteProbeB" : "ixsiteprobeb";
@@ -597,7 +619,10 @@ TEST_P(DataFolderTest, WhatTheRebuiltTableCannotTakeIsNamedByTheStartAndKept)
 
     QStringList notes;
     if (!sqlite())
-        notes << "upgrade of Vestrel.tbUnfitProbe: 1 row(s) without A were kept with an empty A, since its key cannot hold none.";
+        notes << "upgrade of Vestrel.tbUnfitProbe: the column g was not made again on the table made anew, since the database "
+                 "refused it: operator does not exist: character varying * integer; the upgrade went on without it and its "
+                 "values. It was: g integer GENERATED ALWAYS AS ((n * 2)) STORED"
+              << "upgrade of Vestrel.tbUnfitProbe: 1 row(s) without A were kept with an empty A, since its key cannot hold none.";
     notes << QStringLiteral("upgrade of Vestrel.tbUnfitProbe: the index %1 was not made again on the table made anew, since "
                             "the database refused it: %2; the upgrade went on without it. Make it again in a form the new "
                             "table takes, if it is still needed. It was: %3")
@@ -606,6 +631,11 @@ TEST_P(DataFolderTest, WhatTheRebuiltTableCannotTakeIsNamedByTheStartAndKept)
                                : "could not create unique index \"ixsiteprobea\"",
                       sqlite() ? "CREATE UNIQUE INDEX Vestrel.ixSiteProbeA ON tbUnfitProbe (A)"
                                : "CREATE UNIQUE INDEX \"ixsiteprobea\" ON vestrel.tbunfitprobe USING btree (a)");
+    if (!sqlite())
+        notes << "upgrade of Vestrel.tbUnfitProbe: the trigger trsiteprobe was not made again on the table made anew, since "
+                 "the database refused it: operator does not exist: character varying > integer; the upgrade went on without "
+                 "it. It was: CREATE TRIGGER trsiteprobe BEFORE INSERT ON vestrel.tbunfitprobe FOR EACH ROW WHEN ((new.n > 1)) "
+                 "EXECUTE FUNCTION vestrel.site_probe()";
     EXPECT_EQ(platform::upgradeNotes().join('\n').toStdString(), notes.join('\n').toStdString());
     ASSERT_EQ(said.size(), notes.size()) << said.join('\n').toStdString();
     for (int i = 0; i < notes.size(); ++i)
@@ -613,15 +643,20 @@ TEST_P(DataFolderTest, WhatTheRebuiltTableCannotTakeIsNamedByTheStartAndKept)
     EXPECT_EQ(siteIndexOf(t.db(), unfit), QString());
     EXPECT_EQ(siteIndexOf(t.db(), fit), keptB);
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbUnfitProbe").toInt(), 2);
+    if (sqlite()) {
+        EXPECT_EQ(t.db().scalar("SELECT G FROM Vestrel.tbUnfitProbe WHERE B = 'b2'").toInt(), 8);
+        EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.sqlite_master WHERE name = 'trSiteProbe'").toInt(), 1);
+    }
 
-    // Read again after the start, as after one killed past the upgrade's commit.
+    // Read again on a connection of its own, as after a start killed past
+    // the upgrade's commit.
     t.close();
-    t.open();
-    const platform::Recordset kept = t.db().query("SELECT Note, NoteDate FROM Patient_Data.tbUpgradeNote");
+    auto again = platform::Database::open(t.config(), server::databaseNames());
+    const platform::Recordset kept = again->query("SELECT Note, NoteDate FROM Patient_Data.tbUpgradeNote");
     QStringList stored;
     for (int i = 0; i < kept.recordCount(); ++i) {
         stored << kept.at(i, 0).toString();
-        EXPECT_LE(qAbs(platform::toDateTime(kept.at(i, 1)).secsTo(t.db().serverNow())), 300);
+        EXPECT_LE(qAbs(platform::toDateTime(kept.at(i, 1)).secsTo(again->serverNow())), 300);
     }
     stored.sort();
     notes.sort();
