@@ -277,10 +277,15 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     db.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(database, fresh.name));
     makeWithSiteColumns(db, database, table.name, fresh, site);
     QStringList names;
-    for (const StoredColumn &column : site)
+    QString overriding;
+    for (const StoredColumn &column : site) {
         // A computed column is computed again, not copied.
         if (!column.generated)
             names << quotedName(column.name);
+        // An identity column's values are copied too.
+        if (column.identity == QLatin1String("ALWAYS"))
+            overriding = QStringLiteral(" OVERRIDING SYSTEM VALUE");
+    }
     QStringList values = names;
     for (const ColumnDef &c : fresh.columns) {
         requireIdentifier(c.name);
@@ -300,8 +305,9 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
         if (nulls > 0)
             emptied << QStringLiteral("%1 row(s) without %2 were kept with an empty %2").arg(nulls).arg(c.name);
     }
-    db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4 FROM %1.%5")
-                .arg(database, fresh.name, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table.name));
+    db.exec(QStringLiteral("INSERT INTO %1.%2 (%3)%4 SELECT %5 FROM %1.%6")
+                .arg(database, fresh.name, names.join(QStringLiteral(", ")), overriding, values.join(QStringLiteral(", ")),
+                     table.name));
     // A site's serial column's counter would go with the old table: the
     // new column, which draws from it, takes it over.
     for (const StoredColumn &column : site)
@@ -309,10 +315,17 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
             db.exec(QStringLiteral("ALTER SEQUENCE %1 OWNED BY NONE").arg(column.ownedCounter));
     db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, table.name));
     dialect.renameRebuiltTable(db, database, fresh.name, table.name);
-    for (const StoredColumn &column : site)
+    for (const StoredColumn &column : site) {
         if (!column.ownedCounter.isEmpty())
             db.exec(QStringLiteral("ALTER SEQUENCE %1 OWNED BY %2.%3.%4")
                         .arg(column.ownedCounter, database, table.name, quotedName(column.name)));
+        // The new identity's counter starts after the values copied.
+        if (!column.identity.isEmpty())
+            db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(%1) FROM %2.%3), 0) + 1, "
+                                     "false)")
+                          .arg(quotedName(column.name), database, table.name),
+                      {QStringLiteral("%1.%2").arg(database, table.name), column.name});
+    }
     restorePrivileges(db, database, table.name, privileges);
     if (!emptied.isEmpty())
         noteUpgrade(database, table.name, emptied.join(QStringLiteral("; ")) + QStringLiteral(", since its key cannot hold none."));

@@ -117,8 +117,8 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
 // and its counters. A null in a key column stays null where the engine's key
 // can hold one (SQLite); where it cannot (PostgreSQL) it becomes the empty
 // text, and an upgrade note says how many rows of which column that changed.
-// An index, trigger or constraint the new table cannot take is left out, and
-// a note names it with its definition; the upgrade goes on. A view or
+// A site's column, index, trigger or constraint the new table cannot take
+// is left out, and a note names it with its definition; the upgrade goes on. A view or
 // another table's foreign key that depends on the table refuses it
 // (DbError naming each with its definition). For a migration step; runs
 // inside the caller's transaction.

@@ -1106,8 +1106,8 @@ public:
     }
 
     // Each column's type as the server writes it (with its length), its
-    // collation where it is not its type's, its computing expression or
-    // default, NOT NULL.
+    // collation where it is not its type's, its computing expression,
+    // default or identity, NOT NULL.
     QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table) const
     {
         const Recordset rs = db.query(
@@ -1117,7 +1117,8 @@ public:
                            "THEN quote_ident(cn.nspname) || '.' || quote_ident(co.collname) END, "
                            "a.attname <> lower(a.attname), "
                            "CASE WHEN a.attidentity = '' THEN pg_get_serial_sequence(CAST(CAST(a.attrelid AS regclass) AS text), "
-                           "a.attname) END "
+                           "a.attname) END, "
+                           "CASE a.attidentity WHEN 'a' THEN 'ALWAYS' WHEN 'd' THEN 'BY DEFAULT' END "
                            "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
                            "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                            "LEFT JOIN pg_collation co ON co.oid = a.attcollation "
@@ -1128,13 +1129,15 @@ public:
         QList<StoredColumn> out;
         for (int i = 0; i < rs.recordCount(); ++i) {
             StoredColumn column{rs.at(i, 0).toString(), rs.at(i, 1).toString() + QLatin1Char(' ') + rs.at(i, 2).toString(),
-                                rs.at(i, 4).toBool(), rs.at(i, 7).toBool(), rs.at(i, 8).toString()};
+                                rs.at(i, 4).toBool(), rs.at(i, 7).toBool(), rs.at(i, 8).toString(), rs.at(i, 9).toString()};
             if (!rs.at(i, 6).isNull())
                 column.definitionSql += QStringLiteral(" COLLATE ") + rs.at(i, 6).toString();
             if (!rs.at(i, 5).isNull())
                 column.definitionSql += (column.generated ? QStringLiteral(" GENERATED ALWAYS AS (%1) STORED")
                                                           : QStringLiteral(" DEFAULT %1"))
                                             .arg(rs.at(i, 5).toString());
+            if (!column.identity.isEmpty())
+                column.definitionSql += QStringLiteral(" GENERATED %1 AS IDENTITY").arg(column.identity);
             if (rs.at(i, 3).toBool())
                 column.definitionSql += QStringLiteral(" NOT NULL");
             out << column;

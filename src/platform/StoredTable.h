@@ -31,6 +31,9 @@ struct StoredColumn {
     // The counter the column owns (a site's serial column on PostgreSQL),
     // its database named: it goes with the old table unless set free first.
     QString ownedCounter;
+    // An identity column's kind ("ALWAYS", "BY DEFAULT"; PostgreSQL): its
+    // values are copied over it, and its new counter goes on after them.
+    QString identity;
 };
 // Every column of the table, in its order.
 QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table);

@@ -425,9 +425,9 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesIndexesOnIt)
 // The site's own columns on a table an upgrade makes anew keep their names
 // (quoted, mixed case), types, defaults, computing expressions and values
 // (a text longer than the program's columns hold too); its trigger feeding
-// an audit table is made again and fires; on PostgreSQL a serial column's
-// counter goes on, and every grant on the table, its columns and the
-// counter is as before. Nothing to say.
+// an audit table is made again and fires; on PostgreSQL the counters of a
+// serial and an identity column go on, and every grant on the table, its
+// columns and the serial's counter is as before. Nothing to say.
 TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAndGrants)
 {
     TestDatabase t{GetParam()};
@@ -449,8 +449,10 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
                 "INSERT INTO vestrel.tbsiteaudit (IDNum, Visits) VALUES (NEW.IDNum, NEW.SiteVisits); RETURN NULL; END $$");
         db.exec("CREATE TRIGGER trSiteAudit AFTER INSERT ON vestrel.tbvestrelphysicalexam FOR EACH ROW "
                 "EXECUTE FUNCTION vestrel.site_audit()");
-        // A serial column: its counter goes on after the upgrade, its grant kept.
+        // A serial and an identity column: their counters go on after the
+        // upgrade, the serial's grant kept.
         db.exec("ALTER TABLE vestrel.tbvestrelphysicalexam ADD COLUMN SiteSeq SERIAL");
+        db.exec("ALTER TABLE vestrel.tbvestrelphysicalexam ADD COLUMN SiteId INTEGER GENERATED ALWAYS AS IDENTITY");
         db.exec("GRANT USAGE ON SEQUENCE vestrel.tbvestrelphysicalexam_siteseq_seq TO PUBLIC");
         db.exec("GRANT SELECT, INSERT ON vestrel.tbvestrelphysicalexam TO PUBLIC");
         db.exec(R"(GRANT UPDATE ("Site Note", HospNum) ON vestrel.tbvestrelphysicalexam TO PUBLIC)");
@@ -472,7 +474,7 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
                            "CAST('vestrel.tbvestrelphysicalexam_siteseq_seq' AS regclass)) "
                            "FROM pg_class c WHERE oid = CAST('vestrel.tbvestrelphysicalexam' AS regclass)";
     const QStringList columnsBefore = siteColumns();
-    ASSERT_EQ(columnsBefore.size(), sqlite() ? 3 : 4);
+    ASSERT_EQ(columnsBefore.size(), sqlite() ? 3 : 5);
     const QString grantsBefore = sqlite() ? QString() : db.scalar(grants).toString();
     const QString repeat = siteIndexOf(db, sqlite() ? "ixSitePhysExamRepeat" : "ixsitephysexamrepeat");
     testing::internal::CaptureStderr();
@@ -497,6 +499,7 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
     EXPECT_EQ(t.db().scalar("SELECT Visits FROM Vestrel.tbSiteAudit WHERE IDNum = 'A2'").toInt(), 1) << "the trigger fired";
     if (!sqlite()) {
         EXPECT_EQ(t.db().scalar("SELECT SiteSeq FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toInt(), 2);
+        EXPECT_EQ(t.db().scalar("SELECT SiteId FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toInt(), 2);
     }
 }
 
