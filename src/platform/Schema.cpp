@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/Database.h"
+#include "platform/StoredTable.h"
 
 namespace platform {
 
@@ -61,6 +62,13 @@ void addColumn(Database &db, const QString &database, const QString &table, cons
         return;
     db.exec(db.dialect().addColumnSql(database, table, column));
     db.forgetPreparedStatements();
+}
+
+// A name as SQL writes an identifier whatever it holds (a site's column
+// may be any): in double quotes, one in it doubled.
+static QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 static QStringList &notes()
@@ -135,10 +143,92 @@ static void makeIndexesAgain(Database &db, const QString &database, const QStrin
         }
         noteUpgrade(database, table,
                     QStringLiteral("the index %1 was not made again on the table made anew, since %2; the upgrade went on "
-                                   "without it. Make it again in a form the new table takes, if it is still needed.")
-                        .arg(index.name, why));
+                                   "without it. Make it again in a form the new table takes, if it is still needed.%3")
+                        .arg(index.name, why,
+                             index.createSql.isEmpty() ? QString() : QStringLiteral(" It was: ") + index.createSql));
     }
     db.forgetPreparedStatements();
+}
+
+// Makes again on a table made anew its triggers and the constraints the
+// site gave it; one the new table cannot take is left out with a note that
+// gives its definition.
+static void makeObjectsAgain(Database &db, const QString &database, const QString &table,
+                             const QList<StoredObject> &objects)
+{
+    for (const StoredObject &object : objects) {
+        QString why = QStringLiteral("the database's catalogue holds it in a form the program cannot read");
+        if (!object.createSql.isEmpty()) {
+            db.exec(QStringLiteral("SAVEPOINT remade_object"));
+            try {
+                db.exec(object.createSql);
+                db.exec(QStringLiteral("RELEASE SAVEPOINT remade_object"));
+                continue;
+            } catch (const DbError &e) {
+                if (e.kind() != DbError::Kind::Statement)
+                    throw;
+                db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT remade_object"));
+                db.exec(QStringLiteral("RELEASE SAVEPOINT remade_object"));
+                why = QStringLiteral("the database refused it: %1").arg(engineReason(e.message()));
+            }
+        }
+        noteUpgrade(database, table,
+                    QStringLiteral("the %1 %2 was not made again on the table made anew, since %3; the upgrade went on "
+                                   "without it. It was: %4")
+                        .arg(object.kind, object.name, why, object.definition));
+    }
+    db.forgetPreparedStatements();
+}
+
+// Creates `fresh`, the table `table` is made anew as, with the site's
+// columns after its own. A site column it cannot take (a computing
+// expression over a column whose type the definition changed) is left out
+// with a note giving its definition, and taken from `site`.
+static void makeWithSiteColumns(Database &db, const QString &database, const QString &table, const TableDef &fresh,
+                                QList<StoredColumn> &site)
+{
+    // The engine's reason for refusing the table with these columns, or
+    // nothing once it is made.
+    auto make = [&](const QList<StoredColumn> &columns) -> QString {
+        QStringList definitions;
+        for (const StoredColumn &column : columns)
+            definitions << column.definitionSql;
+        db.exec(QStringLiteral("SAVEPOINT new_table"));
+        try {
+            db.exec(createTableSql(db.dialect(), database, fresh, definitions));
+            db.exec(QStringLiteral("RELEASE SAVEPOINT new_table"));
+            return {};
+        } catch (const DbError &e) {
+            if (e.kind() != DbError::Kind::Statement)
+                throw;
+            db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT new_table"));
+            db.exec(QStringLiteral("RELEASE SAVEPOINT new_table"));
+            return engineReason(e.message());
+        }
+    };
+    const QString refused = make(site);
+    if (refused.isEmpty())
+        return;
+    if (site.isEmpty())
+        throw DbError(QStringLiteral("The upgrade could not make the table %1.%2 anew: %3").arg(database, table, refused));
+    // Which it refuses: each tried alone, on a table dropped again at once.
+    QList<StoredColumn> taken;
+    for (const StoredColumn &column : std::as_const(site)) {
+        const QString why = make({column});
+        if (why.isEmpty()) {
+            db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, fresh.name));
+            taken << column;
+            continue;
+        }
+        noteUpgrade(database, table,
+                    QStringLiteral("the column %1 was not made again on the table made anew, since the database refused it: %2; "
+                                   "the upgrade went on without it and its values. It was: %3")
+                        .arg(column.name, why, column.definitionSql));
+    }
+    site = taken;
+    const QString why = make(taken);
+    if (!why.isEmpty())
+        throw DbError(QStringLiteral("The upgrade could not make the table %1.%2 anew with the site's columns: %3").arg(database, table, why));
 }
 
 void rebuildTable(Database &db, const QString &database, const TableDef &table)
@@ -146,6 +236,16 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     requireIdentifier(database);
     requireIdentifier(table.name);
     const SqlDialect &dialect = db.dialect();
+    // A view or another table's key that depends on the table would be
+    // lost or broken with it: the site drops it first and makes it again
+    // after the upgrade. The whole upgrade is one transaction, so nothing
+    // is changed by the refusal.
+    const QStringList dependingOn = dependents(db, database, table.name);
+    if (!dependingOn.isEmpty())
+        throw DbError(QStringLiteral("The upgrade must make the table %1.%2 anew, and %3 depends on it, which the upgrade "
+                                     "cannot keep; nothing was changed.\nDrop it before the upgrade (keep its definition, "
+                                     "given here), start the program again, and make it again after the upgrade.")
+                          .arg(database, table.name, dependingOn.join(QStringLiteral("; and "))));
     // The indexes the definition does not make: a site's own, and one a
     // migration made of the engine's kind. Those an earlier version made
     // and this one gave up stay gone.
@@ -156,17 +256,37 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     for (const SqlDialect::StoredIndex &index : dialect.storedIndexes(db, database, table.name))
         if (!programs.contains(index.name, Qt::CaseInsensitive))
             kept << index;
+    // The schema's own triggers were dropped before the migrations: those
+    // found are the site's.
+    const QList<StoredObject> objects = storedTriggersAndConstraints(db, database, table.name);
+    const StoredPrivileges privileges = storedPrivileges(db, database, table.name);
     TableDef fresh = table;
     fresh.name = table.name + QStringLiteral("_rebuilt");
-    const QStringList existing = dialect.columnNames(db, database, table.name);
-    for (const QString &name : existing)
-        if (!table.column(name)) {
-            // The types the save gives a column it adds while saving.
-            requireIdentifier(name);
-            const bool isDate = name.contains(QLatin1String("date"), Qt::CaseInsensitive);
-            fresh.columns << ColumnDef{name, isDate ? ColType::DateTime : ColType::Text, isDate ? 0 : 100};
-        }
-    QStringList names, values, emptied;
+    // A column the definition does not name (the site's, or one a save
+    // added) keeps its type, default or computing expression as the
+    // catalogue holds them, and its name as written.
+    QStringList existing, emptied;
+    QList<StoredColumn> site;
+    for (const StoredColumn &column : storedColumns(db, database, table.name)) {
+        if (!column.quoted && table.column(column.name))
+            existing << column.name.toLower();
+        else
+            site << column;
+    }
+    db.forgetPreparedStatements();
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(database, fresh.name));
+    makeWithSiteColumns(db, database, table.name, fresh, site);
+    QStringList names;
+    QString overriding;
+    for (const StoredColumn &column : site) {
+        // A computed column is computed again, not copied.
+        if (!column.generated)
+            names << quotedName(column.name);
+        // An identity column's values are copied too.
+        if (column.identity == QLatin1String("ALWAYS"))
+            overriding = QStringLiteral(" OVERRIDING SYSTEM VALUE");
+    }
+    QStringList values = names;
     for (const ColumnDef &c : fresh.columns) {
         requireIdentifier(c.name);
         if (!existing.contains(c.name.toLower()))
@@ -185,18 +305,34 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
         if (nulls > 0)
             emptied << QStringLiteral("%1 row(s) without %2 were kept with an empty %2").arg(nulls).arg(c.name);
     }
-    db.forgetPreparedStatements();
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(database, fresh.name));
-    db.exec(dialect.createTableSql(database, fresh));
-    db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4 FROM %1.%5")
-                .arg(database, fresh.name, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table.name));
+    db.exec(QStringLiteral("INSERT INTO %1.%2 (%3)%4 SELECT %5 FROM %1.%6")
+                .arg(database, fresh.name, names.join(QStringLiteral(", ")), overriding, values.join(QStringLiteral(", ")),
+                     table.name));
+    // A site's serial column's counter would go with the old table: the
+    // new column, which draws from it, takes it over.
+    for (const StoredColumn &column : site)
+        if (!column.ownedCounter.isEmpty())
+            db.exec(QStringLiteral("ALTER SEQUENCE %1 OWNED BY NONE").arg(column.ownedCounter));
     db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, table.name));
     dialect.renameRebuiltTable(db, database, fresh.name, table.name);
+    for (const StoredColumn &column : site) {
+        if (!column.ownedCounter.isEmpty())
+            db.exec(QStringLiteral("ALTER SEQUENCE %1 OWNED BY %2.%3.%4")
+                        .arg(column.ownedCounter, database, table.name, quotedName(column.name)));
+        // The new identity's counter starts after the values copied.
+        if (!column.identity.isEmpty())
+            db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(%1) FROM %2.%3), 0) + 1, "
+                                     "false)")
+                          .arg(quotedName(column.name), database, table.name),
+                      {QStringLiteral("%1.%2").arg(database, table.name), column.name});
+    }
+    restorePrivileges(db, database, table.name, privileges);
     if (!emptied.isEmpty())
         noteUpgrade(database, table.name, emptied.join(QStringLiteral("; ")) + QStringLiteral(", since its key cannot hold none."));
     for (const IndexDef &index : table.indexes)
         db.exec(dialect.createIndexSql(database, table, index));
     makeIndexesAgain(db, database, table.name, kept);
+    makeObjectsAgain(db, database, table.name, objects);
 }
 
 static void applyTable(Database &db, const QString &database, const TableDef &table)
@@ -266,6 +402,14 @@ static const TableDef kInstallationTable{QStringLiteral("tbInstallation"),
                                          {{QStringLiteral("InstallationID"), ColType::Text, 40, true, {}}},
                                          {},
                                          {}};
+
+// The notes of the upgrades (upgradeNotes()), in the set's first database,
+// made with it or by the first upgrade after it.
+static const TableDef kUpgradeNoteTable{QStringLiteral("tbUpgradeNote"),
+                                        {{QStringLiteral("NoteDate"), ColType::DateTime},
+                                         {QStringLiteral("Note"), ColType::Text}},
+                                        {},
+                                        {}};
 
 static QString storedInstallation(Database &db, const QString &database)
 {
@@ -400,6 +544,18 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
             seed(db, def.name);
         if (version == 0)
             created << def.name;
+    }
+    // What the upgrade could not keep as it was stays readable where the
+    // site finds it after this start, in the same commit as the upgrade.
+    // Every set written has the table, so a new installation's is as an
+    // upgraded one's.
+    const QString first = defs.first().name;
+    if (wrote)
+        applyTable(db, first, kUpgradeNoteTable);
+    if (!notes().isEmpty()) {
+        for (const QString &note : notes())
+            db.exec(QStringLiteral("INSERT INTO %1.tbUpgradeNote (NoteDate, Note) VALUES (%2, ?)").arg(first, db.dialect().nowExpr()),
+                    {note});
     }
     // Keys and counters an earlier build named otherwise (a table it made
     // anew kept its passing name's) take a new installation's names, in

@@ -107,22 +107,28 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
                         const std::function<void(Database &, const QString &)> &seed = {});
 
 // Makes an existing table anew from its definition (a changed primary key):
-// every row is copied, columns the definition lacks (added on the fly) are
-// kept, and its indexes are made again; the table, its key and its counters
-// then carry the names a new installation gives them. Every other index the
-// table had (a site's own) is made again as the catalogue held it, but those
-// the definition names as retired. A null in a key column stays null where
-// the engine's key can hold one (SQLite); where it cannot (PostgreSQL) it
-// becomes the empty text, and an upgrade note says how many rows of which
-// column that changed. An index the new table cannot take (it names a column
-// the table no longer has, or making it fails) is left out, and a note names
-// it; the upgrade goes on. For a migration step; runs inside the caller's
-// transaction.
+// every row is copied, and its indexes are made again; the table, its key
+// and its counters then carry the names a new installation gives them. What
+// the site gave the old table goes to the new one as the catalogue held it:
+// a column the definition lacks (the site's, or one a save added) with its
+// name, type, default or computing expression; every other index (but those
+// the definition names as retired), trigger and constraint; and, where the
+// engine has them, its owner and every role's privileges on it, its columns
+// and its counters. A null in a key column stays null where the engine's key
+// can hold one (SQLite); where it cannot (PostgreSQL) it becomes the empty
+// text, and an upgrade note says how many rows of which column that changed.
+// A site's column, index, trigger or constraint the new table cannot take
+// is left out, and a note names it with its definition; the upgrade goes on. A view or
+// another table's foreign key that depends on the table refuses it
+// (DbError naming each with its definition). For a migration step; runs
+// inside the caller's transaction.
 void rebuildTable(Database &db, const QString &database, const TableDef &table);
 
 // What the last upgrade did otherwise than the tables held it, one sentence
 // each naming the database and the table ("upgrade of Vestrel.tbX: ..."):
-// each is written to standard error as it happens, and the start shows them.
+// each is written to standard error as it happens, the start shows them, and
+// applySchema keeps them with their date in tbUpgradeNote of the set's first
+// database, committed with the upgrade.
 QStringList upgradeNotes();
 
 // Adds one column to an existing table (no-op when it exists already).

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/SqliteJournals.h"
 #include "platform/Messages.h"
+#include "platform/StoredTable.h"
 #include "platform/Money.h"
 
 namespace platform {
@@ -353,6 +355,43 @@ int sqliteNameEnd(const QString &sql, int from, QString *name)
         ++end;
     *name = sql.mid(from, end - from);
     return end > from ? end : -1;
+}
+
+// The parts of SQLite's text of a CREATE TABLE between its outer
+// parentheses (column definitions and table constraints), as written,
+// split at the commas outside parentheses, quotes and comments.
+QStringList sqliteTableParts(const QString &sql)
+{
+    QStringList parts;
+    const int open = sql.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return parts;
+    int depth = 1, start = open + 1;
+    for (int i = open + 1; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            QString ignored;
+            const int end = sqliteNameEnd(sql, i, &ignored);
+            if (end < 0)
+                return {};
+            i = end - 1;
+        } else if (c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) {
+            const int end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? int(sql.size()) : end;
+        } else if (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*")) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? int(sql.size()) : end + 1;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth == 0) {
+            parts << sql.mid(start, i - start).trimmed();
+            return parts;
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            parts << sql.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    return {};
 }
 
 QString fileOf(const DbConfig &config, const QString &database)
@@ -693,7 +732,8 @@ public:
     QStringList columnNames(Database &db, const QString &database, const QString &table) const override
     {
         QStringList names;
-        Recordset rs = db.query(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"), {table, database});
+        // table_xinfo: a computed column is one of them too.
+        Recordset rs = db.query(QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden <> 1"), {table, database});
         for (int i = 0; i < rs.recordCount(); ++i)
             names << rs.at(i, 0).toString().toLower();
         return names;
@@ -747,6 +787,102 @@ public:
             out << index;
         }
         return out;
+    }
+
+    // Each column's definition as the table's statement writes it (an
+    // ALTER TABLE ADD COLUMN is written into it too); one the text does not
+    // show is written from the column's declared type.
+    QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table) const
+    {
+        const QString sql =
+            db.scalar(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND lower(name) = lower(?)").arg(database),
+                      {table})
+                .toString();
+        QHash<QString, QString> written;
+        for (const QString &part : sqliteTableParts(sql)) {
+            QString name;
+            if (sqliteNameEnd(part, 0, &name) > 0)
+                written.insert(name.toLower(), part);
+        }
+        QList<StoredColumn> out;
+        const Recordset rs = db.query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, hidden FROM pragma_table_xinfo(?, ?) "
+                                                     "ORDER BY cid"),
+                                      {table, database});
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            StoredColumn column{rs.at(i, 0).toString(), written.value(rs.at(i, 0).toString().toLower()),
+                                rs.at(i, 4).toInt() == 2 || rs.at(i, 4).toInt() == 3};
+            if (column.definitionSql.isEmpty()) {
+                column.definitionSql = quotedIdentifier(column.name) + QLatin1Char(' ') + rs.at(i, 1).toString();
+                if (rs.at(i, 2).toInt())
+                    column.definitionSql += QStringLiteral(" NOT NULL");
+                if (!rs.at(i, 3).isNull())
+                    column.definitionSql += QStringLiteral(" DEFAULT ") + rs.at(i, 3).toString();
+            }
+            out << column;
+        }
+        return out;
+    }
+
+    // A trigger's statement as SQLite keeps it, with the database named
+    // before its name as an index's.
+    QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const
+    {
+        QList<StoredObject> out;
+        const Recordset rs = db.query(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'trigger' "
+                                                     "AND lower(tbl_name) = lower(?) ORDER BY name")
+                                          .arg(database),
+                                      {table});
+        const QLatin1String head("CREATE TRIGGER ");
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            StoredObject trigger{QStringLiteral("trigger"), rs.at(i, 0).toString(), {}, rs.at(i, 1).toString()};
+            QString written;
+            const int end = trigger.definition.startsWith(head, Qt::CaseInsensitive)
+                                ? sqliteNameEnd(trigger.definition, int(head.size()), &written)
+                                : -1;
+            if (end > 0 && written == trigger.name)
+                trigger.createSql = head + database + QLatin1Char('.') + quotedIdentifier(trigger.name) + trigger.definition.mid(end);
+            out << trigger;
+        }
+        return out;
+    }
+
+    // A view naming the table (SQLite keeps no dependencies: its text is
+    // read) and another table's foreign key to it.
+    QStringList dependents(Database &db, const QString &database, const QString &table) const
+    {
+        QStringList out;
+        const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table)),
+                                       QRegularExpression::CaseInsensitiveOption);
+        const Recordset views =
+            db.query(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'view' ORDER BY name").arg(database));
+        for (int i = 0; i < views.recordCount(); ++i)
+            if (views.at(i, 1).toString().contains(named))
+                out << QStringLiteral("the view %1.%2 (%3)").arg(database, views.at(i, 0).toString(), views.at(i, 1).toString());
+        const Recordset keys = db.query(
+            QStringLiteral("SELECT m.name, m.sql FROM %1.sqlite_master m WHERE m.type = 'table' AND lower(m.name) <> lower(?) "
+                           "AND EXISTS (SELECT 1 FROM pragma_foreign_key_list(m.name, ?) f WHERE lower(f.\"table\") = lower(?)) "
+                           "ORDER BY m.name")
+                .arg(database),
+            {table, database, table});
+        for (int i = 0; i < keys.recordCount(); ++i)
+            out << QStringLiteral("the foreign key of the table %1.%2 (%3)").arg(database, keys.at(i, 0).toString(), keys.at(i, 1).toString());
+        return out;
+    }
+
+    // The old table is gone and the new one takes its very name: nothing
+    // that names it needs writing again, and SQLite's check of every
+    // trigger and view while renaming would refuse a trigger of another
+    // table that names the old one, missing for that moment.
+    void renameRebuiltTable(Database &db, const QString &database, const QString &from, const QString &to) const override
+    {
+        db.exec(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+        try {
+            SqlDialect::renameRebuiltTable(db, database, from, to);
+        } catch (...) {
+            db.exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+            throw;
+        }
+        db.exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
     }
 
     // SQLite takes a null in a key column other than an integer key, unless
@@ -1075,6 +1211,182 @@ public:
         return out;
     }
 
+    // The table's oid in a catalogue query, from its schema and name bound.
+    static QString tableOid()
+    {
+        return QStringLiteral("(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = lower(?) AND c.relname = lower(?) AND c.relkind IN ('r', 'p'))");
+    }
+
+    // Each column's type as the server writes it (with its length), its
+    // collation where it is not its type's, its computing expression,
+    // default or identity, NOT NULL.
+    QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table) const
+    {
+        const Recordset rs = db.query(
+            QStringLiteral("SELECT a.attname, quote_ident(a.attname), format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                           "a.attgenerated = 's', pg_get_expr(d.adbin, d.adrelid), "
+                           "CASE WHEN a.attcollation <> 0 AND a.attcollation <> t.typcollation "
+                           "THEN quote_ident(cn.nspname) || '.' || quote_ident(co.collname) END, "
+                           "a.attname <> lower(a.attname), "
+                           "CASE WHEN a.attidentity = '' THEN pg_get_serial_sequence(CAST(CAST(a.attrelid AS regclass) AS text), "
+                           "a.attname) END, "
+                           "CASE a.attidentity WHEN 'a' THEN 'ALWAYS' WHEN 'd' THEN 'BY DEFAULT' END "
+                           "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                           "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                           "LEFT JOIN pg_collation co ON co.oid = a.attcollation "
+                           "LEFT JOIN pg_namespace cn ON cn.oid = co.collnamespace "
+                           "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")
+                .arg(tableOid()),
+            {database, table});
+        QList<StoredColumn> out;
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            StoredColumn column{rs.at(i, 0).toString(), rs.at(i, 1).toString() + QLatin1Char(' ') + rs.at(i, 2).toString(),
+                                rs.at(i, 4).toBool(), rs.at(i, 7).toBool(), rs.at(i, 8).toString(), rs.at(i, 9).toString()};
+            if (!rs.at(i, 6).isNull())
+                column.definitionSql += QStringLiteral(" COLLATE ") + rs.at(i, 6).toString();
+            if (!rs.at(i, 5).isNull())
+                column.definitionSql += (column.generated ? QStringLiteral(" GENERATED ALWAYS AS (%1) STORED")
+                                                          : QStringLiteral(" DEFAULT %1"))
+                                            .arg(rs.at(i, 5).toString());
+            if (!column.identity.isEmpty())
+                column.definitionSql += QStringLiteral(" GENERATED %1 AS IDENTITY").arg(column.identity);
+            if (rs.at(i, 3).toBool())
+                column.definitionSql += QStringLiteral(" NOT NULL");
+            out << column;
+        }
+        return out;
+    }
+
+    // The site's triggers and its constraints as the server writes them:
+    // every one but the key, a NOT NULL (the column's definition holds it)
+    // and a constraint trigger's (the trigger is made again).
+    QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const
+    {
+        QList<StoredObject> out;
+        const Recordset triggers = db.query(
+            QStringLiteral("SELECT tgname, pg_get_triggerdef(oid) FROM pg_trigger WHERE tgrelid = %1 AND NOT tgisinternal "
+                           "ORDER BY 1")
+                .arg(tableOid()),
+            {database, table});
+        for (int i = 0; i < triggers.recordCount(); ++i)
+            out << StoredObject{QStringLiteral("trigger"), triggers.at(i, 0).toString(), triggers.at(i, 1).toString(),
+                                triggers.at(i, 1).toString()};
+        const Recordset constraints = db.query(
+            QStringLiteral("SELECT conname, quote_ident(conname), pg_get_constraintdef(oid) FROM pg_constraint "
+                           "WHERE conrelid = %1 AND contype NOT IN ('p', 'n', 't') ORDER BY 1")
+                .arg(tableOid()),
+            {database, table});
+        for (int i = 0; i < constraints.recordCount(); ++i)
+            out << StoredObject{QStringLiteral("constraint"), constraints.at(i, 0).toString(),
+                                QStringLiteral("ALTER TABLE %1.%2 ADD CONSTRAINT %3 %4")
+                                    .arg(database, table, constraints.at(i, 1).toString(), constraints.at(i, 2).toString()),
+                                constraints.at(i, 2).toString()};
+        return out;
+    }
+
+    // The views (and materialized views) reading the table, and the
+    // foreign keys of other tables to it: DROP TABLE refuses them all.
+    QStringList dependents(Database &db, const QString &database, const QString &table) const
+    {
+        QStringList out;
+        const Recordset views = db.query(
+            QStringLiteral("SELECT DISTINCT CASE v.relkind WHEN 'm' THEN 'materialized view' ELSE 'view' END, "
+                           "CAST(CAST(v.oid AS regclass) AS text), pg_get_viewdef(v.oid) FROM pg_depend d "
+                           "JOIN pg_rewrite r ON r.oid = d.objid JOIN pg_class v ON v.oid = r.ev_class "
+                           "WHERE d.classid = CAST('pg_rewrite' AS regclass) AND d.refclassid = CAST('pg_class' AS regclass) "
+                           "AND d.refobjid = %1 AND v.oid <> d.refobjid ORDER BY 2")
+                .arg(tableOid()),
+            {database, table});
+        for (int i = 0; i < views.recordCount(); ++i)
+            out << QStringLiteral("the %1 %2 (%3)").arg(views.at(i, 0).toString(), views.at(i, 1).toString(),
+                                                         views.at(i, 2).toString().simplified());
+        const Recordset keys = db.query(
+            QStringLiteral("SELECT conname, CAST(CAST(conrelid AS regclass) AS text), pg_get_constraintdef(oid) FROM pg_constraint "
+                           "WHERE contype = 'f' AND confrelid = %1 AND conrelid <> confrelid ORDER BY 2, 1")
+                .arg(tableOid()),
+            {database, table});
+        for (int i = 0; i < keys.recordCount(); ++i)
+            out << QStringLiteral("the foreign key %1 of the table %2 (%3)")
+                       .arg(keys.at(i, 0).toString(), keys.at(i, 1).toString(), keys.at(i, 2).toString());
+        return out;
+    }
+
+    // The grants of every role (PUBLIC too) on the table, its columns and
+    // its counters.
+    StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table) const
+    {
+        static const QString grantee = QStringLiteral(
+            "CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END, a.privilege_type, "
+            "a.is_grantable");
+        auto grants = [](const Recordset &rs) {
+            QList<StoredGrant> out;
+            for (int i = 0; i < rs.recordCount(); ++i) {
+                const QString columns = rs.at(i, 3).toString();
+                out << StoredGrant{rs.at(i, 1).toString() + (columns.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(columns)),
+                                   rs.at(i, 0).toString() + (rs.at(i, 2).toBool() ? QStringLiteral(" WITH GRANT OPTION") : QString())};
+            }
+            return out;
+        };
+        StoredPrivileges out;
+        out.owner = db.scalar(QStringLiteral("SELECT quote_ident(pg_get_userbyid(relowner)) FROM pg_class WHERE oid = %1").arg(tableOid()),
+                              {database, table})
+                        .toString();
+        out.grants = grants(
+            db.query(QStringLiteral("SELECT %1, '' FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a WHERE c.oid = %2 "
+                                    "UNION ALL SELECT %1, quote_ident(t.attname) FROM pg_attribute t "
+                                    "CROSS JOIN LATERAL aclexplode(t.attacl) a WHERE t.attrelid = %2 AND t.attnum > 0 "
+                                    "AND NOT t.attisdropped")
+                         .arg(grantee, tableOid()),
+                     {database, table, database, table}));
+        for (const Counter &counter : counters(db, database, table))
+            out.counters << qMakePair(counter.column,
+                                      grants(db.query(QStringLiteral("SELECT %1, '' FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a "
+                                                                     "WHERE c.oid = %2")
+                                                          .arg(grantee, counterOid()),
+                                                      {database, counter.sequence})));
+        return out;
+    }
+
+    // A counter's oid in a catalogue query, from its schema and name bound.
+    static QString counterOid()
+    {
+        return QStringLiteral("(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = lower(?) AND c.relname = ? AND c.relkind = 'S')");
+    }
+
+    // The table made anew belongs to the old one's owner (the upgrading role
+    // may be a member of it), holds what default privileges gave it no
+    // more, and gets the old grants again; so do its counters.
+    void restorePrivileges(Database &db, const QString &database, const QString &table,
+                           const StoredPrivileges &privileges) const
+    {
+        if (privileges.owner.isEmpty())
+            return;
+        db.exec(QStringLiteral("ALTER TABLE %1.%2 OWNER TO %3").arg(database, table, privileges.owner));
+        auto grantAgain = [&](const QString &on, const QString &oid, const QVariantList &params, const QList<StoredGrant> &grants) {
+            const Recordset granted = db.query(
+                QStringLiteral("SELECT DISTINCT CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END "
+                               "FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a WHERE c.oid = %1 AND a.grantee <> c.relowner")
+                    .arg(oid),
+                params);
+            for (int i = 0; i < granted.recordCount(); ++i)
+                db.exec(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(on, granted.at(i, 0).toString()));
+            for (const StoredGrant &grant : grants)
+                db.exec(QStringLiteral("GRANT ") + grant.what + QStringLiteral(" ON ") + on + QStringLiteral(" TO ") + grant.to);
+        };
+        grantAgain(QStringLiteral("TABLE %1.%2").arg(database, table), tableOid(), {database, table}, privileges.grants);
+        for (const Counter &counter : counters(db, database, table)) {
+            QList<StoredGrant> grants;
+            for (const auto &kept : privileges.counters)
+                if (kept.first == counter.column)
+                    grants = kept.second;
+            grantAgain(QStringLiteral("SEQUENCE %1.%2").arg(database, counter.sequence), counterOid(), {database, counter.sequence},
+                       grants);
+        }
+        db.forgetPreparedStatements();
+    }
+
     // A primary key column is NOT NULL on PostgreSQL.
     bool keyHoldsNull(const ColumnDef &) const override { return false; }
 
@@ -1308,6 +1620,53 @@ ORDER BY 1
 };
 
 }  // namespace
+
+// What a table made anew takes from the old one, asked of the engine's dialect.
+QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table)
+{
+    if (const auto *pg = dynamic_cast<const PostgresDialect *>(&db.dialect()))
+        return pg->storedColumns(db, database, table);
+    return static_cast<const SqliteDialect &>(db.dialect()).storedColumns(db, database, table);
+}
+
+QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table)
+{
+    if (const auto *pg = dynamic_cast<const PostgresDialect *>(&db.dialect()))
+        return pg->storedTriggersAndConstraints(db, database, table);
+    return static_cast<const SqliteDialect &>(db.dialect()).storedTriggersAndConstraints(db, database, table);
+}
+
+QStringList dependents(Database &db, const QString &database, const QString &table)
+{
+    if (const auto *pg = dynamic_cast<const PostgresDialect *>(&db.dialect()))
+        return pg->dependents(db, database, table);
+    return static_cast<const SqliteDialect &>(db.dialect()).dependents(db, database, table);
+}
+
+StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table)
+{
+    if (const auto *pg = dynamic_cast<const PostgresDialect *>(&db.dialect()))
+        return pg->storedPrivileges(db, database, table);
+    return {};
+}
+
+void restorePrivileges(Database &db, const QString &database, const QString &table, const StoredPrivileges &privileges)
+{
+    if (const auto *pg = dynamic_cast<const PostgresDialect *>(&db.dialect()))
+        pg->restorePrivileges(db, database, table, privileges);
+}
+
+QString createTableSql(const SqlDialect &dialect, const QString &database, const TableDef &table, const QStringList &extraColumns)
+{
+    QString sql = dialect.createTableSql(database, table);
+    if (extraColumns.isEmpty())
+        return sql;
+    // After the columns, before the table's key (SQLite takes no column
+    // after a table's constraint).
+    const qsizetype key = sql.lastIndexOf(QLatin1String(", PRIMARY KEY ("));
+    const qsizetype at = key >= 0 ? key : sql.size() - 1;
+    return sql.insert(at, QStringLiteral(", ") + extraColumns.join(QStringLiteral(", ")));
+}
 
 std::unique_ptr<SqlDialect> SqlDialect::create(DbConfig::Backend backend)
 {

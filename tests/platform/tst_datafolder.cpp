@@ -15,6 +15,7 @@
 #include "platform/Database.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SqliteJournals.h"
+#include "platform/StoredTable.h"
 #include "server/Schema.h"
 #include "server/Server.h"
 #include "support/TestDatabase.h"
@@ -421,59 +422,248 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesIndexesOnIt)
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam").toInt(), 2);
 }
 
-// An index of the site's that the table made anew cannot take is left out,
-// named with its table in the start's words on standard error and in the
-// notes the start shows; the upgrade goes on, the site's other index kept.
-// The rebuild keeps a column the site added as text of its own kind: on
-// SQLite not a computed one, and caseless, so a unique index may no longer
-// hold on its rows; on PostgreSQL a number becomes text, which an index's
-// condition may not compare.
-TEST_P(DataFolderTest, AnIndexTheRebuiltTableCannotTakeIsNamedByTheStart)
+// The site's own columns on a table an upgrade makes anew keep their names
+// (quoted, mixed case), types, defaults, computing expressions and values
+// (a text longer than the program's columns hold too); its trigger feeding
+// an audit table is made again and fires; on PostgreSQL the counters of a
+// serial and an identity column go on, and every grant on the table, its
+// columns and the serial's counter is as before. Nothing to say.
+TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAndGrants)
 {
     TestDatabase t{GetParam()};
     platform::Database &db = t.db();
     const QString pe = QStringLiteral("tbVestrelPhysicalExam");
-    struct Unfit {
-        QString name, why;
-    };
-    QList<Unfit> unfit;
+    db.exec("ALTER TABLE Vestrel.tbVestrelPhysicalExam ADD COLUMN SiteVisits INTEGER DEFAULT 1");
+    db.exec(R"(ALTER TABLE Vestrel.tbVestrelPhysicalExam ADD COLUMN "Site Note" TEXT)");
+    db.exec(sqlite() ? "ALTER TABLE Vestrel.tbVestrelPhysicalExam ADD COLUMN SiteHospKey AS (upper(HospNum) || '-k')"
+                     : "ALTER TABLE Vestrel.tbVestrelPhysicalExam ADD COLUMN SiteHospKey TEXT GENERATED ALWAYS AS "
+                       "(upper(HospNum) || '-k') STORED");
+    makeSiteIndex(db, "INDEX", "ixSitePhysExamKey", pe, "(SiteHospKey)");
+    makeSiteIndex(db, "INDEX", "ixSitePhysExamRepeat", pe, "(HospNum) WHERE SiteVisits > 1");
+    db.exec("CREATE TABLE Vestrel.tbSiteAudit (IDNum TEXT, Visits INTEGER)");
     if (sqlite()) {
-        // (The notes come in the order of the indexes' names.)
-        db.exec("ALTER TABLE Vestrel.tbVestrelPhysicalExam ADD COLUMN SiteCode TEXT");
-        db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, SiteCode) VALUES ('B1', '', 'ab'), ('B2', '', 'AB')");
-        makeSiteIndex(db, "UNIQUE INDEX", "ixSitePhysExamCode", pe, "(SiteCode)");
-        unfit << Unfit{"ixSitePhysExamCode",
-                       "since the database refused it: UNIQUE constraint failed: tbVestrelPhysicalExam.sitecode; "};
-        db.exec("ALTER TABLE Vestrel.tbVestrelPhysicalExam ADD COLUMN SiteHospKey AS (upper(HospNum))");
-        makeSiteIndex(db, "INDEX", "ixSitePhysExamKey", pe, "(SiteHospKey)");
-        unfit << Unfit{"ixSitePhysExamKey", "since it names the column SiteHospKey, which the new table does not have; "};
+        db.exec("CREATE TRIGGER Vestrel.trSiteAudit AFTER INSERT ON tbVestrelPhysicalExam FOR EACH ROW "
+                "BEGIN INSERT INTO tbSiteAudit (IDNum, Visits) VALUES (NEW.IDNum, NEW.SiteVisits); END");
     } else {
-        db.exec("ALTER TABLE Vestrel.tbVestrelPhysicalExam ADD COLUMN SiteVisits INTEGER");
-        makeSiteIndex(db, "INDEX", "ixSitePhysExamRepeat", pe, "(HospNum) WHERE SiteVisits > 1");
-        unfit << Unfit{"ixsitephysexamrepeat",
-                       "since the database refused it: operator does not exist: character varying > integer; "};
+        db.exec("CREATE FUNCTION vestrel.site_audit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "INSERT INTO vestrel.tbsiteaudit (IDNum, Visits) VALUES (NEW.IDNum, NEW.SiteVisits); RETURN NULL; END $$");
+        db.exec("CREATE TRIGGER trSiteAudit AFTER INSERT ON vestrel.tbvestrelphysicalexam FOR EACH ROW "
+                "EXECUTE FUNCTION vestrel.site_audit()");
+        // A serial and an identity column: their counters go on after the
+        // upgrade, the serial's grant kept.
+        db.exec("ALTER TABLE vestrel.tbvestrelphysicalexam ADD COLUMN SiteSeq SERIAL");
+        db.exec("ALTER TABLE vestrel.tbvestrelphysicalexam ADD COLUMN SiteId INTEGER GENERATED ALWAYS AS IDENTITY");
+        db.exec("GRANT USAGE ON SEQUENCE vestrel.tbvestrelphysicalexam_siteseq_seq TO PUBLIC");
+        db.exec("GRANT SELECT, INSERT ON vestrel.tbvestrelphysicalexam TO PUBLIC");
+        db.exec(R"(GRANT UPDATE ("Site Note", HospNum) ON vestrel.tbvestrelphysicalexam TO PUBLIC)");
     }
-    makeSiteIndex(db, "INDEX", "ixSitePhysExamHosp", pe, "(HospNum)");
-    const QString fit = sqlite() ? "ixSitePhysExamHosp" : "ixsitephysexamhosp";
-    const QString kept = siteIndexOf(db, fit);
-    db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum) VALUES ('A1', '', '100002')");
+    const QString longNote = QString(200, QLatin1Char('n'));
+    db.exec(R"(INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum, SiteVisits, "Site Note") )"
+            "VALUES ('A1', '', '100002x', 3, ?)",
+            {longNote});
+    auto siteColumns = [&] {
+        QStringList out;
+        for (const auto &c : platform::storedColumns(t.db(), "Vestrel", pe))
+            if (c.name.startsWith("Site", Qt::CaseInsensitive))
+                out << c.definitionSql;
+        return out;
+    };
+    const QString grants = "SELECT CAST(relacl AS text) || ' ' || (SELECT string_agg(attname || '=' || CAST(attacl AS text), ' ' "
+                           "ORDER BY attname) FROM pg_attribute WHERE attrelid = c.oid AND attacl IS NOT NULL) || ' ' || "
+                           "(SELECT CAST(relacl AS text) FROM pg_class WHERE oid = "
+                           "CAST('vestrel.tbvestrelphysicalexam_siteseq_seq' AS regclass)) "
+                           "FROM pg_class c WHERE oid = CAST('vestrel.tbvestrelphysicalexam' AS regclass)";
+    const QStringList columnsBefore = siteColumns();
+    ASSERT_EQ(columnsBefore.size(), sqlite() ? 3 : 5);
+    const QString grantsBefore = sqlite() ? QString() : db.scalar(grants).toString();
+    const QString repeat = siteIndexOf(db, sqlite() ? "ixSitePhysExamRepeat" : "ixsitephysexamrepeat");
     testing::internal::CaptureStderr();
     startUpgradingThePhysicalExamination(t);
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ(said.toStdString(), "");
+    EXPECT_EQ(siteColumns(), columnsBefore);
+    if (!sqlite()) {
+        EXPECT_EQ(t.db().scalar(grants).toString().toStdString(), grantsBefore.toStdString());
+    }
+    EXPECT_EQ(siteIndexOf(t.db(), sqlite() ? "ixSitePhysExamRepeat" : "ixsitephysexamrepeat"), repeat);
+    EXPECT_FALSE(siteIndexOf(t.db(), sqlite() ? "ixSitePhysExamKey" : "ixsitephysexamkey").isEmpty());
+    const platform::Recordset kept = t.db().query(
+        R"(SELECT SiteVisits, "Site Note", SiteHospKey FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A1')");
+    ASSERT_EQ(kept.recordCount(), 1);
+    EXPECT_EQ(kept.at(0, 0).toInt(), 3);
+    EXPECT_EQ(kept.at(0, 1).toString(), longNote);
+    EXPECT_EQ(kept.at(0, 2).toString(), "100002X-k");
+    t.db().exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum) VALUES ('A2', '', 'h7')");
+    EXPECT_EQ(t.db().scalar("SELECT SiteHospKey FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toString(), "H7-k");
+    EXPECT_EQ(t.db().scalar("SELECT Visits FROM Vestrel.tbSiteAudit WHERE IDNum = 'A2'").toInt(), 1) << "the trigger fired";
+    if (!sqlite()) {
+        EXPECT_EQ(t.db().scalar("SELECT SiteSeq FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toInt(), 2);
+        EXPECT_EQ(t.db().scalar("SELECT SiteId FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toInt(), 2);
+    }
+}
+
+// A view reading the table an upgrade makes anew, or another table's
+// foreign key to it, refuses the start in words naming it with its
+// definition and saying what to do; nothing was changed, and once it is
+// dropped the start upgrades.
+TEST_P(DataFolderTest, AViewOrForeignKeyOnARebuiltTableRefusesTheStartWithNothingChanged)
+{
+    struct Case {
+        const char *what, *make, *named, *drop;
+    };
+    const Case cases[] = {
+        {"view", "CREATE VIEW Vestrel.vwSiteExams AS SELECT IDNum, HospNum FROM Vestrel.tbVestrelPhysicalExam",
+         "view", "DROP VIEW Vestrel.vwSiteExams"},
+        {"foreign key", "CREATE TABLE Vestrel.tbSiteFollowUp (IDNum VARCHAR(15), TransNum VARCHAR(20), "
+                        "FOREIGN KEY (IDNum, TransNum) REFERENCES tbVestrelPhysicalExam (IDNum, TransNum))",
+         "foreign key", "DROP TABLE Vestrel.tbSiteFollowUp"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase t{GetParam()};
+        QString make = QString::fromLatin1(c.make);
+        if (sqlite())
+            make.replace("FROM Vestrel.", "FROM ").replace("REFERENCES tbV", "REFERENCES tbV");
+        else
+            make.replace("REFERENCES tbV", "REFERENCES Vestrel.tbV");
+        t.db().exec(make);
+        t.db().exec("UPDATE Vestrel.tbSchemaVersion SET Version = 19");
+        t.close();
+        const QString message = refusal(t.config());
+        EXPECT_TRUE(message.startsWith("The upgrade must make the table Vestrel.tbVestrelPhysicalExam anew, and the "
+                                       + QString::fromLatin1(c.named)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains("sitefollowup", Qt::CaseInsensitive) || message.contains("vwsiteexams", Qt::CaseInsensitive))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains("nothing was changed.\nDrop it before the upgrade")) << message.toStdString();
+        auto as = platform::Database::open(t.config(), server::databaseNames());
+        EXPECT_EQ(as->scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), 19);
+        as->exec(QString::fromLatin1(c.drop));
+        as.reset();
+        t.open();
+        EXPECT_EQ(t.db().scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), server::schemas::vestrel().version);
+    }
+}
+
+// An upgrade makes every caseless index of a table that is still held in
+// an older form anew, not only the first it finds.
+TEST_P(DataFolderTest, EveryCaselessIndexOfAnOlderFormOnATableIsMadeAnew)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite holds a caseless index as it is";
+    TestDatabase t{GetParam()};
+    const platform::DatabaseDef vestrel = server::schemas::vestrel();
+    QStringList older;
+    for (const platform::IndexDef &index : vestrel.table("tbVestrelRequest")->indexes)
+        if (!index.caseless.isEmpty()) {
+            t.db().exec(QStringLiteral("DROP INDEX Vestrel.%1").arg(index.name));
+            t.db().exec(QStringLiteral("CREATE INDEX %1 ON Vestrel.tbVestrelRequest (%2)").arg(index.name, index.columns.join(", ")));
+            older << index.name.toLower();
+        }
+    ASSERT_GE(older.size(), 2);
+    t.db().exec("UPDATE Vestrel.tbSchemaVersion SET Version = ?", {vestrel.version - 1});
+    t.close();
+    t.open();
+    for (const QString &name : older)
+        EXPECT_TRUE(siteIndexOf(t.db(), name).contains("upper(")) << siteIndexOf(t.db(), name).toStdString();
+}
+
+// A start whose upgrade makes a probe table anew under its new definition
+// (one migration past Vestrel's version); the set's own tables are as new.
+static void startRebuildingAProbe(TestDatabase &t, const platform::TableDef &probe)
+{
+    QList<platform::DatabaseDef> defs = server::schema();
+    for (platform::DatabaseDef &def : defs)
+        if (def.name == QLatin1String("Vestrel")) {
+            def.version += 1;
+            def.migrations << platform::Migration{def.version, [probe](platform::Database &d) {
+                                                      platform::rebuildTable(d, "Vestrel", probe);
+                                                  }};
+        }
+    platform::applySchema(t.db(), defs);
+}
+
+// What the table made anew cannot take is left out, named with its table
+// and its definition in the start's words on standard error, in the notes
+// the start shows, and in the upgrade notes kept in the database with the
+// upgrade; the upgrade goes on, the site's other index kept. The probe's
+// new definition changes what its column A holds: caseless on SQLite (a
+// unique index over 'ab' and 'AB' no longer holds), and on PostgreSQL a key
+// over it that cannot hold a null (the null becomes '', beside an ''). It
+// makes N, a number, a text: PostgreSQL then refuses the site's column
+// computed from N and its trigger that compares it, which SQLite keeps.
+TEST_P(DataFolderTest, WhatTheRebuiltTableCannotTakeIsNamedByTheStartAndKept)
+{
+    TestDatabase t{GetParam()};
+    using platform::ColType;
+    const platform::TableDef probe{
+        "tbUnfitProbe", {{"A", ColType::Text, 10}, {"B", ColType::Text, 10}, {"N", ColType::Text, 10}}, {"A", "B"}, {}};
+    if (sqlite()) {
+        t.db().exec("CREATE TABLE Vestrel.tbUnfitProbe (A TEXT, B TEXT, N INTEGER)");
+        t.db().exec("ALTER TABLE Vestrel.tbUnfitProbe ADD COLUMN G AS (N * 2)");
+        t.db().exec("CREATE TRIGGER Vestrel.trSiteProbe AFTER INSERT ON tbUnfitProbe WHEN NEW.N > 1 BEGIN SELECT 1; END");
+    } else {
+        t.db().exec("CREATE TABLE Vestrel.tbUnfitProbe (A VARCHAR(10), B VARCHAR(10), N INTEGER)");
+        t.db().exec("ALTER TABLE Vestrel.tbUnfitProbe ADD COLUMN G INTEGER GENERATED ALWAYS AS (N * 2) STORED");
+        t.db().exec("CREATE FUNCTION vestrel.site_probe() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$");
+        t.db().exec("CREATE TRIGGER trSiteProbe BEFORE INSERT ON vestrel.tbunfitprobe FOR EACH ROW WHEN (NEW.N > 1) "
+                    "EXECUTE FUNCTION vestrel.site_probe()");
+    }
+    t.db().exec(QStringLiteral("INSERT INTO Vestrel.tbUnfitProbe (A, B, N) VALUES ")
+                + (sqlite() ? "('ab', 'b1', 3), ('AB', 'b2', 4)" : "(NULL, 'b1', 3), ('', 'b2', 4)"));
+    makeSiteIndex(t.db(), "UNIQUE INDEX", "ixSiteProbeA", "tbUnfitProbe", "(A)");
+    makeSiteIndex(t.db(), "INDEX", "ixSiteProbeB", "tbUnfitProbe", "(B)");
+    const QString unfit = sqlite() ? "ixSiteProbeA" : "ixsiteprobea", fit = sqlite() ? "ixSiteProbeB" : "ixsiteprobeb";
+    const QString keptB = siteIndexOf(t.db(), fit);
+    testing::internal::CaptureStderr();
+    startRebuildingAProbe(t, probe);
     const QStringList said = QString::fromStdString(testing::internal::GetCapturedStderr()).split('\n', Qt::SkipEmptyParts);
 
-    ASSERT_EQ(said.size(), unfit.size()) << said.join('\n').toStdString();
-    ASSERT_EQ(platform::upgradeNotes().size(), unfit.size());
-    for (int i = 0; i < unfit.size(); ++i) {
-        const QString note = QStringLiteral("upgrade of Vestrel.tbVestrelPhysicalExam: the index %1 was not made again on "
-                                            "the table made anew, %2the upgrade went on without it. Make it again in a "
-                                            "form the new table takes, if it is still needed.")
-                                 .arg(unfit.at(i).name, unfit.at(i).why);
-        EXPECT_EQ(said.at(i).toStdString(), ("ostrevanic: " + note).toStdString());
-        EXPECT_EQ(platform::upgradeNotes().at(i).toStdString(), note.toStdString());
-        EXPECT_EQ(siteIndexOf(t.db(), unfit.at(i).name), QString());
+    QStringList notes;
+    if (!sqlite())
+        notes << "upgrade of Vestrel.tbUnfitProbe: the column g was not made again on the table made anew, since the database "
+                 "refused it: operator does not exist: character varying * integer; the upgrade went on without it and its "
+                 "values. It was: g integer GENERATED ALWAYS AS ((n * 2)) STORED"
+              << "upgrade of Vestrel.tbUnfitProbe: 1 row(s) without A were kept with an empty A, since its key cannot hold none.";
+    notes << QStringLiteral("upgrade of Vestrel.tbUnfitProbe: the index %1 was not made again on the table made anew, since "
+                            "the database refused it: %2; the upgrade went on without it. Make it again in a form the new "
+                            "table takes, if it is still needed. It was: %3")
+                 .arg(unfit,
+                      sqlite() ? "UNIQUE constraint failed: tbUnfitProbe.A"
+                               : "could not create unique index \"ixsiteprobea\"",
+                      sqlite() ? "CREATE UNIQUE INDEX Vestrel.ixSiteProbeA ON tbUnfitProbe (A)"
+                               : "CREATE UNIQUE INDEX \"ixsiteprobea\" ON vestrel.tbunfitprobe USING btree (a)");
+    if (!sqlite())
+        notes << "upgrade of Vestrel.tbUnfitProbe: the trigger trsiteprobe was not made again on the table made anew, since "
+                 "the database refused it: operator does not exist: character varying > integer; the upgrade went on without "
+                 "it. It was: CREATE TRIGGER trsiteprobe BEFORE INSERT ON vestrel.tbunfitprobe FOR EACH ROW WHEN ((new.n > 1)) "
+                 "EXECUTE FUNCTION vestrel.site_probe()";
+    EXPECT_EQ(platform::upgradeNotes().join('\n').toStdString(), notes.join('\n').toStdString());
+    ASSERT_EQ(said.size(), notes.size()) << said.join('\n').toStdString();
+    for (int i = 0; i < notes.size(); ++i)
+        EXPECT_EQ(said.at(i).toStdString(), ("ostrevanic: " + notes.at(i)).toStdString());
+    EXPECT_EQ(siteIndexOf(t.db(), unfit), QString());
+    EXPECT_EQ(siteIndexOf(t.db(), fit), keptB);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbUnfitProbe").toInt(), 2);
+    if (sqlite()) {
+        EXPECT_EQ(t.db().scalar("SELECT G FROM Vestrel.tbUnfitProbe WHERE B = 'b2'").toInt(), 8);
+        EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.sqlite_master WHERE name = 'trSiteProbe'").toInt(), 1);
     }
-    EXPECT_EQ(siteIndexOf(t.db(), fit), kept);
-    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam WHERE HospNum = '100002'").toInt(), 1);
+
+    // Read again on a connection of its own, as after a start killed past
+    // the upgrade's commit.
+    t.close();
+    auto again = platform::Database::open(t.config(), server::databaseNames());
+    const platform::Recordset kept = again->query("SELECT Note, NoteDate FROM Patient_Data.tbUpgradeNote");
+    QStringList stored;
+    for (int i = 0; i < kept.recordCount(); ++i) {
+        stored << kept.at(i, 0).toString();
+        EXPECT_LE(qAbs(platform::toDateTime(kept.at(i, 1)).secsTo(again->serverNow())), 300);
+    }
+    stored.sort();
+    notes.sort();
+    EXPECT_EQ(stored, notes);
 }
 
 TEST(DataFolderFirstStart, AnUnfinishedFirstStartIsSetUpAgainAndASetUpFolderStaysRefused)

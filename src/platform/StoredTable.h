@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include "platform/Schema.h"
+
+namespace platform {
+
+class Database;
+class SqlDialect;
+
+// What the site gave a table beyond its definition, as the engine's
+// catalogue holds it: what a table made anew under the same name
+// (rebuildTable) must get again. Each asks the connection's dialect.
+
+// A column of the table, as the catalogue holds it.
+struct StoredColumn {
+    QString name;
+    // Its definition in a CREATE TABLE as it was: the name as an
+    // identifier, its type, default or computing expression, NOT NULL.
+    QString definitionSql;
+    // Computed by the engine: a copy of the rows does not write it.
+    bool generated = false;
+    // The engine holds the name in a case only a quoted identifier writes
+    // (PostgreSQL: not all lower case), so no plain name of a definition's
+    // is it.
+    bool quoted = false;
+    // The counter the column owns (a site's serial column on PostgreSQL),
+    // its database named: it goes with the old table unless set free first.
+    QString ownedCounter;
+    // An identity column's kind ("ALWAYS", "BY DEFAULT"; PostgreSQL): its
+    // values are copied over it, and its new counter goes on after them.
+    QString identity;
+};
+// Every column of the table, in its order.
+QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table);
+
+// Something defined on a table that goes with it when it is dropped: its
+// name, the statement that makes it again on a table of the same name, and
+// its definition as the site reads it.
+struct StoredObject {
+    QString kind;  // "trigger", "constraint"
+    QString name;
+    QString createSql;
+    QString definition;
+};
+// The table's triggers, and on PostgreSQL its constraints but the key.
+QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table);
+
+// What depends on the table from outside it and would be lost or broken
+// with it (a view, another table's foreign key), one phrase each naming the
+// object and giving its definition.
+QStringList dependents(Database &db, const QString &database, const QString &table);
+
+// Who owns a table and may do what with it, its columns and its counters
+// (by column): read before it is dropped, given again to the table made
+// anew. Empty where the engine has no privileges (SQLite).
+struct StoredGrant {
+    QString what;  // "SELECT", "UPDATE (col)"
+    QString to;    // the grantee as an identifier, or PUBLIC; WITH GRANT OPTION
+};
+struct StoredPrivileges {
+    QString owner;
+    QList<StoredGrant> grants;
+    QList<QPair<QString, QList<StoredGrant>>> counters;
+};
+StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table);
+// Gives the table made anew the old one's owner and grants, and takes what
+// default privileges gave it that the old one did not have.
+void restorePrivileges(Database &db, const QString &database, const QString &table, const StoredPrivileges &privileges);
+
+// The dialect's CREATE TABLE of `table` with column definitions as written
+// (StoredColumn::definitionSql) after its own.
+QString createTableSql(const SqlDialect &dialect, const QString &database, const TableDef &table, const QStringList &extraColumns);
+
+}  // namespace platform
