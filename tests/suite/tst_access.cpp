@@ -11,11 +11,17 @@
 #include <unistd.h>
 #include <thread>
 
+#include "app/App.h"
+#include "app/Globals.h"
+#include "app/ReportService.h"
 #include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
+#include "general_exam/Module.h"
 #include "packages/PackageFixture.h"
 #include "platform/CommandLine.h"
+#include "platform/Controls.h"
 #include "platform/Database.h"
+#include "platform/Forms.h"
 #include "platform/Settings.h"
 #include "platform/Widgets.h"
 #include "platform/fields/Groups.h"
@@ -23,10 +29,13 @@
 #include "registration/frmRegistration.h"
 #include "seafarer/Globals.h"
 #include "server/Server.h"
+#include "suite/CurrentUser.h"
 #include "suite/LoginGuard.h"
 #include "suite/PasswordHash.h"
 #include "suite/Rights.h"
+#include "suite/Suite.h"
 #include "suite/Users.h"
+#include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
 using namespace suite;
@@ -989,6 +998,58 @@ TEST_P(AccessTest, TheClerksRoleWritesNoVersionOrInstallationRowAndSetsNoCounter
         db().exec(QStringLiteral("DELETE FROM PASSWORD.tbpasswordaccess WHERE EmployeeID = 'CLK'"));
         db().exec(QStringLiteral("DELETE FROM PASSWORD.tbpasswordmain WHERE EmployeeID = 'CLK'"));
     }
+}
+
+// A clerks' role given exactly README.md's grants once, before an upgrade
+// that makes the examination and seafarer tables anew (Vestrel set back to
+// 19, REGISTER to 6) that the owner starts: with no grant run again, the
+// clerk saves and prints an examination on a rebuilt table through its
+// window, and does every other save and print of the clerk's.
+TEST_P(AccessTest, AfterAnUpgradeThatMakesTablesAnewTheClerkSavesAndPrintsWithNoGrantRunAgain)
+{
+    if (GetParam() != platform::DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "roles and grants are the server's";
+    const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
+    grantClerk(db(), role);
+    db().exec(QStringLiteral("UPDATE Vestrel.tbSchemaVersion SET Version = 19"));
+    db().exec(QStringLiteral("UPDATE REGISTER.tbSchemaVersion SET Version = 6"));
+    const QString oid = QStringLiteral("SELECT CAST(CAST('vestrel.tbvestrelphysicalexam' AS regclass) AS oid)");
+    const QString before = db().scalar(oid).toString();
+    m_db.close();
+    m_db.open();  // the owner's start upgrades
+    ASSERT_NE(db().scalar(oid).toString(), before) << "the table was made anew";
+    {
+        auto as = server::openDatabase(asRole(m_db.config(), role));
+        platform::setCurrentDatabase(as.get());
+        platform::Forms::instance().reset();
+        suite::registerForms();
+        app::registerForms();
+        general_exam::registerForms();
+        bindFormSlots(false);
+        suite::currentUser().setLoggedIn(QStringLiteral("DOC"), QStringLiteral("TEST"));
+        platform::Form *sheet = gPhysicalExamForm();
+        const QString values[] = {"O'BRIEN", "PATRICK", "", "C-26002", "100002", "500002B", "AR-1001", "BLUEWAVE SHIPPING", "T-9"};
+        const char *boxes[] = {"txtSname", "txtFname", "txtMname", "txtContNo", "txtHospNo", "txtIDNum", "txtCode", "txtCompany", "txtTransNo"};
+        for (int i = 0; i < 9; ++i)
+            platform::controls::setText(sheet, QString::fromLatin1(boxes[i]), values[i]);
+        platform::controls::setValue(sheet, "dtExamDate", QDate::currentDate());
+        ScriptedMessages script;
+        QString printed;
+        script.onModal("frmReportView", [&](QDialog *d) {
+            if (gReport)
+                printed = gReport->document().toText();
+            d->close();
+        });
+        platform::controls::click(sheet, "cmdPrint");  // save and print
+        EXPECT_TRUE(printed.contains(QLatin1String("O'BRIEN, PATRICK"))) << printed.toStdString();
+        EXPECT_TRUE(script.done());
+        platform::Forms::instance().reset();
+        suite::currentUser().clear();
+        platform::setCurrentDatabase(&db());
+        ASSERT_NO_FATAL_FAILURE(clerksSavesAndPrints(db(), *as));
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = '500002B'")).toInt(), 1);
+    dropRole(db(), role);
 }
 
 // A start that finds the schemas' lock held (another workstation's start
