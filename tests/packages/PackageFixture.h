@@ -114,18 +114,6 @@ public:
             QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, text);
     }
-    // Types each character as the keyboard (or an input method) sends it,
-    // whatever character it is, at the caret.
-    static void typeKeys(QLineEdit *box, const QString &text)
-    {
-        box->setFocus();
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(box, &press);
-            QApplication::sendEvent(box, &release);
-        }
-    }
     // A control number that reads as `control`: each way of writing it
     // alike that the box and the server take for it (fullwidth forms,
     // small letters, and characters that show nothing before, inside and

@@ -196,7 +196,7 @@ TEST_F(RegisterTest, ALookAlikeOfAnotherExamineesControlNumberIsRefusedTypedOrPa
                 if (pasted)
                     EXPECT_TRUE(pasteBy(PasteRoad::CtrlV, box, control));
                 else
-                    typeKeys(box, control);
+                    typeCharacters(box, control);
                 leaveWith(control == cyrillic ? unreadable : taken,
                           control.toStdString() + (pasted ? " pasted" : " typed"));
             }

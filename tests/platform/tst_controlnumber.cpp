@@ -38,18 +38,6 @@ QString ucs(char32_t c)
     return QStringView(QChar::fromUcs4(c)).toString();
 }
 
-// Types each character as a keyboard (or an input method) sends it.
-void typeText(QWidget *box, const QString &text)
-{
-    box->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(box, &press);
-        QApplication::sendEvent(box, &release);
-    }
-}
-
 // "C-26004" with `c` before it, inside it (after "C-26") and after it.
 QStringList placed(const QString &c)
 {
@@ -120,7 +108,7 @@ TEST(ControlNumber, ABoxShowsTypedPastedAndWrittenTextFolded)
     box->show();
     const QString zwsp = ucs(0x200B);
 
-    typeText(box, QStringLiteral("c-26") + zwsp + QStringLiteral("００4") + ucs(0xFEFF));
+    typeCharacters(box, QStringLiteral("c-26") + zwsp + QStringLiteral("００4") + ucs(0xFEFF));
     EXPECT_EQ(box->text(), QStringLiteral("C-26004"));
     EXPECT_EQ(box->cursorPosition(), 7);
 

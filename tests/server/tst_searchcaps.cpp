@@ -361,10 +361,7 @@ TEST_P(SearchCapsTest, TheCountsBeforeAListStopAtTheirThreshold)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        QList<RanStatement> counts;
-        for (const RanStatement &s : statementsRun(c.run))
-            if (s.sql.startsWith(QLatin1String("SELECT COUNT(*) FROM (")))
-                counts << s;
+        const QList<RanStatement> counts = countsRun(c.run);
         ASSERT_EQ(counts.size(), 1);
         EXPECT_EQ(db.scalar(counts.first().sql, counts.first().params).toInt(), c.threshold) << counts.first().sql.toStdString();
     }

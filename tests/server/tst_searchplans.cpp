@@ -341,10 +341,7 @@ TEST_F(SearchPlanTest, TheCountsBeforeAListReadTheirIndexUpToTheThresholdOnly)
     const QRegularExpression removed(QStringLiteral("Rows Removed by Filter: (\\d+)"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        QList<RanStatement> counts;
-        for (const RanStatement &s : statementsRun(c.run))
-            if (s.sql.startsWith(QLatin1String("SELECT COUNT(*) FROM (")))
-                counts << s;
+        const QList<RanStatement> counts = countsRun(c.run);
         ASSERT_EQ(counts.size(), 1);
         const QString p = planOf(db(), counts.first());
         // A bitmap or a sort would mean every match read first.

@@ -24,3 +24,7 @@ bool canPasteBy(PasteRoad road);
 // the keys and the menu, at its end for a drop or a middle click. False when
 // the menu had no Paste item to click.
 bool pasteBy(PasteRoad road, QWidget *box, const QString &text);
+
+// Types `text` into `box` one character at a time, each as the keyboard (or
+// an input method) sends it, whatever character it is, at the caret.
+void typeCharacters(QWidget *box, const QString &text);

@@ -35,6 +35,15 @@ QList<RanStatement> statementsRun(const std::function<void()> &run)
     return ran;
 }
 
+QList<RanStatement> countsRun(const std::function<void()> &run)
+{
+    QList<RanStatement> counts;
+    for (const RanStatement &s : statementsRun(run))
+        if (s.sql.startsWith(QLatin1String("SELECT COUNT(*) FROM (")))
+            counts << s;
+    return counts;
+}
+
 QString planOf(platform::Database &db, const RanStatement &statement, bool analyze)
 {
     QStringList lines;
