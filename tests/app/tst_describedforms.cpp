@@ -25,8 +25,8 @@
 #include "support/TestDatabase.h"
 
 // Readable values in failure messages.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-void PrintTo(const QVariant &v, std::ostream *os) { *os << '"' << v.toString().toStdString() << '"'; }
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QVariant &v, std::ostream *os) { *os << '"' << v.toString().toStdString() << '"'; }
 
 using namespace platform;
 using namespace platform::fields;

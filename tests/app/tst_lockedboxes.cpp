@@ -24,7 +24,7 @@
 using platform::Form;
 
 // A colour in a failure's message by its name (#rrggbb).
-void PrintTo(const QColor &colour, std::ostream *out)
+static void PrintTo(const QColor &colour, std::ostream *out)
 {
     *out << colour.name().toStdString();
 }

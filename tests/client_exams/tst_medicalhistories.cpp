@@ -21,7 +21,7 @@
 #include "support/TestDatabase.h"
 
 // Readable values in failure messages.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace platform;
 

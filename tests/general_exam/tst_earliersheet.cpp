@@ -18,7 +18,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-void PrintTo(const QString &s, std::ostream *os)
+static void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }

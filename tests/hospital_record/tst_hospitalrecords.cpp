@@ -8,7 +8,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace platform;
 using namespace hospital_record;

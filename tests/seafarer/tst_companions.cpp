@@ -19,8 +19,8 @@
 #include "support/TestDatabase.h"
 
 // Readable values in failure messages.
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-void PrintTo(const QVariant &v, std::ostream *os)
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QVariant &v, std::ostream *os)
 {
     *os << (v.isValid() ? v.typeName() : "invalid") << "(" << v.toString().toStdString() << ")";
 }

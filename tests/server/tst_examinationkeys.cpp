@@ -6,7 +6,7 @@
 #include "server/records/PhysicalExamination.h"
 #include "support/TestDatabase.h"
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace platform;
 using server::results::ResultStore;

@@ -5,7 +5,7 @@
 #include "server/records/SelbrookExamination.h"
 #include "support/TestDatabase.h"
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace platform;
 using platform::fields::UpdatableRow;
