@@ -9,7 +9,7 @@
 #include "platform/fields/Builder.h"
 #include "support/Paste.h"
 
-void PrintTo(const QString &s, std::ostream *os)
+static void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
