@@ -228,9 +228,9 @@ const std::vector<Case> &cases()
         cancellationCase("cancel_package_DELA", "DELA", false),
         cancellationCase("cancel_package_SANTOS", "SANTOS", false),
         cancellationCase("cancel_package_SA", "SA", false),
-        // SALAS, common where added after the server last gathered its
-        // statistics (docs/performance.md says how), SALA the prefix of it
-        // and SALAZAR.
+        // SALAS, SALA (the prefix of it and of SALAZAR): the names to time
+        // where many SALAS rows were added after the server last gathered
+        // its statistics; on the generated set as it is, an ordinary name.
         cancellationCase("cancel_exam_SALA", "SALA", true),
         cancellationCase("cancel_package_SALAS", "SALAS", false),
         patientCase("patient_SALAS", "SALAS"),
