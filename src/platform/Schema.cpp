@@ -103,6 +103,27 @@ static QString engineReason(const QString &text)
     return reason;
 }
 
+// Runs `sql` inside a savepoint: empty when it ran, else the engine's
+// reason for refusing it, with the rest of the transaction still usable
+// (PostgreSQL would refuse every statement after a failed one). Only the
+// statement's own refusal is answered so: a lost link, a full disk or a
+// lock fail the upgrade as any step does.
+static QString refusalInSavepoint(Database &db, const QString &sql)
+{
+    db.exec(QStringLiteral("SAVEPOINT upgrade_try"));
+    try {
+        db.exec(sql);
+        db.exec(QStringLiteral("RELEASE SAVEPOINT upgrade_try"));
+        return {};
+    } catch (const DbError &e) {
+        if (e.kind() != DbError::Kind::Statement)
+            throw;
+        db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT upgrade_try"));
+        db.exec(QStringLiteral("RELEASE SAVEPOINT upgrade_try"));
+        return engineReason(e.message());
+    }
+}
+
 // Makes again on a table made anew the indexes the old one had that its
 // definition does not make. One it cannot take is left out with a note:
 // its columns and condition were the site's, and the table is the one the
@@ -124,22 +145,10 @@ static void makeIndexesAgain(Database &db, const QString &database, const QStrin
         } else if (index.createSql.isEmpty()) {
             why = QStringLiteral("the database's catalogue holds it in a form the program cannot read");
         } else {
-            // A failed statement leaves the rest of the transaction usable
-            // (PostgreSQL would refuse every statement after it).
-            db.exec(QStringLiteral("SAVEPOINT remade_index"));
-            try {
-                db.exec(index.createSql);
-                db.exec(QStringLiteral("RELEASE SAVEPOINT remade_index"));
+            const QString refused = refusalInSavepoint(db, index.createSql);
+            if (refused.isEmpty())
                 continue;
-            } catch (const DbError &e) {
-                // Only the index's own refusal is left out: a lost link, a
-                // full disk or a lock fail the upgrade as any step does.
-                if (e.kind() != DbError::Kind::Statement)
-                    throw;
-                db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT remade_index"));
-                db.exec(QStringLiteral("RELEASE SAVEPOINT remade_index"));
-                why = QStringLiteral("the database refused it: %1").arg(engineReason(e.message()));
-            }
+            why = QStringLiteral("the database refused it: %1").arg(refused);
         }
         noteUpgrade(database, table,
                     QStringLiteral("the index %1 was not made again on the table made anew, since %2; the upgrade went on "
@@ -159,18 +168,10 @@ static void makeObjectsAgain(Database &db, const QString &database, const QStrin
     for (const StoredObject &object : objects) {
         QString why = QStringLiteral("the database's catalogue holds it in a form the program cannot read");
         if (!object.createSql.isEmpty()) {
-            db.exec(QStringLiteral("SAVEPOINT remade_object"));
-            try {
-                db.exec(object.createSql);
-                db.exec(QStringLiteral("RELEASE SAVEPOINT remade_object"));
+            const QString refused = refusalInSavepoint(db, object.createSql);
+            if (refused.isEmpty())
                 continue;
-            } catch (const DbError &e) {
-                if (e.kind() != DbError::Kind::Statement)
-                    throw;
-                db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT remade_object"));
-                db.exec(QStringLiteral("RELEASE SAVEPOINT remade_object"));
-                why = QStringLiteral("the database refused it: %1").arg(engineReason(e.message()));
-            }
+            why = QStringLiteral("the database refused it: %1").arg(refused);
         }
         noteUpgrade(database, table,
                     QStringLiteral("the %1 %2 was not made again on the table made anew, since %3; the upgrade went on "
@@ -193,18 +194,7 @@ static void makeWithSiteColumns(Database &db, const QString &database, const QSt
         QStringList definitions;
         for (const StoredColumn &column : columns)
             definitions << column.definitionSql;
-        db.exec(QStringLiteral("SAVEPOINT new_table"));
-        try {
-            db.exec(createTableSql(db.dialect(), database, fresh, definitions));
-            db.exec(QStringLiteral("RELEASE SAVEPOINT new_table"));
-            return {};
-        } catch (const DbError &e) {
-            if (e.kind() != DbError::Kind::Statement)
-                throw;
-            db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT new_table"));
-            db.exec(QStringLiteral("RELEASE SAVEPOINT new_table"));
-            return engineReason(e.message());
-        }
+        return refusalInSavepoint(db, createTableSql(db.dialect(), database, fresh, definitions));
     };
     const QString refused = make(site);
     if (refused.isEmpty())
@@ -240,7 +230,7 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     // lost or broken with it: the site drops it first and makes it again
     // after the upgrade. The whole upgrade is one transaction, so nothing
     // is changed by the refusal.
-    const QStringList dependingOn = dependents(db, database, table.name);
+    const QStringList dependingOn = dialect.dependents(db, database, table.name);
     if (!dependingOn.isEmpty())
         throw DbError(QStringLiteral("The upgrade must make the table %1.%2 anew, and %3 depends on it, which the upgrade "
                                      "cannot keep; nothing was changed.\nDrop it before the upgrade (keep its definition, "
@@ -258,8 +248,8 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
             kept << index;
     // The schema's own triggers were dropped before the migrations: those
     // found are the site's.
-    const QList<StoredObject> objects = storedTriggersAndConstraints(db, database, table.name);
-    const StoredPrivileges privileges = storedPrivileges(db, database, table.name);
+    const QList<StoredObject> objects = dialect.storedTriggersAndConstraints(db, database, table.name);
+    const StoredPrivileges privileges = dialect.storedPrivileges(db, database, table.name);
     TableDef fresh = table;
     fresh.name = table.name + QStringLiteral("_rebuilt");
     // A column the definition does not name (the site's, or one a save
@@ -267,7 +257,7 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     // catalogue holds them, and its name as written.
     QStringList existing, emptied;
     QList<StoredColumn> site;
-    for (const StoredColumn &column : storedColumns(db, database, table.name)) {
+    for (const StoredColumn &column : dialect.storedColumns(db, database, table.name)) {
         if (!column.quoted && table.column(column.name))
             existing << column.name.toLower();
         else
@@ -326,7 +316,7 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
                           .arg(quotedName(column.name), database, table.name),
                       {QStringLiteral("%1.%2").arg(database, table.name), column.name});
     }
-    restorePrivileges(db, database, table.name, privileges);
+    dialect.restorePrivileges(db, database, table.name, privileges);
     if (!emptied.isEmpty())
         noteUpgrade(database, table.name, emptied.join(QStringLiteral("; ")) + QStringLiteral(", since its key cannot hold none."));
     for (const IndexDef &index : table.indexes)
@@ -552,11 +542,9 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     const QString first = defs.first().name;
     if (wrote)
         applyTable(db, first, kUpgradeNoteTable);
-    if (!notes().isEmpty()) {
-        for (const QString &note : notes())
-            db.exec(QStringLiteral("INSERT INTO %1.tbUpgradeNote (NoteDate, Note) VALUES (%2, ?)").arg(first, db.dialect().nowExpr()),
-                    {note});
-    }
+    for (const QString &note : notes())
+        db.exec(QStringLiteral("INSERT INTO %1.tbUpgradeNote (NoteDate, Note) VALUES (%2, ?)").arg(first, db.dialect().nowExpr()),
+                {note});
     // Keys and counters an earlier build named otherwise (a table it made
     // anew kept its passing name's) take a new installation's names, in
     // every database, whichever was upgraded.

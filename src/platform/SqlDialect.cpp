@@ -792,7 +792,7 @@ public:
     // Each column's definition as the table's statement writes it (an
     // ALTER TABLE ADD COLUMN is written into it too); one the text does not
     // show is written from the column's declared type.
-    QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table) const
+    QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table) const override
     {
         const QString sql =
             db.scalar(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND lower(name) = lower(?)").arg(database),
@@ -825,7 +825,7 @@ public:
 
     // A trigger's statement as SQLite keeps it, with the database named
     // before its name as an index's.
-    QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const
+    QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const override
     {
         QList<StoredObject> out;
         const Recordset rs = db.query(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'trigger' "
@@ -848,7 +848,7 @@ public:
 
     // A view naming the table (SQLite keeps no dependencies: its text is
     // read) and another table's foreign key to it.
-    QStringList dependents(Database &db, const QString &database, const QString &table) const
+    QStringList dependents(Database &db, const QString &database, const QString &table) const override
     {
         QStringList out;
         const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table)),
@@ -1221,7 +1221,7 @@ public:
     // Each column's type as the server writes it (with its length), its
     // collation where it is not its type's, its computing expression,
     // default or identity, NOT NULL.
-    QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table) const
+    QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table) const override
     {
         const Recordset rs = db.query(
             QStringLiteral("SELECT a.attname, quote_ident(a.attname), format_type(a.atttypid, a.atttypmod), a.attnotnull, "
@@ -1261,7 +1261,7 @@ public:
     // The site's triggers and its constraints as the server writes them:
     // every one but the key, a NOT NULL (the column's definition holds it)
     // and a constraint trigger's (the trigger is made again).
-    QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const
+    QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const override
     {
         QList<StoredObject> out;
         const Recordset triggers = db.query(
@@ -1287,7 +1287,7 @@ public:
 
     // The views (and materialized views) reading the table, and the
     // foreign keys of other tables to it: DROP TABLE refuses them all.
-    QStringList dependents(Database &db, const QString &database, const QString &table) const
+    QStringList dependents(Database &db, const QString &database, const QString &table) const override
     {
         QStringList out;
         const Recordset views = db.query(
@@ -1314,7 +1314,7 @@ public:
 
     // The grants of every role (PUBLIC too) on the table, its columns and
     // its counters.
-    StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table) const
+    StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table) const override
     {
         static const QString grantee = QStringLiteral(
             "CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END, a.privilege_type, "
@@ -1359,7 +1359,7 @@ public:
     // may be a member of it), holds what default privileges gave it no
     // more, and gets the old grants again; so do its counters.
     void restorePrivileges(Database &db, const QString &database, const QString &table,
-                           const StoredPrivileges &privileges) const
+                           const StoredPrivileges &privileges) const override
     {
         if (privileges.owner.isEmpty())
             return;
@@ -1620,41 +1620,6 @@ ORDER BY 1
 };
 
 }  // namespace
-
-// What a table made anew takes from the old one, asked of the engine's dialect.
-QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table)
-{
-    if (const auto *pg = dynamic_cast<const PostgresDialect *>(&db.dialect()))
-        return pg->storedColumns(db, database, table);
-    return static_cast<const SqliteDialect &>(db.dialect()).storedColumns(db, database, table);
-}
-
-QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table)
-{
-    if (const auto *pg = dynamic_cast<const PostgresDialect *>(&db.dialect()))
-        return pg->storedTriggersAndConstraints(db, database, table);
-    return static_cast<const SqliteDialect &>(db.dialect()).storedTriggersAndConstraints(db, database, table);
-}
-
-QStringList dependents(Database &db, const QString &database, const QString &table)
-{
-    if (const auto *pg = dynamic_cast<const PostgresDialect *>(&db.dialect()))
-        return pg->dependents(db, database, table);
-    return static_cast<const SqliteDialect &>(db.dialect()).dependents(db, database, table);
-}
-
-StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table)
-{
-    if (const auto *pg = dynamic_cast<const PostgresDialect *>(&db.dialect()))
-        return pg->storedPrivileges(db, database, table);
-    return {};
-}
-
-void restorePrivileges(Database &db, const QString &database, const QString &table, const StoredPrivileges &privileges)
-{
-    if (const auto *pg = dynamic_cast<const PostgresDialect *>(&db.dialect()))
-        pg->restorePrivileges(db, database, table, privileges);
-}
 
 QString createTableSql(const SqlDialect &dialect, const QString &database, const TableDef &table, const QStringList &extraColumns)
 {

@@ -9,6 +9,7 @@
 #include "platform/DbConfig.h"
 #include "platform/Recordset.h"
 #include "platform/Schema.h"
+#include "platform/StoredTable.h"
 
 namespace platform {
 
@@ -147,6 +148,16 @@ public:
     };
     // The table's indexes but the key's own, by name.
     virtual QList<StoredIndex> storedIndexes(Database &db, const QString &database, const QString &table) const = 0;
+    // What else the site gave a table, as StoredTable.h describes it: its
+    // columns, its triggers (and constraints where the engine has them),
+    // what depends on it from outside, and who may do what with it (empty,
+    // and nothing to give again, where the engine has no privileges).
+    virtual QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table) const = 0;
+    virtual QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database,
+                                                             const QString &table) const = 0;
+    virtual QStringList dependents(Database &db, const QString &database, const QString &table) const = 0;
+    virtual StoredPrivileges storedPrivileges(Database &, const QString &, const QString &) const { return {}; }
+    virtual void restorePrivileges(Database &, const QString &, const QString &, const StoredPrivileges &) const {}
     // True when a primary key column of this definition can hold a null.
     virtual bool keyHoldsNull(const ColumnDef &column) const = 0;
     // Gives a table made anew under a passing name (`from`, the old one

@@ -14,7 +14,8 @@ class SqlDialect;
 
 // What the site gave a table beyond its definition, as the engine's
 // catalogue holds it: what a table made anew under the same name
-// (rebuildTable) must get again. Each asks the connection's dialect.
+// (rebuildTable) must get again. The connection's dialect reads each
+// (SqlDialect::storedColumns and the others).
 
 // A column of the table, as the catalogue holds it.
 struct StoredColumn {
@@ -35,8 +36,6 @@ struct StoredColumn {
     // values are copied over it, and its new counter goes on after them.
     QString identity;
 };
-// Every column of the table, in its order.
-QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table);
 
 // Something defined on a table that goes with it when it is dropped: its
 // name, the statement that makes it again on a table of the same name, and
@@ -47,13 +46,10 @@ struct StoredObject {
     QString createSql;
     QString definition;
 };
-// The table's triggers, and on PostgreSQL its constraints but the key.
-QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table);
 
 // What depends on the table from outside it and would be lost or broken
 // with it (a view, another table's foreign key), one phrase each naming the
 // object and giving its definition.
-QStringList dependents(Database &db, const QString &database, const QString &table);
 
 // Who owns a table and may do what with it, its columns and its counters
 // (by column): read before it is dropped, given again to the table made
@@ -67,10 +63,6 @@ struct StoredPrivileges {
     QList<StoredGrant> grants;
     QList<QPair<QString, QList<StoredGrant>>> counters;
 };
-StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table);
-// Gives the table made anew the old one's owner and grants, and takes what
-// default privileges gave it that the old one did not have.
-void restorePrivileges(Database &db, const QString &database, const QString &table, const StoredPrivileges &privileges);
 
 // The dialect's CREATE TABLE of `table` with column definitions as written
 // (StoredColumn::definitionSql) after its own.

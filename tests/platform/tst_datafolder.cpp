@@ -463,7 +463,7 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
             {longNote});
     auto siteColumns = [&] {
         QStringList out;
-        for (const auto &c : platform::storedColumns(t.db(), "Vestrel", pe))
+        for (const auto &c : t.db().dialect().storedColumns(t.db(), "Vestrel", pe))
             if (c.name.startsWith("Site", Qt::CaseInsensitive))
                 out << c.definitionSql;
         return out;
