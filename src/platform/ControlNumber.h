@@ -31,7 +31,7 @@ ControlNumberReading readControlNumber(const QString &typed);
 
 // The folding alone (left out, folded, capitals; nothing trimmed, nothing
 // refused): what a control-number box shows of what is typed or pasted
-// into it, and what a search by control number looks for.
+// into it. A search by control number looks for readControlNumber's text.
 QString foldControlNumber(const QString &typed);
 
 // Makes the box show every text typed, pasted or written into it folded

@@ -444,7 +444,7 @@ Recordset listOfCharges(Database &db, const QVariantList &args)
     if (text.isNull())
         return db.query(select + QStringLiteral(" AND 1 = 0"));
     return keyOrNameSearch(db, select, QStringLiteral("R.HospNum = ? OR R.IDNum = ? OR R.ControlNum = ? OR R.RefNum = ?"),
-                           {text, text.toUpper(), platform::foldControlNumber(text).trimmed(), text},
+                           {text, text.toUpper(), platform::readControlNumber(text).text, text},
                            db.dialect().textMatch(QStringLiteral("R.LastName"), text),
                            server::nameOrder(db, {QStringLiteral("R.LastName"), QStringLiteral("R.FirstName")})
                                + QStringLiteral(", R.TransDate DESC"),
@@ -494,7 +494,7 @@ Recordset cancellationPerPackage(Database &db, const QVariantList &args)
         QStringLiteral("R.IDNum, R.HospNum, R.LastName, R.FirstName, R.MiddleName, R.Category, R.RefNum, R.Status, R.TransDate"),
         QString(), name.sql, QStringLiteral("R.TransDate DESC, R.RefNum DESC"), kSearchLimit);
     return keyOrNameSearch(db, select.arg(table), QStringLiteral("R.IDNum = ? OR R.RefNum = ? OR R.HospNum = ? OR R.ControlNum = ?"),
-                           {text.toUpper(), text, text, platform::foldControlNumber(text).trimmed()}, name, QStringLiteral("R.TransDate DESC, R.RefNum DESC"),
+                           {text.toUpper(), text, text, platform::readControlNumber(text).text}, name, QStringLiteral("R.TransDate DESC, R.RefNum DESC"),
                            QStringLiteral("TransDate DESC, RefNum DESC"), select.arg(QLatin1Char('(') + named + QLatin1Char(')')),
                            name.params);
 }

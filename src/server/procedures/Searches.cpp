@@ -95,7 +95,7 @@ Recordset searchPatientNew(Database &db, const QVariantList &args)
     if (!control.isNull()) {
         sql += QStringLiteral(" AND M.HospNum IN (SELECT R.HospNum FROM Vestrel.tbVestrelRequest R "
                               "WHERE R.ControlNum = ? AND COALESCE(R.Status, '') <> 'C')");
-        params << platform::foldControlNumber(control).trimmed();
+        params << platform::readControlNumber(control).text;
     }
     const QString byName = nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")});
     sql += QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2").arg(byName).arg(kSearchLimit);
@@ -244,7 +244,7 @@ Recordset searchRequests(Database &db, const QString &last, bool nameContains, c
     }
     if (!control.isNull()) {
         sql += QStringLiteral(" AND R.ControlNum = ?");
-        params << platform::foldControlNumber(control).trimmed();
+        params << platform::readControlNumber(control).text;
     }
     if (!account.isNull()) {
         sql += QStringLiteral(" AND R.AccountNum = ?");
@@ -503,7 +503,7 @@ Recordset requestExaminees(Database &db, const QVariantList &args)
     sql += patientConditions(db, last, first, hosp, params, QStringLiteral("R"));
     if (!control.isNull()) {
         sql += QStringLiteral(" AND R.ControlNum = ?");
-        params << platform::foldControlNumber(control).trimmed();
+        params << platform::readControlNumber(control).text;
     }
     sql += QStringLiteral(" GROUP BY R.LastName, R.FirstName, R.MiddleName, R.ControlNum, R.HospNum "
                           "ORDER BY R.LastName, R.FirstName, R.HospNum, R.ControlNum LIMIT %1")
