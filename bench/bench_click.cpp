@@ -230,10 +230,13 @@ const std::vector<Case> &cases()
         cancellationCase("cancel_package_SA", "SA", false),
         // SALAS, SALA (the prefix of it and of SALAZAR): the names to time
         // where many SALAS rows were added after the server last gathered
-        // its statistics; on the generated set as it is, an ordinary name.
+        // its statistics (ostrevanic-add-name: 30,001 registrations, each
+        // its patient's one visit, 90,009 lines); on the generated set as
+        // it is, SALAS names no one.
         cancellationCase("cancel_exam_SALA", "SALA", true),
         cancellationCase("cancel_package_SALAS", "SALAS", false),
         patientCase("patient_SALAS", "SALAS"),
+        worklistCase("worklist_SALAS_3y", "SALAS", 1200),
         {"inquiry_empty", "frmSearchResultSeamens", "SearchResult", "grdPatient", {}, Action::Button, "cmdSearch",
          nullptr, Layer::Procedure, "REGISTER..spReg_SearchExaminees", {"", "", ""}},
         // A spread of company sizes: the registrations follow the companies'
