@@ -29,7 +29,8 @@ constexpr int kFirstSlip = 600000;
 constexpr int kFirstRequest = 1100000;
 const char *const kAddedBy = "BENCHADD";
 
-void addRows(platform::Database &db, const QString &name, int registrations)
+// Returns whether it added them.
+bool addRows(platform::Database &db, const QString &name, int registrations)
 {
     // The added rows' numbers are the same whatever the name: one name a set.
     const platform::Recordset already = db.query(
@@ -38,7 +39,7 @@ void addRows(platform::Database &db, const QString &name, int registrations)
     if (already.recordCount() > 0) {
         QTextStream(stdout) << "the set holds " << already.at(0, 1).toLongLong() << " added registrations of "
                             << already.at(0, 0).toString() << " already; nothing added\n";
-        return;
+        return false;
     }
     const char *const firstNames[] = {"JUAN", "JOSE", "MARIA", "ANA", "PEDRO", "MARK", "ROSA", "CARMEN", "RAMON", "GRACE"};
     const char *const items[][3] = {{"MD01", "MD", "500"}, {"LB01", "LB", "180"}, {"XR01", "XR", "350"},
@@ -91,6 +92,7 @@ void addRows(platform::Database &db, const QString &name, int registrations)
         db.rollback();
         throw;
     }
+    return true;
 }
 
 }  // namespace
@@ -112,11 +114,12 @@ int main(int argc, char *argv[])
     timer.start();
     try {
         BenchDb bench = args.at(1) == QLatin1String("sqlite") ? BenchDb::sqlite(args.at(2)) : BenchDb::postgres(args.at(2));
-        addRows(bench.layer(), name, registrations);
+        if (!addRows(bench.layer(), name, registrations))
+            return 0;
     } catch (const std::exception &e) {
         QTextStream(stderr) << "adding failed: " << e.what() << "\n";
         return 1;
     }
-    QTextStream(stdout) << "added to " << args.at(2) << " in " << timer.elapsed() / 1000.0 << " s\n";
+    QTextStream(stdout) << "added " << registrations << " registrations of " << name << " to " << args.at(2) << " in " << timer.elapsed() / 1000.0 << " s\n";
     return 0;
 }
