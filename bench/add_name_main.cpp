@@ -15,7 +15,7 @@
 // triggers make the worklist's and the lines' keys) and without gathering
 // statistics afterwards: the engine's statistics then know nothing of the
 // name, as after a clinic's day of registrations before the next ANALYZE.
-// 30,001 registrations and 90,009 lines stay under PostgreSQL's default
+// 30,001 registrations and 90,003 lines stay under PostgreSQL's default
 // thresholds for analysing the 1M set's tables by itself (10 % of the rows
 // and 50). A set that holds added rows already (of any name) is left as it is.
 

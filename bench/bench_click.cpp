@@ -231,7 +231,7 @@ const std::vector<Case> &cases()
         // SALAS, SALA (the prefix of it and of SALAZAR): the names to time
         // where many SALAS rows were added after the server last gathered
         // its statistics (ostrevanic-add-name: 30,001 registrations, each
-        // its patient's one visit, 90,009 lines); on the generated set as
+        // its patient's one visit, 90,003 lines); on the generated set as
         // it is, SALAS names no one.
         cancellationCase("cancel_exam_SALA", "SALA", true),
         cancellationCase("cancel_package_SALAS", "SALAS", false),
