@@ -23,6 +23,11 @@ const platform::fields::FormCodec &generalExamCodec()
     return codec;
 }
 
+void say(const QString &text, platform::MsgIcon icon)
+{
+    platform::msgBox(text, platform::MsgButtons::OK, icon, QStringLiteral("Message"));
+}
+
 std::optional<platform::Recordset> storedGeneralResult(const QString &key, const QString &slip,
                                                        const server::records::RecordDef *sheet, const QString &otherSheet)
 {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/Forms.h"
+#include "platform/Messages.h"
 #include "platform/Recordset.h"
 #include "platform/fields/FormCodec.h"
 #include "server/records/Record.h"
@@ -23,6 +24,9 @@ const platform::fields::FormCodec &generalExamCodec();
 // Nothing, after saying why, when the look-up fails or the row belongs to
 // another sheet than `sheet` (`otherSheet` says so; no `sheet`: either
 // sheet's row). An empty recordset when none is stored.
+// A message box of the result windows ("Message", OK).
+void say(const QString &text, platform::MsgIcon icon);
+
 std::optional<platform::Recordset> storedGeneralResult(const QString &key, const QString &slip,
                                                        const server::records::RecordDef *sheet,
                                                        const QString &otherSheet = {});

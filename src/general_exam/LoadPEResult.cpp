@@ -20,11 +20,6 @@ using namespace platform::fields;
 
 namespace {
 
-void say(const QString &text, platform::MsgIcon icon)
-{
-    platform::msgBox(text, platform::MsgButtons::OK, icon, QStringLiteral("Message"));
-}
-
 // The live sheet's stored result; a row of the earlier sheet is refused unless `earlierToo`.
 std::optional<platform::Recordset> storedLiveResult(const QString &key, const QString &slip, bool earlierToo = false)
 {

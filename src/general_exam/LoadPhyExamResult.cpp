@@ -40,11 +40,6 @@ const BufferColumn kStoredBuffer[] = {
     {"Recommendation", &gResultRecoMemo},
 };
 
-void say(const QString &text, platform::MsgIcon icon)
-{
-    platform::msgBox(text, platform::MsgButtons::OK, icon, QStringLiteral("Message"));
-}
-
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "app/clsHelp.h"
+#include "packages/Shared.h"
 #include "platform/Forms.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
@@ -18,10 +19,6 @@ using suite::CodeSearch;
 namespace packages {
 
 namespace {
-
-enum Column { kCentre = 1, kCode = 2, kDescription = 3, kAmount = 4 };
-
-const QString kMessage = QStringLiteral("Message");
 
 // An item as a centre's pick list hands it over.
 struct PickedItem {

@@ -15,6 +15,7 @@
 #include "app/Globals.h"
 #include "app/ModFunc.h"
 #include "packages/ChargeSlip.h"
+#include "packages/Shared.h"
 #include "platform/ControlNumber.h"
 #include "platform/Database.h"
 #include "platform/Messages.h"
@@ -31,13 +32,7 @@ namespace packages {
 
 namespace {
 
-const QString kMessage = QStringLiteral("Message");
 const QString kWalkIn = QStringLiteral("WALKIN");
-
-platform::Database &db()
-{
-    return suite::currentUser().SQLConnection();
-}
 
 QGroupBox *frameOf(const QString &title, QLayout *layout, bool enabled = true)
 {

@@ -15,6 +15,7 @@
 #include "app/clsHelp.h"
 #include "packages/ChargeLineEditor.h"
 #include "packages/ChargeSlip.h"
+#include "packages/Shared.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Grid.h"
@@ -31,15 +32,7 @@ namespace packages {
 
 namespace {
 
-const QString kMessage = QStringLiteral("Message");
 const QString kOpenPackage = QStringLiteral("67");
-
-platform::Database &db()
-{
-    return suite::currentUser().SQLConnection();
-}
-
-enum Column { kCentre = 1, kCode = 2, kDescription = 3, kAmount = 4 };
 
 }  // namespace
 

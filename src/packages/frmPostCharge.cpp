@@ -14,6 +14,7 @@
 #include "app/CodePicks.h"
 #include "packages/ChargeLineEditor.h"
 #include "packages/ChargeSlip.h"
+#include "packages/Shared.h"
 #include "platform/Database.h"
 #include "platform/Grid.h"
 #include "platform/Messages.h"
@@ -32,15 +33,7 @@ namespace packages {
 
 namespace {
 
-const QString kMessage = QStringLiteral("Message");
-
 enum PatientColumn { kLastName = 1, kFirstName, kMiddleName, kControlNum, kHospNum, kIDNum, kSex };
-enum ChargeColumn { kCentre = 1, kCode = 2, kDescription = 3, kAmount = 4 };
-
-platform::Database &db()
-{
-    return suite::currentUser().SQLConnection();
-}
 
 // A box only code fills, grey as the clerk knows them.
 QLineEdit *shownBox(const QString &name)

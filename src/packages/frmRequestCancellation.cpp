@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "packages/ChargeSlip.h"
+#include "packages/Shared.h"
 #include "platform/Money.h"
 #include "platform/Database.h"
 #include "platform/Grid.h"
@@ -31,7 +32,6 @@ namespace packages {
 
 namespace {
 
-const QString kMessage = QStringLiteral("Message");
 const QString kNotOpen = QStringLiteral("You cannot cancel request.(Cancelled/With Result Status)");
 
 const QString kPerPackageFormat = QStringLiteral(
@@ -44,11 +44,6 @@ const QString kPerExamFormat = QStringLiteral(
 const QString kDesignFormat = QStringLiteral(
     "    |Adm #      | Patients Name                        |PackageID   |Package                                                "
     "|Chargeslip           |Amount             |Status                               |Transaction Date         ");
-
-platform::Database &db()
-{
-    return suite::currentUser().SQLConnection();
-}
 
 bool digitsAt(const QString &s, int from, int count)
 {

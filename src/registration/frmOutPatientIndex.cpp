@@ -30,7 +30,6 @@ namespace registration {
 namespace {
 
 constexpr int kHospNumColumn = 3;  // where both searches put "Hospital #"
-const QString kToBeGenerated = QStringLiteral("(TO BE GENERATED)");
 
 }  // namespace
 

@@ -74,7 +74,6 @@ QString storedFieldName(const QString &column)
     return key;
 }
 
-const QString kToBeGenerated = QStringLiteral("(TO BE GENERATED)");
 const QStringList kCivilStatus = {QStringLiteral("Child"), QStringLiteral("Single"), QStringLiteral("Married"),
                                   QStringLiteral("Widow"), QStringLiteral("Separated"), QStringLiteral("Divorced")};
 const QString kNotification = QStringLiteral("Notification");

@@ -24,6 +24,9 @@ class MaskedDateEdit;
 
 namespace registration {
 
+// The admission number a registration shows until its save draws one.
+inline const QString kToBeGenerated = QStringLiteral("(TO BE GENERATED)");
+
 class KeyPreview;
 
 // Working values of the visit registration that outlive a closing of the

@@ -58,14 +58,14 @@ private:
     QWidget *m_arrowsTo;
 };
 
+}  // namespace
+
 QLabel *caption(const QString &text, QWidget *buddy)
 {
     auto *label = new QLabel(text);
     label->setBuddy(buddy);
     return label;
 }
-
-}  // namespace
 
 QLineEdit *searchBox(const QString &name, int maxLength, const std::function<void()> &search, QWidget *arrowsTo)
 {

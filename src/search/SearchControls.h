@@ -39,6 +39,9 @@ void reportFailures(const std::function<void()> &handler);
 // with `hospitalNumber`, "Hosp. No.".
 QString patientHeading(bool hospitalNumber);
 
+// A label for `buddy` (Alt and its underlined letter move there).
+QLabel *caption(const QString &text, QWidget *buddy);
+
 // A button drawn as a link (blue, underlined), for the "Search By Company"
 // links; a button so that it is reached by Tab and pressed by keys as well.
 QPushButton *linkButton(const QString &name, const QString &caption);

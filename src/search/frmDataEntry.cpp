@@ -21,6 +21,7 @@
 #include "platform/Widgets.h"
 #include "platform/fields/Builder.h"
 #include "platform/fields/Groups.h"
+#include "search/SearchControls.h"
 #include "suite/CodeSearch.h"
 #include "suite/CurrentUser.h"
 
@@ -64,13 +65,6 @@ int nameKey(int code)
 bool isPlaceholder(const QString &text)
 {
     return text == QLatin1String("-") || text == QLatin1String(" ");
-}
-
-QLabel *caption(const QString &text, QWidget *buddy)
-{
-    auto *label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "support/EveryWindow.h"
 #include "support/ScriptedMessages.h"
 
+namespace tst_boxlimits {
+
 using platform::Form;
 using platform::Forms;
 namespace fields = platform::fields;
@@ -158,3 +160,5 @@ TEST(BoxLimits, ALimitedBoxIsAsWideAsItsLimitAndShowsItsStart)
     }
     EXPECT_GT(limited, 100);
 }
+
+}  // namespace tst_boxlimits

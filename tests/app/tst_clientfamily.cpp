@@ -13,11 +13,11 @@
 #include "platform/Forms.h"
 #include "suite/CurrentUser.h"
 #include "suite/Suite.h"
+#include "support/Printers.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_clientfamily {
 
 using namespace platform;
 using namespace platform::fields;
@@ -189,3 +189,5 @@ TEST_F(ClientFamilyTest, QuayloPrintsTheFrontThenTheBackAfterOneSave)
 }
 
 }  // namespace
+
+}  // namespace tst_clientfamily

@@ -22,11 +22,10 @@
 #include "server/results/ResultStores.h"
 #include "suite/CurrentUser.h"
 #include "support/FillForms.h"
+#include "support/Printers.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-static void PrintTo(const QVariant &v, std::ostream *os) { *os << '"' << v.toString().toStdString() << '"'; }
+namespace tst_describedforms {
 
 using namespace platform;
 using namespace platform::fields;
@@ -562,3 +561,5 @@ TEST_P(DescribedFormsTest, EveryPrintedFormKeepsItsTextsApartAndItsSectionsWhole
 INSTANTIATE_TEST_SUITE_P(Backends, DescribedFormsTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_describedforms

@@ -9,6 +9,8 @@
 #include "platform/Recordset.h"
 #include "support/ScriptedMessages.h"
 
+namespace tst_errorhandling {
+
 TEST(ErrorHandling, EveryNumberHasTheUnknownErrorText)
 {
     for (int32_t number : {9999, 0, -1, 5, 2147483647})
@@ -69,3 +71,5 @@ TEST(ErrorHandling, WhatEscapesAHandlerIsToldAndTheWindowStaysWithItsEntries)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(typed->text(), QStringLiteral("typed before the click"));
 }
+
+}  // namespace tst_errorhandling

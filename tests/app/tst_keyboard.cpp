@@ -26,6 +26,8 @@
 #include "support/RefusingClerk.h"
 #include "support/ScriptedMessages.h"
 
+namespace tst_keyboard {
+
 using platform::Form;
 
 namespace {
@@ -315,7 +317,7 @@ TEST(Keyboard, TabEntersThePagesAtTheFirstAndShiftTabAtTheLast)
                 if (!at || Form::isInput(at))
                     break;
             }
-            ASSERT_EQ(::describe(at).toStdString(), expected.toStdString());
+            ASSERT_EQ(tst_keyboard::describe(at).toStdString(), expected.toStdString());
             EXPECT_TRUE(at->isVisible()) << "the page of " << expected.toStdString() << " is not in sight";
         }
     }
@@ -408,3 +410,5 @@ TEST(Keyboard, EscapeInAnOpenListClosesOnlyTheList)
     });
     EXPECT_GT(lists, 0);
 }
+
+}  // namespace tst_keyboard

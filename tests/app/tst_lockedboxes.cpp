@@ -19,15 +19,12 @@
 #include "platform/fields/Builder.h"
 #include "platform/fields/Groups.h"
 #include "support/EveryWindow.h"
+#include "support/Printers.h"
 #include "support/RefusingClerk.h"
 
-using platform::Form;
+namespace tst_lockedboxes {
 
-// A colour in a failure's message by its name (#rrggbb).
-static void PrintTo(const QColor &colour, std::ostream *out)
-{
-    *out << colour.name().toStdString();
-}
+using platform::Form;
 
 namespace {
 
@@ -214,3 +211,5 @@ TEST(LockedBoxes, TheLookFollowsTheLock)
     }
     form.hide();
 }
+
+}  // namespace tst_lockedboxes

@@ -22,6 +22,8 @@ namespace app {
 void registerLookupForms();
 }
 
+namespace tst_lookups {
+
 using platform::MsgResult;
 namespace controls = platform::controls;
 
@@ -572,3 +574,5 @@ TEST_P(ListingTest, VesselWithoutCodeOrNameIsRefusedAndCancelListsTheExactCode)
 
 INSTANTIATE_TEST_SUITE_P(Backends, LookupTest, testing::ValuesIn(testBackends()), backendName);
 INSTANTIATE_TEST_SUITE_P(Backends, ListingTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_lookups

@@ -31,6 +31,8 @@ namespace app {
 void registerMainForms();
 }
 
+namespace tst_mainwindow {
+
 using app::frmOstrevanic;
 using platform::Forms;
 using platform::controls::click;
@@ -631,3 +633,5 @@ TEST_F(MainWindowTest, InformantDialogOkUnloadsIt)
     click(informant, QStringLiteral("cmdOk"));
     EXPECT_EQ(Forms::instance().existing(QStringLiteral("frmInformant")), nullptr);
 }
+
+}  // namespace tst_mainwindow

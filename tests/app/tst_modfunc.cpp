@@ -17,6 +17,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_modfunc {
+
 using platform::MsgResult;
 
 namespace {
@@ -414,3 +416,5 @@ TEST(ServerDate, RefreshReadsTheServerClockOrFallsBackToTodayAtMidnight)
     ModFunc_RefreshServerDate();  // a failing query is no failure here
     EXPECT_EQ(gServerDate, QDateTime(QDate::currentDate(), QTime(0, 0)));
 }
+
+}  // namespace tst_modfunc

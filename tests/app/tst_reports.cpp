@@ -32,6 +32,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_reports {
+
 using namespace platform;
 using platform::report::Report;
 using testing::HasSubstr;
@@ -654,3 +656,5 @@ TEST_F(ReportTest, CommandLineRendersAPdf)
                    QStringLiteral("--pdf"), pdf}),
               1);
 }
+
+}  // namespace tst_reports

@@ -15,6 +15,8 @@
 #include "support/EveryWindow.h"
 #include "support/ScriptedMessages.h"
 
+namespace tst_screenfit {
+
 using platform::Form;
 using platform::Forms;
 
@@ -135,3 +137,5 @@ TEST(ScreenFit, ARefusalOfManyLinesFitsTheScreen)
         EXPECT_LE(box.width(), room.width());
     }
 }
+
+}  // namespace tst_screenfit

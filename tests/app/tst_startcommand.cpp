@@ -13,6 +13,8 @@
 #include "suite/Users.h"
 #include "support/TestDatabase.h"
 
+namespace tst_startcommand {
+
 // The client started as a process, logged in from standard input, ending
 // once its main window is up: what start-up measurements run.
 
@@ -493,3 +495,5 @@ TEST(StartCommand, WithoutAScreenARefusalIsSaidInWords)
         EXPECT_FALSE(run.errors.contains(QLatin1String("platform plugin"))) << run.errors.toStdString();
     }
 }
+
+}  // namespace tst_startcommand

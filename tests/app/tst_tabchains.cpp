@@ -11,6 +11,8 @@
 #include "support/EveryWindow.h"
 #include "support/ScriptedMessages.h"
 
+namespace tst_tabchains {
+
 using platform::Form;
 using platform::Forms;
 
@@ -94,3 +96,5 @@ TEST(TabChains, EveryWindowIsEnteredInReadingOrder)
         form->hide();
     }
 }
+
+}  // namespace tst_tabchains

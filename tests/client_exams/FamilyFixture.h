@@ -16,12 +16,10 @@
 #include "platform/fields/Groups.h"
 #include "suite/CurrentUser.h"
 #include "suite/Suite.h"
+#include "support/Printers.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
-
-// Readable values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 // A client family's windows on a database of each engine, opened as the
 // company entry list opens them, with what a user does on them.

@@ -24,6 +24,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_brask {
+
 using namespace platform;
 using namespace platform::fields;
 
@@ -406,3 +408,5 @@ TEST_P(BraskTest, SaveAndPrintShowsTheBraskFormAndTheInquiryListsIt)
 INSTANTIATE_TEST_SUITE_P(Backends, BraskTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_brask

@@ -20,6 +20,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_dunmor {
+
 using namespace platform;
 using namespace platform::fields;
 
@@ -329,3 +331,5 @@ TEST_P(DunmorTest, SaveAndPrintShowsTheDunmorFormFromTheStoredRow)
 INSTANTIATE_TEST_SUITE_P(Backends, DunmorTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_dunmor

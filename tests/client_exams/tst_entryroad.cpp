@@ -7,6 +7,8 @@
 #include "platform/report/Report.h"
 #include "search/TaskDispatch.h"
 
+namespace tst_entryroad {
+
 using namespace platform;
 using namespace family_tests;
 
@@ -185,3 +187,5 @@ TEST_P(EntryRoadTest, AnEarlierWalkInResultWithoutASlipIsToldOfOnItsPatientsRequ
 INSTANTIATE_TEST_SUITE_P(Backends, EntryRoadTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_entryroad

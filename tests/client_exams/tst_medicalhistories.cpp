@@ -16,12 +16,12 @@
 #include "server/records/MedicalHistories.h"
 #include "suite/CurrentUser.h"
 #include "suite/Suite.h"
+#include "support/Printers.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_medicalhistories {
 
 using namespace platform;
 
@@ -492,3 +492,5 @@ TEST_P(MedicalHistoriesTest, TheExaminationButtonOpensTheQuestionnaireOnItsPatie
 INSTANTIATE_TEST_SUITE_P(Backends, MedicalHistoriesTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_medicalhistories

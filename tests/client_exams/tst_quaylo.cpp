@@ -13,6 +13,8 @@
 #include "platform/fields/Groups.h"
 #include "support/ProcedureSpy.h"
 
+namespace tst_quaylo {
+
 using namespace platform;
 using namespace platform::fields;
 using namespace family_tests;
@@ -376,3 +378,5 @@ TEST_P(QuayloTest, TheCompanyInquiryListsTheStoredResults)
 INSTANTIATE_TEST_SUITE_P(Backends, QuayloTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_quaylo

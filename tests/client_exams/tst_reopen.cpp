@@ -8,6 +8,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_reopen {
+
 // The company result inquiry's double-click on a stored result: the family
 // of the task mode re-opens it, then the patient's results are listed again.
 
@@ -170,3 +172,5 @@ TEST_F(ReopenTest, ASavedCorrectionShowsInTheListAtOnce)
 }
 
 }  // namespace
+
+}  // namespace tst_reopen

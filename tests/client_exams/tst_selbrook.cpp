@@ -12,6 +12,8 @@
 #include "search/Module.h"
 #include "support/ProcedureSpy.h"
 
+namespace tst_selbrook {
+
 using namespace platform;
 using namespace platform::fields;
 using namespace family_tests;
@@ -394,3 +396,5 @@ TEST_P(SelbrookTest, AFailingSaveKeepsTheWindowAndSaveAndPrintShowsTheForm)
 INSTANTIATE_TEST_SUITE_P(Backends, SelbrookTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_selbrook

@@ -14,14 +14,12 @@
 #include "platform/Grid.h"
 #include "suite/CurrentUser.h"
 #include "suite/Suite.h"
+#include "support/Printers.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace tst_earliersheet {
 
 using namespace platform;
 
@@ -466,3 +464,5 @@ TEST_P(EarlierSheetTest, EachLoaderRefusesTheOtherSheetsRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EarlierSheetTest, testing::ValuesIn(testBackends()));
+
+}  // namespace tst_earliersheet

@@ -22,11 +22,11 @@
 #include "server/results/ResultStores.h"
 #include "suite/CurrentUser.h"
 #include "suite/Suite.h"
+#include "support/Printers.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_generalexam {
 
 using namespace platform;
 using namespace platform::fields;
@@ -553,3 +553,5 @@ TEST_P(GeneralExamTest, PatientsGeneralResultsListInTheInquirysColumns)
 INSTANTIATE_TEST_SUITE_P(Engines, GeneralExamTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_generalexam

@@ -9,6 +9,8 @@
 #include "support/ProcedureSpy.h"
 #include "support/TestDatabase.h"
 
+namespace tst_physicalexamrecord {
+
 using namespace platform;
 
 namespace {
@@ -233,3 +235,5 @@ TEST_P(PhysicalExamSearch, FindsAStoredExaminationAndSearchesAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PhysicalExamSearch, testing::ValuesIn(testBackends()));
+
+}  // namespace tst_physicalexamrecord

@@ -4,11 +4,12 @@
 #include "hospital_record/HospitalRecords.h"
 #include "platform/Procedures.h"
 #include "suite/CurrentUser.h"
+#include "support/Printers.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_hospitalrecords {
 
 using namespace platform;
 using namespace hospital_record;
@@ -180,3 +181,5 @@ TEST_P(HospitalRecordsTest, SelectorNineListsThePatientsStoredRecordsWithTheTran
 INSTANTIATE_TEST_SUITE_P(Backends, HospitalRecordsTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_hospitalrecords

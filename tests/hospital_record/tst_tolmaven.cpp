@@ -25,11 +25,12 @@
 #include "search/Module.h"
 #include "server/results/ResultStores.h"
 #include "suite/Suite.h"
+#include "support/Printers.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_tolmaven {
 
 using namespace platform;
 using platform::fields::ItemGrid;
@@ -558,3 +559,5 @@ TEST_P(TolmavenTest, TheInquiryListsAStoredRecordAndReopensIt)
 INSTANTIATE_TEST_SUITE_P(Backends, TolmavenTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_tolmaven

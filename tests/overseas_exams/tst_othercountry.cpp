@@ -13,6 +13,8 @@
 #include "platform/fields/FieldTable.h"
 #include "support/ProcedureSpy.h"
 
+namespace tst_othercountry {
+
 using namespace platform;
 using namespace family_tests;
 using overseas_exams::clsOtherCountry;
@@ -433,3 +435,5 @@ TEST_P(OtherCountryTest, SaveAndPrintShowsTheOtherCountriesFormOfTheStoredRow)
 INSTANTIATE_TEST_SUITE_P(Backends, OtherCountryTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_othercountry

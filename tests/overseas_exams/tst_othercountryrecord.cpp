@@ -8,12 +8,12 @@
 #include "platform/Procedures.h"
 #include "server/results/ResultStores.h"
 #include "suite/CurrentUser.h"
+#include "support/Printers.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_othercountryrecord {
 
 using namespace platform;
 using overseas_exams::clsOtherCountry;
@@ -219,3 +219,5 @@ TEST_P(OtherCountryRecordTest, AFailedSaveIsShownAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(Backends, OtherCountryRecordTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_othercountryrecord

@@ -16,12 +16,12 @@
 #include "server/records/MedicalHistories.h"
 #include "suite/CurrentUser.h"
 #include "suite/Suite.h"
+#include "support/Printers.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_overseashistories {
 
 using namespace platform;
 
@@ -423,3 +423,5 @@ TEST_P(OverseasHistoriesTest, TheOtherCountryRecordCarriesFortyTexts)
 INSTANTIATE_TEST_SUITE_P(Backends, OverseasHistoriesTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_overseashistories

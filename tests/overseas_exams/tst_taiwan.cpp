@@ -11,6 +11,8 @@
 #include "platform/fields/Builder.h"
 #include "support/ProcedureSpy.h"
 
+namespace tst_taiwan {
+
 using namespace platform;
 using namespace family_tests;
 using namespace platform::fields;
@@ -453,3 +455,5 @@ TEST_P(TaiwanTest, SaveAndPrintShowsTheTaiwanFormFromTheStoredRow)
 INSTANTIATE_TEST_SUITE_P(Backends, TaiwanTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_taiwan

@@ -8,6 +8,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_taiwanroad {
+
 using namespace platform;
 
 namespace {
@@ -107,3 +109,5 @@ TEST_P(TaiwanRoadTest, FromTheRequestToTheSavedResultAndBackThroughTheInquiry)
 INSTANTIATE_TEST_SUITE_P(Backends, TaiwanRoadTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_taiwanroad

@@ -24,13 +24,9 @@
 #include "platform/report/ReportDocument.h"
 #include "search/TaskDispatch.h"
 #include "suite/CurrentUser.h"
+#include "support/Printers.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // Seeded databases, a logged-in clerk, every window of the client, and the
 // package registration windows opened the way the patient search opens them.

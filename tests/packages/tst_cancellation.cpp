@@ -6,6 +6,8 @@
 #include "packages/frmRequestCancellation.h"
 #include "support/ProcedureSpy.h"
 
+namespace tst_cancellation {
+
 using namespace platform;
 using packages::frmRequestCancellation;
 using Col = packages::frmRequestCancellation::Column;
@@ -302,3 +304,5 @@ TEST_F(CancellationTest, AmountsAndTransactionTimesAreListedAsTheClerkReadsThem)
     }
     EXPECT_EQ(w->lblNumber->text(), QStringLiteral("6"));
 }
+
+}  // namespace tst_cancellation

@@ -6,6 +6,8 @@
 #include "packages/PackageFixture.h"
 #include "suite/CodeSearch.h"
 
+namespace tst_chargeeditor {
+
 using namespace platform;
 using packages::ChargeGrid;
 using packages::ChargeLineEditor;
@@ -375,3 +377,5 @@ TEST_F(ChargeEditorTest, AdditionalChargesAfterTheLastAmountGoToTheNewLineOnlyWh
         EXPECT_EQ(lines(g).first(), QStringLiteral("LB|LB01|LINE 1|"));
     }
 }
+
+}  // namespace tst_chargeeditor

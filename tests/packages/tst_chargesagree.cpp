@@ -13,6 +13,8 @@
 #include "packages/frmRequestCancellation.h"
 #include "support/ProcedureSpy.h"
 
+namespace tst_chargesagree {
+
 using namespace platform;
 using packages::frmPERegister;
 using packages::frmPERegisterEditing;
@@ -406,3 +408,5 @@ TEST_P(ChargesAgreeTest, AMessageShownInsideAnOpenTransactionFailsTheTest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChargesAgreeTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_chargesagree

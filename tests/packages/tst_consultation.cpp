@@ -12,6 +12,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_consultation {
+
 using namespace requesttest;
 using platform::DbConfig;
 using platform::Form;
@@ -267,3 +269,5 @@ TEST_P(ConsultationTest, ARefusedSaveSaysWhyAndKeepsEverythingTyped)
 INSTANTIATE_TEST_SUITE_P(Engines, ConsultationTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_consultation

@@ -3,6 +3,8 @@
 #include "support/Paste.h"
 #include "support/ProcedureSpy.h"
 
+namespace tst_editing {
+
 using namespace platform;
 using packages::frmPERegisterEditing;
 
@@ -301,3 +303,5 @@ TEST_P(WalkInEditingTest, ARegistrationThatIsNoWalkInKeepsItsAccount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WalkInEditingTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_editing

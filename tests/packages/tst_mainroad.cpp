@@ -6,6 +6,8 @@
 #include "platform/Settings.h"
 #include "support/ClientStart.h"
 
+namespace tst_mainroad {
+
 using namespace platform;
 
 namespace {
@@ -99,3 +101,5 @@ TEST(PackageRoad, PostPackageRegistersPrintsAndEditsTheExaminee)
     Forms::instance().reset();
     suite::currentUser().clear();
 }
+
+}  // namespace tst_mainroad

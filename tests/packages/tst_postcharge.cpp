@@ -8,6 +8,8 @@
 #include "packages/frmPostCharge.h"
 #include "support/ProcedureSpy.h"
 
+namespace tst_postcharge {
+
 using namespace platform;
 using packages::frmPostCharge;
 
@@ -282,3 +284,5 @@ TEST_F(PostChargeTest, ALineTheServerRefusesLeavesNothingStoredAndTheLinesInPlac
     EXPECT_EQ(counter(QStringLiteral("RefNum")), refNum);
     EXPECT_EQ(chargesOf(QStringLiteral("500001B")), stored);
 }
+
+}  // namespace tst_postcharge

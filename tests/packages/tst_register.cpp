@@ -6,6 +6,8 @@
 #include "support/Paste.h"
 #include "support/ProcedureSpy.h"
 
+namespace tst_register {
+
 using namespace platform;
 using packages::frmPERegister;
 
@@ -328,3 +330,5 @@ TEST_F(PackageTest, TheOtherRequestOpensTheSectionExamListOfTheExaminee)
         EXPECT_TRUE(w->isVisible()) << "the registration stays while the list is open and after";
     });
 }
+
+}  // namespace tst_register

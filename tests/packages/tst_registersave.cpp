@@ -4,6 +4,8 @@
 #include "support/Paste.h"
 #include "support/ProcedureSpy.h"
 
+namespace tst_registersave {
+
 using namespace platform;
 using packages::frmPERegister;
 
@@ -243,3 +245,5 @@ TEST_F(RegisterSaveTest, ALineTheServerRefusesLeavesNothingStoredAndTheWindowOpe
     EXPECT_EQ(count(QStringLiteral("tbVestrelCharges")), 0);
     EXPECT_EQ(count(QStringLiteral("tbVestrelRequest")), 0);
 }
+
+}  // namespace tst_registersave

@@ -9,6 +9,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_sectionrequest {
+
 using namespace requesttest;
 using platform::DbConfig;
 using platform::Form;
@@ -303,3 +305,5 @@ TEST_F(PackageRoadTest, TheRegistrationsRequestsCarryItsExaminerAcrossSections)
 }
 
 }  // namespace
+
+}  // namespace tst_sectionrequest

@@ -8,11 +8,9 @@
 #include "platform/ControlNumber.h"
 #include "platform/fields/Builder.h"
 #include "support/Paste.h"
+#include "support/Printers.h"
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+namespace tst_controlnumber {
 
 using platform::foldControlNumber;
 using platform::readControlNumber;
@@ -137,3 +135,5 @@ TEST(ControlNumber, ABoxShowsTypedPastedAndWrittenTextFolded)
     EXPECT_EQ(foldControlNumber(box->text()), box->text());
     delete box;
 }
+
+}  // namespace tst_controlnumber

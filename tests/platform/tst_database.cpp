@@ -15,6 +15,8 @@
 #include "server/Server.h"
 #include "support/TestDatabase.h"
 
+namespace tst_database {
+
 using platform::DbConfig;
 using platform::DbError;
 using platform::Recordset;
@@ -575,3 +577,5 @@ TEST(BusyDatabase, AStartWhileAnotherProgramHoldsAFileLockedWaitsThenSaysItInWor
     QSqlDatabase::removeDatabase(QStringLiteral("another program"));
     EXPECT_NO_THROW(server::openDatabase(config));
 }
+
+}  // namespace tst_database

@@ -20,6 +20,8 @@
 #include "server/Server.h"
 #include "support/TestDatabase.h"
 
+namespace tst_datafolder {
+
 using platform::DbConfig;
 using platform::DbError;
 
@@ -888,3 +890,5 @@ TEST(CrashLeftovers, ASuperJournalOfAKilledCommitIsPrivateAndTheNextStartClearsI
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
         EXPECT_EQ(modeOf(folder.filePath(name)), 0600) << name.toStdString();
 }
+
+}  // namespace tst_datafolder

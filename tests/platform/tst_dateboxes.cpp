@@ -11,6 +11,8 @@
 #include "platform/fields/Builder.h"
 #include "support/ScriptedMessages.h"
 
+namespace tst_dateboxes {
+
 using namespace platform;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(DatePickerKeys, TabLeavesAtOnceAndTheArrowsMoveBetweenTheParts)
     QTest::keyClick(window.picker, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(window.focusWidget(), before);
 }
+
+}  // namespace tst_dateboxes

@@ -11,13 +11,9 @@
 #include "platform/Forms.h"
 #include "platform/fields/Builder.h"
 #include "platform/fields/FieldTable.h"
+#include "support/Printers.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-static void PrintTo(const QVariant &v, std::ostream *os)
-{
-    *os << (v.isValid() ? v.typeName() : "invalid") << "(" << v.toString().toStdString() << ")";
-}
+namespace tst_fields {
 
 using namespace platform;
 using namespace platform::fields;
@@ -228,3 +224,5 @@ TEST_F(FieldsTest, GroupsClearAndBoxesKeepTheirLimits)
     EXPECT_TRUE(isLocked(memo));
     EXPECT_EQ(controls::value(f, "dtValid"), QDate(1900, 1, 1));
 }
+
+}  // namespace tst_fields

@@ -21,9 +21,9 @@
 #include "platform/fields/FormCodec.h"
 #include "platform/fields/Groups.h"
 #include "support/FillForms.h"
+#include "support/Printers.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_formdescriptions {
 
 using namespace platform;
 using namespace platform::fields;
@@ -708,3 +708,5 @@ TEST_F(FormDescriptionsTest, EveryOptionUnderAHeadingStandsInThatHeadingsColumn)
         for (const QString &control : u.controls)
             EXPECT_TRUE(placed.contains(u.form + "/" + control)) << control.toStdString() << " not found under headings";
 }
+
+}  // namespace tst_formdescriptions

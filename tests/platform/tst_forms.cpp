@@ -22,6 +22,8 @@
 #include "platform/Widgets.h"
 #include "support/ScriptedMessages.h"
 
+namespace tst_forms {
+
 using namespace platform;
 
 namespace {
@@ -468,3 +470,5 @@ TEST(MessageBoxes, EnterAnswersNoWhereNoIsTheDefault)
     pressEnter();
     EXPECT_EQ(platform::msgBox(QStringLiteral("Edit the record?"), platform::MsgButtons::YesNo), platform::MsgResult::Yes);
 }
+
+}  // namespace tst_forms

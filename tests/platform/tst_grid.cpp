@@ -9,6 +9,8 @@
 #include "platform/Grid.h"
 #include "platform/Recordset.h"
 
+namespace tst_grid {
+
 using namespace platform;
 
 namespace {
@@ -221,3 +223,5 @@ TEST(GridRows, AGridWithoutFixedColumnShowsTheRecordsetFromColumnZero)
     grid.setRow(1);
     EXPECT_EQ(grid.col(), 0);
 }
+
+}  // namespace tst_grid

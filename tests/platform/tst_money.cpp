@@ -4,6 +4,8 @@
 #include "platform/Money.h"
 #include "support/TestDatabase.h"
 
+namespace tst_money {
+
 using platform::DbConfig;
 using platform::Money;
 
@@ -192,3 +194,5 @@ TEST_P(MoneyStoreTest, EachAmountIsSummedAtTheCentsItShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MoneyStoreTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_money

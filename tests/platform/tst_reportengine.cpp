@@ -16,6 +16,8 @@
 #include "platform/report/ReportTemplate.h"
 #include "support/TestDatabase.h"
 
+namespace tst_reportengine {
+
 using namespace platform;
 using namespace platform::report;
 using testing::HasSubstr;
@@ -582,3 +584,5 @@ TEST(RecordReport, FaultsAreNamed)
     EXPECT_THAT(layoutReport(parseTemplate(base, QStringLiteral("Form.rpt")), Recordset(examRow("").columns()), context()).toText().toStdString(),
                 HasSubstr("Nothing stored."));
 }
+
+}  // namespace tst_reportengine

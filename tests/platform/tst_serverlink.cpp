@@ -21,6 +21,8 @@ namespace app {
 void registerLookupForms();
 }
 
+namespace tst_serverlink {
+
 using platform::DbConfig;
 using platform::DbError;
 
@@ -446,3 +448,5 @@ TEST(ServerLink, AWindowWhoseSaveFindsTheServerAwayKeepsItsEntriesAndSavesThemWh
     platform::Forms::instance().reset();
     platform::setCurrentDatabase(nullptr);
 }
+
+}  // namespace tst_serverlink

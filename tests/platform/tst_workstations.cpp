@@ -9,6 +9,8 @@
 #include "server/Server.h"
 #include "support/TestDatabase.h"
 
+namespace tst_workstations {
+
 using platform::DbConfig;
 
 namespace {
@@ -94,3 +96,5 @@ TEST_P(WorkstationsTest, ConcurrentProcessesNeverRepeatOrLoseANumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WorkstationsTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_workstations

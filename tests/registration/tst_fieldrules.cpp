@@ -6,6 +6,8 @@
 #include "platform/Widgets.h"
 #include "registration/RegistrationFixture.h"
 
+namespace tst_fieldrules {
+
 using namespace platform;
 using registration::frmRegistration;
 
@@ -223,3 +225,5 @@ TEST_F(FieldRuleTest, KeyPreviewCapitalisesUntilTheRemarks)
     QTest::keyClicks(r->txtGuarantor[0], QStringLiteral("ana"));
     EXPECT_EQ(r->txtGuarantor[0]->text(), QStringLiteral("ANA"));
 }
+
+}  // namespace tst_fieldrules

@@ -4,6 +4,8 @@
 #include "platform/Grid.h"
 #include "registration/RegistrationFixture.h"
 
+namespace tst_index {
+
 using namespace platform;
 using registration::frmOutPatientIndex;
 
@@ -231,3 +233,5 @@ TEST_F(IndexTest, TheListShowsHeadingsSexAndDatesAsTheFormsDo)
     EXPECT_EQ(grid(w)->textMatrix(1, 5), ModFunc_ParseDate(m.value(QStringLiteral("BirthDate"))).toString("MM/dd/yyyy"));
     EXPECT_EQ(grid(w)->textMatrix(1, 5).size(), 10);
 }
+
+}  // namespace tst_index

@@ -19,6 +19,8 @@
 #include "registration/frmOutPatientIndex.h"
 #include "registration/frmRegistration.h"
 
+namespace tst_mainroad {
+
 using namespace platform;
 
 // The clerk's road: log in, F2, find nobody, register a new patient, then
@@ -81,3 +83,5 @@ TEST(OutPatientRoad, F2RegistersANewPatientAndFindsThemAgain)
     Forms::instance().reset();
     suite::currentUser().clear();
 }
+
+}  // namespace tst_mainroad

@@ -5,6 +5,8 @@
 #include "platform/Widgets.h"
 #include "registration/RegistrationFixture.h"
 
+namespace tst_printing {
+
 using namespace platform;
 using registration::frmRegistration;
 
@@ -90,3 +92,5 @@ TEST_F(PrintTest, TheIndexCardListsThePatientsVisits)
     EXPECT_LT(shown.text.indexOf(QStringLiteral("500031B")), shown.text.indexOf(QStringLiteral("500001B")));
     EXPECT_TRUE(shown.text.contains(QStringLiteral("FOLLOW-UP")));
 }
+
+}  // namespace tst_printing

@@ -4,6 +4,8 @@
 #include "platform/Widgets.h"
 #include "registration/RegistrationFixture.h"
 
+namespace tst_registration {
+
 using namespace platform;
 using registration::frmRegistration;
 using registration::registrationState;
@@ -168,3 +170,5 @@ TEST_F(VisitTest, AMasterRecordThatCannotBeReadKeepsTheWindowShut)
     EXPECT_FALSE(pick(QStringLiteral("100003")));
     Procedures::instance().add(QStringLiteral("Patient_Data..sp_aopd_Load_TbMaster"), saved.body);
 }
+
+}  // namespace tst_registration

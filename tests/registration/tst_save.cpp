@@ -15,6 +15,8 @@
 #include "registration/RegistrationFixture.h"
 #include "support/Paste.h"
 
+namespace tst_save {
+
 using namespace platform;
 using registration::frmRegistration;
 
@@ -714,3 +716,5 @@ TEST_F(SaveTest, RevokeIsRefusedForABillOrAnotherDay)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+}  // namespace tst_save

@@ -8,6 +8,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_searchrecord {
+
 using platform::DbConfig;
 
 namespace {
@@ -167,3 +169,5 @@ TEST_P(SearchRecordTest, ASaveThatIsRefusedSaysWhyAndStoresNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SearchRecordTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_searchrecord

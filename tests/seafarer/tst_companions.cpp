@@ -15,15 +15,11 @@
 #include "seafarer/LoadEarlierResult.h"
 #include "seafarer/frmExaminationSeamens3.h"
 #include "suite/CurrentUser.h"
+#include "support/Printers.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-static void PrintTo(const QVariant &v, std::ostream *os)
-{
-    *os << (v.isValid() ? v.typeName() : "invalid") << "(" << v.toString().toStdString() << ")";
-}
+namespace tst_companions {
 
 using namespace platform;
 using platform::fields::isLocked;
@@ -284,3 +280,5 @@ TEST_P(CompanionsTest, TheEarlierLoaderWritesPageOneAsTheLiveLoaderAndLooksTheEx
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CompanionsTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_companions

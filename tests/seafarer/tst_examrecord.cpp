@@ -10,14 +10,10 @@
 #include "seafarer/Module.h"
 #include "seafarer/PhysicalExamRecord.h"
 #include "server/records/PhysicalExamination.h"
+#include "support/Printers.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-static void PrintTo(const QVariant &v, std::ostream *os)
-{
-    *os << (v.isValid() ? v.typeName() : "invalid") << "(" << v.toString().toStdString() << ")";
-}
+namespace tst_examrecord {
 
 using namespace platform;
 using namespace platform::fields;
@@ -385,3 +381,5 @@ TEST_P(ExamRecordStoreTest, StoredRowLoadsBackIntoBothPages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ExamRecordStoreTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_examrecord

@@ -7,6 +7,8 @@
 #include "suite/CurrentUser.h"
 #include "support/TestDatabase.h"
 
+namespace tst_fieldwriter {
+
 using platform::DbConfig;
 
 namespace {
@@ -175,3 +177,5 @@ TEST_P(FieldWriterTest, ANameOutsideTheRecordNeverReachesTheSchema)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FieldWriterTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_fieldwriter

@@ -22,6 +22,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_mainroad {
+
 using namespace platform;
 using platform::MsgResult;
 
@@ -237,3 +239,5 @@ TEST(MainRoad, ANewInstallationShowsTheDaysDemoVisits)
     Forms::instance().reset();
     suite::currentUser().clear();
 }
+
+}  // namespace tst_mainroad

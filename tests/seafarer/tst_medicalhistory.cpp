@@ -19,6 +19,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_medicalhistory {
+
 using platform::MsgResult;
 namespace controls = platform::controls;
 namespace fields = platform::fields;
@@ -457,3 +459,5 @@ TEST_P(OlderHistoryTable, IsKeyedByHospitalAndExaminationNumberKeepingItsRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OlderHistoryTable, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_medicalhistory

@@ -24,15 +24,11 @@
 #include "seafarer/frmExaminationSeamens3.h"
 #include "seafarer/frmPhysicalExamSeamens.h"
 #include "suite/CurrentUser.h"
+#include "support/Printers.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-static void PrintTo(const QVariant &v, std::ostream *os)
-{
-    *os << (v.isValid() ? v.typeName() : "invalid") << "(" << v.toString().toStdString() << ")";
-}
+namespace tst_physicalexam {
 
 using namespace platform;
 using platform::fields::isLocked;
@@ -441,3 +437,5 @@ TEST_F(SeafarerPagesTest, TallPanelScrollsAndPrints)
     EXPECT_TRUE(c->printPanel(&pdf));
     EXPECT_GT(QFileInfo(dir.filePath("panel.pdf")).size(), 1000);
 }
+
+}  // namespace tst_physicalexam

@@ -21,6 +21,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_picture {
+
 using namespace platform;
 
 namespace {
@@ -180,3 +182,5 @@ TEST_P(PictureTest, PrintAndSaveWriteThePictureOfTheExamineeShown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PictureTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_picture

@@ -22,15 +22,11 @@
 #include "seafarer/frmPhysicalExamSeamens.h"
 #include "suite/CurrentUser.h"
 #include "server/records/PhysicalExamination.h"
+#include "support/Printers.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-// Readable values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-static void PrintTo(const QVariant &v, std::ostream *os)
-{
-    *os << (v.isValid() ? v.typeName() : "invalid") << "(" << v.toString().toStdString() << ")";
-}
+namespace tst_saveload {
 
 using namespace platform;
 using namespace platform::fields;
@@ -669,3 +665,5 @@ TEST_P(SaveLoadTest, AfterAFailedLoadASaveCannotWriteThePreviousExamineesRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SaveLoadTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_saveload

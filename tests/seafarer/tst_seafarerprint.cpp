@@ -22,6 +22,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_seafarerprint {
+
 using namespace platform;
 using testing::HasSubstr;
 using testing::Not;
@@ -405,3 +407,5 @@ TEST_P(SeafarerPrintTest, EachTemplateRendersToPdf)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SeafarerPrintTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_seafarerprint

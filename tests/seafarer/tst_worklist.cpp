@@ -16,6 +16,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_worklist {
+
 using platform::DbConfig;
 using server::WorklistPlan;
 
@@ -394,3 +396,5 @@ TEST_P(WorklistWindowTest, ShowsItsColumnsInWordsAndItsDatesAsTheDateBoxDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WorklistWindowTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_worklist

@@ -16,13 +16,8 @@
 #include "platform/Forms.h"
 #include "platform/Grid.h"
 #include "platform/Recordset.h"
+#include "support/Printers.h"
 #include "support/StandInForms.h"
-
-// Texts in failures read as texts.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace searchtest {
 

@@ -8,6 +8,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_companysearch {
+
 using namespace searchtest;
 using platform::controls::text;
 
@@ -226,3 +228,5 @@ TEST_F(CompanySearchTest, ClosingTheExaminationSearchEmptiesTheCodeTheResultSear
     platform::controls::click(results, "cmdSearch");
     EXPECT_EQ(spy.calls().last().args, (QStringList{"0", "", "REY", ""}));
 }
+
+}  // namespace tst_companysearch

@@ -16,11 +16,12 @@
 #include "platform/Widgets.h"
 #include "platform/fields/Groups.h"
 #include "suite/CurrentUser.h"
+#include "support/Printers.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_dataentry {
 
 using platform::DbConfig;
 using platform::Form;
@@ -290,3 +291,5 @@ TEST_P(DataEntryTest, ARefusedSaveIsShownAndKeepsWhatWasTyped)
 INSTANTIATE_TEST_SUITE_P(Engines, DataEntryTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_dataentry

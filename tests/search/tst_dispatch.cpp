@@ -8,6 +8,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_dispatch {
+
 using namespace searchtest;
 using platform::MsgResult;
 
@@ -245,3 +247,5 @@ TEST_F(DispatchTest, AFailingPickIsShownAndTheListStays)
     EXPECT_EQ(platform::controls::text(w, "lblNumber"), QStringLiteral("2"));
     EXPECT_EQ(grid(w, "grdPatient")->textMatrix(2, 1), QStringLiteral("REYES"));
 }
+
+}  // namespace tst_dispatch

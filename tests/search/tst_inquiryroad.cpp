@@ -17,6 +17,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_inquiryroad {
+
 using namespace platform;
 
 namespace {
@@ -188,3 +190,5 @@ TEST_P(GeneralInquiryRoad, EmptyBoxesListTheResultsAndTheEarlierSheetReopensWith
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GeneralInquiryRoad, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_inquiryroad

@@ -14,6 +14,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_listcounts {
+
 using platform::DbConfig;
 using platform::Form;
 
@@ -176,3 +178,5 @@ TEST_P(ListCountTest, AWholeListCountsItsRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ListCountTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_listcounts

@@ -13,6 +13,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_resultinquiry {
+
 using namespace searchtest;
 using platform::controls::text;
 using search::frmSearchResultSeamens;
@@ -412,12 +414,16 @@ TEST_F(ResultInquiryTest, FindsStoredSeafarerExaminationsAndListsThemWithTheirRe
     EXPECT_EQ(results->textMatrix(1, 3), QString()) << "an unknown recommendation shows no status";
 }
 
+}  // namespace tst_resultinquiry
+
 namespace search {
 // The earlier seafarer loader, which nothing in the client calls.
 struct EarlierSeafarerLoader {
     static void run(QWidget *inquiry) { static_cast<frmSearchResultSeamens *>(inquiry)->LoadSeafarerResult(); }
 };
 }  // namespace search
+
+namespace tst_resultinquiry {
 
 TEST_F(ResultInquiryTest, TheEarlierSeafarerLoaderShowsPageOneModalThenListsTheGeneralResults)
 {
@@ -460,3 +466,5 @@ TEST_F(ResultInquiryTest, TheEarlierSeafarerLoaderShowsPageOneModalThenListsTheG
     search::EarlierSeafarerLoader::run(w);
     EXPECT_EQ(seen.name, QString());
 }
+
+}  // namespace tst_resultinquiry

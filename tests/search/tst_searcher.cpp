@@ -12,6 +12,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_searcher {
+
 using namespace searchtest;
 using platform::controls::click;
 using platform::controls::text;
@@ -366,3 +368,5 @@ TEST_F(SearcherTest, ArrowsLeadToTheListAndEscapeClosesForAFreshStart)
     w = open("SearchPatient");
     EXPECT_EQ(text(w, "txtLastname"), QString());
 }
+
+}  // namespace tst_searcher

@@ -10,6 +10,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_searchroads {
+
 using namespace searchtest;
 using platform::DbConfig;
 using platform::MsgResult;
@@ -340,3 +342,5 @@ TEST_P(SearchRoadTest, AListStopsAtItsLengthAndSaysThatMoreMatched)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SearchRoadTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_searchroads

@@ -8,6 +8,8 @@
 #include "platform/Money.h"
 #include "support/TestDatabase.h"
 
+namespace tst_charges {
+
 using platform::DbConfig;
 using platform::DbError;
 using platform::Money;
@@ -609,3 +611,5 @@ TEST_P(ChargesTest, ThePerExamListShowsEachLineOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ChargesTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_charges

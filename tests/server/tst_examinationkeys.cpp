@@ -4,9 +4,10 @@
 #include "platform/SqlDialect.h"
 #include "server/results/ResultStores.h"
 #include "server/records/PhysicalExamination.h"
+#include "support/Printers.h"
 #include "support/TestDatabase.h"
 
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_examinationkeys {
 
 using namespace platform;
 using server::results::ResultStore;
@@ -233,3 +234,5 @@ TEST_P(ExaminationKeysTest, TheQuayloInquiryFindsItsExamineesAndListsTheirResult
 INSTANTIATE_TEST_SUITE_P(Backends, ExaminationKeysTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace
+
+}  // namespace tst_examinationkeys

@@ -10,6 +10,8 @@
 #include "server/Procedures.h"
 #include "support/TestDatabase.h"
 
+namespace tst_numbers {
+
 using platform::DbConfig;
 using platform::DbError;
 
@@ -128,3 +130,5 @@ TEST_P(NumbersTest, AFailedDrawIsAFailureNeverAnEmptyNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NumbersTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_numbers

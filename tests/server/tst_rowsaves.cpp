@@ -3,9 +3,10 @@
 #include "platform/Database.h"
 #include "platform/fields/UpdatableRow.h"
 #include "server/records/SelbrookExamination.h"
+#include "support/Printers.h"
 #include "support/TestDatabase.h"
 
-static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+namespace tst_rowsaves {
 
 using namespace platform;
 using platform::fields::UpdatableRow;
@@ -94,3 +95,5 @@ TEST_P(RowSaveTest, ANewRowGivesWayToOneStoredSinceItWasFoundMissing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RowSaveTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_rowsaves

@@ -12,6 +12,8 @@
 #include "server/Worklist.h"
 #include "support/TestDatabase.h"
 
+namespace tst_searchcaps {
+
 using platform::DbConfig;
 using platform::Recordset;
 
@@ -368,3 +370,5 @@ TEST_P(SearchCapsTest, TheCountsBeforeAListStopAtTheirThreshold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SearchCapsTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_searchcaps

@@ -6,6 +6,8 @@
 #include "server/ResultSearches.h"
 #include "support/TestDatabase.h"
 
+namespace tst_searches {
+
 using platform::DbConfig;
 using platform::Recordset;
 
@@ -317,3 +319,5 @@ TEST_P(SearchesTest, SeafarerInquiryShowsEachExaminationWithItsOwnRegistration)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SearchesTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_searches

@@ -11,6 +11,8 @@
 #include "server/Worklist.h"
 #include "support/TestDatabase.h"
 
+namespace tst_searchplans {
+
 // PostgreSQL plans the searches from its own statistics: on a master file
 // and visits of some size, a typed prefix must be a range of an index, not a
 // scan of every row nor a walk of a whole index with the name as a filter.
@@ -491,3 +493,5 @@ TEST_F(SearchPlanTest, ANameIndexOfAnOlderFormIsMadeAnewOnOpening)
         EXPECT_EQ(callWithTexts(db(), c.procedure, c.args).recordCount(), c.listed);
     }
 }
+
+}  // namespace tst_searchplans

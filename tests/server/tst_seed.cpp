@@ -6,6 +6,8 @@
 #include "server/Server.h"
 #include "support/TestDatabase.h"
 
+namespace tst_seed {
+
 using platform::DbConfig;
 
 class SeedTest : public testing::TestWithParam<DbConfig::Backend> {};
@@ -43,3 +45,5 @@ TEST_P(SeedTest, CsvFieldsMayBeQuotedAndEmptyMeansNull)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SeedTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_seed

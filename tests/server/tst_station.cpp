@@ -3,6 +3,8 @@
 #include "platform/Database.h"
 #include "support/TestDatabase.h"
 
+namespace tst_station {
+
 using platform::DbConfig;
 using platform::DbError;
 using platform::Recordset;
@@ -116,3 +118,5 @@ TEST_P(StationTest, NewDepartmentPatientGetsItsOwnNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StationTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_station

@@ -7,6 +7,8 @@
 #include "platform/Database.h"
 #include "support/TestDatabase.h"
 
+namespace tst_visits {
+
 using platform::DbConfig;
 using platform::DbError;
 using platform::Recordset;
@@ -328,3 +330,5 @@ TEST_P(VisitsTest, TheDaysCensusListsARegisteredVisitUnderItsCompanyUntilItIsRev
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VisitsTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_visits

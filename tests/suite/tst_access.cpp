@@ -38,6 +38,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_access {
+
 using namespace suite;
 using users::LoginResult;
 
@@ -1119,3 +1121,5 @@ TEST_P(AccessTest, AStartFindingAnotherStartAtWorkSaysItWaitsAndGivesUpNamingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_access

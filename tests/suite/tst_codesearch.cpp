@@ -10,6 +10,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_codesearch {
+
 using namespace suite;
 using platform::controls::click;
 
@@ -208,3 +210,5 @@ TEST_P(CodeSearchTest, SearchTextWithQuotesAndWildcardsIsTakenAsText)
     });
     EXPECT_FALSE(m_search.SearchListing(QStringLiteral("O'BRIEN' OR '1'='1"), CodeSearch::Doctor));
 }
+
+}  // namespace tst_codesearch

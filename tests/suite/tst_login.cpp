@@ -16,6 +16,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_login {
+
 using namespace suite;
 using platform::controls::click;
 using platform::controls::setText;
@@ -438,4 +440,6 @@ TEST_F(LoginTest, AddUserCommandFromATerminalOrAScript)
     for (const QString &line : out + err)
         EXPECT_FALSE(line.contains(kSecret));
 }
+
+}  // namespace tst_login
 

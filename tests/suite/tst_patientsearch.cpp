@@ -12,6 +12,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
+namespace tst_patientsearch {
+
 using platform::DbConfig;
 using server::PatientCriteria;
 using server::PatientSearchPlan;
@@ -157,3 +159,5 @@ TEST(PatientSearchWindow, TypedNamesFillTheGridAndAChoiceNamesThePatient)
     EXPECT_EQ(w.choice().clsPatientMaster.HospitalNumber, "H02");
     EXPECT_EQ(w.choice().clsPatientMaster.FirstName, "ana");
 }
+
+}  // namespace tst_patientsearch

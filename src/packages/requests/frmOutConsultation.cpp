@@ -10,6 +10,7 @@
 
 #include "app/CodePicks.h"
 #include "app/ModFunc.h"
+#include "packages/Shared.h"
 #include "platform/ControlNumber.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
@@ -24,8 +25,6 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 
 namespace {
-
-const QString kMessage = QStringLiteral("Message");
 
 // The consultation's values in the order the server takes them.
 const char *const kSent[] = {"txtHospNo",  "txtContNo",   "txtSname",     "txtFname",     "txtMname",
@@ -228,6 +227,5 @@ void frmOutConsultation::save()
     platform::msgBox(QStringLiteral("Data successfully saved."), MsgButtons::OK, MsgIcon::Information, kMessage);
     unload();
 }
-
 
 }  // namespace packages

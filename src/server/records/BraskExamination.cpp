@@ -6,7 +6,7 @@ namespace server::records {
 
 namespace {
 
-RecordDef build()
+RecordDef buildBraskExamination()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPEBrask"), {QStringLiteral("IDNum")});
     r.perRequest();
@@ -35,7 +35,7 @@ RecordDef build()
 
 const RecordDef &braskExamination()
 {
-    static const RecordDef record = build();
+    static const RecordDef record = buildBraskExamination();
     return record;
 }
 

@@ -6,7 +6,7 @@ namespace server::records {
 
 namespace {
 
-RecordDef build()
+RecordDef buildDunmorExamination()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPEDunmor"), {QStringLiteral("IDNum")});
     r.perRequest();
@@ -37,7 +37,7 @@ RecordDef build()
 
 const RecordDef &dunmorExamination()
 {
-    static const RecordDef record = build();
+    static const RecordDef record = buildDunmorExamination();
     return record;
 }
 

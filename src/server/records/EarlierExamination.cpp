@@ -9,7 +9,7 @@ namespace server::records {
 
 namespace {
 
-RecordDef build()
+RecordDef buildEarlierExamination()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPEResult"), {QStringLiteral("IDNum")});
     r.perRequest();
@@ -40,7 +40,7 @@ RecordDef build()
 
 const RecordDef &earlierExamination()
 {
-    static const RecordDef record = build();
+    static const RecordDef record = buildEarlierExamination();
     return record;
 }
 

@@ -6,7 +6,7 @@ namespace server::records {
 
 namespace {
 
-RecordDef build()
+RecordDef buildGeneralExamination()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPhysicalExam"), {QStringLiteral("IDNum")});
     r.perRequest();
@@ -66,7 +66,7 @@ const QList<const char *> &generalLaboratoryColumns()
 
 const RecordDef &generalExamination()
 {
-    static const RecordDef record = build();
+    static const RecordDef record = buildGeneralExamination();
     return record;
 }
 

@@ -6,7 +6,7 @@ namespace server::records {
 
 namespace {
 
-RecordDef build()
+RecordDef buildMedicalHistory()
 {
     // One history per hospital number and examination (number and, for a walk-in, slip), as the window loads and saves it.
     RecordBuilder r(QStringLiteral("REGISTER"), QStringLiteral("tbMedicalHistory"),
@@ -39,7 +39,7 @@ RecordDef build()
 
 const RecordDef &medicalHistory()
 {
-    static const RecordDef record = build();
+    static const RecordDef record = buildMedicalHistory();
     return record;
 }
 

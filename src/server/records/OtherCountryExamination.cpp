@@ -6,7 +6,7 @@ namespace server::records {
 
 namespace {
 
-RecordDef build()
+RecordDef buildOtherCountryExamination()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPEOtherCountry"), {QStringLiteral("IDNum")});
     r.perRequest();
@@ -37,7 +37,7 @@ RecordDef build()
 
 const RecordDef &otherCountryExamination()
 {
-    static const RecordDef record = build();
+    static const RecordDef record = buildOtherCountryExamination();
     return record;
 }
 

@@ -6,7 +6,7 @@ namespace server::records {
 
 namespace {
 
-RecordDef build()
+RecordDef buildPhysicalExamination()
 {
     RecordBuilder r(QStringLiteral("REGISTER"), QStringLiteral("tbPhysicalExamination"), {QStringLiteral("idnum")});
     auto numbered = [&](const char *prefix) {
@@ -53,7 +53,7 @@ RecordDef build()
 
 const RecordDef &physicalExamination()
 {
-    static const RecordDef record = build();
+    static const RecordDef record = buildPhysicalExamination();
     return record;
 }
 

@@ -6,7 +6,7 @@ namespace server::records {
 
 namespace {
 
-RecordDef build()
+RecordDef buildQuayloExamination()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPEQuaylo"), {QStringLiteral("IDNum")});
     r.perRequest();
@@ -34,7 +34,7 @@ RecordDef build()
 
 const RecordDef &quayloExamination()
 {
-    static const RecordDef record = build();
+    static const RecordDef record = buildQuayloExamination();
     return record;
 }
 

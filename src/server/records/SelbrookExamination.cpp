@@ -6,7 +6,7 @@ namespace server::records {
 
 namespace {
 
-RecordDef build()
+RecordDef buildSelbrookExamination()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPESelbrook"), {QStringLiteral("IDNum")});
     r.perRequest();
@@ -32,7 +32,7 @@ RecordDef build()
 
 const RecordDef &selbrookExamination()
 {
-    static const RecordDef record = build();
+    static const RecordDef record = buildSelbrookExamination();
     return record;
 }
 

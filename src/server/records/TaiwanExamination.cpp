@@ -6,7 +6,7 @@ namespace server::records {
 
 namespace {
 
-RecordDef build()
+RecordDef buildTaiwanExamination()
 {
     RecordBuilder r(QStringLiteral("Vestrel"), QStringLiteral("tbVestrelPETaiwan"), {QStringLiteral("IDNum")});
     r.perRequest();
@@ -37,7 +37,7 @@ RecordDef build()
 
 const RecordDef &taiwanExamination()
 {
-    static const RecordDef record = build();
+    static const RecordDef record = buildTaiwanExamination();
     return record;
 }
 
