@@ -2,9 +2,13 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include "platform/StatementObserver.h"
 #include "server/Server.h"
@@ -119,9 +123,78 @@ static void adminExec(const QString &sql)
     QSqlDatabase::removeDatabase(name);
 }
 
+// Seeding a set is most of a short test's time. A run of the suite names a
+// folder in OSTREVANIC_TEST_TEMPLATES (scripts/test does): the first test of
+// each kind seeds its set as usual and keeps a copy there (SQLite: the data
+// folder; PostgreSQL: a template database named after the folder), which
+// later tests copy instead of seeding. Each copy takes an installation
+// identity of its own, as a set seeded anew has.
+static QString templateFolder()
+{
+    return qEnvironmentVariable("OSTREVANIC_TEST_TEMPLATES");
+}
+
+static QString templateKind(DbConfig::Backend backend, TestDatabase::DemoDates demoDates)
+{
+    return QStringLiteral("%1_%2").arg(backend == DbConfig::Backend::Postgres ? QStringLiteral("pg") : QStringLiteral("sqlite"),
+                                       demoDates == TestDatabase::DemoDates::Pinned
+                                           ? QStringLiteral("pinned")
+                                           : QStringLiteral("today%1").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+}
+
+// The template database of a kind on the server: the run's folder named by
+// a hash, as a database name is short.
+static QString pgTemplateName(const QString &kind)
+{
+    const QByteArray run = QCryptographicHash::hash(templateFolder().toUtf8(), QCryptographicHash::Sha1).toHex().left(10);
+    return QStringLiteral("ost_tpl_%1_%2").arg(QString::fromLatin1(run), kind);
+}
+
+static bool pgDatabaseExists(const QString &name)
+{
+    const QString connection = QStringLiteral("ostrevanic-test-exists");
+    bool found = false;
+    {
+        const DbConfig admin = DbConfig::fromConnectionString(pgServer());
+        QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        handle.setHostName(admin.host);
+        handle.setPort(admin.port);
+        handle.setDatabaseName(admin.database.isEmpty() ? QStringLiteral("postgres") : admin.database);
+        handle.setUserName(admin.user);
+        handle.setPassword(admin.password);
+        if (!handle.open())
+            throw platform::DbError(handle.lastError().text());
+        QSqlQuery q(handle);
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+        q.addBindValue(name);
+        if (!q.exec())
+            throw platform::DbError(q.lastError().text());
+        found = q.next();
+        handle.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return found;
+}
+
+static QStringList filesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+static bool copyFiles(const QString &from, const QString &to)
+{
+    for (const QString &name : filesOf(from))
+        if (!QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)))
+            return false;
+    return true;
+}
+
 TestDatabase::TestDatabase(DbConfig::Backend backend, DemoDates demoDates)
 {
     server::setDemoDay(demoDates == DemoDates::Pinned ? kDemoDay : QDate());
+    const QString templates = templateFolder();
+    const QString kind = templateKind(backend, demoDates);
+    bool copied = false;
     if (backend == DbConfig::Backend::Postgres) {
         static QAtomicInt counter;
         m_config = DbConfig::fromConnectionString(pgServer());
@@ -129,11 +202,41 @@ TestDatabase::TestDatabase(DbConfig::Backend backend, DemoDates demoDates)
                            .arg(QCoreApplication::applicationPid())
                            .arg(counter.fetchAndAddRelaxed(1));
         adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_pgDatabase));
-        adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
+        copied = !templates.isEmpty() && pgDatabaseExists(pgTemplateName(kind));
+        adminExec(copied ? QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, pgTemplateName(kind))
+                         : QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
         m_config.database = m_pgDatabase;
     } else {
         m_config.backend = DbConfig::Backend::Sqlite;
         m_config.dataDir = m_dir.path();
+        const QString folder = QDir(templates).filePath(kind);
+        copied = !templates.isEmpty() && QFileInfo::exists(folder) && copyFiles(folder, m_dir.path());
+    }
+    if (copied) {
+        const std::unique_ptr<platform::Database> raw = platform::Database::open(m_config, server::databaseNames());
+        const QString identity = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        for (const QString &name : server::databaseNames())
+            raw->exec(QStringLiteral("UPDATE %1.tbInstallation SET InstallationID = ?").arg(name), {identity});
+    }
+    open();
+    if (copied || templates.isEmpty())
+        return;
+    // The first of its kind in the run: kept as the template, published
+    // whole (a rename) so that no test copies half of it.
+    close();
+    if (backend == DbConfig::Backend::Postgres) {
+        const QString staging = QStringLiteral("%1_new").arg(m_pgDatabase);
+        adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(staging, m_pgDatabase));
+        try {
+            adminExec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(staging, pgTemplateName(kind)));
+        } catch (const platform::DbError &) {  // another test published it first
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(staging));
+        }
+    } else {
+        QTemporaryDir staging(QDir(templates).filePath(kind + QStringLiteral("-XXXXXX")));
+        if (staging.isValid() && copyFiles(m_dir.path(), staging.path())
+            && QDir().rename(staging.path(), QDir(templates).filePath(kind)))
+            staging.setAutoRemove(false);
     }
     open();
 }
