@@ -101,10 +101,12 @@ std::string backendName(const testing::TestParamInfo<DbConfig::Backend> &info)
     return info.param == DbConfig::Backend::Postgres ? "Postgres" : "Sqlite";
 }
 
-// Runs one statement on the server's maintenance connection.
-static void adminExec(const QString &sql)
+// Runs one statement on the server's maintenance connection, its values
+// bound; whether it returned a row.
+static bool adminRun(const QString &sql, const QVariantList &values = {})
 {
     const QString name = QStringLiteral("ostrevanic-test-admin");
+    bool row = false;
     {
         const DbConfig admin = DbConfig::fromConnectionString(pgServer());
         QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -116,11 +118,29 @@ static void adminExec(const QString &sql)
         if (!handle.open())
             throw platform::DbError(handle.lastError().text());
         QSqlQuery q(handle);
-        if (!q.exec(sql))
+        // A statement with no values runs as it is: the server prepares no
+        // CREATE or DROP DATABASE.
+        bool ran = false;
+        if (values.isEmpty()) {
+            ran = q.exec(sql);
+        } else {
+            ran = q.prepare(sql);
+            for (const QVariant &value : values)
+                q.addBindValue(value);
+            ran = ran && q.exec();
+        }
+        if (!ran)
             throw platform::DbError(q.lastError().text(), sql);
+        row = q.next();
         handle.close();
     }
     QSqlDatabase::removeDatabase(name);
+    return row;
+}
+
+static void adminExec(const QString &sql)
+{
+    adminRun(sql);
 }
 
 // Seeding a set is most of a short test's time. A run of the suite names a
@@ -152,28 +172,7 @@ static QString pgTemplateName(const QString &kind)
 
 static bool pgDatabaseExists(const QString &name)
 {
-    const QString connection = QStringLiteral("ostrevanic-test-exists");
-    bool found = false;
-    {
-        const DbConfig admin = DbConfig::fromConnectionString(pgServer());
-        QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        handle.setHostName(admin.host);
-        handle.setPort(admin.port);
-        handle.setDatabaseName(admin.database.isEmpty() ? QStringLiteral("postgres") : admin.database);
-        handle.setUserName(admin.user);
-        handle.setPassword(admin.password);
-        if (!handle.open())
-            throw platform::DbError(handle.lastError().text());
-        QSqlQuery q(handle);
-        q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
-        q.addBindValue(name);
-        if (!q.exec())
-            throw platform::DbError(q.lastError().text());
-        found = q.next();
-        handle.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return found;
+    return adminRun(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name});
 }
 
 static QStringList filesOf(const QString &folder)
