@@ -291,14 +291,10 @@ void RegistrationEntry::pickAccount()
 
 bool RegistrationEntry::refuseDuplicateControlNumber()
 {
-    const platform::ControlNumberReading control = platform::readControlNumber(txtControlNo->text());
-    if (control.refused()) {
-        msgBox(control.refusal, MsgButtons::OK, MsgIcon::Exclamation, kMessage);
-        txtControlNo->clear();
-        returnFocus(txtControlNo);
+    const std::optional<QString> control = readControlNumberOrRefuse(this, txtControlNo);
+    if (!control)
         return true;
-    }
-    const platform::Recordset holders = db().call(QStringLiteral("VESTREL..spVes_DuplicateControlNo"), {control.text});
+    const platform::Recordset holders = db().call(QStringLiteral("VESTREL..spVes_DuplicateControlNo"), {*control});
     const QString hospNum = txtHospNo->text().trimmed();
     for (int r = 0; r < holders.recordCount(); ++r) {
         if (holders.textAt(r, QStringLiteral("HospNum")).trimmed() == hospNum)

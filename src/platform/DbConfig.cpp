@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/CommandLine.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Recordset.h"
 
 namespace platform {
@@ -106,16 +107,9 @@ PlainFile readPlainFile(const QString &path, qint64 limit)
         file.problem = file.missing ? QStringLiteral("does not exist") : QStringLiteral("cannot be read: %1").arg(systemError(errno));
         return file;
     }
-    if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0) {
-        if (errno == ELOOP)
-            file.problem = QStringLiteral("is a link that leads back to itself (a loop of links)");
-        else if (errno == ENOENT)
-            file.problem = QStringLiteral("is a link to %1, which does not exist")
-                               .arg(QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
-        else
-            file.problem = QStringLiteral("is a link that cannot be followed: %1").arg(systemError(errno));
+    file.problem = followLink(path, info);
+    if (!file.problem.isEmpty())
         return file;
-    }
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         file.problem = QStringLiteral("cannot be read: %1").arg(systemError(errno));

@@ -32,18 +32,25 @@ void narrow(const QString &path, mode_t mode, bool announce)
 
 }  // namespace
 
-QString privateFolderProblem(const QString &path)
+QString followLink(const QString &path, struct stat &info)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0)
-        return {};  // made when needed
-    if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0) {
-        if (errno == ELOOP)
-            return QStringLiteral("is a link that leads back to itself (a loop of links)");
+    if (!S_ISLNK(info.st_mode) || ::stat(QFile::encodeName(path).constData(), &info) == 0)
+        return {};
+    if (errno == ELOOP)
+        return QStringLiteral("is a link that leads back to itself (a loop of links)");
+    if (errno == ENOENT)
         return QStringLiteral("is a link to %1, which does not exist")
             .arg(QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
-    }
+    return QStringLiteral("is a link that cannot be followed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+QString privateFolderProblem(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};  // made when needed
+    if (const QString problem = followLink(path, info); !problem.isEmpty())
+        return problem;
     if (S_ISREG(info.st_mode))
         return QStringLiteral("is a file, not a folder");
     if (!S_ISDIR(info.st_mode))

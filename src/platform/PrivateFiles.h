@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <sys/stat.h>
 
 class QIODevice;
 
@@ -9,6 +10,12 @@ class QIODevice;
 // folders 0700, its files 0600, whatever the umask. A folder or file found
 // wider is narrowed, with a line on standard error saying so.
 namespace platform {
+
+// `info` holds what lstat() found at `path`: a link is followed, `info`
+// then describing what it leads to. Empty when it is no link or leads to
+// something; otherwise why not, to follow the path's name ("is a link that
+// leads back to itself (a loop of links)").
+QString followLink(const QString &path, struct stat &info);
 
 // Why `path` cannot be made a folder of the user's alone, found without
 // changing anything: it names a file or other node, a link that leads

@@ -35,6 +35,11 @@ bool isIdentifier(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+QString quotedIdentifier(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
 static void requireIdentifier(const QString &name)
 {
     if (!isIdentifier(name))
@@ -62,13 +67,6 @@ void addColumn(Database &db, const QString &database, const QString &table, cons
         return;
     db.exec(db.dialect().addColumnSql(database, table, column));
     db.forgetPreparedStatements();
-}
-
-// A name as SQL writes an identifier whatever it holds (a site's column
-// may be any): in double quotes, one in it doubled.
-static QString quotedName(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 static QStringList &notes()
@@ -124,6 +122,16 @@ static QString refusalInSavepoint(Database &db, const QString &sql)
     }
 }
 
+// Makes an index, trigger or constraint again from its statement: why it
+// could not be, or nothing once it is made.
+static QString whyNotMadeAgain(Database &db, const QString &createSql)
+{
+    if (createSql.isEmpty())
+        return QStringLiteral("the database's catalogue holds it in a form the program cannot read");
+    const QString refused = refusalInSavepoint(db, createSql);
+    return refused.isEmpty() ? QString() : QStringLiteral("the database refused it: %1").arg(refused);
+}
+
 // Makes again on a table made anew the indexes the old one had that its
 // definition does not make. One it cannot take is left out with a note:
 // its columns and condition were the site's, and the table is the one the
@@ -142,13 +150,10 @@ static void makeIndexesAgain(Database &db, const QString &database, const QStrin
             why = QStringLiteral("it names %1 %2, which the new table does not have")
                       .arg(gone.size() == 1 ? QStringLiteral("the column") : QStringLiteral("the columns"),
                            gone.join(QStringLiteral(", ")));
-        } else if (index.createSql.isEmpty()) {
-            why = QStringLiteral("the database's catalogue holds it in a form the program cannot read");
         } else {
-            const QString refused = refusalInSavepoint(db, index.createSql);
-            if (refused.isEmpty())
+            why = whyNotMadeAgain(db, index.createSql);
+            if (why.isEmpty())
                 continue;
-            why = QStringLiteral("the database refused it: %1").arg(refused);
         }
         noteUpgrade(database, table,
                     QStringLiteral("the index %1 was not made again on the table made anew, since %2; the upgrade went on "
@@ -166,13 +171,9 @@ static void makeObjectsAgain(Database &db, const QString &database, const QStrin
                              const QList<StoredObject> &objects)
 {
     for (const StoredObject &object : objects) {
-        QString why = QStringLiteral("the database's catalogue holds it in a form the program cannot read");
-        if (!object.createSql.isEmpty()) {
-            const QString refused = refusalInSavepoint(db, object.createSql);
-            if (refused.isEmpty())
-                continue;
-            why = QStringLiteral("the database refused it: %1").arg(refused);
-        }
+        const QString why = whyNotMadeAgain(db, object.createSql);
+        if (why.isEmpty())
+            continue;
         noteUpgrade(database, table,
                     QStringLiteral("the %1 %2 was not made again on the table made anew, since %3; the upgrade went on "
                                    "without it. It was: %4")
@@ -271,7 +272,7 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     for (const StoredColumn &column : site) {
         // A computed column is computed again, not copied.
         if (!column.generated)
-            names << quotedName(column.name);
+            names << quotedIdentifier(column.name);
         // An identity column's values are copied too.
         if (column.identity == QLatin1String("ALWAYS"))
             overriding = QStringLiteral(" OVERRIDING SYSTEM VALUE");
@@ -308,12 +309,12 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     for (const StoredColumn &column : site) {
         if (!column.ownedCounter.isEmpty())
             db.exec(QStringLiteral("ALTER SEQUENCE %1 OWNED BY %2.%3.%4")
-                        .arg(column.ownedCounter, database, table.name, quotedName(column.name)));
+                        .arg(column.ownedCounter, database, table.name, quotedIdentifier(column.name)));
         // The new identity's counter starts after the values copied.
         if (!column.identity.isEmpty())
             db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(%1) FROM %2.%3), 0) + 1, "
                                      "false)")
-                          .arg(quotedName(column.name), database, table.name),
+                          .arg(quotedIdentifier(column.name), database, table.name),
                       {QStringLiteral("%1.%2").arg(database, table.name), column.name});
     }
     dialect.restorePrivileges(db, database, table.name, privileges);

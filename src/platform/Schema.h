@@ -96,6 +96,10 @@ struct DatabaseDef {
 // starting with a digit. Every name that reaches schema SQL is checked.
 bool isIdentifier(const QString &name);
 
+// A name as SQL writes an identifier whatever it holds (a site's column
+// may be any): in double quotes, a double quote in it doubled.
+QString quotedIdentifier(const QString &name);
+
 // Creates or upgrades each database on an open connection, all in one
 // transaction. A database created from nothing gets its first rows from
 // `seed`. Only a wholly new set is created: when some of the databases exist

@@ -315,13 +315,6 @@ QString SqlDialect::upsertSql(const QString &qualifiedTable, const QStringList &
 
 namespace {
 
-// A name as SQL writes an identifier whatever it holds: in double quotes,
-// a double quote in it doubled.
-QString quotedIdentifier(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
 // The end of the name SQLite's text of a statement writes at `from`, and
 // the name it stands for: bare, or in "", [], `` or ''. -1 when there is
 // none there.
@@ -355,6 +348,37 @@ int sqliteNameEnd(const QString &sql, int from, QString *name)
         ++end;
     *name = sql.mid(from, end - from);
     return end > from ? end : -1;
+}
+
+// SQLite's statement of an object, which begins with one of `heads`
+// ("CREATE INDEX ", "CREATE TRIGGER ", ...) and the object's name, made
+// again with the database named before the name, the rest as written;
+// empty when the text does not begin so. A bare name stays bare, so the
+// text is the same as before.
+QString sqliteStatementIn(const QString &sql, std::initializer_list<QLatin1String> heads, const QString &database,
+                          const QString &name)
+{
+    for (const QLatin1String head : heads) {
+        if (!sql.startsWith(head, Qt::CaseInsensitive))
+            continue;
+        QString written;
+        const int end = sqliteNameEnd(sql, int(head.size()), &written);
+        if (end < 0 || written != name)
+            return {};
+        const bool bare = !QStringLiteral("\"[`'").contains(sql.at(head.size())) && isIdentifier(name);
+        return head + database + QLatin1Char('.') + (bare ? name : quotedIdentifier(name)) + sql.mid(end);
+    }
+    return {};
+}
+
+// The objects of a kind (`type` "index", "trigger") SQLite keeps a
+// statement of on a table, by name: their name and statement.
+Recordset sqliteObjectsOn(Database &db, const QString &database, const QString &type, const QString &table)
+{
+    return db.query(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = ? AND lower(tbl_name) = lower(?) "
+                                   "AND sql IS NOT NULL ORDER BY name")
+                        .arg(database),
+                    {type, table});
 }
 
 // The parts of SQLite's text of a CREATE TABLE between its outer
@@ -743,10 +767,7 @@ public:
     {
         // The key's own index is made by the table's statement: it has none.
         QStringList names;
-        const Recordset rs = db.query(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' "
-                                                     "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL ORDER BY name")
-                                          .arg(database),
-                                      {table});
+        const Recordset rs = sqliteObjectsOn(db, database, QStringLiteral("index"), table);
         for (int i = 0; i < rs.recordCount(); ++i)
             names << rs.at(i, 0).toString();
         return names;
@@ -759,10 +780,7 @@ public:
     QList<StoredIndex> storedIndexes(Database &db, const QString &database, const QString &table) const override
     {
         QList<StoredIndex> out;
-        const Recordset rs = db.query(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' "
-                                                     "AND lower(tbl_name) = lower(?) AND sql IS NOT NULL ORDER BY name")
-                                          .arg(database),
-                                      {table});
+        const Recordset rs = sqliteObjectsOn(db, database, QStringLiteral("index"), table);
         for (int i = 0; i < rs.recordCount(); ++i) {
             StoredIndex index{rs.at(i, 0).toString(), {}, {}};
             const Recordset columns =
@@ -770,20 +788,9 @@ public:
                          {index.name, database});
             for (int c = 0; c < columns.recordCount(); ++c)
                 index.columns << columns.at(c, 0).toString();
-            const QString sql = rs.at(i, 1).toString();
-            for (const QLatin1String head : {QLatin1String("CREATE INDEX "), QLatin1String("CREATE UNIQUE INDEX ")}) {
-                if (!sql.startsWith(head))
-                    continue;
-                QString written;
-                const int end = sqliteNameEnd(sql, int(head.size()), &written);
-                if (end < 0 || written != index.name)
-                    break;
-                // A bare name stays bare, so the text is the same as before.
-                const bool bare = !QStringLiteral("\"[`'").contains(sql.at(head.size())) && isIdentifier(index.name);
-                index.createSql = head + database + QLatin1Char('.')
-                                  + (bare ? index.name : quotedIdentifier(index.name)) + sql.mid(end);
-                break;
-            }
+            index.createSql = sqliteStatementIn(rs.at(i, 1).toString(),
+                                                {QLatin1String("CREATE INDEX "), QLatin1String("CREATE UNIQUE INDEX ")}, database,
+                                                index.name);
             out << index;
         }
         return out;
@@ -828,20 +835,11 @@ public:
     QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const override
     {
         QList<StoredObject> out;
-        const Recordset rs = db.query(QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'trigger' "
-                                                     "AND lower(tbl_name) = lower(?) ORDER BY name")
-                                          .arg(database),
-                                      {table});
-        const QLatin1String head("CREATE TRIGGER ");
+        const Recordset rs = sqliteObjectsOn(db, database, QStringLiteral("trigger"), table);
         for (int i = 0; i < rs.recordCount(); ++i) {
-            StoredObject trigger{QStringLiteral("trigger"), rs.at(i, 0).toString(), {}, rs.at(i, 1).toString()};
-            QString written;
-            const int end = trigger.definition.startsWith(head, Qt::CaseInsensitive)
-                                ? sqliteNameEnd(trigger.definition, int(head.size()), &written)
-                                : -1;
-            if (end > 0 && written == trigger.name)
-                trigger.createSql = head + database + QLatin1Char('.') + quotedIdentifier(trigger.name) + trigger.definition.mid(end);
-            out << trigger;
+            const QString name = rs.at(i, 0).toString(), sql = rs.at(i, 1).toString();
+            out << StoredObject{QStringLiteral("trigger"), name,
+                                sqliteStatementIn(sql, {QLatin1String("CREATE TRIGGER ")}, database, name), sql};
         }
         return out;
     }
@@ -1312,13 +1310,17 @@ public:
         return out;
     }
 
+    // The role a grant of aclexplode() (as `a`) is to, as an identifier, or PUBLIC.
+    static QString granteeName(const QString &a)
+    {
+        return QStringLiteral("CASE WHEN %1.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(%1.grantee)) END").arg(a);
+    }
+
     // The grants of every role (PUBLIC too) on the table, its columns and
     // its counters.
     StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table) const override
     {
-        static const QString grantee = QStringLiteral(
-            "CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END, a.privilege_type, "
-            "a.is_grantable");
+        const QString grantee = granteeName(QStringLiteral("a")) + QStringLiteral(", a.privilege_type, a.is_grantable");
         auto grants = [](const Recordset &rs) {
             QList<StoredGrant> out;
             for (int i = 0; i < rs.recordCount(); ++i) {
@@ -1366,9 +1368,9 @@ public:
         db.exec(QStringLiteral("ALTER TABLE %1.%2 OWNER TO %3").arg(database, table, privileges.owner));
         auto grantAgain = [&](const QString &on, const QString &oid, const QVariantList &params, const QList<StoredGrant> &grants) {
             const Recordset granted = db.query(
-                QStringLiteral("SELECT DISTINCT CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END "
-                               "FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a WHERE c.oid = %1 AND a.grantee <> c.relowner")
-                    .arg(oid),
+                QStringLiteral("SELECT DISTINCT %1 FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a "
+                               "WHERE c.oid = %2 AND a.grantee <> c.relowner")
+                    .arg(granteeName(QStringLiteral("a")), oid),
                 params);
             for (int i = 0; i < granted.recordCount(); ++i)
                 db.exec(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(on, granted.at(i, 0).toString()));
@@ -1472,12 +1474,12 @@ granted AS (
 SELECT DISTINCT format('REVOKE %s%s ON %s %I.%I FROM %s CASCADE', g.privilege_type,
                        COALESCE(' (' || quote_ident(g.attname) || ')', ''),
                        CASE WHEN g.relkind = 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, g.nspname, g.relname,
-                       CASE WHEN g.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(g.grantee)) END)
+                       %1)
 FROM granted g
 WHERE (g.relkind = 'S' AND g.privilege_type = 'UPDATE')
    OR (g.relkind <> 'S' AND g.privilege_type IN ('INSERT', 'UPDATE', 'DELETE', 'TRUNCATE', 'TRIGGER'))
 ORDER BY 1
-)"),
+)").arg(granteeName(QStringLiteral("g"))),
                                            {databases.join(QLatin1Char(','))});
         for (int i = 0; i < revokes.recordCount(); ++i)
             db.exec(revokes.at(i, 0).toString());

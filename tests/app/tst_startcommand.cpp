@@ -86,16 +86,23 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
             QString::fromLocal8Bit(p.readAllStandardOutput()), filesIn(home.path()), before};
 }
 
+// The data folder of a set whose one user is the clerk E77 (CRUZ, ANA;
+// password "secret-pass-1"), closed so that the client started on it is
+// the only one using it. `t` keeps the folder.
+QString folderOfClerk(TestDatabase &t)
+{
+    suite::users::createUser(t.db(), {QStringLiteral("E77"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QString()},
+                             QStringLiteral("secret-pass-1"), QStringLiteral("secret-pass-1"), QStringLiteral("VQ"));
+    t.close();
+    return t.config().dataDir;
+}
+
 }  // namespace
 
 TEST(StartCommand, LogsInFromStandardInputAndEndsOnceTheMainWindowIsShown)
 {
-    QString dataDir;
     TestDatabase t;
-    suite::users::createUser(t.db(), {QStringLiteral("E77"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QString()},
-                             QStringLiteral("secret-pass-1"), QStringLiteral("secret-pass-1"), QStringLiteral("VQ"));
-    dataDir = t.config().dataDir;
-    t.close();
+    const QString dataDir = folderOfClerk(t);
 
     const QStringList args{QStringLiteral("--user"), QStringLiteral("e77"), QStringLiteral("--quit-when-shown")};
     EXPECT_EQ(startClient(dataDir, args, "secret-pass-1\n").exitCode, 0);
@@ -356,10 +363,7 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
 TEST(StartCommand, EverySpellingEarlierBuildsTookStillStarts)
 {
     TestDatabase t;
-    suite::users::createUser(t.db(), {QStringLiteral("E77"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QString()},
-                             QStringLiteral("secret-pass-1"), QStringLiteral("secret-pass-1"), QStringLiteral("VQ"));
-    const QString dataDir = t.config().dataDir;
-    t.close();
+    const QString dataDir = folderOfClerk(t);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("walk-in.pdf"));
 
@@ -471,10 +475,7 @@ TEST(StartCommand, ADataPathThatIsNoFolderOfItsOwnIsRefusedAndLeftAsItWas)
 TEST(StartCommand, WithoutAScreenARefusalIsSaidInWords)
 {
     TestDatabase t;
-    suite::users::createUser(t.db(), {QStringLiteral("E77"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), QString()},
-                             QStringLiteral("secret-pass-1"), QStringLiteral("secret-pass-1"), QStringLiteral("VQ"));
-    const QString dataDir = t.config().dataDir;
-    t.close();
+    const QString dataDir = folderOfClerk(t);
 
     struct Case {
         QStringList arguments;

@@ -16,7 +16,6 @@
 #include "platform/Database.h"
 #include "platform/Messages.h"
 #include "platform/fields/Builder.h"
-#include "suite/CurrentUser.h"
 
 namespace packages {
 
@@ -168,25 +167,14 @@ frmOutConsultation::frmOutConsultation() : platform::Form(QStringLiteral("frmOut
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
 }
 
-bool frmOutConsultation::refuseUnreadableControlNumber()
-{
-    const platform::ControlNumberReading control = platform::readControlNumber(txtContNo->text());
-    if (!control.refused())
-        return false;
-    platform::msgBox(control.refusal, MsgButtons::OK, MsgIcon::Exclamation, kMessage);
-    txtContNo->clear();
-    returnFocus(txtContNo);
-    return true;
-}
-
 void frmOutConsultation::checkDuplicate()
 {
-    if (refuseUnreadableControlNumber())
+    const std::optional<QString> control = readControlNumberOrRefuse(this, txtContNo);
+    if (!control)
         return;
     platform::Recordset holders;
     try {
-        holders = suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_DuplicateControlNo"),
-                                                             {platform::readControlNumber(txtContNo->text()).text});
+        holders = db().call(QStringLiteral("VESTREL..spVes_DuplicateControlNo"), {*control});
     } catch (const platform::DbError &e) {
         platform::msgBox(QStringLiteral("ERROR : ") + e.message(), MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
         return;
@@ -213,13 +201,13 @@ void frmOutConsultation::save()
         cmdPhysician->setFocus();
         return;
     }
-    if (refuseUnreadableControlNumber())
+    if (!readControlNumberOrRefuse(this, txtContNo))
         return;
     QVariantList values;
     for (const char *box : kSent)
         values << ModFunc_Trim(platform::controls::text(this, QString::fromLatin1(box)));
     try {
-        suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_SaveConsultation"), values);
+        db().call(QStringLiteral("VESTREL..spVes_SaveConsultation"), values);
     } catch (const platform::DbError &e) {
         platform::msgBox(QStringLiteral("ERROR : ") + e.message(), MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
         return;

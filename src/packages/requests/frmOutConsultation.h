@@ -21,9 +21,6 @@ protected:
 private:
     // A control number someone already holds is warned about and emptied.
     void checkDuplicate();
-    // A text that cannot be a control number (platform/ControlNumber.h) is
-    // refused in words, emptied and the focus put back; true when refused.
-    bool refuseUnreadableControlNumber();
     void save();
 
     QLineEdit *txtContNo;

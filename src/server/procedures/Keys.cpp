@@ -182,9 +182,8 @@ QString controlNumberArg(const QVariantList &args, int index, const QString &pro
     return reading.text;
 }
 
-void refuseControlNumberOfAnother(platform::Database &db, const QString &controlNum, const QString &hospNum)
+void refuseControlNumberOfAnother(platform::Database &db, const QString &control, const QString &hospNum)
 {
-    const QString control = platform::readControlNumber(controlNum).text;
     if (control.isEmpty())
         return;
     lockRegistrations(db);
@@ -193,7 +192,7 @@ void refuseControlNumberOfAnother(platform::Database &db, const QString &control
                        "WHERE ControlNum = ? AND HospNum <> ? AND COALESCE(Status, '') <> 'C' "
                        "UNION ALL SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelConsultation "
                        "WHERE ControlNum = ? AND HospNum <> ?"),
-        {control.toUpper(), hospNum.trimmed(), control.toUpper(), hospNum.trimmed()});
+        {control, hospNum.trimmed(), control, hospNum.trimmed()});
     if (!holder.isEmpty())
         throw DbError(QStringLiteral("Control number %1 is already used by %2, %3 (hospital number %4).")
                           .arg(control, holder.text(QStringLiteral("LastName")), holder.text(QStringLiteral("FirstName")),

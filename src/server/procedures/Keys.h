@@ -98,10 +98,11 @@ platform::Money parseServerAmount(const QString &text, const QString &procedure)
 // server compares them without regard to case); reads upper-case what they
 // look for, so an index finds it on every engine.
 //
-// Throws a refusal that names the control number's holder when `controlNum`
-// is held by a request or consultation of another hospital number. Takes a
-// lock first, so two workstations saving one number wait for each other.
-void refuseControlNumberOfAnother(platform::Database &db, const QString &controlNum, const QString &hospNum);
+// Throws a refusal that names the control number's holder when `control`
+// (as it reads: controlNumberArg) is held by a request or consultation of
+// another hospital number. Takes a lock first, so two workstations saving
+// one number wait for each other.
+void refuseControlNumberOfAnother(platform::Database &db, const QString &control, const QString &hospNum);
 // Argument `index` of `procedure` as a control number reads
 // (platform::readControlNumber): what it is compared and stored as. A text
 // that cannot be a control number is refused in words.
