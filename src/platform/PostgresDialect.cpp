@@ -1,0 +1,742 @@
+#include "platform/SqlDialect.h"
+#include "platform/SqlDialectEngines.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSysInfo>
+#include <QThread>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <algorithm>
+#include <optional>
+#include <libpq-fe.h>
+#include <sys/stat.h>
+
+#include "platform/DataFolder.h"
+#include "platform/Database.h"
+#include "platform/PrivateFiles.h"
+#include "platform/SqliteJournals.h"
+#include "platform/Messages.h"
+#include "platform/StoredTable.h"
+#include "platform/Money.h"
+
+namespace platform {
+
+using namespace engines;
+
+namespace {
+
+class PostgresDialect final : public SqlDialect {
+    // The key of the schemas' advisory lock, and how the session holding
+    // it names itself.
+    static constexpr qint64 kSchemaLockKey = 74110015;
+    static constexpr int kSchemaLockNoticeMs = 1000;
+    static inline const QString kStartName = QStringLiteral("ostrevanic start on ");
+
+    // The session that holds the schemas' lock, in words: its workstation
+    // when it is a start of this program, its role and server process.
+    static QString schemaLockHolder(Database &db)
+    {
+        const Recordset rs = db.query(QStringLiteral(
+            "SELECT a.application_name, a.usename, l.pid, host(a.client_addr) FROM pg_locks l "
+            "LEFT JOIN pg_stat_activity a ON a.pid = l.pid "
+            "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 0 AND l.objid = %1 AND l.objsubid = 1 "
+            "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) LIMIT 1").arg(kSchemaLockKey));
+        if (rs.recordCount() == 0)
+            return QStringLiteral("a session that has ended since");
+        const QString application = rs.at(0, 0).toString(), role = rs.at(0, 1).toString(), address = rs.at(0, 3).toString();
+        QString who = application.startsWith(kStartName)
+                          ? QStringLiteral("the workstation %1").arg(application.mid(kStartName.size()))
+                          : QStringLiteral("a session%1").arg(application.isEmpty() ? QString() : QStringLiteral(" of %1").arg(application));
+        QStringList details;
+        if (!role.isEmpty())
+            details << QStringLiteral("database user %1").arg(role);
+        if (!address.isEmpty())
+            details << QStringLiteral("from %1").arg(address);
+        details << QStringLiteral("server process %1").arg(rs.at(0, 2).toString());
+        return who + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
+public:
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+
+    DbError::Kind failureKind(const QString &sqlState) const override
+    {
+        static const QHash<QString, DbError::Kind> kinds{
+            {QStringLiteral("40P01"), DbError::Kind::Conflict}, {QStringLiteral("40001"), DbError::Kind::Conflict},
+            {QStringLiteral("55P03"), DbError::Kind::Busy},     {QStringLiteral("25006"), DbError::Kind::ReadOnly},
+            {QStringLiteral("53100"), DbError::Kind::Full},     {QStringLiteral("22001"), DbError::Kind::BadValue},
+            {QStringLiteral("22021"), DbError::Kind::BadValue}, {QStringLiteral("22P05"), DbError::Kind::BadValue},
+        };
+        return kinds.value(sqlState, DbError::Kind::Statement);
+    }
+
+    bool connectionLost(const QSqlDatabase &handle, const QString &sqlState) const override
+    {
+        // The server ending the session (a shutdown or restart, an
+        // administrator) or the link failing; libpq may not know it yet.
+        if (!handle.isOpen() || sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("57P")))
+            return true;
+        const QVariant native = handle.driver()->handle();
+        if (qstrcmp(native.typeName(), "PGconn*") != 0)
+            return false;
+        PGconn *connection = *static_cast<PGconn *const *>(native.constData());
+        return !connection || PQstatus(connection) == CONNECTION_BAD;
+    }
+
+    void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
+    {
+        handle.setHostName(config.host);
+        handle.setPort(config.port);
+        handle.setDatabaseName(config.database);
+        handle.setUserName(config.user);
+        if (!config.passwordFileProblem.isEmpty())
+            throw DbError(config.passwordFileProblem);
+        handle.setPassword(config.password);
+        // One connection with every setting: the password goes only over
+        // the link the configured sslmode has checked.
+        handle.setConnectOptions(config.postgresOptions());
+        if (!handle.open()) {
+            // libpq's own words; the driver's "QPSQL: Unable to connect" says nothing more.
+            QString error = handle.lastError().databaseText().trimmed();
+            if (error.isEmpty())
+                error = handle.lastError().text();
+            const bool sslRequired = config.sslMode == QLatin1String("require") || config.sslMode.startsWith(QLatin1String("verify"));
+            if (sslRequired && (error.contains(QLatin1String("SSL"), Qt::CaseInsensitive)
+                                || error.contains(QLatin1String("certificate"), Qt::CaseInsensitive)))
+                throw DbError(QStringLiteral("Cannot connect to the %1: an encrypted link (sslmode=%2) was asked for, "
+                                             "and the server did not offer one that could be verified: %3")
+                                  .arg(config.describe(), config.sslMode, error));
+            throw DbError(QStringLiteral("Cannot connect to the %1: %2").arg(config.describe(), error));
+        }
+        // The schemas are made by the schema's first creation, under its
+        // lock (createDatabaseSql); a lost one is not made anew here.
+        for (const QString &name : databases)
+            if (!isIdentifier(name))
+                throw DbError(QStringLiteral("Not a database name: %1").arg(name));
+    }
+
+    QString describeDatabase(const DbConfig &config, const QString &database) const override
+    {
+        return QStringLiteral("the schema %1 of the %2").arg(database.toLower(), config.describe());
+    }
+
+    QStringList createDatabaseSql(const QString &database) const override
+    {
+        return {QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(database)};
+    }
+
+    QString columnType(const ColumnDef &column) const override
+    {
+        switch (column.type) {
+        case ColType::Text: {
+            const QString type = column.size > 0 ? QStringLiteral("VARCHAR(%1)").arg(column.size) : QStringLiteral("TEXT");
+            // Byte order, as SQLite compares: a prefix is then a range of the index.
+            return column.searchKey ? type + QStringLiteral(" COLLATE \"C\"") : type;
+        }
+        case ColType::Int: return QStringLiteral("INTEGER");
+        case ColType::BigInt: return QStringLiteral("BIGINT");
+        case ColType::Real: return QStringLiteral("DOUBLE PRECISION");
+        case ColType::Money: return QStringLiteral("NUMERIC(14,2)");
+        case ColType::Date: return QStringLiteral("DATE");
+        case ColType::DateTime: return QStringLiteral("TIMESTAMP");
+        case ColType::Blob: return QStringLiteral("BYTEA");
+        case ColType::Serial: return QStringLiteral("BIGSERIAL PRIMARY KEY");
+        }
+        return QStringLiteral("TEXT");
+    }
+
+    QString beginSql() const override { return QStringLiteral("BEGIN"); }
+    QString schemaLockSql() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey); }
+
+    // Tried again every tenth of a second rather than waited for inside the
+    // server, so that the wait can be told and ended. The session holding
+    // the lock names its workstation in its application name meanwhile
+    // (for that transaction only), which every role may read.
+    void lockSchema(Database &db) const override
+    {
+        db.scalar(QStringLiteral("SELECT set_config('application_name', ?, true)"),
+                  {(kStartName + QSysInfo::machineHostName()).left(63)});
+        const QString take = QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(kSchemaLockKey);
+        if (db.scalar(take).toBool())
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        bool told = false;
+        struct NoticeEnd {
+            bool &told;
+            ~NoticeEnd()
+            {
+                if (told)
+                    notice({});
+            }
+        } noticeEnd{told};
+        const bool onWindowsThread = showWaiting();
+        struct PointerEnd {
+            bool shown;
+            ~PointerEnd()
+            {
+                if (shown)
+                    endWaiting();
+            }
+        } pointerEnd{onWindowsThread};
+        for (;;) {
+            if (!told && waited.elapsed() >= kSchemaLockNoticeMs) {
+                told = true;
+                notice(QStringLiteral("Waiting for another workstation's start to finish with the databases: %1. "
+                                      "This start goes on by itself once it has; it gives up after %2 seconds.")
+                           .arg(schemaLockHolder(db))
+                           .arg(kSchemaLockWaitMs / 1000));
+            }
+            if (waited.elapsed() >= kSchemaLockWaitMs)
+                throw DbError(QStringLiteral("Another workstation's start has held the databases for over %1 seconds, and this "
+                                             "start gave up waiting for it: %2.\nNothing was opened or changed here. Start "
+                                             "the program again in a moment; an upgrade of a large clinic's databases can "
+                                             "take some minutes.")
+                                  .arg(kSchemaLockWaitMs / 1000)
+                                  .arg(schemaLockHolder(db)),
+                              {}, DbError::Kind::Busy);
+            QThread::msleep(100);
+            if (onWindowsThread)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (db.scalar(take).toBool())
+                return;
+        }
+    }
+    QString nowExpr() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
+    QString likeOperator() const override { return QStringLiteral("ILIKE"); }
+    QString todayExpr() const override { return QStringLiteral("CURRENT_DATE"); }
+    // In the "C" collation UPPER folds ASCII letters only, as SQLite's
+    // NOCASE does, whatever the server's locale; compared byte by byte, a
+    // prefix is then one range of an index on it.
+    QString caselessKey(const QString &column) const override
+    {
+        return QStringLiteral("UPPER(%1 COLLATE \"C\")").arg(column);
+    }
+    bool likeUsesIndex() const override { return false; }
+
+    // A case-sensitive regular expression, whatever the server's locale:
+    // letters become classes of their cases, other ASCII signs are escaped.
+    QString classMatchOperator() const override { return QStringLiteral("~"); }
+    QString classPattern(const QString &typed, TextMatch how) const override
+    {
+        return classPatternOf(typed, how == TextMatch::Prefix ? QStringLiteral("^") : QString(), QString(), [](QChar c) {
+            return c.unicode() < 0x80 && !c.isDigit() ? QLatin1Char('\\') + QString(c) : QString(c);
+        });
+    }
+
+    // From the catalogue, which shows a table to every role: the
+    // information schema shows only those the role has a privilege on, and
+    // a role given none would take a database for missing.
+    bool tableExists(Database &db, const QString &database, const QString &table) const override
+    {
+        return db.query(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                       "WHERE n.nspname = lower(?) AND c.relname = lower(?) AND c.relkind IN ('r', 'p')"),
+                        {database, table})
+                   .recordCount()
+               > 0;
+    }
+
+    QStringList columnNames(Database &db, const QString &database, const QString &table) const override
+    {
+        QStringList names;
+        Recordset rs = db.query(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                               "WHERE table_schema = lower(?) AND table_name = lower(?)"),
+                                {database, table});
+        for (int i = 0; i < rs.recordCount(); ++i)
+            names << rs.at(i, 0).toString().toLower();
+        return names;
+    }
+
+    QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const override
+    {
+        QStringList columns;
+        for (const QString &c : index.columns)
+            columns << (index.caseless.contains(c, Qt::CaseInsensitive) ? QLatin1Char('(') + caselessKey(c) + QLatin1Char(')') : c);
+        const QString included =
+            index.included.isEmpty() ? QString() : QStringLiteral(" INCLUDE (%1)").arg(index.included.join(QStringLiteral(", ")));
+        return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)%6")
+            .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), index.name, database, table.name,
+                 columns.join(QStringLiteral(", ")), included);
+    }
+
+    QStringList indexNames(Database &db, const QString &database, const QString &table) const override
+    {
+        QStringList names;
+        const Recordset rs = db.query(
+            QStringLiteral("SELECT i.relname FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+                           "JOIN pg_class t ON t.oid = x.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                           "WHERE n.nspname = lower(?) AND t.relname = lower(?) "
+                           "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = x.indexrelid) ORDER BY 1"),
+            {database, table});
+        for (int i = 0; i < rs.recordCount(); ++i)
+            names << rs.at(i, 0).toString();
+        return names;
+    }
+
+    // The server writes an index's statement (pg_get_indexdef) with its
+    // name as quote_ident writes it and its table with the schema.
+    QList<StoredIndex> storedIndexes(Database &db, const QString &database, const QString &table) const override
+    {
+        const QString from = QStringLiteral(
+            "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
+            "JOIN pg_namespace n ON n.oid = t.relnamespace ");
+        const QString where = QStringLiteral(
+            "WHERE n.nspname = lower(?) AND t.relname = lower(?) "
+            "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = x.indexrelid) ");
+        const Recordset rs = db.query(QStringLiteral("SELECT i.relname, x.indisunique, quote_ident(i.relname), "
+                                                     "pg_get_indexdef(i.oid) ")
+                                          + from + where + QStringLiteral("ORDER BY 1"),
+                                      {database, table});
+        const Recordset columns = db.query(
+            QStringLiteral("SELECT i.relname, a.attname ") + from
+                + QStringLiteral("JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = ANY (x.indkey) AND a.attnum > 0 ")
+                + where + QStringLiteral("ORDER BY 1, 2"),
+            {database, table});
+        QList<StoredIndex> out;
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            StoredIndex index{rs.at(i, 0).toString(), {}, {}};
+            for (int c = 0; c < columns.recordCount(); ++c)
+                if (columns.at(c, 0).toString() == index.name)
+                    index.columns << columns.at(c, 1).toString();
+            const QString kind = rs.at(i, 1).toBool() ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ");
+            const QString head = kind + rs.at(i, 2).toString() + QStringLiteral(" ON ");
+            const QString sql = rs.at(i, 3).toString();
+            if (sql.startsWith(head))
+                index.createSql = kind + quotedIdentifier(index.name) + QStringLiteral(" ON ") + sql.mid(head.size());
+            out << index;
+        }
+        return out;
+    }
+
+    // The table's oid in a catalogue query, from its schema and name bound.
+    static QString tableOid()
+    {
+        return QStringLiteral("(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = lower(?) AND c.relname = lower(?) AND c.relkind IN ('r', 'p'))");
+    }
+
+    // Each column's type as the server writes it (with its length), its
+    // collation where it is not its type's, its computing expression,
+    // default or identity, NOT NULL.
+    QList<StoredColumn> storedColumns(Database &db, const QString &database, const QString &table) const override
+    {
+        const Recordset rs = db.query(
+            QStringLiteral("SELECT a.attname, quote_ident(a.attname), format_type(a.atttypid, a.atttypmod), a.attnotnull, "
+                           "a.attgenerated = 's', pg_get_expr(d.adbin, d.adrelid), "
+                           "CASE WHEN a.attcollation <> 0 AND a.attcollation <> t.typcollation "
+                           "THEN quote_ident(cn.nspname) || '.' || quote_ident(co.collname) END, "
+                           "a.attname <> lower(a.attname), "
+                           "CASE WHEN a.attidentity = '' THEN pg_get_serial_sequence(CAST(CAST(a.attrelid AS regclass) AS text), "
+                           "a.attname) END, "
+                           "CASE a.attidentity WHEN 'a' THEN 'ALWAYS' WHEN 'd' THEN 'BY DEFAULT' END "
+                           "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                           "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                           "LEFT JOIN pg_collation co ON co.oid = a.attcollation "
+                           "LEFT JOIN pg_namespace cn ON cn.oid = co.collnamespace "
+                           "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")
+                .arg(tableOid()),
+            {database, table});
+        QList<StoredColumn> out;
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            StoredColumn column{rs.at(i, 0).toString(), rs.at(i, 1).toString() + QLatin1Char(' ') + rs.at(i, 2).toString(),
+                                rs.at(i, 4).toBool(), rs.at(i, 7).toBool(), rs.at(i, 8).toString(), rs.at(i, 9).toString()};
+            if (!rs.at(i, 6).isNull())
+                column.definitionSql += QStringLiteral(" COLLATE ") + rs.at(i, 6).toString();
+            if (!rs.at(i, 5).isNull())
+                column.definitionSql += (column.generated ? QStringLiteral(" GENERATED ALWAYS AS (%1) STORED")
+                                                          : QStringLiteral(" DEFAULT %1"))
+                                            .arg(rs.at(i, 5).toString());
+            if (!column.identity.isEmpty())
+                column.definitionSql += QStringLiteral(" GENERATED %1 AS IDENTITY").arg(column.identity);
+            if (rs.at(i, 3).toBool())
+                column.definitionSql += QStringLiteral(" NOT NULL");
+            out << column;
+        }
+        return out;
+    }
+
+    // The site's triggers and its constraints as the server writes them:
+    // every one but the key, a NOT NULL (the column's definition holds it)
+    // and a constraint trigger's (the trigger is made again).
+    QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const override
+    {
+        QList<StoredObject> out;
+        const Recordset triggers = db.query(
+            QStringLiteral("SELECT tgname, pg_get_triggerdef(oid) FROM pg_trigger WHERE tgrelid = %1 AND NOT tgisinternal "
+                           "ORDER BY 1")
+                .arg(tableOid()),
+            {database, table});
+        for (int i = 0; i < triggers.recordCount(); ++i)
+            out << StoredObject{QStringLiteral("trigger"), triggers.at(i, 0).toString(), triggers.at(i, 1).toString(),
+                                triggers.at(i, 1).toString()};
+        const Recordset constraints = db.query(
+            QStringLiteral("SELECT conname, quote_ident(conname), pg_get_constraintdef(oid) FROM pg_constraint "
+                           "WHERE conrelid = %1 AND contype NOT IN ('p', 'n', 't') ORDER BY 1")
+                .arg(tableOid()),
+            {database, table});
+        for (int i = 0; i < constraints.recordCount(); ++i)
+            out << StoredObject{QStringLiteral("constraint"), constraints.at(i, 0).toString(),
+                                QStringLiteral("ALTER TABLE %1.%2 ADD CONSTRAINT %3 %4")
+                                    .arg(database, table, constraints.at(i, 1).toString(), constraints.at(i, 2).toString()),
+                                constraints.at(i, 2).toString()};
+        return out;
+    }
+
+    // The views (and materialized views) reading the table, and the
+    // foreign keys of other tables to it: DROP TABLE refuses them all.
+    QStringList dependents(Database &db, const QString &database, const QString &table) const override
+    {
+        QStringList out;
+        const Recordset views = db.query(
+            QStringLiteral("SELECT DISTINCT CASE v.relkind WHEN 'm' THEN 'materialized view' ELSE 'view' END, "
+                           "CAST(CAST(v.oid AS regclass) AS text), pg_get_viewdef(v.oid) FROM pg_depend d "
+                           "JOIN pg_rewrite r ON r.oid = d.objid JOIN pg_class v ON v.oid = r.ev_class "
+                           "WHERE d.classid = CAST('pg_rewrite' AS regclass) AND d.refclassid = CAST('pg_class' AS regclass) "
+                           "AND d.refobjid = %1 AND v.oid <> d.refobjid ORDER BY 2")
+                .arg(tableOid()),
+            {database, table});
+        for (int i = 0; i < views.recordCount(); ++i)
+            out << QStringLiteral("the %1 %2 (%3)").arg(views.at(i, 0).toString(), views.at(i, 1).toString(),
+                                                         views.at(i, 2).toString().simplified());
+        const Recordset keys = db.query(
+            QStringLiteral("SELECT conname, CAST(CAST(conrelid AS regclass) AS text), pg_get_constraintdef(oid) FROM pg_constraint "
+                           "WHERE contype = 'f' AND confrelid = %1 AND conrelid <> confrelid ORDER BY 2, 1")
+                .arg(tableOid()),
+            {database, table});
+        for (int i = 0; i < keys.recordCount(); ++i)
+            out << QStringLiteral("the foreign key %1 of the table %2 (%3)")
+                       .arg(keys.at(i, 0).toString(), keys.at(i, 1).toString(), keys.at(i, 2).toString());
+        return out;
+    }
+
+    // The role a grant of aclexplode() (as `a`) is to, as an identifier, or PUBLIC.
+    static QString granteeName(const QString &a)
+    {
+        return QStringLiteral("CASE WHEN %1.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(%1.grantee)) END").arg(a);
+    }
+
+    // The grants of every role (PUBLIC too) on the table, its columns and
+    // its counters.
+    StoredPrivileges storedPrivileges(Database &db, const QString &database, const QString &table) const override
+    {
+        const QString grantee = granteeName(QStringLiteral("a")) + QStringLiteral(", a.privilege_type, a.is_grantable");
+        auto grants = [](const Recordset &rs) {
+            QList<StoredGrant> out;
+            for (int i = 0; i < rs.recordCount(); ++i) {
+                const QString columns = rs.at(i, 3).toString();
+                out << StoredGrant{rs.at(i, 1).toString() + (columns.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(columns)),
+                                   rs.at(i, 0).toString() + (rs.at(i, 2).toBool() ? QStringLiteral(" WITH GRANT OPTION") : QString())};
+            }
+            return out;
+        };
+        StoredPrivileges out;
+        out.owner = db.scalar(QStringLiteral("SELECT quote_ident(pg_get_userbyid(relowner)) FROM pg_class WHERE oid = %1").arg(tableOid()),
+                              {database, table})
+                        .toString();
+        out.grants = grants(
+            db.query(QStringLiteral("SELECT %1, '' FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a WHERE c.oid = %2 "
+                                    "UNION ALL SELECT %1, quote_ident(t.attname) FROM pg_attribute t "
+                                    "CROSS JOIN LATERAL aclexplode(t.attacl) a WHERE t.attrelid = %2 AND t.attnum > 0 "
+                                    "AND NOT t.attisdropped")
+                         .arg(grantee, tableOid()),
+                     {database, table, database, table}));
+        for (const Counter &counter : counters(db, database, table))
+            out.counters << qMakePair(counter.column,
+                                      grants(db.query(QStringLiteral("SELECT %1, '' FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a "
+                                                                     "WHERE c.oid = %2")
+                                                          .arg(grantee, counterOid()),
+                                                      {database, counter.sequence})));
+        return out;
+    }
+
+    // A counter's oid in a catalogue query, from its schema and name bound.
+    static QString counterOid()
+    {
+        return QStringLiteral("(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = lower(?) AND c.relname = ? AND c.relkind = 'S')");
+    }
+
+    // The table made anew belongs to the old one's owner (the upgrading role
+    // may be a member of it), holds what default privileges gave it no
+    // more, and gets the old grants again; so do its counters.
+    void restorePrivileges(Database &db, const QString &database, const QString &table,
+                           const StoredPrivileges &privileges) const override
+    {
+        if (privileges.owner.isEmpty())
+            return;
+        db.exec(QStringLiteral("ALTER TABLE %1.%2 OWNER TO %3").arg(database, table, privileges.owner));
+        auto grantAgain = [&](const QString &on, const QString &oid, const QVariantList &params, const QList<StoredGrant> &grants) {
+            const Recordset granted = db.query(
+                QStringLiteral("SELECT DISTINCT %1 FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a "
+                               "WHERE c.oid = %2 AND a.grantee <> c.relowner")
+                    .arg(granteeName(QStringLiteral("a")), oid),
+                params);
+            for (int i = 0; i < granted.recordCount(); ++i)
+                db.exec(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(on, granted.at(i, 0).toString()));
+            for (const StoredGrant &grant : grants)
+                db.exec(QStringLiteral("GRANT ") + grant.what + QStringLiteral(" ON ") + on + QStringLiteral(" TO ") + grant.to);
+        };
+        grantAgain(QStringLiteral("TABLE %1.%2").arg(database, table), tableOid(), {database, table}, privileges.grants);
+        for (const Counter &counter : counters(db, database, table)) {
+            QList<StoredGrant> grants;
+            for (const auto &kept : privileges.counters)
+                if (kept.first == counter.column)
+                    grants = kept.second;
+            grantAgain(QStringLiteral("SEQUENCE %1.%2").arg(database, counter.sequence), counterOid(), {database, counter.sequence},
+                       grants);
+        }
+        db.forgetPreparedStatements();
+    }
+
+    // A primary key column is NOT NULL on PostgreSQL.
+    bool keyHoldsNull(const ColumnDef &) const override { return false; }
+
+    // A counter of a table's column (a BIGSERIAL's sequence).
+    struct Counter {
+        QString table, sequence, column;
+    };
+    // The counters of the database's tables (of `table` alone when given),
+    // every name a plain identifier.
+    static QList<Counter> counters(Database &db, const QString &database, const QString &table)
+    {
+        const Recordset rs = db.query(
+            QStringLiteral("SELECT t.relname, s.relname, a.attname FROM pg_class s "
+                           "JOIN pg_depend d ON d.objid = s.oid AND d.classid = CAST('pg_class' AS regclass) AND d.deptype = 'a' "
+                           "JOIN pg_class t ON t.oid = d.refobjid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                           "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = d.refobjsubid "
+                           "WHERE s.relkind = 'S' AND n.nspname = lower(?) AND (? = '*' OR t.relname = lower(?)) ORDER BY 1, 3"),
+            {database, tableOrAll(table), table});
+        QList<Counter> out;
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            Counter c{rs.at(i, 0).toString(), rs.at(i, 1).toString(), rs.at(i, 2).toString()};
+            if (isIdentifier(c.table) && isIdentifier(c.sequence) && isIdentifier(c.column))
+                out << c;
+        }
+        return out;
+    }
+    // A table's name bound to a catalogue query, or "*" for every table.
+    static QString tableOrAll(const QString &table) { return table.isEmpty() ? QStringLiteral("*") : table; }
+    // Longer names the server cuts, each kind in its own way.
+    static bool fitsName(const QString &name) { return name.size() <= 63; }
+
+    // The key and the counters of a table keep the names they were made
+    // with; a new installation's are "<table>_pkey" and "<table>_<column>_seq".
+    // A counter of a table made anew goes on after the largest value copied.
+    void renameRebuiltTable(Database &db, const QString &database, const QString &from, const QString &to) const override
+    {
+        SqlDialect::renameRebuiltTable(db, database, from, to);
+        const QString table = to.toLower();
+        nameAsNew(db, database, table);
+        for (const Counter &counter : counters(db, database, table))
+            db.scalar(QStringLiteral("SELECT setval('%1.%2', COALESCE((SELECT MAX(%3) FROM %1.%4), 0) + 1, false)")
+                          .arg(database, counter.sequence, counter.column, table));
+    }
+
+    void nameAsNew(Database &db, const QString &database, const QString &table) const override
+    {
+        const Recordset keys = db.query(
+            QStringLiteral("SELECT t.relname, c.conname FROM pg_constraint c JOIN pg_class t ON t.oid = c.conrelid "
+                           "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                           "WHERE n.nspname = lower(?) AND (? = '*' OR t.relname = lower(?)) AND c.contype = 'p' "
+                           "AND c.conname <> t.relname || '_pkey'"),
+            {database, tableOrAll(table), table});
+        for (int i = 0; i < keys.recordCount(); ++i) {
+            const QString owner = keys.at(i, 0).toString(), key = keys.at(i, 1).toString();
+            if (isIdentifier(owner) && isIdentifier(key) && fitsName(owner + QStringLiteral("_pkey")))
+                db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME CONSTRAINT %3 TO %2_pkey").arg(database, owner, key));
+        }
+        for (const Counter &counter : counters(db, database, table)) {
+            const QString wanted = QStringLiteral("%1_%2_seq").arg(counter.table, counter.column);
+            if (counter.sequence != wanted && fitsName(wanted))
+                db.exec(QStringLiteral("ALTER SEQUENCE %1.%2 RENAME TO %3").arg(database, counter.sequence, wanted));
+        }
+        db.forgetPreparedStatements();
+    }
+
+    bool keepOwnersWrites(Database &db, const QStringList &databases) const override
+    {
+        // Written by the server from its catalogue, each name quoted there;
+        // only for the objects this connection owns (or acts as the owner of).
+        const Recordset revokes = db.query(QStringLiteral(R"(
+WITH owned AS (
+    SELECT c.oid, c.relname, c.relkind, c.relowner, c.relacl, n.nspname
+    FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+    WHERE n.nspname = ANY (string_to_array(lower(?), ',')) AND pg_has_role(c.relowner, 'USAGE')
+      AND (c.relkind = 'S' OR (c.relkind IN ('r', 'p') AND c.relname IN ('tbschemaversion', 'tbinstallation')))),
+granted AS (
+    SELECT o.nspname, o.relname, o.relkind, a.grantee, a.privilege_type, CAST(NULL AS name) AS attname
+    FROM owned o CROSS JOIN LATERAL aclexplode(o.relacl) a WHERE a.grantee <> o.relowner
+    UNION ALL
+    SELECT o.nspname, o.relname, o.relkind, a.grantee, a.privilege_type, t.attname
+    FROM owned o JOIN pg_attribute t ON t.attrelid = o.oid AND t.attacl IS NOT NULL
+    CROSS JOIN LATERAL aclexplode(t.attacl) a WHERE a.grantee <> o.relowner)
+SELECT DISTINCT format('REVOKE %s%s ON %s %I.%I FROM %s CASCADE', g.privilege_type,
+                       COALESCE(' (' || quote_ident(g.attname) || ')', ''),
+                       CASE WHEN g.relkind = 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, g.nspname, g.relname,
+                       %1)
+FROM granted g
+WHERE (g.relkind = 'S' AND g.privilege_type = 'UPDATE')
+   OR (g.relkind <> 'S' AND g.privilege_type IN ('INSERT', 'UPDATE', 'DELETE', 'TRUNCATE', 'TRIGGER'))
+ORDER BY 1
+)").arg(granteeName(QStringLiteral("g"))),
+                                           {databases.join(QLatin1Char(','))});
+        for (int i = 0; i < revokes.recordCount(); ++i)
+            db.exec(revokes.at(i, 0).toString());
+        return revokes.recordCount() > 0;
+    }
+
+    Ownership ownership(Database &db, const QString &database) const override
+    {
+        // The schema's owner first, then any other owner of its tables and counters.
+        const Recordset owners = db.query(
+            QStringLiteral("SELECT pg_get_userbyid(o.owner), CAST(current_user AS text) FROM ("
+                           "SELECT nspowner AS owner, 0 AS rank FROM pg_namespace WHERE nspname = lower(?) "
+                           "UNION SELECT c.relowner, 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname = lower(?) AND c.relkind IN ('r', 'p', 'S')) o "
+                           "WHERE NOT pg_has_role(o.owner, 'USAGE') ORDER BY o.rank LIMIT 1"),
+            {database, database});
+        if (owners.recordCount() == 0)
+            return {};
+        return {false, owners.at(0, 0).toString(), owners.at(0, 1).toString()};
+    }
+
+    bool dropIndexOfOtherForm(Database &db, const QString &database, const IndexDef &index) const override
+    {
+        if (index.caseless.isEmpty())
+            return false;
+        const QString made = db.scalar(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = lower(?) "
+                                                      "AND indexname = lower(?)"),
+                                       {database, index.name})
+                                 .toString();
+        if (made.isEmpty())
+            return false;
+        const bool included = made.contains(QLatin1String(" INCLUDE ("), Qt::CaseInsensitive);
+        if (made.contains(QLatin1String("upper("), Qt::CaseInsensitive) && included == !index.included.isEmpty())
+            return false;
+        db.exec(QStringLiteral("DROP INDEX %1.%2").arg(database, index.name));
+        return true;
+    }
+    void analyzeTable(Database &db, const QString &database, const QString &table) const override
+    {
+        db.exec(QStringLiteral("ANALYZE %1.%2").arg(database, table));
+    }
+
+    // pg_trgm looks a LIKE pattern up by the trigrams of its words: a text
+    // without three letters or digits in a row has none.
+    bool findsContainedFirst(const QString &typed) const override
+    {
+        int run = 0;
+        for (const QChar c : typed) {
+            run = c.isLetterOrNumber() ? run + 1 : 0;
+            if (run == 3)
+                return true;
+        }
+        return false;
+    }
+
+    bool createContainsIndex(Database &db, const QString &database, const QString &table, const QString &column,
+                             const QString &name) const override
+    {
+        for (const QString &identifier : {database, table, column, name})
+            if (!isIdentifier(identifier))
+                throw DbError(QStringLiteral("Not an identifier: %1").arg(identifier));
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_available_extensions WHERE name = 'pg_trgm'")).toInt() == 0)
+            return false;
+        // A user who may not install the extension leaves the search to read the table.
+        db.exec(QStringLiteral("SAVEPOINT contains_index"));
+        try {
+            db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 USING gin (%4 gin_trgm_ops)")
+                        .arg(name, database, table, column));
+            db.exec(QStringLiteral("RELEASE SAVEPOINT contains_index"));
+            return true;
+        } catch (const DbError &) {
+            db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT contains_index"));
+            return false;
+        }
+    }
+
+    // The body runs in a function whose search path is the trigger's own
+    // schema, so its plain table names mean what they mean on SQLite.
+    QStringList createTriggerSql(const QString &database, const TriggerDef &trigger) const override
+    {
+        return {QStringLiteral("CREATE OR REPLACE FUNCTION %1.%2() RETURNS trigger LANGUAGE plpgsql "
+                               "SET search_path = %1 AS $body$ BEGIN %3 RETURN NULL; END $body$")
+                    .arg(database, trigger.name, trigger.body),
+                dropTriggerSql(database, trigger),
+                QStringLiteral("CREATE TRIGGER %1 %2 ON %3.%4 FOR EACH ROW EXECUTE FUNCTION %3.%1()")
+                    .arg(trigger.name, triggerEventSql(trigger), database, trigger.table)};
+    }
+    QString dropTriggerSql(const QString &database, const TriggerDef &trigger) const override
+    {
+        return QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2.%3").arg(trigger.name, database, trigger.table);
+    }
+
+    QString indexHint(const QString &) const override { return {}; }
+    QString lookUpJoin(const QString &table, const QString &alias, const QString &, const QString &columns,
+                       const QString &conditions) const override
+    {
+        return QStringLiteral(" CROSS JOIN LATERAL (SELECT %1 FROM %2 %3 WHERE %4 OFFSET 0) %3")
+            .arg(columns, table, alias, conditions);
+    }
+    QString countUpToSql(const QString &table, const QString &alias, const QString &, const QString &order,
+                         const QString &conditions, int bound) const override
+    {
+        return QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 AS one FROM %1 %2 WHERE %3 ORDER BY %4 LIMIT %5) AS counted")
+            .arg(table, alias, conditions, order)
+            .arg(bound);
+    }
+
+    QString boundedListSql(Road road, const QString &table, const QString &alias, const QString &, const QString &columns,
+                           const QString &within, const QString &conditions, const QString &order, int limit) const override
+    {
+        // The conditions are asked as a value of no statistics (a CASE
+        // tested for null, which the server takes to hold for nearly every
+        // row): so the walk is planned to stop after about the list's rows,
+        // whatever the server thinks of the name, and the conditions serve
+        // no index of another road.
+        if (road == Road::InOrder)
+            return QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4(CASE WHEN %5 THEN 1 END) IS NOT NULL ORDER BY %6 LIMIT %7")
+                .arg(columns, table, alias, within.isEmpty() ? QString() : within + QStringLiteral(" AND "), conditions,
+                     order)
+                .arg(limit);
+        return QStringLiteral("SELECT * FROM (SELECT %1 FROM %2 %3 WHERE %4 OFFSET 0) %3 ORDER BY %5 LIMIT %6")
+            .arg(columns, table, alias, bothConditions(within, conditions), order)
+            .arg(limit);
+    }
+    QString keptApart() const override { return QStringLiteral(" OFFSET 0"); }
+
+    // NUMERIC adds exactly; bound as its decimal text, so no double ever
+    // stands between the amount and the column.
+    QVariant bindValue(const QVariant &value) const override
+    {
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return value.value<Money>().serverText();
+        return SqlDialect::bindValue(value);
+    }
+    QString moneySumSql(const QString &expression) const override
+    {
+        return QStringLiteral("COALESCE(SUM(%1), 0)").arg(expression);
+    }
+};
+
+}  // namespace
+
+namespace engines {
+
+std::unique_ptr<SqlDialect> makePostgresDialect()
+{
+    return std::make_unique<PostgresDialect>();
+}
+
+}  // namespace engines
+}  // namespace platform
