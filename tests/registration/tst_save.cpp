@@ -558,6 +558,60 @@ TEST_P(SaveBothEnginesTest, ACorrectionWhileAnotherWorkstationsCorrectionIsUnder
     EXPECT_EQ(visitColumn(QStringLiteral("600009B"), QStringLiteral("Remarks")), QStringLiteral("FASTING"));
 }
 
+// The counters set back by one (as a hand's UPDATE or an older copy of
+// them leaves them): the next new patient is registered under numbers of his
+// own, and the patient who holds the numbers drawn again keeps his record.
+TEST_P(SaveBothEnginesTest, ANewPatientAfterTheCountersWereSetBackGetsNumbersOfHisOwn)
+{
+    const qint64 hosp = counter(QStringLiteral("HospNum")).toLongLong() + 1;
+    const qint64 opd = counter(QStringLiteral("OPDNum")).toLongLong() + 1;
+    frmRegistration *r = openNewPatient();
+    fillVisit(r);
+    ScriptedMessages script;
+    script.expect(registered(QString::number(hosp), QString::number(opd)));
+    r->cmdSave->click();
+    ASSERT_TRUE(script.done());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const Recordset master = db().query(QStringLiteral("SELECT * FROM Patient_Data.tbMaster WHERE HospNum = ?"),
+                                        {QString::number(hosp)});
+    const Recordset visit = db().query(QStringLiteral("SELECT * FROM Patient_Data.tbOutPatient WHERE IDNum = ?"),
+                                       {QString::number(opd) + QLatin1Char('B')});
+
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = Value - 1 WHERE Name IN ('HospNum', 'OPDNum')"));
+    r = openNewPatient();
+    fillVisit(r);
+    r->txtLastname->setText(QStringLiteral("Probe"));
+    r->txtFirstname->setText(QStringLiteral("Clerkb"));
+    r->txtBirthDate->setMaskedText(QStringLiteral("11/30/1979"));
+    r->txtHousestreet->setText(QStringLiteral("9 dock rd."));
+    r->txtAdmTime->setTime(QTime(15, 40));
+    script.expect(QStringLiteral("PROBE, CLERKB CRUZ was registered as Hosp. # (%1) and Case # (%2B).").arg(hosp + 1).arg(opd + 1));
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_FALSE(r->isVisible());
+
+    // The first patient's record and visit are as they were saved.
+    const Recordset masterNow = db().query(QStringLiteral("SELECT * FROM Patient_Data.tbMaster WHERE HospNum = ?"),
+                                           {QString::number(hosp)});
+    const Recordset visitNow = db().query(QStringLiteral("SELECT * FROM Patient_Data.tbOutPatient WHERE IDNum = ?"),
+                                          {QString::number(opd) + QLatin1Char('B')});
+    ASSERT_EQ(masterNow.recordCount(), 1);
+    ASSERT_EQ(visitNow.recordCount(), 1);
+    for (const auto &[before, now] : {std::pair{&master, &masterNow}, std::pair{&visit, &visitNow}})
+        for (int c = 0; c < before->fieldCount(); ++c)
+            EXPECT_EQ(now->at(0, c), before->at(0, c)) << before->fieldName(c).toStdString();
+    EXPECT_EQ(masterNow.text(QStringLiteral("LastName")), QStringLiteral("BAUTISTA"));
+    const Recordset probe = db().query(QStringLiteral("SELECT M.LastName, M.HouseStreet, V.IDNum FROM Patient_Data.tbMaster M "
+                                                      "JOIN Patient_Data.tbOutPatient V ON V.HospNum = M.HospNum "
+                                                      "WHERE M.HospNum = ?"),
+                                       {QString::number(hosp + 1)});
+    ASSERT_EQ(probe.recordCount(), 1);
+    EXPECT_EQ(probe.text(QStringLiteral("LastName")), QStringLiteral("PROBE"));
+    EXPECT_EQ(probe.text(QStringLiteral("HouseStreet")), QStringLiteral("9 DOCK RD."));
+    EXPECT_EQ(probe.text(QStringLiteral("IDNum")), QString::number(opd + 1) + QLatin1Char('B'));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Two workstations register the same patient at once: both pick him before
 // either saves. The first save stands; the second is told as the pick tells
 // it, stores nothing, and on Yes shows the first's visit for editing. Both

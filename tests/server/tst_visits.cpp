@@ -178,6 +178,31 @@ TEST_P(VisitsTest, TodaysVisitIsFoundEditedAndKeepsWhatOnlyRegistrationSets)
     EXPECT_EQ(row.text(QStringLiteral("PatientType")), "N");
 }
 
+// A day runs from its midnight up to, not including, the next one: a visit
+// a second before midnight and one at midnight each belong to their own day.
+TEST_P(VisitsTest, TheVisitOfTheDayIsLookedForFromMidnightToMidnight)
+{
+    const QDate day(2026, 12, 16);
+    const QString hospNum = QStringLiteral("100003");
+    db().exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate) VALUES (?, ?, ?), (?, ?, ?)"),
+              {QStringLiteral("610001B"), hospNum, QDateTime(day, QTime(23, 59, 59)), QStringLiteral("610002B"), hospNum,
+               QDateTime(day.addDays(1), QTime(0, 0))});
+    struct Case { QDate asked; QStringList found; };
+    const Case cases[] = {
+        {day.addDays(-1), {}},
+        {day, {QStringLiteral("610001B")}},
+        {day.addDays(1), {QStringLiteral("610002B")}},
+        {day.addDays(2), {}},
+    };
+    for (const Case &c : cases) {
+        const Recordset rs = db().call(kToday, {hospNum, mmddyyyy(c.asked)});
+        QStringList found;
+        for (int i = 0; i < rs.recordCount(); ++i)
+            found << rs.textAt(i, QStringLiteral("IDNum"));
+        EXPECT_EQ(found, c.found) << mmddyyyy(c.asked).toStdString();
+    }
+}
+
 TEST_P(VisitsTest, RevokeAndRestoreTouchOnlyWhatIsStillInThatState)
 {
     const auto [hospNum, idNum] = registerNew();

@@ -71,7 +71,7 @@ QDateTime parseClientDateTime(const QString &text)
 platform::Procedures::Body drawNumber(const QString &counter, const QString &column)
 {
     return [counter, column](platform::Database &db, const QVariantList &) {
-        return platform::Recordset({column}, {{QVariant(QString::number(db.nextNumber(counter)))}});
+        return platform::Recordset({column}, {{QVariant(QString::number(drawUnusedNumber(db, counter)))}});
     };
 }
 

@@ -43,9 +43,16 @@ QString visitKey(const QString &idNum);
 // "yyyy-MM-dd[ HH:mm:ss]". Invalid when the text is none of these.
 QDateTime parseClientDateTime(const QString &text);
 
-// A procedure that draws one new number of a counter and returns it as a
-// one-row recordset under the column name its callers read. The counter row
-// is locked while it advances, so two workstations never draw the same number.
+// The next number of a counter that no row of any database holds yet (as
+// its callers store it: an OPD number followed by "B"). A counter behind the
+// stored numbers is moved past them; a number that cannot be found unused is
+// refused in words (DbError). The counter row stays locked until the
+// caller's transaction ends.
+qint64 drawUnusedNumber(platform::Database &db, const QString &counter);
+// A procedure that draws one new number of a counter (drawUnusedNumber) and
+// returns it as a one-row recordset under the column name its callers read.
+// The counter row is locked while it advances, so two workstations never
+// draw the same number.
 platform::Procedures::Body drawNumber(const QString &counter, const QString &column);
 
 // Shared by the searches, charges and section procedures.

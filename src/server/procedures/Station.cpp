@@ -85,7 +85,7 @@ Recordset newRecord(Database &db, const QVariantList &args)
     const int age = ageText.toInt(&ageOk);
     if (!ageText.isEmpty() && !ageOk)
         throw DbError(QStringLiteral("%1: '%2' is not an age.").arg(procedure, ageText));
-    const QString id = QString::number(db.nextNumber(QStringLiteral("VesPatient")));
+    const QString id = QString::number(drawUnusedNumber(db, QStringLiteral("VesPatient")));
     QVariantList values{id, last};
     for (int i : {1, 2, 3, 4, 5, 6, 7})
         values << argText(args, i).trimmed();

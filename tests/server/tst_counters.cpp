@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QSet>
+
+#include "app/ModFunc.h"
+#include "platform/Database.h"
+#include "support/TestDatabase.h"
+
+namespace tst_counters {
+
+using platform::DbConfig;
+using platform::Recordset;
+
+// The server's numbers when a counter stands behind what is stored: set
+// back by hand, or Patient_Data put back from an older copy while the other
+// databases keep today's examinations and slips. A new patient, visit or
+// slip gets numbers nobody holds; what is stored stays as it was.
+
+namespace {
+
+const QString kDrawHosp = QStringLiteral("Patient_Data..sp_adm_GetNewHospNum");
+const QString kDrawOpd = QStringLiteral("Patient_Data..sp_aopd_GetNewOPDID");
+const QString kMaster = QStringLiteral("Patient_Data..sp_Ostrevanic_Update_TbMaster");
+const QString kVisit = QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient");
+
+// The master-record save's 28 values and the visit save's 20, as the
+// registration window sends them for a new patient.
+QVariantList masterArgs(const QString &hospNum, const QString &idNum, const QString &last, const QString &first)
+{
+    QVariantList args;
+    for (int n = 1; n <= 28; ++n)
+        args << QString();
+    args[0] = hospNum;
+    args[1] = last;
+    args[2] = first;
+    args[4] = QStringLiteral("%1 PIER ST.").arg(first);
+    args[6] = QStringLiteral("4100");
+    args[7] = QStringLiteral("F");
+    args[8] = QStringLiteral("02/03/1991");
+    args[14] = idNum;
+    return args;
+}
+
+QVariantList visitArgs(const QString &hospNum, const QString &idNum, const QTime &admitted)
+{
+    QVariantList args;
+    for (int n = 1; n <= 20; ++n)
+        args << QString();
+    args[0] = hospNum;
+    args[1] = idNum;
+    args[11] = QStringLiteral("P");
+    args[16] = QStringLiteral("N");
+    args[18] = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy ")) + admitted.toString(QStringLiteral("hh:mm AP"));
+    args[19] = QStringLiteral("PKG-BASIC");
+    return args;
+}
+
+// Every row of the tables that hold patients, visits, examinations, requests
+// and slips, as text, keyed by table.
+const QStringList kStoredTables = {
+    QStringLiteral("Patient_Data.tbMaster"),          QStringLiteral("Patient_Data.tbOutPatient"),
+    QStringLiteral("REGISTER.tbPhysicalExamination"), QStringLiteral("Vestrel.tbVestrelRequest"),
+    QStringLiteral("Vestrel.tbVestrelCharges"),       QStringLiteral("Vestrel.tbVestrelPatient"),
+};
+
+QSet<QString> rowsOf(platform::Database &db, const QString &table)
+{
+    const Recordset rs = db.query(QStringLiteral("SELECT * FROM ") + table);
+    QSet<QString> rows;
+    for (int r = 0; r < rs.recordCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            row << rs.fieldName(c).toLower() + QLatin1Char('=') + rs.at(r, c).toString();
+        rows.insert(row.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+}  // namespace
+
+class CountersTest : public testing::TestWithParam<DbConfig::Backend> {
+protected:
+    void SetUp() override { db().setSessionUser(QStringLiteral("EMP07")); }
+    platform::Database &db() { return t.db(); }
+
+    struct Registered {
+        QString hospNum, idNum, request, slip;
+    };
+    // A new patient registered as the window saves one (numbers drawn in the
+    // save's transaction), then examined and charged on a slip of its own.
+    Registered registerNew(const QString &last, const QString &first, const QTime &admitted)
+    {
+        Registered p;
+        platform::Transaction tx(db());
+        p.hospNum = db().call(kDrawHosp).text(QStringLiteral("HospNum"));
+        p.idNum = db().call(kDrawOpd).text(QStringLiteral("IdNum")) + QLatin1Char('B');
+        db().call(kMaster, masterArgs(p.hospNum, p.idNum, last, first));
+        db().call(kVisit, visitArgs(p.hospNum, p.idNum, admitted));
+        tx.commit();
+        return p;
+    }
+    void examineAndCharge(Registered &p, const QString &last)
+    {
+        p.request = ModFunc_GetNewRequestNum();
+        p.slip = ModFunc_GetNewRefNum();
+        db().exec(QStringLiteral("INSERT INTO REGISTER.tbPhysicalExamination (HospNum, idnum, Lastname, Firstname) "
+                                 "VALUES (?, ?, ?, 'X')"),
+                  {p.hospNum, p.idNum, last});
+        db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, FirstName, Category, RefNum) "
+                                 "VALUES (?, ?, ?, 'X', 'PKG-BASIC', ?)"),
+                  {p.idNum, p.hospNum, last, p.slip});
+        db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, RequestNum, ItemID, Amount, RefNum) "
+                                 "VALUES (?, ?, ?, 'LB01', 180, ?)"),
+                  {p.hospNum, p.idNum, p.request, p.slip});
+    }
+    void setBack(int by)
+    {
+        db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = Value - ? "
+                                 "WHERE Name IN ('HospNum', 'OPDNum', 'RequestNum', 'RefNum', 'VesPatient')"),
+                  {by});
+    }
+    int count(const QString &table, const QString &column, const QString &value)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column), {value}).toInt();
+    }
+
+    TestDatabase t{GetParam()};
+};
+
+// Counters set back by one and by five, and Patient_Data put back from a
+// copy made before the last three patients (their examinations, requests and
+// slips stay in the other databases): the next patient, slip and department
+// record get numbers nobody holds, and every stored row stays as it was.
+TEST_P(CountersTest, ANewPatientOrSlipNeverTakesANumberStoredAnywhere)
+{
+    QList<Registered> stored;
+    for (int i = 1; i <= 5; ++i) {
+        const QString last = QStringLiteral("CLERK%1").arg(QChar('A' + i - 1));
+        stored << registerNew(last, QStringLiteral("STORED"), QTime(8, i));
+        examineAndCharge(stored.last(), last);
+    }
+    db().call(QStringLiteral("VESTREL..spVes_NewRecord"),
+              {QStringLiteral("DEPT"), QStringLiteral("ONE"), QString(), QString(), QString(), QString(), QStringLiteral("4100"),
+               QStringLiteral("M"), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+               QString(), QString()});
+
+    struct Case {
+        const char *name;
+        int behind;
+        bool patientDataPutBack;
+    };
+    const Case cases[] = {{"one behind", 1, false}, {"five behind", 5, false}, {"Patient_Data put back", 3, true}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.patientDataPutBack) {
+            // What the older copy of Patient_Data lacks: the last three patients and their visits.
+            for (const Registered &p : stored.mid(stored.size() - 3)) {
+                db().exec(QStringLiteral("DELETE FROM Patient_Data.tbOutPatient WHERE HospNum = ?"), {p.hospNum});
+                db().exec(QStringLiteral("DELETE FROM Patient_Data.tbMaster WHERE HospNum = ?"), {p.hospNum});
+            }
+        }
+        setBack(c.behind);
+        QHash<QString, QSet<QString>> before;
+        for (const QString &table : kStoredTables)
+            before[table] = rowsOf(db(), table);
+
+        const QString last = QStringLiteral("PROBE%1").arg(++n);
+        Registered probe = registerNew(last, QStringLiteral("CLERKB"), QTime(9, n));
+        examineAndCharge(probe, last);
+        const QString patientId = db().call(QStringLiteral("VESTREL..spVes_NewRecord"),
+                                            {last, QStringLiteral("TWO"), QString(), QString(), QString(), QString(),
+                                             QStringLiteral("4100"), QStringLiteral("F"), QString(), QString(), QString(),
+                                             QString(), QString(), QString(), QString(), QString(), QString(), QString()})
+                                        .text(QStringLiteral("PatientID"));
+
+        // Every row stored before is there as it was; only the new ones were added.
+        for (const QString &table : kStoredTables) {
+            const QSet<QString> after = rowsOf(db(), table);
+            for (const QString &row : before[table])
+                EXPECT_TRUE(after.contains(row)) << table.toStdString() << " lost " << row.toStdString();
+        }
+        // The new numbers were nobody's: each stands on the new rows alone.
+        for (const Registered &p : stored) {
+            EXPECT_NE(probe.hospNum, p.hospNum);
+            EXPECT_NE(probe.idNum, p.idNum);
+            EXPECT_NE(probe.request, p.request);
+            EXPECT_NE(probe.slip, p.slip);
+        }
+        EXPECT_EQ(count(QStringLiteral("Patient_Data.tbMaster"), QStringLiteral("HospNum"), probe.hospNum), 1);
+        EXPECT_EQ(count(QStringLiteral("REGISTER.tbPhysicalExamination"), QStringLiteral("HospNum"), probe.hospNum), 1);
+        EXPECT_EQ(count(QStringLiteral("Vestrel.tbVestrelCharges"), QStringLiteral("IDNum"), probe.idNum), 1);
+        EXPECT_EQ(count(QStringLiteral("Vestrel.tbVestrelCharges"), QStringLiteral("RefNum"), probe.slip), 1);
+        EXPECT_EQ(count(QStringLiteral("Vestrel.tbVestrelCharges"), QStringLiteral("RequestNum"), probe.request), 1);
+        EXPECT_EQ(count(QStringLiteral("Vestrel.tbVestrelPatient"), QStringLiteral("PatientID"), patientId), 1);
+        EXPECT_EQ(db().call(QStringLiteral("Patient_Data..sp_aopd_Load_TbMaster"), {probe.hospNum}).text(QStringLiteral("LastName")),
+                  last);
+        stored << probe;
+    }
+    // Each stored patient still has the name, address and visit it was registered with.
+    for (int i = 0; i < 2; ++i) {
+        const Recordset master = db().call(QStringLiteral("Patient_Data..sp_aopd_Load_TbMaster"), {stored[i].hospNum});
+        EXPECT_EQ(master.text(QStringLiteral("LastName")), QStringLiteral("CLERK%1").arg(QChar('A' + i)));
+        EXPECT_EQ(master.text(QStringLiteral("HouseStreet")), QStringLiteral("STORED PIER ST."));
+        EXPECT_EQ(db().call(QStringLiteral("VesTrel..spVes_LoadOutPatient"), {stored[i].idNum}).text(QStringLiteral("HospNum")),
+                  stored[i].hospNum);
+    }
+}
+
+// A counter far behind (set back to what an older installation had) moves
+// past the highest number stored, so the draws after it search no more.
+TEST_P(CountersTest, ACounterFarBehindMovesPastTheHighestStoredNumber)
+{
+    const qint64 unused = db().call(kDrawOpd).text(QStringLiteral("IdNum")).toLongLong();
+    const QString highest = QString::number(unused + 40) + QLatin1Char('B');
+    db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, ItemID, Amount) VALUES ('100001', ?, 'LB01', 1)"),
+              {highest});
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = 500000 WHERE Name = 'OPDNum'"));  // the seeded visits start at 500001
+    EXPECT_EQ(db().call(kDrawOpd).text(QStringLiteral("IdNum")).toLongLong(), unused + 41);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Value FROM Patient_Data.tbCounter WHERE Name = 'OPDNum'")).toLongLong(),
+              unused + 41);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CountersTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_counters
