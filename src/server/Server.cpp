@@ -10,6 +10,7 @@
 #include "platform/Procedures.h"
 #include "server/Procedures.h"
 #include "server/Schema.h"
+#include "server/schema/StoredNumbers.h"
 
 namespace server {
 
@@ -23,8 +24,14 @@ QStringList databaseNames()
 
 QList<platform::DatabaseDef> schema()
 {
-    return {schemas::patientData(), schemas::buildFile(), schemas::vestrel(), schemas::registerDb(),
-            schemas::password(),    schemas::patientFiles(), schemas::billing(), schemas::station()};
+    QList<platform::DatabaseDef> defs{schemas::patientData(), schemas::buildFile(), schemas::vestrel(),
+                                      schemas::registerDb(),  schemas::password(),  schemas::patientFiles(),
+                                      schemas::billing(),     schemas::station()};
+    // Every column that holds a drawn number is indexed: each draw looks the
+    // number up everywhere (a database that gains such an index raises its version).
+    for (platform::DatabaseDef &def : defs)
+        schemas::indexStoredNumbers(def);
+    return defs;
 }
 
 void registerProcedures()

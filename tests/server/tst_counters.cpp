@@ -222,6 +222,29 @@ TEST_P(CountersTest, ACounterFarBehindMovesPastTheHighestStoredNumber)
               unused + 41);
 }
 
+// Each draw looks its number up in every place that may hold it; on a
+// clinic's years of charges and examinations none of them reads a whole table.
+TEST(CountersPlanTest, LookingUpADrawnNumberReadsNoWholeTable)
+{
+    TestDatabase t;
+    const QList<RanStatement> ran = statementsRun([&] {
+        for (const char *procedure : {"Patient_Data..sp_adm_GetNewHospNum", "Patient_Data..sp_aopd_GetNewOPDID",
+                                      "Patient_Data..sp_Ostrevanic_GetNewRefNum", "Patient_Data..sp_Ostrevanic_GetNewRequestNum"})
+            t.db().call(QString::fromLatin1(procedure));
+    });
+    int lookUps = 0;
+    for (const RanStatement &statement : ran) {
+        if (!statement.sql.startsWith(QStringLiteral("SELECT 1 WHERE EXISTS")))
+            continue;
+        ++lookUps;
+        const QString plan = planOf(t.db(), statement);
+        for (const QString &step : plan.split(QLatin1Char('\n')))
+            EXPECT_FALSE(step.trimmed().startsWith(QStringLiteral("SCAN ")) && !step.contains(QStringLiteral("CONSTANT ROW")))
+                << step.toStdString() << "\n" << statement.sql.toStdString();
+    }
+    EXPECT_EQ(lookUps, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CountersTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace tst_counters

@@ -3,6 +3,7 @@
 
 #include "platform/Database.h"
 #include "server/Server.h"
+#include "server/schema/StoredNumbers.h"
 #include "server/procedures/Keys.h"
 
 // The server's numbers (hospital, OPD, request, charge slip, department
@@ -15,49 +16,27 @@ namespace server::procedures {
 
 namespace {
 
-// Where a counter's numbers are written: the columns that hold them in any
-// table of any database, and what the callers put behind the number (an OPD
-// number is stored as the visit number, the number followed by "B").
-struct CounterForm {
-    QStringList columns;
-    QString suffix;
-};
+using server::schemas::NumberPlace;
+using Place = NumberPlace;
 
-const QHash<QString, CounterForm> &counterForms()
+const server::schemas::StoredNumber *storedNumber(const QString &counter)
 {
-    static const QHash<QString, CounterForm> forms{
-        {QStringLiteral("HospNum"), {{QStringLiteral("HospNum")}, {}}},
-        {QStringLiteral("OPDNum"), {{QStringLiteral("IDNum"), QStringLiteral("OPDNum")}, QStringLiteral("B")}},
-        {QStringLiteral("RequestNum"), {{QStringLiteral("RequestNum")}, {}}},
-        {QStringLiteral("RefNum"), {{QStringLiteral("RefNum")}, {}}},
-        {QStringLiteral("VesPatient"), {{QStringLiteral("PatientID")}, {}}},
-    };
-    return forms;
+    for (const server::schemas::StoredNumber &number : server::schemas::storedNumbers())
+        if (number.counter == counter)
+            return &number;
+    return nullptr;
 }
 
-// "Database.table.column" of every column of the schema named like one of `columns`.
-struct Place {
-    QString table;
-    QString column;
-};
-
-QList<Place> placesOf(const QStringList &columns)
-{
-    QList<Place> places;
-    for (const platform::DatabaseDef &database : server::schema())
-        for (const platform::TableDef &table : database.tables)
-            for (const platform::ColumnDef &column : table.columns)
-                if (columns.contains(column.name, Qt::CaseInsensitive))
-                    places.push_back({database.name + QLatin1Char('.') + table.name, column.name});
-    return places;
-}
-
+// Every place of any database that holds the counter's numbers; none for a
+// counter whose numbers are not stored (a lock's).
 const QList<Place> &placesOfCounter(const QString &counter)
 {
     static const QHash<QString, QList<Place>> places = [] {
         QHash<QString, QList<Place>> all;
-        for (auto it = counterForms().cbegin(); it != counterForms().cend(); ++it)
-            all.insert(it.key(), placesOf(it.value().columns));
+        const QList<platform::DatabaseDef> schema = server::schema();
+        for (const server::schemas::StoredNumber &number : server::schemas::storedNumbers())
+            for (const platform::DatabaseDef &database : schema)
+                all[number.counter] << server::schemas::numberPlaces(database, number.columns);
         return all;
     }();
     static const QList<Place> none;
@@ -108,7 +87,8 @@ qint64 highestStored(platform::Database &db, const QList<Place> &places, const Q
 qint64 drawUnusedNumber(platform::Database &db, const QString &counter)
 {
     const QList<Place> &places = placesOfCounter(counter);
-    const QString suffix = counterForms().value(counter).suffix;
+    const server::schemas::StoredNumber *form = storedNumber(counter);
+    const QString suffix = form ? form->suffix : QString();
     // Each draw that meets a stored number moves the counter to the highest
     // stored one, so a counter far behind costs one search, not one draw per
     // number it is behind; numbers written in other forms are passed one by one.

@@ -8,7 +8,8 @@ using namespace server::col;
 // The BILLING database: hospital bill computation.
 platform::DatabaseDef billing()
 {
-    platform::DatabaseDef db{QStringLiteral("BILLING"), 2, {}, {}};
+    // Version 3: every column that holds a drawn number is indexed (server::schema).
+    platform::DatabaseDef db{QStringLiteral("BILLING"), 3, {}, {}};
     // What the hospital bills a visit (IDNum): its charges (Status "C" a
     // cancelled one) and the payments made; a visit owes the difference.
     db.tables << platform::TableDef{QStringLiteral("tbBillCharges"),

@@ -46,7 +46,8 @@ platform::DatabaseDef registerDb()
     // Version 9: a medical history is kept per request, as the examination is.
     // Version 10: the examinations' admission index (ixPhysicalExamAdmission).
     // Version 11: the names index keeps the names as stored too.
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 11, {}, {}};
+    // Version 12: every column that holds a drawn number is indexed (server::schema).
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 12, {}, {}};
     db.tables << examinationTable();
     // Seafarer medical histories, one per hospital number and examination.
     db.tables << server::records::medicalHistoryTable();

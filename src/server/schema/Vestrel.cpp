@@ -27,7 +27,8 @@ platform::DatabaseDef vestrel()
     // Version 22: the charge lines' search keys, each line with the last names it is registered under.
     // Version 23: the last-name indexes of the registrations and the charge keys keep the name as
     //             stored too, so that a count of a name's range reads the index alone.
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 23, {}, {}};
+    // Version 24: every column that holds a drawn number is indexed (server::schema).
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 24, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by

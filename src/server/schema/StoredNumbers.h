@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "platform/Schema.h"
+
+// The numbers the server draws from Patient_Data.tbCounter and the columns
+// of any database that hold them once handed out.
+namespace server::schemas {
+
+struct StoredNumber {
+    QString counter;      // the row of tbCounter
+    QStringList columns;  // every column, in any table, that holds such a number
+    QString suffix;       // what the callers put behind it ("B" behind an OPD number)
+};
+const QList<StoredNumber> &storedNumbers();
+
+// A table and one of its columns that hold a drawn number. A table that
+// triggers of its database fill (a search key of other tables' rows) holds
+// copies only and is left out.
+struct NumberPlace {
+    QString table;  // "Database.table"
+    QString column;
+};
+QList<NumberPlace> numberPlaces(const platform::DatabaseDef &db, const QStringList &columns);
+
+// Gives every column of `db` that numberPlaces finds an index that begins
+// with it, where neither the key nor another index does, so a number is
+// looked up without reading a whole table.
+void indexStoredNumbers(platform::DatabaseDef &db);
+
+}  // namespace server::schemas
