@@ -222,6 +222,66 @@ TEST_F(RegisterSaveTest, AWalkInIsChargedOnlyToAnAccountThatMayBeCharged)
     EXPECT_EQ(stored.text(QStringLiteral("Employer")), QStringLiteral("HARBOUR FOODS INC."));
 }
 
+// The request and slip counters set back by one after a registration (as a
+// hand's UPDATE or an older copy of them leaves them): a walk-in's package
+// posted next is charged and printed on a slip of its own, and the first
+// slip keeps its lines.
+TEST_F(RegisterSaveTest, ASlipAfterTheSlipCountersWereSetBackHasANumberOfItsOwn)
+{
+    const QString firstSlip = nextRefNum();
+    openRegister(row(), [&](frmPERegister *w) {
+        script.expect(kSaved, QStringLiteral("Message"), MsgResult::No);
+        w->cmdSave->click();
+        EXPECT_FALSE(w->isVisible());
+    });
+    const auto slipLines = [this](const QString &slip) {
+        const Recordset rs = db().query(QStringLiteral("SELECT ChargeID, HospNum, IDNum, RequestNum, ItemID, Amount FROM "
+                                                       "Vestrel.tbVestrelCharges WHERE RefNum = ? ORDER BY ChargeID"),
+                                        {slip});
+        QStringList rows;
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                row << rs.at(r, c).toString();
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    const QStringList firstLines = slipLines(firstSlip);
+    ASSERT_EQ(firstLines.size(), 2);
+
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = Value - 1 WHERE Name IN ('RefNum', 'RequestNum')"));
+    Shown slip;
+    openRegister(row(QStringLiteral("WALKIN"), QStringLiteral("100004")), [&](frmPERegister *w) {
+        script.onModal(QStringLiteral("frmCodeSearch"), choose(QStringLiteral("D003")))
+            .expect(kSaved, QStringLiteral("Message"), MsgResult::Yes)
+            .onModal(QStringLiteral("frmReportView"), capture(slip));
+        w->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+        w->cmdExaminer->click();
+        typeInto(w->txtCode, QStringLiteral("AR-1003"));
+        w->cmdSave->click();
+        EXPECT_FALSE(w->isVisible());
+    });
+    EXPECT_TRUE(script.done());
+    const QString walkInSlip =
+        db().scalar(QStringLiteral("SELECT RefNum FROM Vestrel.tbVestrelRequest WHERE HospNum = '100004' AND IDNum = 'WALKIN'"))
+            .toString();
+    EXPECT_NE(walkInSlip, firstSlip);
+    ASSERT_EQ(slip.parameters.value(2), walkInSlip);
+    EXPECT_EQ(slipLines(firstSlip), firstLines);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE RefNum = ?"), {firstSlip}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = ? AND HospNum <> '100004'"),
+                          {walkInSlip})
+                  .toInt(),
+              0);
+    // The walk-in's request number is its own too.
+    const QString firstRequest = firstLines.first().section(QLatin1Char('|'), 3, 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RequestNum = ? AND HospNum = '100004'"),
+                          {firstRequest})
+                  .toInt(),
+              0);
+}
+
 TEST_F(RegisterSaveTest, ALineTheServerRefusesLeavesNothingStoredAndTheWindowOpen)
 {
     ProcedureSpy spy;

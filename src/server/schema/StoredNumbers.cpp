@@ -1,6 +1,7 @@
 #include "server/schema/StoredNumbers.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace server::schemas {
 
@@ -57,7 +58,9 @@ void indexStoredNumbers(platform::DatabaseDef &db)
             || std::any_of(table->indexes.cbegin(), table->indexes.cend(),
                            [&](const platform::IndexDef &index) { return begins(index.columns); }))
             continue;
-        table->indexes << platform::IndexDef{QStringLiteral("ix%1%2").arg(table->name, place.column), {place.column}};
+        // Named as the schema names its indexes: "ix", the table without its "tb", the column.
+        const QString bare = table->name.startsWith(QLatin1String("tb"), Qt::CaseInsensitive) ? table->name.mid(2) : table->name;
+        table->indexes << platform::IndexDef{QStringLiteral("ix%1%2").arg(bare, place.column), {place.column}};
     }
 }
 
