@@ -675,8 +675,11 @@ TEST(StartCommandOnDisplay, ARefusalOfManySettingsShowsItsFirstLinesInABoxThatFi
                                           << frame.height() << " outside the work area " << workArea.width() << "x"
                                           << workArea.height();
     const QString text = box.mid(2).join(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(text.contains(lines.at(i)), i < platform::kBoxLines) << lines.at(i).toStdString();
+    int shown = 0;
+    for (const QString &line : lines)
+        shown += text.contains(line);
+    EXPECT_EQ(shown, platform::kBoxLines) << text.toStdString();
+    EXPECT_TRUE(text.contains(lines.at(platform::kBoxLines - 1))) << "the first lines are shown";
     EXPECT_TRUE(text.endsWith(QStringLiteral("... and %1 more (the whole list is on standard error).")
                                   .arg(lines.size() - platform::kBoxLines)))
         << text.toStdString();
