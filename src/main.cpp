@@ -15,6 +15,7 @@
 #include "platform/DbConfig.h"
 #include "platform/Messages.h"
 #include "platform/PrivateFiles.h"
+#include "platform/ScreenChoice.h"
 #include "platform/report/Report.h"
 #include "server/Server.h"
 #include "suite/CurrentUser.h"
@@ -33,18 +34,13 @@ int main(int argc, char *argv[])
     // A report rendered or a user added from the command line needs no screen.
     const bool interactive = !platform::CommandLine::runsWithoutWindow(words);
     // Nor does a refusal of the command line: without a screen (a terminal
-    // over ssh) the application object would end the process in Qt's own
-    // words. It then runs off screen, and a window is refused in the
-    // client's words below.
-    const bool platformNamed = std::any_of(words.cbegin(), words.cend(), [](const QString &w) {
-        return w == QLatin1String("-platform") || w == QLatin1String("--platform");
-    });
-    const bool noScreen = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !platformNamed
-                          && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if ((!interactive || noScreen) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // over ssh, or one whose display is gone) the application object would
+    // end the process in Qt's own words. It then runs off screen, and a
+    // window is refused in the client's words below.
     platform::quietenSqlDriverMessages();
+    platform::ScreenChoice screen(words, interactive);
     platform::Application application(argc, argv);
+    screen.settled();
     QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
     QApplication::setApplicationName(QStringLiteral("Ostrevanic"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
@@ -86,11 +82,8 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << platform::CommandLine::helpText();
         return 0;
     }
-    if (noScreen && commandLine.command() == platform::CommandLine::Command::Window)
-        return refuse(QStringLiteral("The client's window cannot be shown"),
-                      {QStringLiteral("There is no screen to show it on (neither DISPLAY nor WAYLAND_DISPLAY is set): "
-                                      "start the client in a desktop session, or give a command that opens no window "
-                                      "(--list-users, --add-user, --set-right, --report).")});
+    if (!screen.missing().isEmpty() && commandLine.command() == platform::CommandLine::Command::Window)
+        return refuse(QStringLiteral("The client's window cannot be shown"), {screen.missing()});
     platform::DbConfig config;
     try {
         config = platform::DbConfig::fromEnvironment(commandLine);

@@ -7,7 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 
 namespace platform {
 
@@ -28,6 +34,25 @@ void narrow(const QString &path, mode_t mode, bool announce)
     if (announce)
         std::fprintf(stderr, "ostrevanic: %s could be read by other users (permissions %04o); narrowed to %04o\n",
                      native.constData(), unsigned(info.st_mode & 07777), unsigned(mode));
+}
+
+// CAP_FOWNER: the process may change the mode of a file it does not own.
+bool mayChangeEveryonesModes()
+{
+#ifdef __linux__
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) == 0)
+        return data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER);
+#endif
+    return ::geteuid() == 0;
+}
+
+QString userName(uid_t uid)
+{
+    if (const struct passwd *entry = ::getpwuid(uid))
+        return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(entry->pw_name));
+    return QStringLiteral("the user with the number %1").arg(uid);
 }
 
 }  // namespace
@@ -55,9 +80,21 @@ QString privateFolderProblem(const QString &path)
         return QStringLiteral("is a file, not a folder");
     if (!S_ISDIR(info.st_mode))
         return QStringLiteral("is not a folder (it is a device, a pipe or a socket)");
-    if (info.st_mode & S_ISVTX)
+    // The sticky bit on a folder only its owner may write changes nothing.
+    const bool othersWrite = info.st_mode & (S_IWGRP | S_IWOTH);
+    if ((info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH))
         return QStringLiteral("is a folder shared by every user (permissions %1, with the sticky bit, as /tmp has them)")
             .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if ((info.st_mode & S_ISVTX) && othersWrite)
+        return QStringLiteral("is a folder shared by its group (permissions %1, with the sticky bit)")
+            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    // Narrowed when used, which only its owner may do (or a process with
+    // the right to change anyone's files).
+    if (othersWrite && info.st_uid != ::geteuid() && !mayChangeEveryonesModes())
+        return QStringLiteral("is a folder other users may write (permissions %1) that belongs to %2: this user "
+                              "cannot make it private")
+            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'))
+            .arg(userName(info.st_uid));
     return {};
 }
 

@@ -19,9 +19,11 @@ QString followLink(const QString &path, struct stat &info);
 
 // Why `path` cannot be made a folder of the user's alone, found without
 // changing anything: it names a file or other node, a link that leads
-// nowhere, or a shared folder (the sticky bit, as /tmp has it, which is no
-// folder to narrow). Empty when it is a folder or does not exist yet. The
-// text follows the path's name ("... is a file, not a folder").
+// nowhere, a shared folder (the sticky bit, as /tmp has it, which is no
+// folder to narrow), or a folder others may write that this process may not
+// narrow (another user's). Empty when it is a folder to use or does not
+// exist yet. The text follows the path's name ("... is a file, not a
+// folder").
 QString privateFolderProblem(const QString &path);
 
 // Creates the folder (and its parents) when missing, private; narrows an

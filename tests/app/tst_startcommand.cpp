@@ -3,12 +3,20 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 #include <functional>
+#include <iostream>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/CommandLine.h"
 #include "server/Schema.h"
 #include "suite/Users.h"
 #include "support/TestDatabase.h"
@@ -44,10 +52,12 @@ QStringList filesIn(const QString &folder)
 // folder too), or in its "system" folder, which stands for the system's
 // configuration folders (XDG_CONFIG_DIRS). `dataDir`, when given, goes
 // before the arguments as --data. Without `screen` the client has none: no
-// QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY, as over ssh.
+// QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY, as over ssh. `inChild`, when
+// given, runs in the client's process before the client does.
 ClientRun startClient(const QString &dataDir, const QStringList &arguments, const QByteArray &input,
                       const QHash<QString, QString> &environment = {}, const QByteArray &settings = {},
-                      const std::function<void(const QDir &home)> &prepare = {}, bool screen = true)
+                      const std::function<void(const QDir &home)> &prepare = {}, bool screen = true,
+                      const std::function<void()> &inChild = {})
 {
     QTemporaryDir home;  // the user's settings of the run, not the developer's
     if (!settings.isEmpty()) {
@@ -73,6 +83,8 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
         env.insert(it.key(), it.value());
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home.path());
+    if (inChild)
+        p.setChildProcessModifier(inChild);
     p.start(QStringLiteral(OSTREVANIC_CLIENT),
             (dataDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("--data"), dataDir}) + arguments);
     EXPECT_TRUE(p.waitForStarted());
@@ -495,6 +507,182 @@ TEST(StartCommand, WithoutAScreenARefusalIsSaidInWords)
         EXPECT_TRUE((c.exitCode == 0 ? run.output : run.errors).contains(QLatin1String(c.said))) << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains(QLatin1String("platform plugin"))) << run.errors.toStdString();
     }
+}
+
+// A screen named but not reachable (DISPLAY naming a display that is gone,
+// as when an ssh session's forwarding ended; WAYLAND_DISPLAY without a
+// compositor) is as no screen: the window and a refused command line are
+// refused in words with status 1, nothing is made, and a command that
+// opens no window runs.
+TEST(StartCommand, AScreenThatCannotBeOpenedIsAsNoScreen)
+{
+    TestDatabase t;
+    const QString dataDir = folderOfClerk(t);
+    QTemporaryDir runtime;
+    const QString gone = QStringLiteral(":397");
+    const QString noCompositor = runtime.filePath(QStringLiteral("wayland-9"));
+    const QStringList window{QStringLiteral("--user"), QStringLiteral("E77"), QStringLiteral("--quit-when-shown")};
+    const QString cannotShow = QStringLiteral("The client's window cannot be shown; nothing was opened or created.\n"
+                                              "There is no screen to show it on (");
+
+    struct Case {
+        const char *what;
+        QHash<QString, QString> environment;
+        QStringList arguments;
+        int exitCode;
+        QString said;  // on standard error, or standard output when it ends with status 0
+    };
+    const Case cases[] = {
+        {"a display that is gone: the window", {{"DISPLAY", gone}}, window, 1,
+         cannotShow + "the display :397 named by DISPLAY cannot be opened): start the client in a desktop session"},
+        {"a display that is gone: a refused command line", {{"DISPLAY", gone}}, {"--list-usres"}, 1,
+         "The option --list-usres on the command line is not one the client knows (did you mean --list-users?)"},
+        {"a display that is gone: a command", {{"DISPLAY", gone}}, {"--list-users"}, 0, "CRUZ, ANA"},
+        {"a Wayland display without a compositor", {{"WAYLAND_DISPLAY", noCompositor}}, window, 1,
+         cannotShow + "the Wayland display " + noCompositor + " named by WAYLAND_DISPLAY cannot be opened)"},
+        {"both", {{"DISPLAY", gone}, {"WAYLAND_DISPLAY", noCompositor}}, window, 1,
+         cannotShow + "neither the display :397 named by DISPLAY nor the Wayland display " + noCompositor
+             + " named by WAYLAND_DISPLAY can be opened)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClientRun run = startClient(dataDir, c.arguments, "secret-pass-1\n", c.environment, {}, {}, false);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE((c.exitCode == 0 ? run.output : run.errors).contains(c.said)) << run.errors.toStdString();
+        for (const char *qt : {"platform plugin", "qt.qpa", "could not connect"})
+            EXPECT_FALSE(run.errors.contains(QLatin1String(qt))) << run.errors.toStdString();
+        if (c.exitCode != 0)
+            EXPECT_EQ(run.homeFiles, run.homeFilesBefore) << "nothing is made in the user's folder";
+    }
+}
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+// Whether this process may start the client without the right to change
+// the mode of files it does not own (CAP_FOWNER), as any user but root runs.
+bool mayStartWithoutFowner()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    return ::syscall(SYS_capget, &header, data) == 0
+           && (data[CAP_TO_INDEX(CAP_SETPCAP)].effective & CAP_TO_MASK(CAP_SETPCAP))
+           && !(data[CAP_TO_INDEX(CAP_FOWNER)].inheritable & CAP_TO_MASK(CAP_FOWNER));
+}
+
+}  // namespace
+
+// A data folder others may write is used only when the client can make it
+// private: a folder of another user every user may write (a site's shared
+// folder) is refused before anything is made there, as a shared one with
+// the sticky bit is; the user's own with the sticky bit that nobody else may
+// write is taken as it stands.
+TEST(StartCommand, ADataFolderOthersMayWriteIsTakenOnlyWhenItCanBeMadePrivate)
+{
+    TestDatabase t;
+    const QString own = folderOfClerk(t);
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 01700), 0);
+    const ClientRun taken = startClient(own, {QStringLiteral("--list-users")}, "");
+    EXPECT_EQ(taken.exitCode, 0) << taken.errors.toStdString();
+    EXPECT_TRUE(taken.output.contains(QLatin1String("CRUZ, ANA"))) << taken.output.toStdString();
+    EXPECT_EQ(modeOf(own), mode_t(01700));
+
+    QTemporaryDir dir;
+    struct Case {
+        const char *what;
+        mode_t mode;
+        uid_t owner;  // -1: this user
+        QString said;
+    };
+    std::vector<Case> cases{
+        {"the group's, with the sticky bit", 01770, uid_t(-1),
+         "is a folder shared by its group (permissions 1770, with the sticky bit)"}};
+    if (::geteuid() != 0)
+        std::cout << "[ SKIPPED  ] a folder of another user: only root can make one for the test\n";
+    else if (!mayStartWithoutFowner())
+        std::cout << "[ SKIPPED  ] a folder of another user: the client cannot be started without the right to "
+                     "change others' files (CAP_SETPCAP is missing)\n";
+    else
+        cases.push_back({"another user's that every user may write", 0777, 65534,
+                         "is a folder other users may write (permissions 0777) that belongs to the user "});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QString::fromLatin1(c.what));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.owner != uid_t(-1)) {
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), c.owner, c.owner), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        // Root starts the client as any other user runs it: unable to change
+        // the mode of another's folder.
+        const ClientRun run = startClient(folder, {QStringLiteral("--list-users")}, "", {}, {}, {}, true,
+                                          [] { ::prctl(PR_CAPBSET_DROP, CAP_FOWNER, 0, 0, 0); });
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("The data folder %1 %2").arg(folder, c.said)))
+            << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String("nothing was created or changed"))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QLatin1String("could not be narrowed"))) << run.errors.toStdString();
+        EXPECT_EQ(modeOf(folder), c.mode) << "the mode is as it was";
+        EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    }
+}
+
+// The refusal of many settings, in a real display whose window manager frames
+// the box and keeps a task bar free (tests/support/xdisplay): the client's
+// box shows the first lines and how many more, and fits the work area with
+// its frame. Elsewhere (offscreen) it is skipped.
+TEST(StartCommandOnDisplay, ARefusalOfManySettingsShowsItsFirstLinesInABoxThatFits)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a display with a window manager: run through tests/support/xdisplay";
+    QTemporaryDir dir;
+    QByteArray settings = "[database]\n";
+    for (int i = 1; i <= 40; ++i)
+        settings += "prot" + QByteArray::number(i) + "=5433\n";
+    const QString read = dir.filePath(QStringLiteral("box"));
+    const ClientRun run =
+        startClient(dir.filePath(QStringLiteral("data")), {}, "",
+                    {{"QT_QPA_PLATFORM", "xcb"},
+                     {"QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")},
+                     {"QT_QPA_GENERIC_PLUGINS", "boxreader"},
+                     {"BOXREADER_OUT", read}},
+                    settings);
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("data")))) << "no data folder is made";
+    // Standard error has the head and every refused line.
+    QStringList lines = run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), platform::kBoxLines + 1) << run.errors.toStdString();
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("The database settings are not valid; nothing was opened or created."));
+
+    QFile file(read);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the client showed no box";
+    const QStringList box = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    ASSERT_GT(box.size(), 3);
+    auto rect = [](const QString &line, const QString &name) {
+        const QStringList n = line.mid(name.size() + 1).split(QLatin1Char(' '));
+        EXPECT_TRUE(line.startsWith(name) && n.size() == 4) << line.toStdString();
+        return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
+    };
+    const QRect frame = rect(box.at(0), QStringLiteral("frame"));
+    const QRect workArea = rect(box.at(1), QStringLiteral("work area"));
+    EXPECT_TRUE(workArea.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height() << " outside the work area " << workArea.width() << "x"
+                                          << workArea.height();
+    const QString text = box.mid(2).join(QLatin1Char('\n'));
+    int shown = 0;
+    for (const QString &line : lines)
+        shown += text.contains(line);
+    EXPECT_EQ(shown, platform::kBoxLines) << text.toStdString();
+    EXPECT_TRUE(text.contains(lines.at(platform::kBoxLines - 1))) << "the first lines are shown";
+    EXPECT_TRUE(text.endsWith(QStringLiteral("... and %1 more (the whole list is on standard error).")
+                                  .arg(lines.size() - platform::kBoxLines)))
+        << text.toStdString();
 }
 
 }  // namespace tst_startcommand
