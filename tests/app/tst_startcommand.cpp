@@ -300,7 +300,7 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
         {"settings outside any group", "backend=postgres\nhost=db.clinic.example\n", {}, {},
          {"holds settings before its first [group] line"}},
         {"a line that is no key=value", group + "backend=postgres\nport 5433\n", {}, {},
-         {"Line 3 of the settings file ~/ZORVIK/ostrevanic.ini, \"port 5433\", is neither"}},
+         {"Line 3 of the settings file ~/ZORVIK/ostrevanic.ini is neither a [group] nor a key=value line"}},
         {"an empty value", group + "backend=postgres\nport=\n", {}, {},
          {"The setting port in the [database] group", "has no value (port=)"}},
         {"a comma in the backend", group + "backend=mysql, oracle\n", {}, {},
