@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +100,7 @@ struct PlainFile {
     QByteArray content;
     qint64 size = 0;
     mode_t mode = 0;
+    struct stat info {};  // what was read (a link followed)
 };
 
 QString systemError(int error)
@@ -134,6 +137,7 @@ PlainFile readPlainFile(const QString &path, qint64 limit)
     }
     file.size = info.st_size;
     file.mode = info.st_mode;
+    file.info = info;
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -180,6 +184,28 @@ QString shellWord(const QString &path, const QString &shown)
     return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
+// Whether the group of a file may hold another user than its owner: not
+// when it is the owner's own group (the owner's primary group, named as the
+// owner, listing no other member), as systems that give each user a group
+// of their own make every file writable by it (umask 002).
+bool groupHoldsOthers(const struct stat &info)
+{
+    const passwd *owner = ::getpwuid(info.st_uid);
+    const group *own = owner ? ::getgrgid(info.st_gid) : nullptr;
+    if (!own || owner->pw_gid != info.st_gid || qstrcmp(own->gr_name, owner->pw_name) != 0)
+        return true;
+    for (char **member = own->gr_mem; *member; ++member)
+        if (qstrcmp(*member, owner->pw_name) != 0)
+            return true;
+    return false;
+}
+
+// Whether other users than the owner may write what `info` describes.
+bool othersMayWrite(const struct stat &info)
+{
+    return (info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && groupHoldsOthers(info));
+}
+
 // Why the settings file, read as `file`, may not be taken: it, or a folder
 // it stands in, may be written by the group or other users, any of whom
 // could then point the client at a server of theirs (which is sent the
@@ -194,9 +220,8 @@ QStringList writableByOthers(const QString &path, const QString &shown, const Pl
                         .arg(named, QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0')),
                              QStringLiteral("%1").arg(mode & 0755, 3, 8, QLatin1Char('0')), word);
     };
-    constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
-    if (file.mode & kOthersWrite)
-        refuse(QStringLiteral("settings file ") + shown, shellWord(path, shown), file.mode);
+    if (othersMayWrite(file.info))
+        refuse(QStringLiteral("settings file ") + shown, shellWord(path, shown), file.info.st_mode);
     // The folder named, and the one a link leads to.
     QStringList folders{QFileInfo(path).absolutePath()};
     if (const QString target = QFileInfo(path).canonicalFilePath(); !target.isEmpty())
@@ -204,7 +229,7 @@ QStringList writableByOthers(const QString &path, const QString &shown, const Pl
             folders << folder;
     for (const QString &folder : folders) {
         struct stat info {};
-        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && (info.st_mode & kOthersWrite)) {
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && othersMayWrite(info)) {
             const QString folderShown = shownPath(folder);
             refuse(QStringLiteral("folder %1 of the settings file").arg(folderShown), shellWord(folder, folderShown),
                    info.st_mode);

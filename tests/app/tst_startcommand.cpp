@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/StartUp.h"
 #include "server/Schema.h"
@@ -394,7 +396,7 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
         QStringList notSaid = {};
         std::function<void(const QDir &home)> prepare = {};
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         // What a Windows editor writes.
         {"a Latin-1 file", group + "# Praxis M\xfcller\n" + "data=~/Praxis M\xfcller\nuser=M\xfcller\n", {}, {},
          {"Line 3 of the settings file " + ini + " is not UTF-8 text", "Line 4 of the settings file " + ini,
@@ -421,10 +423,10 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
         {"a settings file every user may write", group + "backend=sqlite\n", {}, {},
          {"The settings file " + ini + " may be written by other users (permissions 0666)", "chmod 644 " + ini},
          {}, modeOf(QStringLiteral("ZORVIK/ostrevanic.ini"), 0666)},
-        {"a settings folder its group may write", group + "backend=sqlite\n", {}, {},
-         {"The folder ~/ZORVIK of the settings file may be written by other users (permissions 0775)",
+        {"a settings folder every user may write", group + "backend=sqlite\n", {}, {},
+         {"The folder ~/ZORVIK of the settings file may be written by other users (permissions 0777)",
           "chmod 755 ~/ZORVIK"},
-         {"The settings file"}, modeOf(QStringLiteral("ZORVIK"), 0775)},
+         {"The settings file"}, modeOf(QStringLiteral("ZORVIK"), 0777)},
 
         // "~" that no shell made whole: "~/" is the home folder, any other is refused.
         {"~name on the command line", {}, {"--data=~clinic"}, {},
@@ -447,6 +449,16 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
              EXPECT_TRUE(file.open(QIODevice::WriteOnly));
          }},
     };
+    // A group that holds other users (nogroup, not the owner's own): only
+    // root may hand the file to it.
+    if (::geteuid() == 0)
+        cases.push_back({"a settings file a group of others may write", group + "backend=sqlite\n", {}, {},
+                         {"The settings file " + ini + " may be written by other users (permissions 0664)", "chmod 644 " + ini},
+                         {}, [&](const QDir &home) {
+                             const QString file = home.filePath(QStringLiteral("ZORVIK/ostrevanic.ini"));
+                             modeOf(QStringLiteral("ZORVIK/ostrevanic.ini"), 0664)(home);
+                             EXPECT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), 65534), 0);
+                         }});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QHash<QString, QString> environment = c.environment;
@@ -468,9 +480,11 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
 }
 
 // "~/" from the command line and the environment is the home folder, as in
-// the settings file, and a relative XDG_CONFIG_HOME is no configuration
-// folder: the settings are read from ~/.config as without it.
-TEST(StartCommand, PathsFromTheHomeFolderStartWhereverTheyAreGiven)
+// the settings file; a relative XDG_CONFIG_HOME is no configuration folder:
+// the settings are read from ~/.config as without it; and a settings file
+// and folder that only the user's own group may write (umask 002 where each
+// user has a group of their own) are read.
+TEST(StartCommand, PathsFromTheHomeFolderAndSettingsOfTheUsersOwnGroupStart)
 {
     TestDatabase t;
     const QString dataDir = folderOfClerk(t);
@@ -498,6 +512,21 @@ TEST(StartCommand, PathsFromTheHomeFolderStartWhereverTheyAreGiven)
                  QFile f(home.filePath(QLatin1String(file)));
                  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
                  f.write(content);
+             }
+         }},
+        {"a settings file of the user's own group", {"--list-users"}, {},
+         [&](const QDir &home) {
+             EXPECT_TRUE(home.mkpath(QStringLiteral("ZORVIK")));
+             QFile f(home.filePath(QStringLiteral("ZORVIK/ostrevanic.ini")));
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("[database]\ndata=" + dataDir.toUtf8() + '\n');
+             f.close();
+             const passwd *user = ::getpwuid(::geteuid());
+             ASSERT_TRUE(user);
+             for (const char *path : {"ZORVIK", "ZORVIK/ostrevanic.ini"}) {
+                 const QByteArray native = QFile::encodeName(home.filePath(QLatin1String(path)));
+                 EXPECT_EQ(::chown(native.constData(), uid_t(-1), user->pw_gid), 0);
+                 EXPECT_EQ(::chmod(native.constData(), qstrcmp(path, "ZORVIK") == 0 ? 0775 : 0664), 0);
              }
          }},
     };
