@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QInputDialog>
 #include <QTextStream>
 #include <QMessageBox>
 #include <QTimer>
@@ -84,6 +83,7 @@ int main(int argc, char *argv[])
     }
     if (!screen.missing().isEmpty() && commandLine.command() == platform::CommandLine::Command::Window)
         return refuse(QStringLiteral("The client's window cannot be shown"), {screen.missing()});
+    platform::DbConfig::ignoreRelativeXdgFolders();
     platform::DbConfig config;
     try {
         config = platform::DbConfig::fromEnvironment(commandLine);
@@ -96,20 +96,19 @@ int main(int argc, char *argv[])
             db = server::openDatabase(config);
             break;
         } catch (const platform::DbError &e) {
-            // A server that wants a password nobody gave: ask for it, once,
-            // without echo; it is kept only in memory.
+            // A server that wants a password nobody gave: the window asks
+            // for it where someone sees the prompt (one off screen would
+            // wait for ever); elsewhere the refusal says how to give it.
             const bool wantsPassword = config.backend == platform::DbConfig::Backend::Postgres
-                                       && config.password.isEmpty() && config.passwordFileProblem.isEmpty() && interactive
+                                       && config.password.isEmpty() && config.passwordFileProblem.isEmpty() && onScreen
                                        && e.message().contains(QLatin1String("password"), Qt::CaseInsensitive);
             if (wantsPassword) {
-                bool ok = false;
-                config.password = QInputDialog::getText(
-                    nullptr, QStringLiteral("Ostrevanic Medicine"),
-                    QStringLiteral("Password of the database user %1 on %2:").arg(config.user, config.host),
-                    QLineEdit::Password, QString(), &ok);
-                if (ok && !config.password.isEmpty())
+                const app::PasswordPrompt asked = app::askServerPassword(config);
+                if (asked == app::PasswordPrompt::Given)
                     continue;
-                return 0;
+                QTextStream(stderr) << "No password was given for the database user " << config.user << " on "
+                                    << config.host << ": the database was not opened.\n";
+                return asked == app::PasswordPrompt::LeftEmpty ? 1 : 0;
             }
             QTextStream(stderr) << "The database could not be opened (" << config.describe() << "): " << e.message() << "\n";
             if (!onScreen)

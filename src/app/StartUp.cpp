@@ -1,7 +1,11 @@
 #include "app/StartUp.h"
 
+#include <QInputDialog>
+
 #include "app/frmOstrevanic.h"
+#include "platform/DbConfig.h"
 #include "platform/Forms.h"
+#include "platform/Messages.h"
 
 namespace app {
 
@@ -21,6 +25,27 @@ frmOstrevanic *startUp()
         return nullptr;
     }
     return main;
+}
+
+PasswordPrompt askServerPassword(platform::DbConfig &config)
+{
+    const QString title = QStringLiteral("Ostrevanic Medicine");
+    QInputDialog prompt;
+    prompt.setObjectName(QStringLiteral("dlgServerPassword"));
+    prompt.setWindowTitle(title);
+    prompt.setLabelText(QStringLiteral("Password of the database user %1 on %2:").arg(config.user, config.host));
+    prompt.setTextEchoMode(QLineEdit::Password);
+    if (platform::showModal(&prompt) != QDialog::Accepted)
+        return PasswordPrompt::Cancelled;
+    config.password = prompt.textValue();
+    if (!config.password.isEmpty())
+        return PasswordPrompt::Given;
+    platform::msgBox(QStringLiteral("No password was given for the database user %1 on %2: the database was not opened.\n"
+                                    "Start the client again and type the password, or give it in the variable "
+                                    "OSTREVANIC_DB_PASSWORD or in a password file (passwordFile= in the settings file).")
+                         .arg(config.user, config.host),
+                     platform::MsgButtons::OK, platform::MsgIcon::Exclamation, title);
+    return PasswordPrompt::LeftEmpty;
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "platform/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <algorithm>
 #include <vector>
 
@@ -135,6 +136,15 @@ QString writtenAs(const QStringList &words, const QString &name)
     return QStringLiteral("--") + name;
 }
 
+// The options whose value is a path: "~/" at its start is the home folder.
+bool takesPath(const Option &o)
+{
+    static const char *const kPathValues[] = {"DIR", "FILE", "OUT.pdf", "OUT.txt|-"};
+    return o.valueName && std::any_of(std::begin(kPathValues), std::end(kPathValues), [&](const char *v) {
+        return QLatin1String(o.valueName) == QLatin1String(v);
+    });
+}
+
 QStringList knownNames()
 {
     QStringList names;
@@ -212,6 +222,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                             .arg(written)
                             .arg(values.size())
                             .arg(values.join(QStringLiteral(", ")));
+        QStringList taken = values;
+        for (QString &v : taken) {
+            if (!takesPath(o))
+                break;
+            if (const auto path = pathFromHome(v))
+                v = *path;
+            else
+                problems << QStringLiteral("The option %1 %2 on the command line %3").arg(written, v, pathFromHomeRefused());
+        }
         for (const QString &v : values) {
             if (v.isEmpty() && !o.mayBeEmpty)
                 problems << QStringLiteral("The option %1 on the command line has an empty value: give it one (%2), "
@@ -222,7 +241,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                            "value belongs (%3).")
                                 .arg(written, v, QLatin1String(o.usage));
         }
-        line.m_values.insert(dashed(o), values);
+        line.m_values.insert(dashed(o), taken);
     }
 
     // One command at a time, and each command's options with it alone.
@@ -331,6 +350,22 @@ QString boxListText(const QString &head, const QStringList &lines, const QString
     if (lines.size() > kBoxLines)
         shown << QStringLiteral("... and %1 more (the whole list is %2).").arg(lines.size() - kBoxLines).arg(whole);
     return head + QLatin1Char('\n') + shown.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> pathFromHome(const QString &path)
+{
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    if (path.startsWith(QLatin1Char('~')))
+        return std::nullopt;
+    return path;
+}
+
+QString pathFromHomeRefused()
+{
+    return QStringLiteral("begins with \"~\" but not with \"~/\": only \"~/\" at the start of a path stands for the "
+                          "home folder. Give the path from / or from the home folder (~/...); a file or folder whose "
+                          "name begins with \"~\" as ./~...");
 }
 
 int spellingDistance(const QString &a, const QString &b)

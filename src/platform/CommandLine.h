@@ -4,15 +4,18 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace platform {
 
 // The client's command line, read once, whole, with QCommandLineParser:
 // every option --help lists, each with its value, as "--option VALUE" or
-// "--option=VALUE". A word the client does not take is refused, never
-// passed over: an unknown option, an option without its value or with an
-// empty one, an option given twice, a word that is no option's value, two
-// commands at once, or an option of a command that was not given.
+// "--option=VALUE"; a path's "~/" is the home folder (pathFromHome). A
+// word the client does not take is refused, never passed over: an unknown
+// option, an option without its value or with an empty one, an option
+// given twice, a word that is no option's value, two commands at once, an
+// option of a command that was not given, or a path that begins with "~"
+// but not "~/".
 class CommandLine {
 public:
     // What runs: the client's window, or one command without a window.
@@ -67,6 +70,16 @@ private:
 // fit the smallest screen the clinic uses (1366x768).
 constexpr int kBoxLines = 8;
 QString boxListText(const QString &head, const QStringList &lines, const QString &whole);
+
+// A path as a user writes it, made whole where it starts from the home
+// folder: "~" alone and "~/" at its start stand for the home folder, as a
+// shell reads them at the start of a word (which it does not after "=", nor
+// do desktop files or service units). None for a path that begins with "~"
+// otherwise ("~clinic", "~nurse/data"): no folder the client could tell is
+// meant (pathFromHomeRefused() says why). Any other path is as written.
+std::optional<QString> pathFromHome(const QString &path);
+// What a refusal of such a path says after naming it.
+QString pathFromHomeRefused();
 
 // How far apart two names are (letters put in, left out, changed or swapped),
 // for "did you mean" in the refusals of a mistyped name.

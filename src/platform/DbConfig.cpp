@@ -5,12 +5,15 @@
 #include <QProcessEnvironment>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +31,13 @@ QString DbConfig::defaultDataDir()
 QString DbConfig::settingsFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ZORVIK/ostrevanic.ini");
+}
+
+void DbConfig::ignoreRelativeXdgFolders()
+{
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        if (qEnvironmentVariableIsSet(name) && !QDir::isAbsolutePath(qEnvironmentVariable(name)))
+            qunsetenv(name);
 }
 
 namespace {
@@ -90,6 +100,7 @@ struct PlainFile {
     QByteArray content;
     qint64 size = 0;
     mode_t mode = 0;
+    struct stat info {};  // what was read (a link followed)
 };
 
 QString systemError(int error)
@@ -126,6 +137,7 @@ PlainFile readPlainFile(const QString &path, qint64 limit)
     }
     file.size = info.st_size;
     file.mode = info.st_mode;
+    file.info = info;
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -150,6 +162,7 @@ constexpr qint64 kSettingsFileLimit = 64 * 1024;
 struct SettingsFile {
     QString values[kSettingCount];   // as the client takes them (a path from "~/" made whole)
     QString written[kSettingCount];  // as written, for the messages
+    int line[kSettingCount] = {};    // the line each is written on
     QStringList problems;
 };
 
@@ -157,6 +170,81 @@ struct SettingsFile {
 bool isPath(int k)
 {
     return k == kData || k == kPasswordFile || k == kSslRootCert;
+}
+
+// How a shell names a path in a command the user is told to give: as
+// shown ("~/..."), or whole in single quotes where a character of it would
+// mean something else to the shell.
+QString shellWord(const QString &path, const QString &shown)
+{
+    static const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+~");
+    if (std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return plain.contains(c); }))
+        return shown;
+    QString quoted = path;
+    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+// Whether the group of a file may hold another user than its owner: not
+// when it is the owner's own group (the owner's primary group, named as the
+// owner, listing no other member), as systems that give each user a group
+// of their own make every file writable by it (umask 002).
+bool groupHoldsOthers(const struct stat &info)
+{
+    const passwd *owner = ::getpwuid(info.st_uid);
+    const group *own = owner ? ::getgrgid(info.st_gid) : nullptr;
+    if (!own || owner->pw_gid != info.st_gid || qstrcmp(own->gr_name, owner->pw_name) != 0)
+        return true;
+    for (char **member = own->gr_mem; *member; ++member)
+        if (qstrcmp(*member, owner->pw_name) != 0)
+            return true;
+    return false;
+}
+
+// Whether other users than the owner may write what `info` describes.
+bool othersMayWrite(const struct stat &info)
+{
+    return (info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && groupHoldsOthers(info));
+}
+
+// Why the settings file, read as `file`, may not be taken: it, or a folder
+// it stands in, may be written by the group or other users, any of whom
+// could then point the client at a server of theirs (which is sent the
+// site's role and password) or turn the link's encryption off. A file that
+// others may only read is fine: it holds no secret.
+QStringList writableByOthers(const QString &path, const QString &shown, const PlainFile &file)
+{
+    QStringList problems;
+    auto refuse = [&](const QString &named, const QString &word, mode_t mode) {
+        problems << QStringLiteral("The %1 may be written by other users (permissions %2): any of them could point the "
+                                   "client at another server. Make it writable by its owner alone (chmod %3 %4).")
+                        .arg(named, QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0')),
+                             QStringLiteral("%1").arg(mode & 0755, 3, 8, QLatin1Char('0')), word);
+    };
+    if (othersMayWrite(file.info))
+        refuse(QStringLiteral("settings file ") + shown, shellWord(path, shown), file.info.st_mode);
+    // The folder named, and the one a link leads to.
+    QStringList folders{QFileInfo(path).absolutePath()};
+    if (const QString target = QFileInfo(path).canonicalFilePath(); !target.isEmpty())
+        if (const QString folder = QFileInfo(target).absolutePath(); !folders.contains(folder))
+            folders << folder;
+    for (const QString &folder : folders) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && othersMayWrite(info)) {
+            const QString folderShown = shownPath(folder);
+            refuse(QStringLiteral("folder %1 of the settings file").arg(folderShown), shellWord(folder, folderShown),
+                   info.st_mode);
+        }
+    }
+    return problems;
+}
+
+// A file saved as UTF-16 (a Windows editor's "Unicode"): its byte-order
+// mark, or text whose first character is one ASCII byte and a NUL.
+bool isUtf16(const QByteArray &content)
+{
+    if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF"))
+        return true;
+    return content.size() >= 2 && ((content.at(0) == 0) != (content.at(1) == 0));
 }
 
 SettingsFile readSettingsFile(const QString &path, const QString &shown)
@@ -176,6 +264,15 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
                                  .arg(file.size);
         return settings;
     }
+    settings.problems << writableByOthers(path, shown, file);
+    if (!settings.problems.isEmpty())
+        return settings;
+    if (isUtf16(file.content)) {
+        settings.problems << QStringLiteral("The settings file %1 is saved as UTF-16 (what Windows editors call "
+                                            "\"Unicode\"), which the client does not read: save it as UTF-8.")
+                                 .arg(shown);
+        return settings;
+    }
     QStringList &problems = settings.problems;
     const QString databaseGroup = QStringLiteral("database");
     const QStringList fileKeys = settingNames(&Setting::file);
@@ -184,32 +281,68 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
         content.remove(0, 3);
     QString group;  // empty: before the first [group] line
     int groupLine = 0;
+    bool groupRefused = false;  // its [group] line was refused: its lines are not read
     QStringList groupsSaid;
-    int lineOf[kSettingCount] = {};
+    int *lineOf = settings.line;
     int number = 0;
     for (const QByteArray &raw : content.split('\n')) {
         ++number;
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+        // A comment is passed over in whatever it is written.
+        const QByteArray bytes = raw.trimmed();
+        if (bytes.isEmpty() || bytes.startsWith('#') || bytes.startsWith(';'))
             continue;
+        // An editor that saved the file in its own encoding (Latin-1,
+        // Windows' "ANSI") would have each of its letters read as another:
+        // a folder or a user named otherwise than meant. The line is not
+        // shown: it is no text.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString line = QString(utf8(bytes)).trimmed();
+        if (utf8.hasError()) {
+            problems << QStringLiteral("Line %1 of the settings file %2 is not UTF-8 text (an editor saved it in another "
+                                       "encoding, such as Latin-1 or what Windows calls \"ANSI\"): save the file as "
+                                       "UTF-8.")
+                            .arg(number)
+                            .arg(shown);
+            if (bytes.startsWith('['))
+                groupRefused = true;
+            continue;
+        }
+        if (line.contains(QChar(u'\0'))) {
+            problems << QStringLiteral("Line %1 of the settings file %2 holds a NUL byte, which no setting holds: write "
+                                       "the line again in a text editor.")
+                            .arg(number)
+                            .arg(shown);
+            if (bytes.startsWith('['))
+                groupRefused = true;
+            continue;
+        }
         const QString where = QStringLiteral("%1 (line %2)").arg(shown).arg(number);
         if (line.startsWith(QLatin1Char('['))) {
-            if (!line.endsWith(QLatin1Char(']')))
+            groupLine = number;
+            groupRefused = !line.endsWith(QLatin1Char(']'));
+            if (groupRefused) {
                 problems << QStringLiteral("Line %1 of the settings file %2, \"%3\", opens a [group] without closing it "
                                            "with \"]\".")
                                 .arg(number)
                                 .arg(shown, line);
+                continue;
+            }
             group = line.mid(1, line.size() - 2).trimmed();
-            groupLine = number;
             continue;
         }
+        // The line is not repeated: it may be a password written where
+        // none belongs ("password: ...").
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0) {
-            problems << QStringLiteral("Line %1 of the settings file %2, \"%3\", is neither a [group] nor a key=value line.")
+            problems << QStringLiteral("Line %1 of the settings file %2 is neither a [group] nor a key=value line (it is "
+                                       "not shown here, as it may hold a password): write the setting as key=value, "
+                                       "or make the line a comment with # at its start.")
                             .arg(number)
-                            .arg(shown, line);
+                            .arg(shown);
             continue;
         }
+        if (groupRefused)
+            continue;
         const QString key = line.left(eq).trimmed();
         const QString text = line.mid(eq + 1).trimmed();
         if (group != databaseGroup) {
@@ -309,8 +442,12 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
         if (isPath(k)) {
             // The settings file is read wherever the client is started: a
             // path in it is whole, or from the home folder ("~/").
-            if (value == QLatin1String("~") || value.startsWith(QLatin1String("~/"))) {
-                value = QDir::homePath() + value.mid(1);
+            if (const auto path = pathFromHome(value); !path) {
+                problems << QStringLiteral("The setting %1=%2 in the [database] group of %3 %4")
+                                .arg(key, value, where, pathFromHomeRefused());
+                continue;
+            } else if (value.startsWith(QLatin1Char('~'))) {
+                value = *path;
             } else if (!QDir::isAbsolutePath(value)) {
                 problems << QStringLiteral("The setting %1=%2 in the [database] group of %3 is not a whole path: it would "
                                            "be taken from the folder the client is started in. Give it from / or from the "
@@ -381,8 +518,25 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
         sources[1].values[k] = env.value(QLatin1String(kSettings[k].environment));
         sources[2].values[k] = commandLine.value(QLatin1String(kSettings[k].option));
     }
-    sources[0].named = [fileName](SettingKey k, const QString &v) {
-        return QStringLiteral("%1=%2 in the [database] group of %3").arg(QLatin1String(kSettings[k].file), v, fileName);
+    // A path in the environment starts from the home folder as in the
+    // settings file: a shell does not make "~/" whole after "=", nor does a
+    // desktop file or a service unit. (The command line's are made whole as
+    // it is read.)
+    for (int k = 0; k < kSettingCount; ++k) {
+        QString &value = sources[1].values[k];
+        if (!isPath(k) || value.isEmpty())
+            continue;
+        if (const auto path = pathFromHome(value)) {
+            value = *path;
+        } else {
+            problems << QStringLiteral("The variable %1=%2 in the environment %3")
+                            .arg(QLatin1String(kSettings[k].environment), value, pathFromHomeRefused());
+            value.clear();
+        }
+    }
+    sources[0].named = [fileName, &file](SettingKey k, const QString &v) {
+        return QStringLiteral("%1=%2 in the [database] group of %3 (line %4)")
+            .arg(QLatin1String(kSettings[k].file), v, fileName, QString::number(file.line[k]));
     };
     sources[1].named = [](SettingKey k, const QString &v) {
         return QStringLiteral("%1=%2 in the environment").arg(QLatin1String(kSettings[k].environment), v);

@@ -39,6 +39,11 @@ struct DbConfig {
     // settings from: ZORVIK/ostrevanic.ini in the user's configuration
     // folder ($XDG_CONFIG_HOME, else ~/.config).
     static QString settingsFile();
+    // A relative XDG_CONFIG_HOME or XDG_DATA_HOME names no folder (the XDG
+    // rules say to ignore it): it would be taken from the folder the client
+    // is started in. Unsets it, so that every file of the client is found
+    // where it is without one; called once at start.
+    static void ignoreRelativeXdgFolders();
 
     // Builds the configuration from, in rising order of precedence: the
     // settings file's [database] group, the environment (OSTREVANIC_DATA,
@@ -49,14 +54,19 @@ struct DbConfig {
     // and OSTREVANIC_DB_SSLROOTCERT). The backend is sqlite or postgres (also
     // postgresql, any case); a host without a backend in the same place
     // means postgres. Throws a DbError naming each setting as written, where
-    // it came from, its value and what it may be, when: the settings file
-    // cannot be read (a link that leads nowhere, no plain file), holds a
-    // key or group the client does not read (one that differs from its own
-    // only in case too: the file is read case-sensitively), a line that is
-    // no key=value, comment or [group], a key given twice, an unquoted value
-    // with a comma or a ";", an empty one, or a path that is neither whole
-    // nor from the home folder ("~/", made whole here); the environment holds an OSTREVANIC_DB_ variable that is
-    // none of the client's, or one of its names in another case; the
+    // it came from (the settings file's line), its value and what it may be,
+    // when: the settings file cannot be read (a link that leads nowhere, no
+    // plain file), may be written by the group or others (it or its
+    // folder), is saved as UTF-16, holds a line that is not UTF-8 or holds
+    // a NUL byte, a key or group the client does not read (one that differs
+    // from its own only in case too: the file is read case-sensitively), a
+    // [group] not closed, a line that is no key=value, comment or [group]
+    // (not repeated: it may be a password), a key given twice, an unquoted
+    // value with a comma or a ";", an empty one, or a path that is neither
+    // whole nor from the home folder ("~/", made whole here, as it is in the
+    // environment's paths and the command line's); a path anywhere begins
+    // with "~" but not "~/"; the environment holds an OSTREVANIC_DB_
+    // variable that is none of the client's, or one of its names in another case; the
     // backend is not one of these; the port is not a number from 1 to
     // 65535; or a server's setting (host, port, name, user, password file,
     // sslmode, sslrootcert) is given while the backend is sqlite. Nothing

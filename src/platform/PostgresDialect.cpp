@@ -115,6 +115,15 @@ public:
                 throw DbError(QStringLiteral("Cannot connect to the %1: an encrypted link (sslmode=%2) was asked for, "
                                              "and the server did not offer one that could be verified: %3")
                                   .arg(config.describe(), config.sslMode, error));
+            // libpq's "fe_sendauth: no password supplied" says nothing of
+            // where the client takes a password from.
+            if (config.password.isEmpty() && error.contains(QLatin1String("no password supplied")))
+                throw DbError(QStringLiteral("Cannot connect to the %1: the server asks for a password, and none was "
+                                             "given. Give it in the variable OSTREVANIC_DB_PASSWORD, or name a file that "
+                                             "holds it, readable by its owner alone (passwordFile= in the [database] "
+                                             "group of the settings file, OSTREVANIC_DB_PASSWORD_FILE or "
+                                             "--db-password-file); the window asks for it.")
+                                  .arg(config.describe()));
             throw DbError(QStringLiteral("Cannot connect to the %1: %2").arg(config.describe(), error));
         }
         // The schemas are made by the schema's first creation, under its

@@ -16,9 +16,12 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/DataFolder.h"
 #include "platform/Database.h"
@@ -140,6 +143,39 @@ QStringList sqliteTableParts(const QString &sql)
 QString fileOf(const DbConfig &config, const QString &database)
 {
     return QDir(config.dataDir).filePath(database + QStringLiteral(".sqlite"));
+}
+
+// Why the folder at `path` could not be made: what stands in the way where
+// its path leaves what exists (a file, a folder this user may not write, a
+// full or read-only disk). Empty when nothing can be told.
+QString whyFolderNotMade(const QString &path)
+{
+    auto systemError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    QString part = QDir::cleanPath(QDir(path).absolutePath());
+    QString missing;  // the first part of the path that does not exist
+    struct stat info {};
+    while (::lstat(QFile::encodeName(part).constData(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return QStringLiteral("%1 cannot be looked into (%2)").arg(QDir::toNativeSeparators(part), systemError());
+        missing = part;
+        const QString up = QFileInfo(part).path();
+        if (up == part)
+            return {};
+        part = up;
+    }
+    const QString shown = QDir::toNativeSeparators(part);
+    if (::stat(QFile::encodeName(part).constData(), &info) != 0)
+        return QStringLiteral("%1 is a link to %2, which does not exist")
+            .arg(shown, QDir::toNativeSeparators(QFileInfo(part).symLinkTarget()));
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is a file, not a folder").arg(shown);
+    if (::access(QFile::encodeName(part).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("the folder %1 may not be written by this user (%2)").arg(shown, systemError());
+    if (!missing.isEmpty() && ::mkdir(QFile::encodeName(missing).constData(), S_IRWXU) != 0)
+        return QStringLiteral("%1 cannot be made (%2)").arg(QDir::toNativeSeparators(missing), systemError());
+    if (!missing.isEmpty())
+        ::rmdir(QFile::encodeName(missing).constData());
+    return {};
 }
 
 // The SQLite library's handle behind Qt's driver; null when there is none.
@@ -353,8 +389,11 @@ public:
         // database's mode as it does the journals: from here on the process
         // makes no file the group or others may read.
         ::umask(::umask(0) | S_IRWXG | S_IRWXO);
-        if (!makePrivateFolder(config.dataDir))
-            throw DbError(QStringLiteral("Cannot create the database folder %1.").arg(QDir::toNativeSeparators(config.dataDir)));
+        if (!makePrivateFolder(config.dataDir)) {
+            const QString why = whyFolderNotMade(config.dataDir);
+            throw DbError(QStringLiteral("Cannot create the database folder %1%2.\nName a folder this user may make.")
+                              .arg(QDir::toNativeSeparators(config.dataDir), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        }
         const QDir dir(config.dataDir);
         const QString mainFile = dir.filePath(QStringLiteral("ostrevanic.sqlite"));
         for (const QString &name : present)

@@ -1,24 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRect>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <iostream>
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/CommandLine.h"
+#include "app/StartUp.h"
 #include "server/Schema.h"
 #include "suite/Users.h"
+#include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
 namespace tst_startcommand {
@@ -306,7 +313,7 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
         {"settings outside any group", "backend=postgres\nhost=db.clinic.example\n", {}, {},
          {"holds settings before its first [group] line"}},
         {"a line that is no key=value", group + "backend=postgres\nport 5433\n", {}, {},
-         {"Line 3 of the settings file ~/ZORVIK/ostrevanic.ini, \"port 5433\", is neither"}},
+         {"Line 3 of the settings file ~/ZORVIK/ostrevanic.ini is neither a [group] nor a key=value line"}},
         {"an empty value", group + "backend=postgres\nport=\n", {}, {},
          {"The setting port in the [database] group", "has no value (port=)"}},
         {"a comma in the backend", group + "backend=mysql, oracle\n", {}, {},
@@ -367,6 +374,240 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
                 << driver << "\n" << run.errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dataDir)) << "no data folder is made";
         EXPECT_EQ(run.homeFiles, run.homeFilesBefore) << "nothing is made in the user's folder";
+    }
+}
+
+// A settings file read otherwise than the site meant it (another encoding,
+// a NUL byte), one other users could rewrite, and a path with a "~" no
+// shell made whole are refused in words that name the file and its line,
+// never the text of a line that may hold a secret; nothing is made.
+TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
+{
+    QTemporaryDir data;  // the per-user data folders of the runs
+    const QString ini = QStringLiteral("~/ZORVIK/ostrevanic.ini");
+    const QByteArray group = "[database]\n";
+    auto modeOf = [](const QString &relative, mode_t mode) {
+        return [=](const QDir &home) {
+            EXPECT_EQ(::chmod(QFile::encodeName(home.filePath(relative)).constData(), mode), 0);
+        };
+    };
+    auto passwordFile = [](const QDir &home) {
+        QFile file(home.filePath(QStringLiteral("pw")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("secret\nsecret-too\n");
+        file.close();
+        EXPECT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    };
+    struct Case {
+        const char *what;
+        QByteArray settings;
+        QStringList arguments;
+        QHash<QString, QString> environment;
+        QStringList said;
+        QStringList notSaid = {};
+        std::function<void(const QDir &home)> prepare = {};
+    };
+    std::vector<Case> cases = {
+        // What a Windows editor writes.
+        {"a Latin-1 file", group + "# Praxis M\xfcller\n" + "data=~/Praxis M\xfcller\nuser=M\xfcller\n", {}, {},
+         {"Line 3 of the settings file " + ini + " is not UTF-8 text", "Line 4 of the settings file " + ini,
+          "save the file as UTF-8"}},
+        {"a UTF-16 file", QByteArray("\xFF\xFE[\0d\0a\0t\0a\0b\0a\0s\0e\0]\0\n\0", 24), {}, {},
+         {"The settings file " + ini + " is saved as UTF-16", "save it as UTF-8"}, {QString(QChar(u'\0'))}},
+        {"a NUL byte in a value", group + QByteArray("data=/srv/clinic\0data\n", 22), {}, {},
+         {"Line 2 of the settings file " + ini + " holds a NUL byte"}, {"Broken filename"}},
+
+        // Words.
+        {"an unclosed group", "[database\ndata=/srv/clinic\n", {}, {},
+         {"Line 1 of the settings file " + ini + ", \"[database\", opens a [group] without closing it"}, {"[databas]"}},
+        {"an unknown backend", group + "backend=bogus\n", {}, {},
+         {"backend=bogus in the [database] group of " + ini + " (line 2) is not a database backend"}},
+        {"a port with a blank", group + "backend=postgres\nhost=db.clinic.example\nport=54 32\n", {}, {},
+         {"port=54 32 in the [database] group of " + ini + " (line 4) is not a port number"}},
+        {"a server's setting with sqlite", group + "backend=sqlite\n\nhost=db.clinic.example\n", {}, {},
+         {"host=db.clinic.example in the [database] group of " + ini + " (line 4)",
+          "backend=sqlite in the [database] group of " + ini + " (line 2)"}},
+        {"a line holding a secret", group + "backend=postgres\npassword: TopSecret123\n", {}, {},
+         {"Line 3 of the settings file " + ini + " is neither a [group] nor a key=value line"}, {"TopSecret123"}},
+
+        // Others may rewrite it: any of them could name a server of theirs.
+        {"a settings file every user may write", group + "backend=sqlite\n", {}, {},
+         {"The settings file " + ini + " may be written by other users (permissions 0666)", "chmod 644 " + ini},
+         {}, modeOf(QStringLiteral("ZORVIK/ostrevanic.ini"), 0666)},
+        {"a settings folder every user may write", group + "backend=sqlite\n", {}, {},
+         {"The folder ~/ZORVIK of the settings file may be written by other users (permissions 0777)",
+          "chmod 755 ~/ZORVIK"},
+         {"The settings file"}, modeOf(QStringLiteral("ZORVIK"), 0777)},
+
+        // "~" that no shell made whole: "~/" is the home folder, any other is refused.
+        {"~name on the command line", {}, {"--data=~clinic"}, {},
+         {"The option --data ~clinic on the command line begins with \"~\" but not with \"~/\""}},
+        {"~name in the environment", {}, {}, {{"OSTREVANIC_DATA", "~clinic/data"}},
+         {"The variable OSTREVANIC_DATA=~clinic/data in the environment begins with \"~\" but not with \"~/\""}},
+        {"~name in the settings file", group + "data=~nurse/clinic\n", {}, {},
+         {"The setting data=~nurse/clinic in the [database] group of " + ini + " (line 2) begins with \"~\""}},
+        {"a password file from the home folder on the command line", {},
+         {"--db-host=127.0.0.1", "--db-port=1", "--db-password-file=~/pw"}, {}, {"/pw holds more than one line"}, {},
+         passwordFile},
+        {"a password file from the home folder in the environment", {}, {"--db-host=127.0.0.1", "--db-port=1"},
+         {{"OSTREVANIC_DB_PASSWORD_FILE", "~/pw"}}, {"/pw holds more than one line"}, {}, passwordFile},
+
+        // A data folder that cannot be made says why.
+        {"a data folder below a file", {}, {"--data=~/notes.txt/clinic"}, {},
+         {"Cannot create the database folder ", "notes.txt is a file, not a folder"}, {},
+         [](const QDir &home) {
+             QFile file(home.filePath(QStringLiteral("notes.txt")));
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+         }},
+    };
+    // A group that holds other users (nogroup, not the owner's own): only
+    // root may hand the file to it.
+    if (::geteuid() == 0)
+        cases.push_back({"a settings file a group of others may write", group + "backend=sqlite\n", {}, {},
+                         {"The settings file " + ini + " may be written by other users (permissions 0664)", "chmod 644 " + ini},
+                         {}, [&](const QDir &home) {
+                             const QString file = home.filePath(QStringLiteral("ZORVIK/ostrevanic.ini"));
+                             modeOf(QStringLiteral("ZORVIK/ostrevanic.ini"), 0664)(home);
+                             EXPECT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), 65534), 0);
+                         }});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QHash<QString, QString> environment = c.environment;
+        environment.insert(QStringLiteral("OSTREVANIC_DB_PASSWORD"), QString());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        const ClientRun run = startClient(QString(), QStringList{QStringLiteral("--list-users")} + c.arguments, "",
+                                          environment, c.settings, c.prepare);
+        EXPECT_EQ(run.exitCode, 1);
+        for (const QString &said : c.said)
+            EXPECT_TRUE(run.errors.contains(said)) << said.toStdString() << "\n" << run.errors.toStdString();
+        for (const QString &notSaid : c.notSaid)
+            EXPECT_FALSE(run.errors.contains(notSaid)) << notSaid.toStdString() << "\n" << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QLatin1String("QPSQL")) || run.errors.contains(QLatin1String("fe_sendauth")))
+            << run.errors.toStdString();
+        EXPECT_EQ(run.homeFiles, run.homeFilesBefore) << "nothing is made in the user's folder";
+        EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            << "no data folder is made";
+    }
+}
+
+// "~/" from the command line and the environment is the home folder, as in
+// the settings file; a relative XDG_CONFIG_HOME is no configuration folder:
+// the settings are read from ~/.config as without it; and a settings file
+// and folder that only the user's own group may write (umask 002 where each
+// user has a group of their own) are read.
+TEST(StartCommand, PathsFromTheHomeFolderAndSettingsOfTheUsersOwnGroupStart)
+{
+    TestDatabase t;
+    const QString dataDir = folderOfClerk(t);
+    auto clinicLink = [&](const QDir &home) { EXPECT_TRUE(QFile::link(dataDir, home.filePath(QStringLiteral("clinic")))); };
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        QHash<QString, QString> environment;
+        std::function<void(const QDir &home)> prepare;
+        const char *made = nullptr;  // a file the run writes in the home folder
+    };
+    const Case cases[] = {
+        {"--data=~/", {"--data=~/clinic", "--list-users"}, {}, clinicLink},
+        {"OSTREVANIC_DATA", {"--list-users"}, {{"OSTREVANIC_DATA", "~/clinic"}}, clinicLink},
+        {"a report's text", {"--data=~/clinic", "--report", "ReportCensusWalkIn.rpt", "--param", "OSTREVA GENERAL HOSPITAL",
+          "--param", "", "--param", "12/01/2026", "--param", "12/31/2026", "--database", "Vestrel", "--text=~/census.txt"},
+         {}, clinicLink, "census.txt"},
+        {"a relative XDG_CONFIG_HOME", {"--list-users"}, {{"XDG_CONFIG_HOME", "cfg"}},
+         [&](const QDir &home) {
+             const std::pair<const char *, QByteArray> files[] = {
+                 {"cfg/ZORVIK/ostrevanic.ini", QByteArray("[database]\nbackend=postgress\n")},
+                 {".config/ZORVIK/ostrevanic.ini", QByteArray("[database]\ndata=") + dataDir.toUtf8() + '\n'}};
+             for (const auto &[file, content] : files) {
+                 EXPECT_TRUE(home.mkpath(QFileInfo(home.filePath(QLatin1String(file))).path()));
+                 QFile f(home.filePath(QLatin1String(file)));
+                 EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                 f.write(content);
+             }
+         }},
+        {"a settings file of the user's own group", {"--list-users"}, {},
+         [&](const QDir &home) {
+             EXPECT_TRUE(home.mkpath(QStringLiteral("ZORVIK")));
+             QFile f(home.filePath(QStringLiteral("ZORVIK/ostrevanic.ini")));
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("[database]\ndata=" + dataDir.toUtf8() + '\n');
+             f.close();
+             const passwd *user = ::getpwuid(::geteuid());
+             ASSERT_TRUE(user);
+             for (const char *path : {"ZORVIK", "ZORVIK/ostrevanic.ini"}) {
+                 const QByteArray native = QFile::encodeName(home.filePath(QLatin1String(path)));
+                 EXPECT_EQ(::chown(native.constData(), uid_t(-1), user->pw_gid), 0);
+                 EXPECT_EQ(::chmod(native.constData(), qstrcmp(path, "ZORVIK") == 0 ? 0775 : 0664), 0);
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClientRun run = startClient(QString(), c.arguments, "", c.environment, {}, c.prepare);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_FALSE(run.homeFiles.contains(QStringLiteral("~"))) << "no folder named ~ in the working folder";
+        if (c.made)
+            EXPECT_TRUE(run.homeFiles.contains(QLatin1String(c.made)));
+        else
+            EXPECT_TRUE(run.output.contains(QLatin1String("CRUZ, ANA"))) << run.output.toStdString();
+    }
+}
+
+// A server that wants a password nobody gave: a terminal start says how to
+// give one, not libpq's words.
+TEST(StartCommand, WithoutAPasswordAnywhereATerminalStartSaysHowToGiveIt)
+{
+    if (testBackends().size() < 2)
+        GTEST_SKIP() << "needs OSTREVANIC_TEST_PG";
+    TestDatabase t{platform::DbConfig::Backend::Postgres};
+    const platform::DbConfig config = t.config();
+    const ClientRun run = startClient(QString(),
+                                      {QStringLiteral("--db-host"), config.host, QStringLiteral("--db-port"),
+                                       QString::number(config.port), QStringLiteral("--db-name"), config.database,
+                                       QStringLiteral("--db-user"), config.user, QStringLiteral("--list-users")},
+                                      "", {{QStringLiteral("OSTREVANIC_DB_PASSWORD"), QString()}});
+    EXPECT_EQ(run.exitCode, 1);
+    for (const char *said : {"the server asks for a password, and none was given", "OSTREVANIC_DB_PASSWORD",
+                             "OSTREVANIC_DB_PASSWORD_FILE", "--db-password-file"})
+        EXPECT_TRUE(run.errors.contains(QLatin1String(said))) << said << "\n" << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QLatin1String("fe_sendauth"))) << run.errors.toStdString();
+}
+
+// The window's prompt for the server's password: typed, it is taken; left
+// empty, a box says that no password was given; cancelled, nothing is said.
+TEST(StartCommand, TheServerPasswordPromptLeftEmptySaysNoPasswordWasGiven)
+{
+    struct Case {
+        const char *typed;
+        bool accepted;
+        app::PasswordPrompt result;
+    };
+    const Case cases[] = {
+        {"clinic-pass", true, app::PasswordPrompt::Given},
+        {"", true, app::PasswordPrompt::LeftEmpty},
+        {"half-typed", false, app::PasswordPrompt::Cancelled},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        platform::DbConfig config;
+        config.backend = platform::DbConfig::Backend::Postgres;
+        config.host = QStringLiteral("db.clinic.example");
+        config.user = QStringLiteral("clerk");
+        ScriptedMessages script;
+        script.onModal(QStringLiteral("dlgServerPassword"), [&](QDialog *d) {
+            auto *edit = d->findChild<QLineEdit *>();
+            ASSERT_TRUE(edit);
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(edit, QLatin1String(c.typed));
+            auto *buttons = d->findChild<QDialogButtonBox *>();
+            ASSERT_TRUE(buttons);
+            buttons->button(c.accepted ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        if (c.result == app::PasswordPrompt::LeftEmpty)
+            script.expectStart(QStringLiteral("No password was given for the database user clerk on db.clinic.example: "
+                                              "the database was not opened."));
+        EXPECT_EQ(app::askServerPassword(config), c.result);
+        EXPECT_EQ(config.password, c.result == app::PasswordPrompt::Given ? QLatin1String(c.typed) : QString());
     }
 }
 
