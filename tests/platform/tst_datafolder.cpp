@@ -524,8 +524,13 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
         QString role;
         ~RoleEnd()
         {
-            t.db().exec("DROP OWNED BY " + role);
-            t.db().exec("DROP ROLE " + role);
+            try {
+                t.db().exec("RESET ROLE");
+                t.db().exec("DROP OWNED BY " + role);
+                t.db().exec("DROP ROLE " + role);
+            } catch (const DbError &e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
         }
     } roleEnd{t, clerk};
     platform::Database &db = t.db();
@@ -536,6 +541,7 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
     const QStringList made = {
         "ALTER TABLE %1 ENABLE ROW LEVEL SECURITY",
         "CREATE POLICY site_hide_class_a ON %1 FOR SELECT TO " + clerk + " USING (class <> 'A')",
+        "GRANT USAGE ON SCHEMA vestrel TO " + clerk,
         "GRANT SELECT, DELETE ON %1 TO " + clerk,
         "CREATE RULE site_keep_exams AS ON DELETE TO %1 DO INSTEAD NOTHING",
         "CREATE PUBLICATION site_exams FOR TABLE %1 (idnum, transnum, class) WHERE (class <> '') WITH (publish = 'insert')",
@@ -553,8 +559,8 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
         "CREATE STATISTICS vestrel.site_class_type (dependencies) ON class, type FROM %1",
         "ALTER TABLE %1 ALTER COLUMN class SET DEFAULT 'B'",
     };
-    for (const QString &sql : made)
-        db.exec(sql.arg(pe));
+    for (QString sql : made)
+        db.exec(sql.replace("%1", pe));
     // What the catalogue holds of each, one line each.
     auto catalogue = [&] {
         const QString oid = "CAST('vestrel.tbvestrelphysicalexam' AS regclass)";
@@ -566,7 +572,7 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
             "SELECT definition FROM pg_rules WHERE schemaname = 'vestrel' AND tablename = 'tbvestrelphysicalexam'",
             "SELECT pubname || ' ' || CAST(attnames AS text) || ' ' || rowfilter FROM pg_publication_tables "
             "WHERE schemaname = 'vestrel' AND tablename = 'tbvestrelphysicalexam'",
-            "SELECT tgname || ' ' || tgenabled FROM pg_trigger WHERE tgrelid = %1 AND NOT tgisinternal",
+            "SELECT tgname || ' ' || CAST(tgenabled AS text) FROM pg_trigger WHERE tgrelid = %1 AND NOT tgisinternal",
             "SELECT a.attname || ' ' || a.attstattarget || ' ' || COALESCE(col_description(a.attrelid, a.attnum), '') || ' ' "
             "|| COALESCE(pg_get_expr(d.adbin, d.adrelid), '') FROM pg_attribute a LEFT JOIN pg_attrdef d "
             "ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped",
@@ -576,7 +582,7 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
         };
         QStringList lines;
         for (const QString &query : queries) {
-            const platform::Recordset rs = t.db().query(query.arg(oid));
+            const platform::Recordset rs = t.db().query(QString(query).replace("%1", oid));
             EXPECT_GT(rs.recordCount(), 0) << query.toStdString();
             for (int i = 0; i < rs.recordCount(); ++i)
                 lines << rs.at(i, 0).toString();
@@ -588,8 +594,13 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
     // them all takes.
     auto asClerk = [&] {
         t.db().exec("SET ROLE " + clerk);
-        const int seen = t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam").toInt();
-        t.db().exec("DELETE FROM Vestrel.tbVestrelPhysicalExam");
+        int seen = -1;
+        try {
+            seen = t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam").toInt();
+            t.db().exec("DELETE FROM Vestrel.tbVestrelPhysicalExam");
+        } catch (const DbError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
         t.db().exec("RESET ROLE");
         return seen;
     };
