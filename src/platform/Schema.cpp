@@ -154,7 +154,7 @@ static bool &gatheringRefusals()
 
 static DbError refusalOfTheUpgrade(const QStringList &reasons)
 {
-    return DbError(reasons.join(QStringLiteral("\n\n")) + QStringLiteral("\nNothing was changed."));
+    return DbError(reasons.join(QStringLiteral("\n\n")) + QStringLiteral("\n\nNothing was changed."));
 }
 
 static void refuseRebuild(const QString &reason)
@@ -294,7 +294,7 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
             continue;
         auto characters = [](int n) { return n == 1 ? QStringLiteral("1 character") : QStringLiteral("%1 characters").arg(n); };
         const QString held = (column.textLimit == 0 ? QStringLiteral("texts of any length") : QStringLiteral("up to ") + characters(column.textLimit))
-                             + QStringLiteral(" (%1)").arg(column.type);
+                             + QStringLiteral(", as %1").arg(column.type);
         const QString longer = QStringLiteral("FROM %1.%2 WHERE LENGTH(%3) > ?").arg(database, table.name, c->name);
         const int count = db.scalar(QStringLiteral("SELECT COUNT(*) ") + longer, {c->size}).toInt();
         if (count == 0) {

@@ -827,7 +827,7 @@ TEST_P(DataFolderTest, EverythingInTheWayOfAnUpgradeIsNamedInOneStartWithNothing
                 "UPDATE vestrel.tbvestrelphysicalexam SET class = 'A' WHERE idnum = 'W1'"};
         named = {"The upgrade must make the table Vestrel.tbVestrelPhysicalExam anew, and the view public.vsuperpe (SELECT",
                  "The upgrade must make the table Vestrel.tbVestrelPhysicalExam anew, whose column Class then holds up to 1 "
-                 "character, as the program defines it (it held up to 3 characters (character varying(3))), and 1 row holds a "
+                 "character, as the program defines it (it held up to 3 characters, as character varying(3)), and 1 row holds a "
                  "longer text there: IDNum 'W1', TransNum '' ('A-2').\nShorten it to at most 1 character",
                  "The upgrade must make the table REGISTER.tbPhysicalExamination anew, and the function register.site_exams() "
                  "(CREATE OR REPLACE FUNCTION register.site_exams()\n RETURNS SETOF register.tbphysicalexamination",
@@ -870,8 +870,8 @@ TEST_P(DataFolderTest, EverythingInTheWayOfAnUpgradeIsNamedInOneStartWithNothing
     EXPECT_EQ(db.scalar("SELECT Version FROM REGISTER.tbSchemaVersion").toInt(), server::schemas::registerDb().version);
     if (!sqlite()) {
         EXPECT_EQ(db.scalar(columnType).toString(), "character varying(1)");
-        const QString note = "upgrade of Vestrel.tbVestrelPhysicalExam: the column Class held up to 3 characters (character "
-                             "varying(3)); the table made anew holds up to 1 character there, as the program defines it, "
+        const QString note = "upgrade of Vestrel.tbVestrelPhysicalExam: the column Class held up to 3 characters, as character "
+                             "varying(3); the table made anew holds up to 1 character there, as the program defines it, "
                              "and every text stored fits.";
         EXPECT_EQ(platform::upgradeNotes().join('\n').toStdString(), note.toStdString());
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Patient_Data.tbUpgradeNote WHERE Note = ?", {note}).toInt(), 1);
