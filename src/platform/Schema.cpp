@@ -101,11 +101,11 @@ static QString engineReason(const QString &text)
     return reason;
 }
 
-// Runs `sql` inside a savepoint: empty when it ran, else the engine's
-// reason for refusing it, with the rest of the transaction still usable
-// (PostgreSQL would refuse every statement after a failed one). Only the
-// statement's own refusal is answered so: a lost link, a full disk or a
-// lock fail the upgrade as any step does.
+// Runs the statements inside one savepoint: empty when they ran, else the
+// engine's reason for refusing one, none of them left done and the rest of
+// the transaction still usable (PostgreSQL would refuse every statement
+// after a failed one). Only a statement's own refusal is answered so: a
+// lost link, a full disk or a lock fail the upgrade as any step does.
 static QString refusalInSavepoint(Database &db, const QStringList &statements)
 {
     db.exec(QStringLiteral("SAVEPOINT upgrade_try"));
