@@ -539,7 +539,7 @@ ORDER BY 1, 2
                 .arg(tableOid()),
             {on, database, table});
         for (int i = 0; i < publications.recordCount(); ++i)
-            add(QStringLiteral("publication"), publications.at(i, 0).toString(), publications.at(i, 1).toString(), true);
+            add(QStringLiteral("membership in the publication"), publications.at(i, 0).toString(), publications.at(i, 1).toString(), true);
 
         // Comments on the table and its columns.
         const Recordset comments = db.query(
