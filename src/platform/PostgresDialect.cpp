@@ -346,7 +346,8 @@ public:
                            "a.attname <> lower(a.attname), "
                            "CASE WHEN a.attidentity = '' THEN pg_get_serial_sequence(CAST(CAST(a.attrelid AS regclass) AS text), "
                            "a.attname) END, "
-                           "CASE a.attidentity WHEN 'a' THEN 'ALWAYS' WHEN 'd' THEN 'BY DEFAULT' END "
+                           "CASE a.attidentity WHEN 'a' THEN 'ALWAYS' WHEN 'd' THEN 'BY DEFAULT' END, "
+                           "CASE WHEN t.typcategory <> 'S' THEN -1 WHEN a.atttypmod >= 4 THEN a.atttypmod - 4 ELSE 0 END "
                            "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
                            "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                            "LEFT JOIN pg_collation co ON co.oid = a.attcollation "
@@ -358,6 +359,10 @@ public:
         for (int i = 0; i < rs.recordCount(); ++i) {
             StoredColumn column{rs.at(i, 0).toString(), rs.at(i, 1).toString() + QLatin1Char(' ') + rs.at(i, 2).toString(),
                                 rs.at(i, 4).toBool(), rs.at(i, 7).toBool(), rs.at(i, 8).toString(), rs.at(i, 9).toString()};
+            column.type = rs.at(i, 2).toString();
+            column.textLimit = rs.at(i, 10).toInt();
+            if (!column.generated)
+                column.defaultSql = rs.at(i, 5).toString();
             if (!rs.at(i, 6).isNull())
                 column.definitionSql += QStringLiteral(" COLLATE ") + rs.at(i, 6).toString();
             if (!rs.at(i, 5).isNull())
@@ -379,14 +384,24 @@ public:
     QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const override
     {
         QList<StoredObject> out;
+        // One the site disabled (or set to fire on a replica only, or
+        // always) is set so again: a trigger is made enabled.
         const Recordset triggers = db.query(
-            QStringLiteral("SELECT tgname, pg_get_triggerdef(oid) FROM pg_trigger WHERE tgrelid = %1 AND NOT tgisinternal "
-                           "ORDER BY 1")
+            QStringLiteral("SELECT tgname, pg_get_triggerdef(oid), quote_ident(tgname), "
+                           "CASE tgenabled WHEN 'D' THEN 'DISABLE' WHEN 'R' THEN 'ENABLE REPLICA' WHEN 'A' THEN 'ENABLE ALWAYS' END "
+                           "FROM pg_trigger WHERE tgrelid = %1 AND NOT tgisinternal ORDER BY 1")
                 .arg(tableOid()),
             {database, table});
-        for (int i = 0; i < triggers.recordCount(); ++i)
-            out << StoredObject{QStringLiteral("trigger"), triggers.at(i, 0).toString(), triggers.at(i, 1).toString(),
-                                triggers.at(i, 1).toString()};
+        for (int i = 0; i < triggers.recordCount(); ++i) {
+            StoredObject trigger{QStringLiteral("trigger"), triggers.at(i, 0).toString(), triggers.at(i, 1).toString(),
+                                 triggers.at(i, 1).toString()};
+            const QString state = triggers.at(i, 3).toString();
+            if (!state.isEmpty()) {
+                trigger.stateSql << QStringLiteral("ALTER TABLE %1.%2 %3 TRIGGER %4").arg(database, table, state, triggers.at(i, 2).toString());
+                trigger.definition += QStringLiteral("; ") + trigger.stateSql.last();
+            }
+            out << trigger;
+        }
         const Recordset constraints = db.query(
             QStringLiteral("SELECT conname, quote_ident(conname), pg_get_constraintdef(oid) FROM pg_constraint "
                            "WHERE conrelid = %1 AND contype NOT IN ('p', 'n', 't') ORDER BY 1")
@@ -400,30 +415,197 @@ public:
         return out;
     }
 
-    // The views (and materialized views) reading the table, and the
-    // foreign keys of other tables to it: DROP TABLE refuses them all.
+    // What DROP TABLE refuses to drop with the table: every object
+    // outside it that depends on it or on its row type (an ordinary
+    // dependency, of an object the table does not own). Each is named with
+    // its schema and its definition: a view (or materialized view), a rule
+    // of another table, another table's foreign key, a function or
+    // procedure that reads the table or takes or returns its rows; any
+    // other (another table's column of the row type) as the server
+    // describes it.
     QStringList dependents(Database &db, const QString &database, const QString &table) const override
     {
+        const Recordset rs = db.query(QStringLiteral(R"(
+WITH t AS (
+    SELECT c.oid, c.reltype, ty.typarray FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+    JOIN pg_type ty ON ty.oid = c.reltype
+    WHERE n.nspname = lower(?) AND c.relname = lower(?) AND c.relkind IN ('r', 'p')),
+dep AS (
+    SELECT DISTINCT d.classid, d.objid, d.objsubid FROM pg_depend d CROSS JOIN t
+    WHERE d.deptype = 'n'
+      AND ((d.refclassid = CAST('pg_class' AS regclass) AND d.refobjid = t.oid)
+           OR (d.refclassid = CAST('pg_type' AS regclass) AND d.refobjid IN (t.reltype, t.typarray)))
+      AND NOT (d.classid = CAST('pg_class' AS regclass) AND d.objid = t.oid)
+      AND NOT EXISTS (SELECT 1 FROM pg_depend o WHERE o.classid = d.classid AND o.objid = d.objid
+                      AND o.refclassid = CAST('pg_class' AS regclass) AND o.refobjid = t.oid AND o.deptype IN ('a', 'i')))
+SELECT CASE WHEN r.rulename = '_RETURN' THEN 0 WHEN r.oid IS NOT NULL THEN 1 WHEN k.oid IS NOT NULL THEN 2
+            WHEN p.oid IS NOT NULL THEN 3 ELSE 4 END AS rank,
+       CASE WHEN r.rulename = '_RETURN' THEN CASE v.relkind WHEN 'm' THEN 'the materialized view ' ELSE 'the view ' END
+                || format('%I.%I', vn.nspname, v.relname)
+            WHEN r.oid IS NOT NULL THEN format('the rule %I of the table %I.%I', r.rulename, vn.nspname, v.relname)
+            WHEN k.oid IS NOT NULL THEN format('the %s %I of the table %I.%I',
+                                               CASE k.contype WHEN 'f' THEN 'foreign key' ELSE 'constraint' END,
+                                               k.conname, kn.nspname, kt.relname)
+            WHEN p.oid IS NOT NULL THEN format('the %s %I.%I(%s)',
+                                               CASE p.prokind WHEN 'p' THEN 'procedure' WHEN 'a' THEN 'aggregate'
+                                                              ELSE 'function' END,
+                                               pn.nspname, p.proname, pg_get_function_identity_arguments(p.oid))
+            ELSE 'the ' || pg_describe_object(dep.classid, dep.objid, dep.objsubid) END AS name,
+       CASE WHEN r.rulename = '_RETURN' THEN pg_get_viewdef(v.oid)
+            WHEN r.oid IS NOT NULL THEN pg_get_ruledef(r.oid)
+            WHEN k.oid IS NOT NULL THEN pg_get_constraintdef(k.oid)
+            WHEN p.prokind IN ('f', 'p') THEN pg_get_functiondef(p.oid) END AS definition
+FROM dep
+LEFT JOIN pg_rewrite r ON dep.classid = CAST('pg_rewrite' AS regclass) AND r.oid = dep.objid
+LEFT JOIN pg_class v ON v.oid = r.ev_class LEFT JOIN pg_namespace vn ON vn.oid = v.relnamespace
+LEFT JOIN pg_constraint k ON dep.classid = CAST('pg_constraint' AS regclass) AND k.oid = dep.objid
+LEFT JOIN pg_class kt ON kt.oid = k.conrelid LEFT JOIN pg_namespace kn ON kn.oid = kt.relnamespace
+LEFT JOIN pg_proc p ON dep.classid = CAST('pg_proc' AS regclass) AND p.oid = dep.objid
+LEFT JOIN pg_namespace pn ON pn.oid = p.pronamespace
+ORDER BY 1, 2
+)"),
+                                      {database, table});
         QStringList out;
-        const Recordset views = db.query(
-            QStringLiteral("SELECT DISTINCT CASE v.relkind WHEN 'm' THEN 'materialized view' ELSE 'view' END, "
-                           "CAST(CAST(v.oid AS regclass) AS text), pg_get_viewdef(v.oid) FROM pg_depend d "
-                           "JOIN pg_rewrite r ON r.oid = d.objid JOIN pg_class v ON v.oid = r.ev_class "
-                           "WHERE d.classid = CAST('pg_rewrite' AS regclass) AND d.refclassid = CAST('pg_class' AS regclass) "
-                           "AND d.refobjid = %1 AND v.oid <> d.refobjid ORDER BY 2")
+        for (int i = 0; i < rs.recordCount(); ++i) {
+            // A view's text in one line; a function's kept as written,
+            // since a line of it may end in a comment.
+            QString definition = rs.at(i, 2).toString().trimmed();
+            if (rs.at(i, 0).toInt() == 0)
+                definition = definition.simplified();
+            out << rs.at(i, 1).toString() + (definition.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(definition));
+        }
+        return out;
+    }
+
+    // The rest of what the site set on the table, read before it is
+    // dropped, each written as the statement that sets it on the table
+    // of the same name: names as identifiers, texts as literals, by the
+    // server. Row-level security, a policy, a rule and a publication's
+    // membership are required: without them the new table would let the
+    // clerks read or change what the site kept from them, or keep changes
+    // from where the site sends them.
+    QList<StoredObject> storedSettings(Database &db, const QString &database, const QString &table) const override
+    {
+        const QString on = QStringLiteral("%1.%2").arg(database, table);
+        QList<StoredObject> out;
+        auto add = [&](const QString &kind, const QString &name, const QString &sql, bool required) {
+            out << StoredObject{kind, name, sql, sql, {}, required};
+        };
+        const Recordset security = db.query(
+            QStringLiteral("SELECT relrowsecurity, relforcerowsecurity FROM pg_class WHERE oid = %1").arg(tableOid()),
+            {database, table});
+        if (security.recordCount() == 1 && security.at(0, 0).toBool())
+            add(QStringLiteral("row-level security"), table, QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(on), true);
+        if (security.recordCount() == 1 && security.at(0, 1).toBool())
+            add(QStringLiteral("row-level security"), table, QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(on), true);
+
+        const Recordset policies = db.query(
+            QStringLiteral(
+                "SELECT p.polname, format('CREATE POLICY %I ON %s AS %s FOR %s TO %s', p.polname, CAST(? AS text), "
+                "CASE WHEN p.polpermissive THEN 'PERMISSIVE' ELSE 'RESTRICTIVE' END, "
+                "CASE p.polcmd WHEN 'r' THEN 'SELECT' WHEN 'a' THEN 'INSERT' WHEN 'w' THEN 'UPDATE' WHEN 'd' THEN 'DELETE' "
+                "ELSE 'ALL' END, "
+                "(SELECT string_agg(CASE WHEN r.role = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(r.role)) END, ', ' "
+                "ORDER BY r.n) FROM unnest(p.polroles) WITH ORDINALITY AS r(role, n))) "
+                "|| COALESCE(' USING (' || pg_get_expr(p.polqual, p.polrelid) || ')', '') "
+                "|| COALESCE(' WITH CHECK (' || pg_get_expr(p.polwithcheck, p.polrelid) || ')', '') "
+                "FROM pg_policy p WHERE p.polrelid = %1 ORDER BY 1")
+                .arg(tableOid()),
+            {on, database, table});
+        for (int i = 0; i < policies.recordCount(); ++i)
+            add(QStringLiteral("policy"), policies.at(i, 0).toString(), policies.at(i, 1).toString(), true);
+
+        // A rule the site disabled (or set to apply on a replica only, or
+        // always) is set so again.
+        const Recordset rules = db.query(
+            QStringLiteral("SELECT rulename, pg_get_ruledef(oid), quote_ident(rulename), "
+                           "CASE ev_enabled WHEN 'D' THEN 'DISABLE' WHEN 'R' THEN 'ENABLE REPLICA' WHEN 'A' THEN 'ENABLE ALWAYS' END "
+                           "FROM pg_rewrite WHERE ev_class = %1 AND rulename <> '_RETURN' ORDER BY 1")
                 .arg(tableOid()),
             {database, table});
-        for (int i = 0; i < views.recordCount(); ++i)
-            out << QStringLiteral("the %1 %2 (%3)").arg(views.at(i, 0).toString(), views.at(i, 1).toString(),
-                                                         views.at(i, 2).toString().simplified());
-        const Recordset keys = db.query(
-            QStringLiteral("SELECT conname, CAST(CAST(conrelid AS regclass) AS text), pg_get_constraintdef(oid) FROM pg_constraint "
-                           "WHERE contype = 'f' AND confrelid = %1 AND conrelid <> confrelid ORDER BY 2, 1")
+        for (int i = 0; i < rules.recordCount(); ++i) {
+            QString sql = rules.at(i, 1).toString().trimmed();
+            if (sql.endsWith(QLatin1Char(';')))
+                sql.chop(1);
+            add(QStringLiteral("rule"), rules.at(i, 0).toString(), sql, true);
+            if (!rules.at(i, 3).toString().isEmpty()) {
+                out.last().stateSql << QStringLiteral("ALTER TABLE %1 %2 RULE %3").arg(on, rules.at(i, 3).toString(), rules.at(i, 2).toString());
+                out.last().definition += QStringLiteral("; ") + out.last().stateSql.last();
+            }
+        }
+
+        // A publication naming the table itself, with the columns and the
+        // condition it publishes (one of all tables, or of the schema,
+        // takes the new table by itself).
+        const Recordset publications = db.query(
+            QStringLiteral(
+                "SELECT p.pubname, format('ALTER PUBLICATION %I ADD TABLE %s', p.pubname, CAST(? AS text)) "
+                "|| COALESCE(' (' || (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY k.n) "
+                "FROM unnest(CAST(r.prattrs AS int2[])) WITH ORDINALITY AS k(attnum, n) "
+                "JOIN pg_attribute a ON a.attrelid = r.prrelid AND a.attnum = k.attnum) || ')', '') "
+                "|| COALESCE(' WHERE (' || pg_get_expr(r.prqual, r.prrelid) || ')', '') "
+                "FROM pg_publication_rel r JOIN pg_publication p ON p.oid = r.prpubid WHERE r.prrelid = %1 ORDER BY 1")
+                .arg(tableOid()),
+            {on, database, table});
+        for (int i = 0; i < publications.recordCount(); ++i)
+            add(QStringLiteral("membership in the publication"), publications.at(i, 0).toString(), publications.at(i, 1).toString(), true);
+
+        // Comments on the table and its columns.
+        const Recordset comments = db.query(
+            QStringLiteral("SELECT COALESCE(a.attname, ''), CASE WHEN d.objsubid = 0 THEN format('COMMENT ON TABLE %s IS %L', "
+                           "CAST(? AS text), d.description) ELSE format('COMMENT ON COLUMN %s.%I IS %L', CAST(? AS text), "
+                           "a.attname, d.description) END FROM pg_description d "
+                           "LEFT JOIN pg_attribute a ON a.attrelid = d.objoid AND a.attnum = d.objsubid AND d.objsubid > 0 "
+                           "WHERE d.classoid = CAST('pg_class' AS regclass) AND d.objoid = %1 "
+                           "AND (d.objsubid = 0 OR NOT a.attisdropped) ORDER BY d.objsubid")
+                .arg(tableOid()),
+            {on, on, database, table});
+        for (int i = 0; i < comments.recordCount(); ++i) {
+            const QString column = comments.at(i, 0).toString();
+            add(QStringLiteral("comment"), column.isEmpty() ? QStringLiteral("on the table") : QStringLiteral("on the column ") + column,
+                comments.at(i, 1).toString(), false);
+        }
+
+        // Storage options of the table and of its TOAST table.
+        const QString storage =
+            db.scalar(QStringLiteral("SELECT string_agg(o.name || '=' || quote_literal(o.value), ', ' ORDER BY o.n) FROM ("
+                                     "SELECT x.option_name AS name, x.option_value AS value, 1 AS n FROM pg_class c "
+                                     "CROSS JOIN LATERAL pg_options_to_table(c.reloptions) x WHERE c.oid = %1 "
+                                     "UNION ALL SELECT 'toast.' || x.option_name, x.option_value, 2 FROM pg_class c "
+                                     "JOIN pg_class s ON s.oid = c.reltoastrelid "
+                                     "CROSS JOIN LATERAL pg_options_to_table(s.reloptions) x WHERE c.oid = %1) o")
+                          .arg(tableOid()),
+                      {database, table, database, table})
+                .toString();
+        if (!storage.isEmpty())
+            add(QStringLiteral("storage options"), table, QStringLiteral("ALTER TABLE %1 SET (%2)").arg(on, storage), false);
+
+        // The statistics a column gathers beyond the server's default.
+        const Recordset targets = db.query(
+            QStringLiteral("SELECT attname, format('ALTER TABLE %s ALTER COLUMN %I SET STATISTICS %s', CAST(? AS text), attname, "
+                           "attstattarget) FROM pg_attribute WHERE attrelid = %1 AND attnum > 0 AND NOT attisdropped "
+                           "AND COALESCE(attstattarget, -1) >= 0 ORDER BY attnum")
+                .arg(tableOid()),
+            {on, database, table});
+        for (int i = 0; i < targets.recordCount(); ++i)
+            add(QStringLiteral("statistics target"), QStringLiteral("of the column ") + targets.at(i, 0).toString(),
+                targets.at(i, 1).toString(), false);
+
+        // Extended statistics, with a target of their own where they have one.
+        const Recordset extended = db.query(
+            QStringLiteral("SELECT s.stxname, pg_get_statisticsobjdef(s.oid), "
+                           "CASE WHEN COALESCE(s.stxstattarget, -1) >= 0 THEN format('ALTER STATISTICS %I.%I SET STATISTICS %s', "
+                           "n.nspname, s.stxname, s.stxstattarget) END "
+                           "FROM pg_statistic_ext s JOIN pg_namespace n ON n.oid = s.stxnamespace WHERE s.stxrelid = %1 ORDER BY 1")
                 .arg(tableOid()),
             {database, table});
-        for (int i = 0; i < keys.recordCount(); ++i)
-            out << QStringLiteral("the foreign key %1 of the table %2 (%3)")
-                       .arg(keys.at(i, 0).toString(), keys.at(i, 1).toString(), keys.at(i, 2).toString());
+        for (int i = 0; i < extended.recordCount(); ++i) {
+            add(QStringLiteral("extended statistics"), extended.at(i, 0).toString(), extended.at(i, 1).toString(), false);
+            if (!extended.at(i, 2).isNull()) {
+                out.last().stateSql << extended.at(i, 2).toString();
+                out.last().definition += QStringLiteral("; ") + out.last().stateSql.last();
+            }
+        }
         return out;
     }
 
@@ -509,7 +691,8 @@ public:
     // A primary key column is NOT NULL on PostgreSQL.
     bool keyHoldsNull(const ColumnDef &) const override { return false; }
 
-    // A counter of a table's column (a BIGSERIAL's sequence).
+    // A counter of a table's column (a BIGSERIAL's sequence, an identity
+    // column's).
     struct Counter {
         QString table, sequence, column;
     };
@@ -519,7 +702,8 @@ public:
     {
         const Recordset rs = db.query(
             QStringLiteral("SELECT t.relname, s.relname, a.attname FROM pg_class s "
-                           "JOIN pg_depend d ON d.objid = s.oid AND d.classid = CAST('pg_class' AS regclass) AND d.deptype = 'a' "
+                           "JOIN pg_depend d ON d.objid = s.oid AND d.classid = CAST('pg_class' AS regclass) "
+                           "AND d.deptype IN ('a', 'i') "
                            "JOIN pg_class t ON t.oid = d.refobjid JOIN pg_namespace n ON n.oid = t.relnamespace "
                            "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = d.refobjsubid "
                            "WHERE s.relkind = 'S' AND n.nspname = lower(?) AND (? = '*' OR t.relname = lower(?)) ORDER BY 1, 3"),

@@ -101,16 +101,17 @@ static QString engineReason(const QString &text)
     return reason;
 }
 
-// Runs `sql` inside a savepoint: empty when it ran, else the engine's
-// reason for refusing it, with the rest of the transaction still usable
-// (PostgreSQL would refuse every statement after a failed one). Only the
-// statement's own refusal is answered so: a lost link, a full disk or a
-// lock fail the upgrade as any step does.
-static QString refusalInSavepoint(Database &db, const QString &sql)
+// Runs the statements inside one savepoint: empty when they ran, else the
+// engine's reason for refusing one, none of them left done and the rest of
+// the transaction still usable (PostgreSQL would refuse every statement
+// after a failed one). Only a statement's own refusal is answered so: a
+// lost link, a full disk or a lock fail the upgrade as any step does.
+static QString refusalInSavepoint(Database &db, const QStringList &statements)
 {
     db.exec(QStringLiteral("SAVEPOINT upgrade_try"));
     try {
-        db.exec(sql);
+        for (const QString &sql : statements)
+            db.exec(sql);
         db.exec(QStringLiteral("RELEASE SAVEPOINT upgrade_try"));
         return {};
     } catch (const DbError &e) {
@@ -122,14 +123,45 @@ static QString refusalInSavepoint(Database &db, const QString &sql)
     }
 }
 
-// Makes an index, trigger or constraint again from its statement: why it
-// could not be, or nothing once it is made.
-static QString whyNotMadeAgain(Database &db, const QString &createSql)
+// Makes an index, trigger or constraint again from its statement (and
+// sets it as it was with `stateSql`): why it could not be, or nothing once
+// it is made.
+static QString whyNotMadeAgain(Database &db, const QString &createSql, const QStringList &stateSql = {})
 {
     if (createSql.isEmpty())
         return QStringLiteral("the database's catalogue holds it in a form the program cannot read");
-    const QString refused = refusalInSavepoint(db, createSql);
+    const QString refused = refusalInSavepoint(db, QStringList{createSql} + stateSql);
     return refused.isEmpty() ? QString() : QStringLiteral("the database refused it: %1").arg(refused);
+}
+
+// What stands in the way of making the tables of an upgrade anew (a view
+// on one, a restriction the new table cannot take, a value too long for
+// it): gathered over the whole start, so that one start names everything
+// the site must change, and refused at its end, the set's one transaction
+// rolled back. Outside a start (a migration step run alone) the first one
+// is refused at once.
+static QStringList &refusals()
+{
+    static QStringList kept;
+    return kept;
+}
+
+static bool &gatheringRefusals()
+{
+    static bool on = false;
+    return on;
+}
+
+static DbError refusalOfTheUpgrade(const QStringList &reasons)
+{
+    return DbError(reasons.join(QStringLiteral("\n\n")) + QStringLiteral("\n\nNothing was changed."));
+}
+
+static void refuseRebuild(const QString &reason)
+{
+    if (!gatheringRefusals())
+        throw refusalOfTheUpgrade({reason});
+    refusals() << reason;
 }
 
 // Makes again on a table made anew the indexes the old one had that its
@@ -164,16 +196,25 @@ static void makeIndexesAgain(Database &db, const QString &database, const QStrin
     db.forgetPreparedStatements();
 }
 
-// Makes again on a table made anew its triggers and the constraints the
-// site gave it; one the new table cannot take is left out with a note that
-// gives its definition.
+// Makes again on a table made anew its triggers, the constraints and the
+// settings the site gave it; one the new table cannot take is left out
+// with a note that gives its definition, or, when the table may not lose
+// it, refuses the upgrade.
 static void makeObjectsAgain(Database &db, const QString &database, const QString &table,
                              const QList<StoredObject> &objects)
 {
     for (const StoredObject &object : objects) {
-        const QString why = whyNotMadeAgain(db, object.createSql);
+        const QString why = whyNotMadeAgain(db, object.createSql, object.stateSql);
         if (why.isEmpty())
             continue;
+        if (object.required) {
+            refuseRebuild(QStringLiteral("The upgrade must make the table %1.%2 anew, and could not give it again the %3 %4, "
+                                         "since %5. It was: %6\nDrop it before the upgrade (keep its definition, given here), "
+                                         "start the program again, and make it again, in a form the new table takes, after "
+                                         "the upgrade.")
+                              .arg(database, table, object.kind, object.name, why, object.definition));
+            continue;
+        }
         noteUpgrade(database, table,
                     QStringLiteral("the %1 %2 was not made again on the table made anew, since %3; the upgrade went on "
                                    "without it. It was: %4")
@@ -195,7 +236,7 @@ static void makeWithSiteColumns(Database &db, const QString &database, const QSt
         QStringList definitions;
         for (const StoredColumn &column : columns)
             definitions << column.definitionSql;
-        return refusalInSavepoint(db, createTableSql(db.dialect(), database, fresh, definitions));
+        return refusalInSavepoint(db, {createTableSql(db.dialect(), database, fresh, definitions)});
     };
     const QString refused = make(site);
     if (refused.isEmpty())
@@ -227,16 +268,78 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     requireIdentifier(database);
     requireIdentifier(table.name);
     const SqlDialect &dialect = db.dialect();
-    // A view or another table's key that depends on the table would be
-    // lost or broken with it: the site drops it first and makes it again
-    // after the upgrade. The whole upgrade is one transaction, so nothing
-    // is changed by the refusal.
+    // A view, another table's key or a function that depends on the table
+    // would be lost or broken with it: the site drops it first and makes it
+    // again after the upgrade. The whole upgrade is one transaction, so
+    // nothing is changed by the refusal.
     const QStringList dependingOn = dialect.dependents(db, database, table.name);
+    const QList<StoredColumn> stored = dialect.storedColumns(db, database, table.name);
+    QStringList refused;
     if (!dependingOn.isEmpty())
-        throw DbError(QStringLiteral("The upgrade must make the table %1.%2 anew, and %3 depends on it, which the upgrade "
-                                     "cannot keep; nothing was changed.\nDrop it before the upgrade (keep its definition, "
-                                     "given here), start the program again, and make it again after the upgrade.")
-                          .arg(database, table.name, dependingOn.join(QStringLiteral("; and "))));
+        refused << QStringLiteral("The upgrade must make the table %1.%2 anew, and %3 %4 on it, which the upgrade cannot "
+                                  "keep.\nDrop %5 before the upgrade (keep %6, given here), start the program again, and "
+                                  "make %5 again after the upgrade.")
+                       .arg(database, table.name, dependingOn.join(QStringLiteral("; and ")),
+                            dependingOn.size() == 1 ? QStringLiteral("depends") : QStringLiteral("depend"),
+                            dependingOn.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
+                            dependingOn.size() == 1 ? QStringLiteral("its definition") : QStringLiteral("their definitions"));
+    // A column of the definition the site made hold longer texts: the
+    // table made anew holds it to the definition's size again, which the
+    // texts stored must fit.
+    QStringList narrowed;
+    for (const StoredColumn &column : stored) {
+        const ColumnDef *c = column.quoted ? nullptr : table.column(column.name);
+        if (!c || c->type != ColType::Text || c->size <= 0 || column.textLimit < 0
+            || (column.textLimit > 0 && column.textLimit <= c->size))
+            continue;
+        auto characters = [](int n) { return n == 1 ? QStringLiteral("1 character") : QStringLiteral("%1 characters").arg(n); };
+        const QString held = (column.textLimit == 0 ? QStringLiteral("texts of any length") : QStringLiteral("up to ") + characters(column.textLimit))
+                             + QStringLiteral(", as %1").arg(column.type);
+        const QString longer = QStringLiteral("FROM %1.%2 WHERE LENGTH(%3) > ?").arg(database, table.name, c->name);
+        const int count = db.scalar(QStringLiteral("SELECT COUNT(*) ") + longer, {c->size}).toInt();
+        if (count == 0) {
+            narrowed << QStringLiteral("the column %1 held %2; the table made anew holds up to %3 there, as the program "
+                                       "defines it, and every text stored fits")
+                            .arg(c->name, held, characters(c->size));
+            continue;
+        }
+        QStringList keys;
+        for (const QString &key : table.primaryKey)
+            for (const StoredColumn &other : stored)
+                if (!other.quoted && other.name.compare(key, Qt::CaseInsensitive) == 0 && table.column(key)->type != ColType::Serial)
+                    keys << table.column(key)->name;
+        QStringList selected;
+        for (const QString &key : keys)
+            selected << QStringLiteral("CAST(%1 AS TEXT)").arg(key);
+        const int shown = 10;
+        const Recordset rows = db.query(QStringLiteral("SELECT %1 %2 ORDER BY %3 LIMIT %4")
+                                            .arg((selected + QStringList{c->name}).join(QStringLiteral(", ")), longer,
+                                                 keys.isEmpty() ? c->name : keys.join(QStringLiteral(", ")))
+                                            .arg(shown),
+                                        {c->size});
+        QStringList named;
+        for (int i = 0; i < rows.recordCount(); ++i) {
+            QStringList row;
+            for (int k = 0; k < keys.size(); ++k)
+                row << QStringLiteral("%1 '%2'").arg(keys.at(k), rows.at(i, k).toString());
+            const QString value = QStringLiteral("'%1'").arg(rows.at(i, keys.size()).toString());
+            named << (row.isEmpty() ? value : row.join(QStringLiteral(", ")) + QStringLiteral(" (") + value + QLatin1Char(')'));
+        }
+        if (count > shown)
+            named << QStringLiteral("%1 more").arg(count - shown);
+        refused << QStringLiteral("The upgrade must make the table %1.%2 anew, whose column %3 then holds up to %4, as the "
+                                  "program defines it (it held %5), and %6 there: %7.\nShorten %8 to at most %4, start "
+                                  "the program again, and the upgrade goes on.")
+                       .arg(database, table.name, c->name, characters(c->size), held,
+                            count == 1 ? QStringLiteral("1 row holds a longer text")
+                                       : QStringLiteral("%1 rows hold longer texts").arg(count),
+                            named.join(QStringLiteral("; ")), count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    }
+    if (!refused.isEmpty()) {
+        for (const QString &reason : std::as_const(refused))
+            refuseRebuild(reason);
+        return;
+    }
     // The indexes the definition does not make: a site's own, and one a
     // migration made of the engine's kind. Those an earlier version made
     // and this one gave up stay gone.
@@ -250,6 +353,7 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     // The schema's own triggers were dropped before the migrations: those
     // found are the site's.
     const QList<StoredObject> objects = dialect.storedTriggersAndConstraints(db, database, table.name);
+    const QList<StoredObject> settings = dialect.storedSettings(db, database, table.name);
     const StoredPrivileges privileges = dialect.storedPrivileges(db, database, table.name);
     TableDef fresh = table;
     fresh.name = table.name + QStringLiteral("_rebuilt");
@@ -258,7 +362,7 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     // catalogue holds them, and its name as written.
     QStringList existing, emptied;
     QList<StoredColumn> site;
-    for (const StoredColumn &column : dialect.storedColumns(db, database, table.name)) {
+    for (const StoredColumn &column : stored) {
         if (!column.quoted && table.column(column.name))
             existing << column.name.toLower();
         else
@@ -324,6 +428,25 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
         db.exec(dialect.createIndexSql(database, table, index));
     makeIndexesAgain(db, database, table.name, kept);
     makeObjectsAgain(db, database, table.name, objects);
+    makeObjectsAgain(db, database, table.name, settings);
+    // A default the site set on a column of the definition stays (one of
+    // the program's counters is its own, made anew with the table).
+    QList<StoredObject> defaults;
+    const QList<StoredColumn> made = dialect.storedColumns(db, database, table.name);
+    for (const StoredColumn &column : stored) {
+        const ColumnDef *c = column.quoted ? nullptr : table.column(column.name);
+        if (!c || c->type == ColType::Serial || column.defaultSql.isEmpty())
+            continue;
+        for (const StoredColumn &now : made)
+            if (!now.quoted && now.name.compare(c->name, Qt::CaseInsensitive) == 0 && now.defaultSql != column.defaultSql) {
+                const QString sql = QStringLiteral("ALTER TABLE %1.%2 ALTER COLUMN %3 SET DEFAULT %4")
+                                        .arg(database, table.name, c->name, column.defaultSql);
+                defaults << StoredObject{QStringLiteral("default"), QStringLiteral("of the column ") + c->name, sql, sql};
+            }
+    }
+    makeObjectsAgain(db, database, table.name, defaults);
+    for (const QString &note : std::as_const(narrowed))
+        noteUpgrade(database, table.name, note + QLatin1Char('.'));
 }
 
 static void applyTable(Database &db, const QString &database, const TableDef &table)
@@ -373,6 +496,19 @@ static void applyTable(Database &db, const QString &database, const TableDef &ta
             throw DbError(QStringLiteral("Index %1 of %2 is both defined and retired").arg(index, table.name));
         if (found.contains(index, Qt::CaseInsensitive))
             db.exec(dialect.dropIndexSql(database, index));
+    }
+}
+
+// A step after a table that could not be made anew may fail on its old
+// form: what stands in the way is the start's answer then.
+static void applyMigration(Database &db, const Migration &migration)
+{
+    try {
+        migration.apply(db);
+    } catch (const DbError &e) {
+        if (refusals().isEmpty() || (e.kind() != DbError::Kind::Statement && e.kind() != DbError::Kind::BadValue))
+            throw;
+        throw refusalOfTheUpgrade(refusals());
     }
 }
 
@@ -473,6 +609,11 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
         requireIdentifier(def.name);
     BoundValues::knowTables(defs);
     notes().clear();
+    refusals().clear();
+    struct Gathering {
+        Gathering() { gatheringRefusals() = true; }
+        ~Gathering() { gatheringRefusals() = false; }
+    } gathering;
     // One transaction for the check and every creation or upgrade: two
     // workstations starting at once do it one after the other, and a start
     // that fails leaves nothing half made.
@@ -526,7 +667,7 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
             db.exec(db.dialect().dropTriggerSql(def.name, trigger));
         for (const Migration &m : def.migrations)
             if (m.version > version && m.version <= def.version)
-                m.apply(db);
+                applyMigration(db, m);
         for (const TriggerDef &trigger : def.triggers)
             applyTrigger(db, def.name, trigger);
         db.exec(QStringLiteral("DELETE FROM %1.tbSchemaVersion").arg(def.name));
@@ -536,6 +677,8 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
         if (version == 0)
             created << def.name;
     }
+    if (!refusals().isEmpty())
+        throw refusalOfTheUpgrade(refusals());
     // What the upgrade could not keep as it was stays readable where the
     // site finds it after this start, in the same commit as the upgrade.
     // Every set written has the table, so a new installation's is as an

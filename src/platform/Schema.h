@@ -118,14 +118,19 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
 // name, type, default or computing expression; every other index (but those
 // the definition names as retired), trigger and constraint; and, where the
 // engine has them, its owner and every role's privileges on it, its columns
-// and its counters. A null in a key column stays null where the engine's key
+// and its counters, and what else it set on the table (SqlDialect::
+// storedSettings). A null in a key column stays null where the engine's key
 // can hold one (SQLite); where it cannot (PostgreSQL) it becomes the empty
 // text, and an upgrade note says how many rows of which column that changed.
-// A site's column, index, trigger or constraint the new table cannot take
-// is left out, and a note names it with its definition; the upgrade goes on. A view or
-// another table's foreign key that depends on the table refuses it
-// (DbError naming each with its definition). For a migration step; runs
-// inside the caller's transaction.
+// A site's column, index, trigger, constraint or setting the new table
+// cannot take is left out, and a note names it with its definition; the
+// upgrade goes on. What depends on the table from outside (a view, another
+// table's foreign key, a function on its rows), a text longer than a column
+// of the definition holds, or a required setting (a policy, a rule) the
+// new table refuses, refuses it (DbError naming each with its definition):
+// within applySchema every table's refusals are gathered, the table left as
+// it was, and refused together at the end of the start. For a migration
+// step; runs inside the caller's transaction.
 void rebuildTable(Database &db, const QString &database, const TableDef &table);
 
 // What the last upgrade did otherwise than the tables held it, one sentence

@@ -156,6 +156,12 @@ public:
     virtual QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database,
                                                              const QString &table) const = 0;
     virtual QStringList dependents(Database &db, const QString &database, const QString &table) const = 0;
+    // What else the site set on the table where the engine has it, each to
+    // be made again once the table made anew has its name (PostgreSQL: its
+    // row-level security, policies, rules and publications, which are
+    // required; its comments, storage options, columns' statistics targets
+    // and extended statistics).
+    virtual QList<StoredObject> storedSettings(Database &, const QString &, const QString &) const { return {}; }
     virtual StoredPrivileges storedPrivileges(Database &, const QString &, const QString &) const { return {}; }
     virtual void restorePrivileges(Database &, const QString &, const QString &, const StoredPrivileges &) const {}
     // True when a primary key column of this definition can hold a null.

@@ -35,16 +35,35 @@ struct StoredColumn {
     // An identity column's kind ("ALWAYS", "BY DEFAULT"; PostgreSQL): its
     // values are copied over it, and its new counter goes on after them.
     QString identity;
+    // Its default as the catalogue writes it (PostgreSQL), empty for none:
+    // a default the site set on a column of the definition stays.
+    QString defaultSql = {};
+    // The most characters the engine lets the column hold: a bounded
+    // text's length (PostgreSQL's varchar(n)), 0 for a text without one, -1
+    // for any other type or where the engine holds no text to a length
+    // (SQLite). A definition's text of a size is held to it where texts are.
+    int textLimit = -1;
+    // Its type as the catalogue writes it.
+    QString type = {};
 };
 
 // Something defined on a table that goes with it when it is dropped: its
 // name, the statement that makes it again on a table of the same name, and
 // its definition as the site reads it.
 struct StoredObject {
-    QString kind;  // "trigger", "constraint"
+    QString kind;  // "trigger", "constraint", "policy", "comment", ...
     QString name;
     QString createSql;
     QString definition;
+    // Statements that set it as it was once it is made (a trigger the site
+    // disabled is disabled again), in the same step.
+    QStringList stateSql = {};
+    // What the table may not lose without a word to the site before the
+    // upgrade (a restriction of who reads or changes its rows, what else
+    // its changes do, where they are published): one the new table refuses
+    // refuses the upgrade, nothing changed. Any other is left out with a
+    // note, as an index is.
+    bool required = false;
 };
 
 // What depends on the table from outside it and would be lost or broken
