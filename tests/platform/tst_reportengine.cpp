@@ -283,7 +283,8 @@ TEST(ReportLayout, LongCellsWrapAndTheRowGrowsNothingCut)
 // sums of floating-point numbers that drift by a cent or more.
 TEST(ReportLayout, AFigureWiderThanItsColumnPrintsWholeAndTotalsAreExact)
 {
-    const ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    t.columns[1].width = 3;  // an amount column narrower than the largest amount
     QVector<QVector<QVariant>> data;
     for (int d = 0; d < 3; ++d)
         for (int i = 0; i < 40; ++i)  // as a REAL column and as a NUMERIC text holds it

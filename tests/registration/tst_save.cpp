@@ -363,7 +363,7 @@ TEST_F(SaveTest, TheVitalSignsTakeAShortReadingTypedOrPasted)
     const qint64 opd = counter(QStringLiteral("OPDNum")).toLongLong() + 1;
     ASSERT_TRUE(pick(QStringLiteral("100003")));
     frmRegistration *r = show();
-    const QString page = QStringLiteral("120/80 mmHg ").repeated(900);  // over 10,000 characters
+    const QString page = QStringLiteral("120/80 MMHG ").repeated(900);  // over 10,000 characters
     const QString kept = page.left(15);
     for (QLineEdit *box : {r->txtWeight, r->txtTemperature, r->txtBP}) {
         SCOPED_TRACE(box->objectName().toStdString());
