@@ -261,7 +261,7 @@ TEST_P(TemplateRun, APeriodTakesItsWholeLastDayAndNothingOfTheNext)
         std::string in, out;
     } cases[] = {
         {"ReportDailyTransaction.rpt", "Vestrel", period + QVariantList{QStringLiteral("O")}, "11:59 PM\tLATE-IN\t", "LATE-OUT"},
-        {"DailyTransactionReport.rpt", "Patient_Data", {QStringLiteral("12/10/2026"), kHospital, kAddress}, "\tLATE-IN\t", "LATE-OUT"},
+        {"DailyTransactionReport.rpt", "Patient_Data", {QStringLiteral("12/10/2026"), kHospital, kAddress}, "\nLATE-IN\tWALKIN\t", "LATE-OUT"},
         {"ReportCensusPerCompany.rpt", "Vestrel", period, "AR-LATE\tAR-LATE\t0\t1\t0\t0\t1\t", "AR-LATE\tAR-LATE\t0\t2"},
         {"ReportCensusPerCompanyALL.rpt", "Vestrel", period, "\tC-LATE-IN\t", "C-LATE-OUT"},
         {"ReportCensusWalkIn.rpt", "Vestrel", period, "11:59 PM\tC-LATE-IN\t", "C-LATE-OUT"},
