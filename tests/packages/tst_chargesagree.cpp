@@ -484,6 +484,12 @@ TEST_P(ChargesAgreeTest, TheLargestAmountShowsAndPrintsWholeOnTheGridTheSlipAndT
     EXPECT_TRUE(period.contains(QStringLiteral("GRAND TOTAL: %1 item(s)\t%2").arg(day.recordCount()).arg(shown(daySum))));
     for (const QString &text : {daily, period})
         EXPECT_FALSE(text.contains(QChar(0x2026)));
+
+    // The cancellation's list shows each line's amount whole.
+    auto *c = openByName<frmRequestCancellation>("frmRequestCancellation");
+    listFor(c, QStringLiteral("CS-8001"), true);
+    ASSERT_EQ(c->grdDetails->textMatrix(1, Col::kAmount), largest);
+    EXPECT_LT(QFontMetrics(c->grdDetails->font()).horizontalAdvance(largest), c->grdDetails->colWidth(Col::kAmount));
 }
 
 TEST_P(ChargesAgreeTest, AMessageShownInsideAnOpenTransactionFailsTheTest)
