@@ -1,6 +1,7 @@
 #include "packages/ChargeLineEditor.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -149,6 +150,14 @@ std::optional<Money> ChargeLineEditor::lineAmount(const QString &text)
     return Money::parse(text, Money::Empty::Zero);
 }
 
+QString ChargeLineEditor::amountRefusal(const QString &text)
+{
+    if (Money::isBeyondLargest(text))
+        return QStringLiteral("%1 is more than a charge line takes: the largest amount of a line is %2.")
+            .arg(text.trimmed(), Money::largestText());
+    return QStringLiteral("\"%1\" is not an amount. Type the amount in figures, such as 1500 or 1,500.00.").arg(text.trimmed());
+}
+
 Money ChargeLineEditor::total() const
 {
     Money sum;
@@ -170,7 +179,33 @@ void ChargeLineEditor::showTotal()
 {
     if (variant().keepsTotal && m_overlays.total)
         m_overlays.total->setText(total().format(Money::TotalFormat));
+    showAmountsWhole();
     emit linesChanged();
+}
+
+void ChargeLineEditor::showAmountsWhole()
+{
+    if (!variant().keepsTotal)
+        return;
+    // The room a cell and a box keep around their text.
+    constexpr int kCellRoom = 12, kBoxRoom = 16;
+    if (m_amountWidth == 0)
+        m_amountWidth = m_grid->colWidth(kAmount);
+    const QFontMetrics cell(m_grid->font());
+    int widest = m_amountWidth;
+    for (int r = m_grid->fixedRows(); r < m_grid->rows(); ++r)
+        widest = std::max(widest, cell.horizontalAdvance(m_grid->textMatrix(r, kAmount)) + kCellRoom);
+    if (widest != m_grid->colWidth(kAmount))
+        m_grid->setColWidth(kAmount, widest);
+    if (QLineEdit *box = m_overlays.total) {
+        if (m_totalWidth == 0)
+            m_totalWidth = box->maximumWidth();
+        const int needed = std::max(m_totalWidth, QFontMetrics(box->font()).horizontalAdvance(box->text()) + kBoxRoom);
+        if (needed != box->maximumWidth()) {
+            box->setMaximumWidth(needed);
+            box->setMinimumWidth(needed > m_totalWidth ? needed : 0);
+        }
+    }
 }
 
 bool ChargeLineEditor::storeOpenCell()
@@ -288,9 +323,7 @@ bool ChargeLineEditor::refuseAmount(const QString &text)
 {
     if (lineAmount(text))
         return false;
-    platform::msgBox(QStringLiteral("\"%1\" is not an amount. Type the amount in figures, such as 1500 or 1,500.00.")
-                         .arg(text.trimmed()),
-                     MsgButtons::OK, MsgIcon::Exclamation, kMessage);
+    platform::msgBox(amountRefusal(text), MsgButtons::OK, MsgIcon::Exclamation, kMessage);
     return true;
 }
 

@@ -79,6 +79,9 @@ public:
     // The amount a line's text holds: "1,500.00" and "1500" are 1500, an
     // empty text 0; nullopt for a text that is no amount ("12x").
     static std::optional<platform::Money> lineAmount(const QString &text);
+    // Why lineAmount refuses a text: no amount, or one above the largest a
+    // line takes (said with that largest).
+    static QString amountRefusal(const QString &text);
     // The sum of column 4 over every line, a text that is no amount counting 0.
     platform::Money total() const;
     // True when the line above the current one has its centre, code and
@@ -116,6 +119,9 @@ private:
     void amountStep();
     bool refuseAmount(const QString &text);
     void showTotal();
+    // Widens the amount column, and the total's box, to their widest text,
+    // so that every amount shows whole (never narrower than laid out).
+    void showAmountsWhole();
     // Makes (row, col) current and runs the cell-entry step there, also
     // when it is current already.
     void moveTo(int row, int col);
@@ -125,6 +131,8 @@ private:
     ChargeOverlays m_overlays;
     std::function<bool()> m_editable;
     bool m_cancelled = false;  // Escape closed the current cell's overlay
+    int m_amountWidth = 0;     // the amount column's width as laid out
+    int m_totalWidth = 0;      // the total box's widest as laid out
 };
 
 }  // namespace packages

@@ -289,7 +289,7 @@ bool frmPostCharge::readLines(QList<Line> &lines)
             break;
         const std::optional<Money> amount = ChargeLineEditor::lineAmount(amountText);
         if (!amount) {
-            msgBox(QStringLiteral("Line %1: \"%2\" is not an amount.").arg(r).arg(amountText), MsgButtons::OK,
+            msgBox(QStringLiteral("Line %1: %2").arg(r).arg(ChargeLineEditor::amountRefusal(amountText)), MsgButtons::OK,
                    MsgIcon::Exclamation, kMessage);
             return false;
         }
@@ -298,12 +298,19 @@ bool frmPostCharge::readLines(QList<Line> &lines)
             missing << QStringLiteral("revenue center");
         if (code.isEmpty())
             missing << QStringLiteral("code");
-        if (*amount <= Money())
-            missing << QStringLiteral("amount above zero");
+        if (amountText.isEmpty())
+            missing << QStringLiteral("amount");
         if (!missing.isEmpty()) {
             msgBox(QStringLiteral("Line %1 is incomplete: it has no %2. Complete the line before saving.")
                        .arg(r)
                        .arg(missing.join(QStringLiteral(", no "))),
+                   MsgButtons::OK, MsgIcon::Exclamation, kMessage);
+            return false;
+        }
+        if (*amount <= Money()) {
+            msgBox(QStringLiteral("Line %1: the amount %2 is not above zero. The amount of a charge must be above zero.")
+                       .arg(r)
+                       .arg(amountText),
                    MsgButtons::OK, MsgIcon::Exclamation, kMessage);
             return false;
         }

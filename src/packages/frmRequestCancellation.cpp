@@ -1,6 +1,8 @@
 #include "packages/frmRequestCancellation.h"
 
 #include <QDate>
+#include <QFontMetrics>
+#include <QLocale>
 #include <QTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -180,11 +182,34 @@ void frmRequestCancellation::search()
     grdDetails->setFormatString(perPackage ? kPerPackageFormat : kPerExamFormat);
     if (!perPackage)
         grdDetails->setColWidth(kLine, 0);  // the line's key: sent, never shown
+    // Every amount shows whole: the column widens to its widest.
+    const QFontMetrics metrics(grdDetails->font());
+    int widest = grdDetails->colWidth(kAmount);
+    for (int r = grdDetails->fixedRows(); r < grdDetails->rows(); ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(grdDetails->textMatrix(r, kAmount)) + 16);
+    grdDetails->setColWidth(kAmount, widest);
     grdDetails->setCurrentCell(grdDetails->fixedRows(), grdDetails->fixedCols());
     // The emptied rows are no records: nothing found counts 0.
     lblNumber->setText(rows.isEmpty() ? QStringLiteral("0")
                                       : platform::listCountText(grdDetails, rows.recordCount() > platform::kListLimit));
 }
+
+namespace {
+
+// A line's amount or a slip's total as the clerk reads it ("1,500.00"). A
+// slip of many lines may hold more than one line takes: shown whole too.
+QString slipAmountText(const QVariant &value)
+{
+    try {
+        return platform::Money::fromValue(platform::toText(value)).format(platform::Money::GroupedFormat);
+    } catch (const platform::DbError &) {
+        bool ok = false;
+        const double d = platform::toText(value).toDouble(&ok);
+        return ok ? QLocale(QLocale::English, QLocale::UnitedStates).toString(d, 'f', 2) : platform::toText(value);
+    }
+}
+
+}  // namespace
 
 platform::Recordset frmRequestCancellation::shownRows(const platform::Recordset &rows)
 {
@@ -197,7 +222,7 @@ platform::Recordset frmRequestCancellation::shownRows(const platform::Recordset 
         QVector<QVariant> row = rows.row(r);
         // A slip whose lines are all cancelled has no open amount: 0.00.
         if (amount < row.size() && !platform::toText(row.at(refNum)).isEmpty())
-            row[amount] = platform::Money::fromValue(platform::toText(row.at(amount))).format(platform::Money::GroupedFormat);
+            row[amount] = slipAmountText(row.at(amount));
         if (transDate < row.size())
             row[transDate] = transactionDate(platform::toText(row.at(transDate)));
         shown.append(std::move(row));

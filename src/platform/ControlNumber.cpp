@@ -29,25 +29,27 @@ bool ignoredByDefault(char32_t c)
     return false;
 }
 
-bool showsNothing(char32_t c)
+// Characters that show nothing, and blanks: none is part of a number.
+bool leftOut(char32_t c)
 {
     switch (QChar::category(c)) {
     case QChar::Other_Control:
     case QChar::Other_Format:
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
+    case QChar::Separator_Space:
         return true;
     default:
         return ignoredByDefault(c);
     }
 }
 
-QString withoutInvisibles(QStringView text)
+QString withoutLeftOut(QStringView text)
 {
     QString kept;
     kept.reserve(text.size());
     for (const char32_t c : text.toUcs4())
-        if (!showsNothing(c))
+        if (!leftOut(c))
             kept.append(QStringView(QChar::fromUcs4(c)));
     return kept;
 }
@@ -79,7 +81,7 @@ QString foldControlNumber(const QString &typed)
 {
     // Left out before the folding too, so a joiner between a letter and its
     // accent does not keep them apart.
-    QString text = withoutInvisibles(withoutInvisibles(typed).normalized(QString::NormalizationForm_KC));
+    QString text = withoutLeftOut(withoutLeftOut(typed).normalized(QString::NormalizationForm_KC));
     for (QChar &c : text)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 'a' + 'A');
@@ -88,7 +90,7 @@ QString foldControlNumber(const QString &typed)
 
 ControlNumberReading readControlNumber(const QString &typed)
 {
-    ControlNumberReading reading{foldControlNumber(typed).trimmed(), QString()};
+    ControlNumberReading reading{foldControlNumber(typed), QString()};
     const QList<uint> codes = reading.text.toUcs4();
     for (const uint c : codes) {
         if (printableAscii(c))

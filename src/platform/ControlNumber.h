@@ -15,8 +15,11 @@ namespace platform {
 //    other characters Unicode ignores by default (variation selectors,
 //    fillers), and line and paragraph separators;
 //  - compatibility forms are folded (NFKC): fullwidth digits and letters
-//    become ASCII, a no-break or ideographic space a blank;
-//  - letters a to z become capitals; blanks at either end go;
+//    become ASCII;
+//  - a control number holds no blank: blanks are left out wherever they
+//    stand, the no-break, narrow no-break, ideographic and every other
+//    space of Unicode with them ("C-26 004" is "C-26004");
+//  - letters a to z become capitals;
 //  - what is left must be printable ASCII (letters A to Z, digits, blanks,
 //    the keyboard's signs): any other character, such as a Cyrillic or
 //    Greek letter that looks like a Latin one, is refused in words.
@@ -29,9 +32,9 @@ struct ControlNumberReading {
 
 ControlNumberReading readControlNumber(const QString &typed);
 
-// The folding alone (left out, folded, capitals; nothing trimmed, nothing
-// refused): what a control-number box shows of what is typed or pasted
-// into it. A search by control number looks for readControlNumber's text.
+// The folding alone (left out, folded, capitals; nothing refused): what a
+// control-number box shows of what is typed or pasted into it. A search by
+// control number looks for readControlNumber's text.
 QString foldControlNumber(const QString &typed);
 
 // Makes the box show every text typed, pasted or written into it folded

@@ -50,6 +50,17 @@ QString groupThrees(const QString &digits)
 
 std::optional<Money> Money::parse(const QString &text, Empty empty)
 {
+    return read(text, empty, nullptr);
+}
+
+bool Money::isBeyondLargest(const QString &text)
+{
+    bool beyond = false;
+    return !read(text, Empty::Zero, &beyond) && beyond;
+}
+
+std::optional<Money> Money::read(const QString &text, Empty empty, bool *beyondLargest)
+{
     QStringView t = QStringView(text).trimmed();
     if (t.isEmpty())
         return empty == Empty::Zero ? std::optional<Money>(Money()) : std::nullopt;
@@ -73,13 +84,18 @@ std::optional<Money> Money::parse(const QString &text, Empty empty)
     QStringView significant = QStringView(*whole);
     while (significant.size() > 1 && significant.front() == QLatin1Char('0'))
         significant = significant.mid(1);
-    if (significant.size() > 12)
+    const auto beyond = [beyondLargest] {
+        if (beyondLargest)
+            *beyondLargest = true;
         return std::nullopt;
+    };
+    if (significant.size() > 12)
+        return beyond();
     qint64 cents = significant.isEmpty() ? 0 : significant.toLongLong() * 100;
     if (!fraction.isEmpty())
         cents += fraction.toInt() * (fraction.size() == 1 ? 10 : 1);
     if (cents > MaxCents)
-        return std::nullopt;
+        return beyond();
     return Money(negative ? -cents : cents);
 }
 

@@ -34,6 +34,11 @@ public:
     // "1,50", "abc") gives nullopt. A blank text gives nullopt, or 0 when the
     // caller passes Empty::Zero.
     static std::optional<Money> parse(const QString &text, Empty empty = Empty::Refused);
+    // True when the text is written as an amount but is larger, either way
+    // from zero, than MaxCents: parse() refuses it for its size alone.
+    static bool isBeyondLargest(const QString &text);
+    // MaxCents as the windows show it: "999,999,999,999.99".
+    static QString largestText() { return fromCents(MaxCents).format(GroupedFormat); }
 
     // A value as the database returns it: a REAL or NUMERIC number rounded
     // to the cent, an integer, or a text parse() reads; null reads 0.
@@ -57,6 +62,7 @@ public:
     auto operator<=>(const Money &) const = default;
 
 private:
+    static std::optional<Money> read(const QString &text, Empty empty, bool *beyondLargest);
     constexpr explicit Money(qint64 cents) : m_cents(cents) {}
     qint64 m_cents = 0;
 };

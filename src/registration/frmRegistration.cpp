@@ -349,9 +349,11 @@ void frmRegistration::build()
     row(eg, 2, QStringLiteral("Tel. #"), {txtEmployer[2]});
 
     auto [vitals, vg] = frame(QStringLiteral("Vital Signs"));
-    txtWeight = box(QStringLiteral("txtWeight"), 0, "Patient_Data.tbOutPatient.Weight");
-    txtTemperature = box(QStringLiteral("txtTemperature"), 0, "Patient_Data.tbOutPatient.Temperature");
-    txtBP = box(QStringLiteral("txtBP"), 0, "Patient_Data.tbOutPatient.BloodPressure");
+    // A vital sign is a short reading: "65.5 kg", "37.2 C", "120/80 mmHg".
+    constexpr int kVitalSignLength = 15;
+    txtWeight = box(QStringLiteral("txtWeight"), kVitalSignLength, "Patient_Data.tbOutPatient.Weight");
+    txtTemperature = box(QStringLiteral("txtTemperature"), kVitalSignLength, "Patient_Data.tbOutPatient.Temperature");
+    txtBP = box(QStringLiteral("txtBP"), kVitalSignLength, "Patient_Data.tbOutPatient.BloodPressure");
     txtBloodType = box(QStringLiteral("txtBloodType"), 5, "Patient_Data.tbOutPatient.BloodType");
     txtBloodType->setEnabled(false);
     row(vg, 0, QStringLiteral("Weight"), {txtWeight});

@@ -228,6 +228,53 @@ TEST_P(TemplateRun, TheCensusesListPersonalExamineesUnderPersonal)
     EXPECT_THAT(daily, HasSubstr("\nPersonal\n10:45 AM\t700009B\t100002\tO'BRIEN, PATRICK")) << daily;
 }
 
+// A period takes the whole of its last day and nothing of the day after: a
+// charge, a registration and a visit at 11:59 PM of the period's last day
+// (12/10, the last day of the seeded charges) are in every date report, the
+// same at 12:00 AM of the next day in none.
+TEST_P(TemplateRun, APeriodTakesItsWholeLastDayAndNothingOfTheNext)
+{
+    TestDatabase tdb(GetParam());
+    gCompanyName = kHospital;
+    gCompanyAddress = kAddress;
+    const struct {
+        QDateTime when;
+        QString tag, visit;
+    } moments[] = {{QDateTime(QDate(2026, 12, 10), QTime(23, 59)), QStringLiteral("IN"), QStringLiteral("700901B")},
+                   {QDateTime(QDate(2026, 12, 11), QTime(0, 0)), QStringLiteral("OUT"), QStringLiteral("700902B")}};
+    for (const auto &m : moments) {
+        tdb.db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, ItemID, Amount, RefNum, RevenueID, "
+                                     "Status, TransDate) VALUES ('100003', 'WALKIN', 'LB01', 10, ?, 'LB', '', ?)"),
+                      {QStringLiteral("LATE-") + m.tag, m.when});
+        tdb.db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelRequest (IDNum, HospNum, ControlNum, LastName, FirstName, "
+                                     "AccountNum, CaseType, Category, RefNum, Status, TransDate) "
+                                     "VALUES ('WALKIN', '100003', ?, 'SANTOS', 'MARIA', 'AR-LATE', 'A', 'PKG-ANN', '', '', ?)"),
+                      {QStringLiteral("C-LATE-") + m.tag, m.when});
+        tdb.db().exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, HospPlan) "
+                                     "VALUES (?, '100003', ?, 'P')"),
+                      {m.visit, m.when});
+    }
+    const QVariantList period{kHospital, kAddress, QStringLiteral("12/01/2026"), QStringLiteral("12/10/2026")};
+    const struct {
+        const char *file, *database;
+        QVariantList parameters;
+        std::string in, out;
+    } cases[] = {
+        {"ReportDailyTransaction.rpt", "Vestrel", period + QVariantList{QStringLiteral("O")}, "11:59 PM\tLATE-IN\t", "LATE-OUT"},
+        {"DailyTransactionReport.rpt", "Patient_Data", {QStringLiteral("12/10/2026"), kHospital, kAddress}, "\nLATE-IN\tWALKIN\t", "LATE-OUT"},
+        {"ReportCensusPerCompany.rpt", "Vestrel", period, "AR-LATE\tAR-LATE\t0\t1\t0\t0\t1\t", "AR-LATE\tAR-LATE\t0\t2"},
+        {"ReportCensusPerCompanyALL.rpt", "Vestrel", period, "\tC-LATE-IN\t", "C-LATE-OUT"},
+        {"ReportCensusWalkIn.rpt", "Vestrel", period, "11:59 PM\tC-LATE-IN\t", "C-LATE-OUT"},
+        {"DailyOstrevanicRegistration.rpt", "Patient_Data", {QStringLiteral("12/10/2026"), QStringLiteral("12/10/2026")},
+         "11:59 PM\t700901B\t", "700902B"},
+    };
+    for (const auto &c : cases) {
+        const std::string text = textOf(QString::fromLatin1(c.file), QString::fromLatin1(c.database), c.parameters).toStdString();
+        EXPECT_THAT(text, HasSubstr(c.in)) << c.file << "\n" << text;
+        EXPECT_THAT(text, Not(HasSubstr(c.out))) << c.file;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TemplateRun, testing::ValuesIn(testBackends()), backendName);
 
 TEST_F(ReportTest, PreparationFollowsTheServiceRules)

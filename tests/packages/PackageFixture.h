@@ -112,8 +112,9 @@ public:
     }
     // A control number that reads as `control`: each way of writing it
     // alike that the box and the server take for it (fullwidth forms,
-    // small letters, and characters that show nothing before, inside and
-    // after it; `control` of the form "C-26004").
+    // small letters, characters that show nothing and blanks (a blank, a
+    // no-break, a narrow no-break and an ideographic space, a tab) before,
+    // inside and after it; `control` of the form "C-26004").
     static QStringList lookAlikesOf(const QString &control)
     {
         QStringList alike;
@@ -121,7 +122,8 @@ public:
         for (const QChar c : control)
             wide += QChar(c.unicode() - 0x21 + 0xFF01);
         alike << wide << control.toLower();
-        for (const char16_t invisible : {u'\u200B', u'\u200D', u'\u2060', u'\uFEFF', u'\u00AD', u'\u200E', u'\a'}) {
+        for (const char16_t invisible : {u'\u200B', u'\u200D', u'\u2060', u'\uFEFF', u'\u00AD', u'\u200E', u'\a', u' ',
+                                         u'\u00A0', u'\u202F', u'\u3000', u'\t'}) {
             const QString c(QChar{invisible});
             alike << c + control << control.left(4) + c + control.mid(4) << control + c;
         }

@@ -401,6 +401,97 @@ TEST_P(ChargesAgreeTest, RegistrationAndAdditionalChargesWindowsDrawTheirNumbers
     EXPECT_EQ(posting, registering);
 }
 
+// The largest amount a line takes, typed on every line of the window and
+// posted on a slip that fills pages, on a day that holds both: the grid and
+// the total box show every amount whole, and the slip and both daily
+// reports print each total as the sum of what is stored, whole.
+TEST_P(ChargesAgreeTest, TheLargestAmountShowsAndPrintsWholeOnTheGridTheSlipAndTheDailyReports)
+{
+    const QString largest = Money::largestText();
+    ASSERT_EQ(largest, QStringLiteral("999,999,999,999.99"));
+    QList<QStringList> pageful;
+    for (int i = 0; i < 60; ++i)
+        pageful << QStringList{QStringLiteral("XR"), QStringLiteral("XR01"), QStringLiteral("999999999999.99")};
+    postSlip(QStringLiteral("CS-8001"), pageful);
+
+    auto *w = openByName<frmPostCharge>("frmPostCharge");
+    typeInto(w->txtPatname, QStringLiteral("DELA CRUZ"));
+    enter(w->txtPatname);
+    Grid *g = w->grdCharges;
+    for (int r = 1; r <= 9; ++r) {
+        g->setTextMatrix(r, 1, QStringLiteral("LB"));
+        g->setTextMatrix(r, 2, QStringLiteral("LB01"));
+        g->setTextMatrix(r, 3, QStringLiteral("COMPLETE BLOOD COUNT"));
+        g->setCurrentCell(r, 4);
+        typeInto(w->txtAmount, largest);
+    }
+    g->setCurrentCell(1, 1);
+    QCoreApplication::processEvents();
+    const QFontMetrics cell(g->font());
+    for (int r = 1; r <= 9; ++r)
+        EXPECT_EQ(g->textMatrix(r, 4), largest) << r;
+    EXPECT_LT(cell.horizontalAdvance(largest), g->colWidth(4));
+    const QString nine = Money::fromCents(9 * Money::MaxCents).format(Money::TotalFormat);
+    EXPECT_EQ(w->txtTotal->text(), nine);
+    EXPECT_LT(QFontMetrics(w->txtTotal->font()).horizontalAdvance(nine), w->txtTotal->width());
+
+    Shown printed;
+    script.expect(QStringLiteral("Saving charges. Are you sure?"), QStringLiteral("Message"), MsgResult::Yes)
+        .onModal(QStringLiteral("frmReportView"), capture(printed));
+    w->cmdSave->click();
+    ASSERT_TRUE(script.done());
+    const QString refNum =
+        QRegularExpression(QStringLiteral("Charge Slip No\\. (\\S+)")).match(printed.text).captured(1);
+    ASSERT_FALSE(refNum.isEmpty()) << printed.text.toStdString();
+    EXPECT_EQ(openLinesOf(refNum), Money::fromCents(9 * Money::MaxCents));
+    EXPECT_EQ(printedTotal(printed.text), shown(openLinesOf(refNum)));
+    EXPECT_TRUE(printed.text.contains(QStringLiteral("Total LABORATORY\t") + shown(openLinesOf(refNum)))) << printed.text.toStdString();
+    EXPECT_FALSE(printed.text.contains(QChar(0x2026))) << printed.text.toStdString();
+
+    // The slip that fills pages, reprinted.
+    QString database = QStringLiteral("Vestrel");
+    const QString bigSlip = app::prepareReport(database, programFolder() + QStringLiteral("\\ChargeSlip.rpt"),
+                                               {gCompanyName, gCompanyAddress, QStringLiteral("CS-8001"), QStringLiteral("500001B"),
+                                                QStringLiteral("1")})
+                                ->document()
+                                .toText();
+    EXPECT_EQ(printedTotal(bigSlip), shown(openLinesOf(QStringLiteral("CS-8001"))));
+    EXPECT_FALSE(bigSlip.contains(QChar(0x2026)));
+
+    // The day: every open line stored today, on both daily reports.
+    const QDate today = db().serverNow().date();
+    const Recordset day = db().query(QStringLiteral("SELECT Amount FROM Vestrel.tbVestrelCharges WHERE TransDate >= ? AND TransDate < ? "
+                                                    "AND COALESCE(Status, '') = ''"),
+                                     {QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))});
+    Money daySum;
+    for (int r = 0; r < day.recordCount(); ++r)
+        daySum += Money::fromValue(day.at(r, 0));
+    const QString dayText = today.toString(QStringLiteral("MM/dd/yyyy"));
+    database = QStringLiteral("Patient_Data");
+    const QString daily = app::prepareReport(database, programFolder() + QStringLiteral("\\DailyTransactionReport.rpt"),
+                                             {dayText, gCompanyName, gCompanyAddress})
+                              ->document()
+                              .toText();
+    EXPECT_TRUE(daily.contains(QStringLiteral("GRAND TOTAL: %1 item(s)\t%2").arg(day.recordCount()).arg(shown(daySum))))
+        << daily.toStdString();
+    database = QStringLiteral("Vestrel");
+    const QString period = app::prepareReport(database, programFolder() + QStringLiteral("\\ReportDailyTransaction.rpt"),
+                                              {gCompanyName, gCompanyAddress, dayText, dayText, QStringLiteral("O")})
+                               ->document()
+                               .toText();
+    EXPECT_TRUE(period.contains(QStringLiteral("Total for %1: %2 item(s)\t%3").arg(dayText).arg(day.recordCount()).arg(shown(daySum))))
+        << period.toStdString();
+    EXPECT_TRUE(period.contains(QStringLiteral("GRAND TOTAL: %1 item(s)\t%2").arg(day.recordCount()).arg(shown(daySum))));
+    for (const QString &text : {daily, period})
+        EXPECT_FALSE(text.contains(QChar(0x2026)));
+
+    // The cancellation's list shows each line's amount whole.
+    auto *c = openByName<frmRequestCancellation>("frmRequestCancellation");
+    listFor(c, QStringLiteral("CS-8001"), true);
+    ASSERT_EQ(c->grdDetails->textMatrix(1, Col::kAmount), largest);
+    EXPECT_LT(QFontMetrics(c->grdDetails->font()).horizontalAdvance(largest), c->grdDetails->colWidth(Col::kAmount));
+}
+
 TEST_P(ChargesAgreeTest, AMessageShownInsideAnOpenTransactionFailsTheTest)
 {
     script.expect(QStringLiteral("inside"));

@@ -106,6 +106,14 @@ TEST_F(EditingTest, ABlankOrTakenControlNumberOrABlankExaminerIsRefused)
              EXPECT_TRUE(pasteBy(PasteRoad::CtrlV, w->txtControlNo, QStringLiteral("C-26003\u200B")));
          },
          "You have entered a duplicate Control No.\n(SANTOS, MARIA)"},
+        {"taken, pasted and typed with blanks inside",
+         [](frmPERegisterEditing *w) {
+             w->txtControlNo->clear();
+             EXPECT_TRUE(pasteBy(PasteRoad::CtrlV, w->txtControlNo, QStringLiteral("C-26\u00A0")));
+             typeCharacters(w->txtControlNo, QStringLiteral(" 00\u30003"));
+             EXPECT_EQ(w->txtControlNo->text(), QStringLiteral("C-26003"));
+         },
+         "You have entered a duplicate Control No.\n(SANTOS, MARIA)"},
         {"a letter that only looks Latin", [](frmPERegisterEditing *w) { w->txtControlNo->setText(QStringLiteral("\u0421-26004")); },
          "Control No. \u0421-26004 holds \"\u0421\" (U+0421), which is none of the letters A to Z, the digits 0 to 9 or the "
          "signs of the keyboard. Type the control number again."},

@@ -219,10 +219,20 @@ TEST_F(PostChargeTest, ARefusedSaveDrawsNoNumberAndStoresNothing)
          [](frmPostCharge *w) { line(w->grdCharges, 3, QStringLiteral("XR"), QString(), QStringLiteral("90")); },
          incomplete.arg(3).arg(QStringLiteral("code"))},
         {"a line without centre and amount",
+         [](frmPostCharge *w) { line(w->grdCharges, 2, QString(), QStringLiteral("LB02"), QString()); },
+         incomplete.arg(2).arg(QStringLiteral("revenue center, no amount"))},
+        {"a line without centre, its amount zero",
          [](frmPostCharge *w) { line(w->grdCharges, 2, QString(), QStringLiteral("LB02"), QStringLiteral("0")); },
-         incomplete.arg(2).arg(QStringLiteral("revenue center, no amount above zero"))},
+         incomplete.arg(2).arg(QStringLiteral("revenue center"))},
+        {"a negative amount", [](frmPostCharge *w) { w->grdCharges->setTextMatrix(2, 4, QStringLiteral("-1,500.00")); },
+         QStringLiteral("Line 2: the amount -1,500.00 is not above zero. The amount of a charge must be above zero.")},
+        {"an amount of zero", [](frmPostCharge *w) { w->grdCharges->setTextMatrix(3, 4, QStringLiteral("0.00")); },
+         QStringLiteral("Line 3: the amount 0.00 is not above zero. The amount of a charge must be above zero.")},
         {"an amount that is none", [](frmPostCharge *w) { w->grdCharges->setTextMatrix(1, 4, QStringLiteral("12x")); },
-         QStringLiteral("Line 1: \"12x\" is not an amount.")},
+         QStringLiteral("Line 1: \"12x\" is not an amount. Type the amount in figures, such as 1500 or 1,500.00.")},
+        {"an amount above the largest", [](frmPostCharge *w) { w->grdCharges->setTextMatrix(4, 4, QStringLiteral("1000000000000")); },
+         QStringLiteral("Line 4: 1000000000000 is more than a charge line takes: the largest amount of a line is "
+                        "999,999,999,999.99.")},
         {"No to the question", [](frmPostCharge *) {}, kSure},
     };
     const int stored = chargesOf(QStringLiteral("500001B"));

@@ -291,7 +291,8 @@ TEST_F(RegisterTest, TheHiddenOtherRequestChecksAndHandsTheExamineeOn)
         w->txtControlNo->setText(QStringLiteral("C-77 "));
         w->txtExaminer->setText(QStringLiteral("REYES, ANTONIO LIM"));
         w->txtDoctorID->setText(QStringLiteral("D001"));
-        // The list reads the registration's boxes, untrimmed, and its examiner's code while open.
+        // The list reads the registration's boxes, untrimmed (the control number's
+        // box holds no blank), and its examiner's code while open.
         QStringList handed;
         script.onModal(QStringLiteral("frmOtherRequest"), [&handed](QDialog *d) {
             for (const char *box : {"txtHospNo", "txtControlNo", "txtSname", "txtFname", "txtMname"})
@@ -301,7 +302,7 @@ TEST_F(RegisterTest, TheHiddenOtherRequestChecksAndHandsTheExamineeOn)
         });
         w->cmdOther->click();
         EXPECT_TRUE(script.done());
-        EXPECT_EQ(handed, (QStringList{"100001", "C-77 ", "DELA CRUZ", "JUAN", "SANTOS", "D001"}));
+        EXPECT_EQ(handed, (QStringList{"100001", "C-77", "DELA CRUZ", "JUAN", "SANTOS", "D001"}));
     });
 }
 

@@ -17,7 +17,8 @@ using platform::readControlNumber;
 
 namespace {
 
-// The characters that show nothing and were taken for part of a number.
+// The characters that show nothing, and the blanks, that were taken for part
+// of a number.
 struct Invisible {
     char32_t code;
     const char *name;
@@ -29,6 +30,9 @@ const Invisible kInvisibles[] = {
     {0x0009, "tab"},              {0x000A, "line end"},              {0x007F, "delete"},
     {0xFE0F, "variation selector"}, {0x034F, "combining grapheme joiner"}, {0x3164, "Hangul filler"},
     {0x2028, "line separator"},   {0xE0041, "tag letter A"},
+    // A control number holds no blank either.
+    {0x0020, "blank"}, {0x00A0, "no-break space"}, {0x202F, "narrow no-break space"}, {0x3000, "ideographic space"},
+    {0x2007, "figure space"},
 };
 
 QString ucs(char32_t c)
@@ -44,7 +48,7 @@ QStringList placed(const QString &c)
 
 }  // namespace
 
-TEST(ControlNumber, WhatShowsNothingIsLeftOutWhereverItStands)
+TEST(ControlNumber, WhatShowsNothingAndBlanksAreLeftOutWhereverTheyStand)
 {
     for (const Invisible &i : kInvisibles)
         for (const QString &typed : placed(ucs(i.code))) {
@@ -68,7 +72,7 @@ TEST(ControlNumber, CompatibilityFormsAndSmallLettersReadAsTheNumberTheyShow)
         {QStringLiteral("\u00A0C-26004\u3000"), QStringLiteral("C-26004")},  // no-break and ideographic blanks
         {QStringLiteral("C-2600\u2074"), QStringLiteral("C-26004")},  // superscript four
         {QStringLiteral("C-2600\u2463"), QStringLiteral("C-26004")},  // circled four
-        {QStringLiteral("C 26004"), QStringLiteral("C 26004")},  // a blank inside shows, and stays
+        {QStringLiteral("C 26\u00A0004"), QStringLiteral("C26004")},  // blanks inside are left out
         {QStringLiteral("q-0013 "), QStringLiteral("Q-0013")},
     };
     for (const auto &[typed, read] : cases) {
@@ -106,7 +110,7 @@ TEST(ControlNumber, ABoxShowsTypedPastedAndWrittenTextFolded)
     box->show();
     const QString zwsp = ucs(0x200B);
 
-    typeCharacters(box, QStringLiteral("c-26") + zwsp + QStringLiteral("００4") + ucs(0xFEFF));
+    typeCharacters(box, QStringLiteral("c-26") + zwsp + QStringLiteral(" ００4") + ucs(0xFEFF));
     EXPECT_EQ(box->text(), QStringLiteral("C-26004"));
     EXPECT_EQ(box->cursorPosition(), 7);
 
@@ -127,7 +131,7 @@ TEST(ControlNumber, ABoxShowsTypedPastedAndWrittenTextFolded)
     EXPECT_EQ(box->cursorPosition(), 4);
 
     // Written by code (a stored number, a search row), the same.
-    box->setText(QStringLiteral("c-26004") + zwsp);
+    box->setText(QStringLiteral("c-26\u3000004") + zwsp);
     EXPECT_EQ(box->text(), QStringLiteral("C-26004"));
     // A letter that only looks Latin stays in sight for the check to name.
     box->setText(QStringLiteral("\u0421-26004"));

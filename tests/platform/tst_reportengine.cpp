@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -274,6 +275,40 @@ TEST(ReportLayout, LongCellsWrapAndTheRowGrowsNothingCut)
                 EXPECT_TRUE(tops[i] - tops[i - 1] < 0.5 || tops[i] - tops[i - 1] >= 99) << tops[i];
         }
     }
+}
+
+// The largest amount a line holds, on rows enough to fill pages: each row
+// and each total prints whole on its line (in a smaller type where the
+// column is too narrow), and the totals are the exact sums in cents, not
+// sums of floating-point numbers that drift by a cent or more.
+TEST(ReportLayout, AFigureWiderThanItsColumnPrintsWholeAndTotalsAreExact)
+{
+    ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    t.columns[1].width = 3;  // an amount column narrower than the largest amount
+    QVector<QVector<QVariant>> data;
+    for (int d = 0; d < 3; ++d)
+        for (int i = 0; i < 40; ++i)  // as a REAL column and as a NUMERIC text holds it
+            data.append({QStringLiteral("D%1").arg(d + 1), QStringLiteral("PATIENT %1").arg(i),
+                         i % 2 ? QVariant(999999999999.99) : QVariant(QStringLiteral("999999999999.99"))});
+    const ReportDocument doc =
+        layoutReport(t, Recordset({QStringLiteral("Day"), QStringLiteral("Name"), QStringLiteral("Amount")}, data), context());
+    const std::string text = doc.toText().toStdString();
+    EXPECT_THAT(text, HasSubstr("PATIENT 0\t999,999,999,999.99\n"));
+    for (const char *footer : {"Total for D1: 40 line(s)\t39,999,999,999,999.60\n", "Total for D3: 40 line(s)\t39,999,999,999,999.60\n",
+                               "GRAND TOTAL: 120 line(s)\t119,999,999,999,998.80"})
+        EXPECT_THAT(text, HasSubstr(footer));
+    EXPECT_THAT(text, Not(HasSubstr("…")));
+    // Drawn, each figure keeps within its column.
+    int smaller = 0;
+    for (const Page &p : doc.pages)
+        for (const TextItem &item : p.texts)
+            if (item.text.contains(QStringLiteral("999,99"))) {
+                const double drawn = QFontMetricsF(styleFont(item.style)).horizontalAdvance(item.text) * item.fit;
+                EXPECT_LE(drawn, item.rect.width()) << item.text.toStdString();
+                smaller += item.fit < 1.0;
+            }
+    EXPECT_GT(smaller, 0);
+    EXPECT_FALSE(doc.pageImage(doc.pageCount() - 1, 36).isNull());
 }
 
 TEST(ReportLayout, NoRowsShowsTheEmptyTextAndZeroTotals)

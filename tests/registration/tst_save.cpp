@@ -355,6 +355,38 @@ TEST_F(SaveTest, PastedNamesAreKeptAsTypedOnesAre)
     EXPECT_EQ(m.text(QStringLiteral("HouseStreet")), QStringLiteral("12 PIER ST."));
 }
 
+// A vital sign is a short reading: typed or pasted, a box takes fifteen
+// characters of it (a weight, "37.2 C", "120/80 mmHg"), and the visit stores
+// what the box shows, not a page of text.
+TEST_F(SaveTest, TheVitalSignsTakeAShortReadingTypedOrPasted)
+{
+    const qint64 opd = counter(QStringLiteral("OPDNum")).toLongLong() + 1;
+    ASSERT_TRUE(pick(QStringLiteral("100003")));
+    frmRegistration *r = show();
+    const QString page = QStringLiteral("120/80 MMHG ").repeated(900);  // over 10,000 characters
+    const QString kept = page.left(15);
+    for (QLineEdit *box : {r->txtWeight, r->txtTemperature, r->txtBP}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->clear();
+        typeKeys(box, page.left(40));
+        EXPECT_EQ(box->text(), kept) << "typed";
+        box->clear();
+        EXPECT_TRUE(pasteBy(PasteRoad::CtrlV, box, page));
+        EXPECT_EQ(box->text(), kept) << "pasted";
+    }
+    r->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+    ScriptedMessages script;
+    script.expect(QStringLiteral("SANTOS, MARIA REYES was registered as Hosp. # (100003) and Case # (%1B).").arg(opd));
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    const Recordset v = db().query(QStringLiteral("SELECT Weight, Temperature, BloodPressure FROM Patient_Data.tbOutPatient "
+                                                  "WHERE IDNum = ?"),
+                                   {QString::number(opd) + QLatin1Char('B')});
+    ASSERT_EQ(v.recordCount(), 1);
+    for (const char *column : {"Weight", "Temperature", "BloodPressure"})
+        EXPECT_EQ(v.text(QLatin1String(column)), kept) << column;
+}
+
 TEST_F(SaveTest, ARefusedSaveLeavesTheWindowOpenAndTheDatabaseUnchanged)
 {
     const Procedures::Body nullNumber = [](Database &, const QVariantList &) {

@@ -350,13 +350,14 @@ TEST_P(ChargesTest, ControlNumbersAreProposedCheckedAndHeldByOneHospitalNumber)
 }
 
 // A control number is compared and stored as it reads: one that shows as
-// DELA ROSA's C-26004, whatever invisible character or compatibility form
-// it holds, is DELA ROSA's to the duplicate check and to every save of
+// DELA ROSA's C-26004, whatever invisible character, blank or compatibility
+// form it holds, is DELA ROSA's to the duplicate check and to every save of
 // another examinee; a letter that only looks Latin is refused in words.
 TEST_P(ChargesTest, ALookAlikeControlNumberIsTheNumberItReadsAs)
 {
     QStringList lookAlikes = {"Ｃ－２６００４", "C-２６００4", "c-26004"};
-    for (const char16_t invisible : {u'\u200B', u'\u200D', u'\u2060', u'\uFEFF', u'\u00AD', u'\u200E', u'\a'}) {
+    for (const char16_t invisible : {u'\u200B', u'\u200D', u'\u2060', u'\uFEFF', u'\u00AD', u'\u200E', u'\a', u' ', u'\u00A0',
+                                     u'\u202F', u'\u3000', u'\t'}) {
         const QString c(QChar{invisible});
         lookAlikes << c + "C-26004" << "C-26" + c + "004" << "C-26004" + c;
     }

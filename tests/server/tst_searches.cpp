@@ -64,6 +64,9 @@ TEST_P(SearchesTest, PackagePostingFindsEachVisitAndAWalkInRowPerPatient)
         {"first name narrows the last name", {"2", "DELA", "PED", "-", "-", "O", "0"}, {"100004/500004B", "100004/WALKIN"}},
         {"hospital number", {"0", "-", "", "100003", "-", "O", "0"}, {"100003/500003B", "100003/WALKIN"}},
         {"control number of a walk-in", {"1", "-", "", "-", "C-26006", "O", "0"}, {"100003/WALKIN"}},
+        // Typed as it reads: blanks, small letters, a fullwidth digit.
+        {"control number with blanks inside", {"1", "-", "", "-", "c-26\u00A0006", "O", "0"}, {"100003/WALKIN"}},
+        {"control number with a blank and a wide digit", {"1", "-", "", "-", "C-2 600６", "O", "0"}, {"100003/WALKIN"}},
         {"control number of a cancelled registration", {"1", "-", "", "-", "C-26008", "O", "0"}, {}},
         {"nothing given", {"0", "-", "", "-", "-", "O", "0"}, {}},
         {"in-patients", {"0", "O'BRIEN", "", "-", "-", "I", "0"}, {}},

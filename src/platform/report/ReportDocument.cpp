@@ -14,6 +14,7 @@
 #include <vector>
 #include <cmath>
 
+#include "platform/Money.h"
 #include "platform/PrivateFiles.h"
 #include "platform/Recordset.h"
 
@@ -94,6 +95,22 @@ QString elide(const QString &text, Style style, double width)
     if (fm.horizontalAdvance(text) <= width)
         return text;
     return fm.elidedText(text, Qt::ElideRight, std::max(0.0, width));
+}
+
+// How much smaller than its style a figure prints to fit `width` whole
+// (1: it fits as it is). An amount is never cut or wrapped: "1,000,000,0…"
+// or a total broken over two lines reads as another amount.
+double fitOf(const QString &text, Style style, double width)
+{
+    const double advance = metricsOf(style).horizontalAdvance(text);
+    if (advance <= width || advance <= 0)
+        return 1.0;
+    return std::max(0.01, width / advance * 0.98);
+}
+
+bool isFigure(Format format)
+{
+    return format == Format::Money || format == Format::Integer;
 }
 
 const QFontMetricsF &metricsOf(Style style)
@@ -237,8 +254,23 @@ struct PageGeometry {
 struct Accumulator {
     int count = 0;
     QVector<double> sums;
+    QVector<qint64> cents;  // per money column: its sum in whole cents, exact
     QVector<int> filled;  // per column: the rows where it holds a value
 };
+
+// A money value in cents: exactly as stored, else the nearest cent of the number.
+std::optional<qint64> centsOf(const QVariant &v)
+{
+    try {
+        return Money::fromValue(v).cents();
+    } catch (const DbError &) {
+    }
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d) || std::fabs(d) >= 9.0e16)
+        return std::nullopt;
+    return std::llround(d * 100.0);
+}
 
 class Layout : PageGeometry {
 public:
@@ -265,6 +297,7 @@ public:
         acc.resize(levels + 1);
         for (Accumulator &a : acc) {
             a.sums.fill(0.0, t.columns.size());
+            a.cents.fill(0, t.columns.size());
             a.filled.fill(0, t.columns.size());
         }
         QStringList keys;
@@ -344,6 +377,12 @@ private:
             return;
         page().texts << TextItem{rect, elide(text, style, rect.width()), style, align};
     }
+    // A total: whole on its line, smaller when wider than its column.
+    void addFigure(const QRectF &rect, const QString &text, Style style, Align align)
+    {
+        if (!text.isEmpty())
+            page().texts << TextItem{rect, text, style, align, fitOf(text, style, rect.width())};
+    }
     void addLine(double x1, double x2, double atY, double width)
     {
         page().lines << LineItem{QLineF(x1, atY, x2, atY), width};
@@ -406,6 +445,7 @@ private:
             doc.bookmarks << Bookmark{level, label, int(doc.pages.size()) - 1};
             acc[level].count = 0;
             acc[level].sums.fill(0.0);
+            acc[level].cents.fill(0);
             acc[level].filled.fill(0);
         } else {
             label += QStringLiteral(" (continued)");
@@ -448,9 +488,11 @@ private:
             QString text;
             if (total.kind == Total::Count)
                 text = formatValue(a.count, Format::Integer);
+            else if (t.columns[c].format == Format::Money)
+                text = Money::fromCents(a.cents[c]).format(QStringLiteral("#,##0.00"));
             else
-                text = formatValue(a.sums[c], t.columns[c].format == Format::Money ? Format::Money : Format::Integer);
-            addText(QRectF(colX[c] + kPad, y, colW[c] - 2 * kPad, height), text, style, t.columns[c].align);
+                text = formatValue(a.sums[c], Format::Integer);
+            addFigure(QRectF(colX[c] + kPad, y, colW[c] - 2 * kPad, height), text, style, t.columns[c].align);
         }
     }
 
@@ -479,8 +521,12 @@ private:
     QVector<QStringList> rowCells(int r) const
     {
         QVector<QStringList> cells(t.columns.size());
-        for (int i = 0; i < t.columns.size(); ++i)
-            cells[i] = wrapLines(formatValue(rows.at(r, columnField[i]), t.columns[i].format), Style::Body, colW[i] - 2 * kPad);
+        for (int i = 0; i < t.columns.size(); ++i) {
+            const QString text = formatValue(rows.at(r, columnField[i]), t.columns[i].format);
+            // A figure keeps its one line (drawn smaller when it must).
+            cells[i] = isFigure(t.columns[i].format) ? QStringList{text}
+                                                     : wrapLines(text, Style::Body, colW[i] - 2 * kPad);
+        }
         return cells;
     }
     static int lineCount(const QVector<QStringList> &cells)
@@ -544,9 +590,11 @@ private:
                 ensure(kBodyRow);
             }
             for (int i = 0; i < t.columns.size(); ++i)
-                if (line < cells[i].size() && !cells[i][line].isEmpty())
-                    page().texts << TextItem{QRectF(colX[i] + kPad, y, colW[i] - 2 * kPad, kBodyRow), cells[i][line], Style::Body,
-                                             t.columns[i].align};
+                if (line < cells[i].size() && !cells[i][line].isEmpty()) {
+                    const QRectF rect(colX[i] + kPad, y, colW[i] - 2 * kPad, kBodyRow);
+                    page().texts << TextItem{rect, cells[i][line], Style::Body, t.columns[i].align,
+                                             isFigure(t.columns[i].format) ? fitOf(cells[i][line], Style::Body, rect.width()) : 1.0};
+                }
         }
         for (int i = 0; i < t.columns.size(); ++i) {
             const QVariant v = rows.at(r, columnField[i]);
@@ -555,6 +603,14 @@ private:
             if (ok)
                 for (Accumulator &a : acc)
                     a.sums[i] += d;
+            if (t.columns[i].format == Format::Money && !v.isNull() && !v.toString().trimmed().isEmpty()) {
+                const std::optional<qint64> cents = centsOf(v);
+                for (Accumulator &a : acc)
+                    if (!cents || __builtin_add_overflow(a.cents[i], *cents, &a.cents[i]))
+                        throw ReportError(QStringLiteral("The report template \"%1\" sums %2, whose total is beyond what "
+                                                         "it can print.")
+                                              .arg(t.fileName, t.columns[i].field));
+            }
             if (!v.isNull() && !v.toString().isEmpty())
                 for (Accumulator &a : acc)
                     ++a.filled[i];
@@ -981,7 +1037,12 @@ void ReportDocument::paintPage(QPainter &painter, int index) const
     painter.setPen(Qt::black);
     int current = -1;
     for (const TextItem &item : p.texts) {
-        if (int(item.style) != current) {
+        if (item.fit < 1.0) {
+            QFont smaller = styleFont(item.style);
+            smaller.setPixelSize(std::max(1, int(std::floor(smaller.pixelSize() * item.fit))));
+            painter.setFont(smaller);
+            current = -1;
+        } else if (int(item.style) != current) {
             current = int(item.style);
             painter.setFont(styleFont(item.style));
         }

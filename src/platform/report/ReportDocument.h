@@ -34,6 +34,9 @@ struct TextItem {
     QString text;
     Style style = Style::Body;
     Align align = Align::Left;
+    // Below 1: the style's font made this much smaller, so that a figure
+    // wider than its column prints whole on its line.
+    double fit = 1.0;
 };
 
 struct LineItem {

@@ -92,10 +92,12 @@ Recordset searchPatientNew(Database &db, const QVariantList &args)
     QString sql = QStringLiteral("SELECT M.HospNum FROM Patient_Data.tbMaster M WHERE 1 = 1");
     QVariantList params;
     sql += patientConditions(db, last, first, hosp, params);
+    // The number as it reads, in the statement and in the rows kept alike.
+    const QString controlRead = control.isNull() ? QString() : platform::readControlNumber(control).text;
     if (!control.isNull()) {
         sql += QStringLiteral(" AND M.HospNum IN (SELECT R.HospNum FROM Vestrel.tbVestrelRequest R "
                               "WHERE R.ControlNum = ? AND COALESCE(R.Status, '') <> 'C')");
-        params << platform::readControlNumber(control).text;
+        params << controlRead;
     }
     const QString byName = nameOrder(db, {QStringLiteral("M.LastName"), QStringLiteral("M.FirstName")});
     sql += QStringLiteral(" ORDER BY %1, M.HospNum LIMIT %2").arg(byName).arg(kSearchLimit);
@@ -104,7 +106,7 @@ Recordset searchPatientNew(Database &db, const QVariantList &args)
     auto add = [&](const QVector<QVariant> &patient, const QString &idNum, const Registration &reg) {
         if (out.recordCount() >= kSearchLimit)
             return;
-        if (!control.isNull() && reg.controlNum.compare(control, Qt::CaseInsensitive) != 0)
+        if (!control.isNull() && reg.controlNum.compare(controlRead, Qt::CaseInsensitive) != 0)
             return;
         if (receivableOnly && reg.accountNum.trimmed().isEmpty())
             return;
