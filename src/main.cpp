@@ -120,12 +120,14 @@ int main(int argc, char *argv[])
     }
     platform::setCurrentDatabase(db.get());
     // What the upgrade just run could not keep as the databases held it (an
-    // index of the site's that a table made anew could not take) went to
-    // standard error; a person starting the client is shown it too, before
+    // index of the site's that a table made anew could not take), and what
+    // the owner's start took off the version and installation tables, went
+    // to standard error; a person starting the client is shown it too, before
     // the login. A start meant to end by itself is not held up.
     const bool quitWhenShown = commandLine.isSet(QStringLiteral("--quit-when-shown"));
     if (onScreen && !quitWhenShown && !platform::upgradeNotes().isEmpty())
-        platform::msgBox(QStringLiteral("The databases were upgraded, but not all as they were:\n\n%1")
+        platform::msgBox(QStringLiteral("The databases were upgraded or put in order at this start, but not all as they "
+                                        "were:\n\n%1")
                              .arg(platform::upgradeNotes().join(QStringLiteral("\n\n"))),
                          platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
     // The picture folder holds patient pictures: the user's alone.

@@ -51,8 +51,10 @@ public:
 
     int showModal(QDialog *dialog) override { return dialog->exec(); }
 
-    // A box without buttons, on the windows' thread, painted at once; the
-    // one waiting keeps the events going (SqlDialect::lockSchema).
+    // An information box, on the windows' thread, painted at once. Made
+    // without buttons, it gets Qt's OK; the one waiting keeps the events
+    // going without the user's input (SqlDialect::lockSchema), so a press
+    // of OK is dropped and the box goes when the wait ends.
     void notice(const QString &text) override
     {
         auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());

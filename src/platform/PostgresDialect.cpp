@@ -16,6 +16,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <libpq-fe.h>
 #include <sys/stat.h>
@@ -63,6 +64,94 @@ class PostgresDialect final : public SqlDialect {
             details << QStringLiteral("from %1").arg(address);
         details << QStringLiteral("server process %1").arg(rs.at(0, 2).toString());
         return who + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
+    // The sessions but this one that hold `table` ("Database.table"), in
+    // words, the one whose transaction began first named: its program, user
+    // and address, its server process, since when it holds the table (its
+    // transaction's start; where the server shows that only to its
+    // administrators, since before `waitBegan`) and whether it is at work.
+    static QString tableHolder(Database &db, const QString &table, const QDateTime &waitBegan)
+    {
+        const Recordset rs = db.query(QStringLiteral(
+            "SELECT a.application_name, a.usename, a.pid, host(a.client_addr), a.xact_start, a.state FROM pg_stat_activity a "
+            "WHERE a.pid IN (SELECT l.pid FROM pg_locks l WHERE l.locktype = 'relation' AND l.granted "
+            "AND l.pid <> pg_backend_pid() AND l.relation = to_regclass(?) "
+            "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())) "
+            "ORDER BY a.xact_start NULLS LAST, a.pid"),
+            {table});
+        if (rs.recordCount() == 0)
+            return QStringLiteral("a session that has ended since");
+        const QString application = rs.at(0, 0).toString(), role = rs.at(0, 1).toString(), address = rs.at(0, 3).toString(),
+                      state = rs.at(0, 5).toString();
+        QString who = application.isEmpty() ? QStringLiteral("a session") : QStringLiteral("a session of %1").arg(application);
+        QStringList details;
+        if (!role.isEmpty())
+            details << QStringLiteral("database user %1").arg(role);
+        if (!address.isEmpty())
+            details << QStringLiteral("from %1").arg(address);
+        details << QStringLiteral("server process %1").arg(rs.at(0, 2).toString());
+        who += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QDateTime since = rs.at(0, 4).toDateTime().toLocalTime();
+        auto when = [](const QDateTime &t) {
+            return t.toString(t.date() == QDate::currentDate() ? QStringLiteral("HH:mm:ss") : QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+        };
+        who += since.isValid() ? QStringLiteral(", which has held it since %1").arg(when(since))
+                               : QStringLiteral(", which has held it since before %1").arg(when(waitBegan));
+        if (state.startsWith(QLatin1String("idle in transaction")))
+            who += QStringLiteral(" and is idle in its transaction");
+        else if (state == QLatin1String("active"))
+            who += QStringLiteral(" and is running a statement");
+        if (rs.recordCount() > 1)
+            who += QStringLiteral("; and %1 other session(s)").arg(rs.recordCount() - 1);
+        return who;
+    }
+
+    // Tries `take` (what it still waits for; empty once it holds all)
+    // every tenth of a second. After a second it says through notice()
+    // what it waits for (`waiting`, asked again when that changes), the
+    // windows kept painted and the busy pointer shown; after lockWaitMs()
+    // it throws `givingUp`'s error. The notice goes when the wait ends.
+    static void waitToTake(const std::function<QString()> &take, const std::function<QString(const QString &)> &waiting,
+                           const std::function<DbError(const QString &)> &givingUp)
+    {
+        QString awaited = take();
+        if (awaited.isEmpty())
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        QString told;
+        struct NoticeEnd {
+            QString &told;
+            ~NoticeEnd()
+            {
+                if (!told.isEmpty())
+                    notice({});
+            }
+        } noticeEnd{told};
+        const bool onWindowsThread = showWaiting();
+        struct PointerEnd {
+            bool shown;
+            ~PointerEnd()
+            {
+                if (shown)
+                    endWaiting();
+            }
+        } pointerEnd{onWindowsThread};
+        for (;;) {
+            if (awaited != told && waited.elapsed() >= kSchemaLockNoticeMs) {
+                told = awaited;
+                notice(waiting(awaited));
+            }
+            if (waited.elapsed() >= lockWaitMs())
+                throw givingUp(awaited);
+            QThread::msleep(100);
+            if (onWindowsThread)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            awaited = take();
+            if (awaited.isEmpty())
+                return;
+        }
     }
 
 public:
@@ -175,51 +264,140 @@ public:
         db.scalar(QStringLiteral("SELECT set_config('application_name', ?, true)"),
                   {(kStartName + QSysInfo::machineHostName()).left(63)});
         const QString take = QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(kSchemaLockKey);
-        if (db.scalar(take).toBool())
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        bool told = false;
-        struct NoticeEnd {
-            bool &told;
-            ~NoticeEnd()
-            {
-                if (told)
-                    notice({});
-            }
-        } noticeEnd{told};
-        const bool onWindowsThread = showWaiting();
-        struct PointerEnd {
-            bool shown;
-            ~PointerEnd()
-            {
-                if (shown)
-                    endWaiting();
-            }
-        } pointerEnd{onWindowsThread};
-        for (;;) {
-            if (!told && waited.elapsed() >= kSchemaLockNoticeMs) {
-                told = true;
-                notice(QStringLiteral("Waiting for another workstation's start to finish with the databases: %1. "
+        const QString schemas = QStringLiteral("the schemas");
+        waitToTake(
+            [&] { return db.scalar(take).toBool() ? QString() : schemas; },
+            [&](const QString &) {
+                return QStringLiteral("Waiting for another workstation's start to finish with the databases: %1. "
                                       "This start goes on by itself once it has; it gives up after %2 seconds.")
-                           .arg(schemaLockHolder(db))
-                           .arg(kSchemaLockWaitMs / 1000));
-            }
-            if (waited.elapsed() >= kSchemaLockWaitMs)
-                throw DbError(QStringLiteral("Another workstation's start has held the databases for over %1 seconds, and this "
-                                             "start gave up waiting for it: %2.\nNothing was opened or changed here. Start "
-                                             "the program again in a moment; an upgrade of a large clinic's databases can "
-                                             "take some minutes.")
-                                  .arg(kSchemaLockWaitMs / 1000)
-                                  .arg(schemaLockHolder(db)),
-                              {}, DbError::Kind::Busy);
-            QThread::msleep(100);
-            if (onWindowsThread)
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (db.scalar(take).toBool())
-                return;
-        }
+                    .arg(schemaLockHolder(db))
+                    .arg(lockWaitMs() / 1000);
+            },
+            [&](const QString &) {
+                return DbError(QStringLiteral("Another workstation's start has held the databases for over %1 seconds, and this "
+                                              "start gave up waiting for it: %2.\nNothing was opened or changed here. Start "
+                                              "the program again in a moment; an upgrade of a large clinic's databases can "
+                                              "take some minutes.")
+                                   .arg(lockWaitMs() / 1000)
+                                   .arg(schemaLockHolder(db)),
+                               {}, DbError::Kind::Busy);
+            });
     }
+
+    // Each table is taken without waiting in the server, inside a savepoint
+    // that a refusal rolls back to (keeping the tables taken before it):
+    // all at once first, then those still held elsewhere one by one.
+    void lockTablesToChange(Database &db, const QStringList &tables) const override
+    {
+        QStringList left;
+        for (const QString &table : tables) {
+            const QString database = table.section(QLatin1Char('.'), 0, 0), name = table.section(QLatin1Char('.'), 1);
+            if (!isIdentifier(database) || !isIdentifier(name))
+                throw DbError(QStringLiteral("Not a table's name: %1").arg(table));
+            if (db.scalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {table}).toBool())
+                left << table;
+        }
+        if (left.isEmpty())
+            return;
+        // True once `which` is taken; false while another session holds one.
+        auto tryLock = [&db](const QStringList &which) {
+            db.exec(QStringLiteral("SAVEPOINT upgrade_lock"));
+            try {
+                db.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE NOWAIT").arg(which.join(QStringLiteral(", "))));
+            } catch (const DbError &e) {
+                if (e.kind() != DbError::Kind::Busy)
+                    throw;
+                db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT upgrade_lock"));
+                db.exec(QStringLiteral("RELEASE SAVEPOINT upgrade_lock"));
+                return false;
+            }
+            db.exec(QStringLiteral("RELEASE SAVEPOINT upgrade_lock"));
+            return true;
+        };
+        if (tryLock(left))
+            return;
+        const QDateTime began = QDateTime::currentDateTime();
+        waitToTake(
+            [&] {
+                left.removeIf([&](const QString &table) { return tryLock({table}); });
+                return left.isEmpty() ? QString() : left.first();
+            },
+            [&](const QString &table) {
+                return QStringLiteral("The upgrade of the databases waits for another session to let go of the table %1: %2. "
+                                      "This start goes on by itself once that session has ended; it gives up after %3 "
+                                      "seconds, changing nothing.")
+                    .arg(table, tableHolder(db, table, began))
+                    .arg(lockWaitMs() / 1000);
+            },
+            [&](const QString &table) {
+                return DbError(QStringLiteral("The upgrade of the databases waited over %1 seconds for another session to let "
+                                              "go of the table %2, and gave up: %3.\nNothing was changed. Start the program "
+                                              "again once that session has ended (its user closes what holds the table, or "
+                                              "the server's administrator ends the session).")
+                                   .arg(lockWaitMs() / 1000)
+                                   .arg(table, tableHolder(db, table, began)),
+                               {}, DbError::Kind::Busy);
+            });
+    }
+
+    QList<DroppedObject> dropOthersOnOwnersTables(Database &db, const QStringList &databases) const override
+    {
+        // Only on the tables this connection owns (or acts as the owner
+        // of); every name quoted by the server.
+        const Recordset found = db.query(QStringLiteral(R"(
+WITH owned AS (
+    SELECT c.oid, c.relname, n.nspname, c.relrowsecurity, c.relforcerowsecurity
+    FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+    WHERE n.nspname = ANY (string_to_array(lower(?), ',')) AND pg_has_role(c.relowner, 'USAGE')
+      AND c.relkind IN ('r', 'p') AND c.relname IN ('tbschemaversion', 'tbinstallation'))
+SELECT o.nspname, o.relname, 'trigger', CAST(t.tgname AS text), pg_get_triggerdef(t.oid),
+       format('DROP TRIGGER %I ON %I.%I', t.tgname, o.nspname, o.relname), 1
+FROM owned o JOIN pg_trigger t ON t.tgrelid = o.oid AND NOT t.tgisinternal
+UNION ALL
+SELECT o.nspname, o.relname, 'rule', CAST(r.rulename AS text), pg_get_ruledef(r.oid),
+       format('DROP RULE %I ON %I.%I', r.rulename, o.nspname, o.relname), 2
+FROM owned o JOIN pg_rewrite r ON r.ev_class = o.oid AND r.rulename <> '_RETURN'
+UNION ALL
+SELECT o.nspname, o.relname, 'policy', CAST(p.policyname AS text),
+       format('CREATE POLICY %I ON %I.%I AS %s FOR %s TO %s', p.policyname, o.nspname, o.relname, p.permissive, p.cmd,
+              array_to_string(p.roles, ', ')) || COALESCE(' USING (' || p.qual || ')', '')
+           || COALESCE(' WITH CHECK (' || p.with_check || ')', ''),
+       format('DROP POLICY %I ON %I.%I', p.policyname, o.nspname, o.relname), 3
+FROM owned o JOIN pg_policies p ON p.schemaname = o.nspname AND p.tablename = o.relname
+UNION ALL
+SELECT o.nspname, o.relname, 'row-level security', '',
+       format('ALTER TABLE %I.%I ', o.nspname, o.relname)
+           || concat_ws(', ', CASE WHEN o.relrowsecurity THEN 'ENABLE ROW LEVEL SECURITY' END,
+                        CASE WHEN o.relforcerowsecurity THEN 'FORCE ROW LEVEL SECURITY' END),
+       format('ALTER TABLE %I.%I DISABLE ROW LEVEL SECURITY, NO FORCE ROW LEVEL SECURITY', o.nspname, o.relname), 4
+FROM owned o WHERE o.relrowsecurity OR o.relforcerowsecurity
+ORDER BY 1, 2, 7, 4
+)"),
+                                         {databases.join(QLatin1Char(','))});
+        QList<DroppedObject> dropped;
+        if (found.recordCount() == 0)
+            return dropped;
+        // The tables are taken first, so no drop waits unseen.
+        QStringList tables;
+        for (int i = 0; i < found.recordCount(); ++i) {
+            const QString table = found.at(i, 0).toString() + QLatin1Char('.') + found.at(i, 1).toString();
+            if (!tables.contains(table))
+                tables << table;
+        }
+        lockTablesToChange(db, tables);
+        for (int i = 0; i < found.recordCount(); ++i) {
+            db.exec(found.at(i, 5).toString());
+            QString database = found.at(i, 0).toString();
+            for (const QString &name : databases)
+                if (name.compare(database, Qt::CaseInsensitive) == 0)
+                    database = name;
+            dropped.append({database, found.at(i, 1).toString(), found.at(i, 2).toString(), found.at(i, 3).toString(),
+                            found.at(i, 4).toString()});
+        }
+        db.forgetPreparedStatements();
+        return dropped;
+    }
+
     QString nowExpr() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString likeOperator() const override { return QStringLiteral("ILIKE"); }
     QString todayExpr() const override { return QStringLiteral("CURRENT_DATE"); }

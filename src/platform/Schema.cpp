@@ -619,6 +619,30 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     // that fails leaves nothing half made.
     Transaction tx(db);
     db.dialect().lockSchema(db);
+    // What acts on the rows of the version and installation tables, which
+    // only the owner's start writes, goes before it reads or writes them,
+    // named in the notes.
+    bool tookAway = false;
+    QStringList databases;
+    for (const DatabaseDef &def : defs)
+        databases << def.name;
+    for (const SqlDialect::DroppedObject &o : db.dialect().dropOthersOnOwnersTables(db, databases)) {
+        const QString was = QStringLiteral(" It was: ") + o.definition;
+        QString table = o.table;
+        for (const TableDef *t : {&kVersionTable, &kInstallationTable})
+            if (t->name.compare(table, Qt::CaseInsensitive) == 0)
+                table = t->name;
+        noteUpgrade(o.database, table,
+                    o.name.isEmpty()
+                        ? QStringLiteral("the %1 on it, which the program does not use, was turned off: every "
+                                         "workstation's start reads its rows.%2")
+                              .arg(o.kind, was)
+                        : QStringLiteral("the %1 %2 on it, which the program did not make, was dropped: only the owner's "
+                                         "start writes its rows, and the %1 would act on them (one could stop every "
+                                         "upgrade).%3")
+                              .arg(o.kind, o.name, was));
+        tookAway = true;
+    }
     QList<int> versions;
     QStringList identities;
     for (const DatabaseDef &def : defs) {
@@ -641,9 +665,22 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
         upgrade = upgrade || (!fresh && (versions.at(i) != defs.at(i).version || identities.at(i).isEmpty()));
     if (upgrade)
         requireOwner(db, defs);
+    // The tables of each database to upgrade are taken before anything is
+    // changed: a session that holds one (a long report, one left idle in a
+    // transaction) is named while the start waits, and the start gives up
+    // after a while with nothing changed, rather than wait unseen in the
+    // middle of the upgrade.
+    if (upgrade) {
+        QStringList changed;
+        for (int i = 0; i < defs.size(); ++i)
+            if (versions.at(i) != defs.at(i).version)
+                for (const TableDef &table : defs.at(i).tables)
+                    changed << defs.at(i).name + QLatin1Char('.') + table.name;
+        db.dialect().lockTablesToChange(db, changed);
+    }
 
     QStringList created;
-    bool wrote = false;
+    bool wrote = tookAway;
     for (int i = 0; i < defs.size(); ++i) {
         const DatabaseDef &def = defs.at(i);
         const int version = versions.at(i);
@@ -698,10 +735,7 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     // Whatever grants were given since, the owner's start leaves only to
     // itself the writing of the version and installation rows and the
     // setting of counters.
-    QStringList names;
-    for (const DatabaseDef &def : defs)
-        names << def.name;
-    if (db.dialect().keepOwnersWrites(db, names))
+    if (db.dialect().keepOwnersWrites(db, databases))
         wrote = true;
     // A start that found every database up to date changed nothing: its
     // transaction ends without a commit, which would sync every file.

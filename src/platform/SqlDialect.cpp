@@ -16,6 +16,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <sys/stat.h>
 
@@ -76,6 +77,20 @@ DbError SqlDialect::failure(const QString &engineText, const QString &nativeCode
                                                : engineText;
     }
     return DbError(words, sql, kind, engineText);
+}
+
+namespace {
+std::atomic<int> g_lockWaitMs{SqlDialect::kSchemaLockWaitMs};
+}  // namespace
+
+int SqlDialect::lockWaitMs()
+{
+    return g_lockWaitMs.load();
+}
+
+void SqlDialect::setLockWaitMs(int ms)
+{
+    g_lockWaitMs = ms > 0 ? ms : kSchemaLockWaitMs;
 }
 
 void SqlDialect::lockSchema(Database &db) const

@@ -46,11 +46,32 @@ public:
     // when the transaction itself serialises writers.
     virtual QString schemaLockSql() const { return {}; }
     // Takes that lock; on a server whose lock another session holds (a
-    // workstation's start), waits at most kSchemaLockWaitMs, saying in words
-    // meanwhile (waitingNotice) that it waits, and then refuses naming
-    // the session that holds it.
+    // workstation's start), waits at most lockWaitMs(), saying in words
+    // meanwhile (notice) that it waits, and then refuses naming the session
+    // that holds it.
     virtual void lockSchema(Database &db) const;
     static constexpr int kSchemaLockWaitMs = 15000;
+    // How long a start waits for a lock another session holds (the
+    // schemas', a table an upgrade changes) before it gives up:
+    // kSchemaLockWaitMs, or what setLockWaitMs set (a test's few seconds;
+    // 0 sets kSchemaLockWaitMs again).
+    static int lockWaitMs();
+    static void setLockWaitMs(int ms);
+    // Takes, for the rest of the transaction, the tables an upgrade is
+    // about to change ("Database.table"), so that none of its statements
+    // waits unseen behind another session that holds one (a long report, a
+    // session left idle in a transaction). On a server each is tried every
+    // tenth of a second rather than waited for there; after a second
+    // notice() names the session that holds it (its program, user and since
+    // when), and after lockWaitMs() the start is refused
+    // (DbError::Kind::Busy) naming it, nothing changed. Nothing where the
+    // transaction's own lock covers every table (SQLite: its write lock,
+    // waited for by the busy handler).
+    virtual void lockTablesToChange(Database &db, const QStringList &tables) const
+    {
+        Q_UNUSED(db)
+        Q_UNUSED(tables)
+    }
     // An expression for the server's local clock, as a date and time.
     virtual QString nowExpr() const = 0;
     // An expression for the server's local date.
@@ -199,6 +220,25 @@ public:
     {
         Q_UNUSED(databases)
         return false;
+    }
+    // What the owner's start took away from the version and installation
+    // tables of `databases`: a trigger, rule or row-level policy on them
+    // (one a role given TRIGGER made, or a site's) would act on the rows
+    // only that start writes, and could stop every upgrade. Each is dropped
+    // (row-level security turned off with its policies), and returned with
+    // its definition for the upgrade's notes. Nothing when the connection
+    // does not own the tables, or on an engine without roles.
+    struct DroppedObject {
+        QString database;
+        QString table;
+        QString kind;  // "trigger", "rule", "policy", "row-level security"
+        QString name;
+        QString definition;
+    };
+    virtual QList<DroppedObject> dropOthersOnOwnersTables(Database &, const QStringList &databases) const
+    {
+        Q_UNUSED(databases)
+        return {};
     }
 
     QString createTableSql(const QString &database, const TableDef &table) const;

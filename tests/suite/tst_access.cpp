@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <condition_variable>
 #include <latch>
+#include <mutex>
 #include <unistd.h>
 #include <thread>
 
@@ -28,6 +31,7 @@
 #include "registration/frmOutPatientIndex.h"
 #include "registration/frmRegistration.h"
 #include "seafarer/Globals.h"
+#include "server/Schema.h"
 #include "server/Server.h"
 #include "suite/CurrentUser.h"
 #include "suite/LoginGuard.h"
@@ -1054,6 +1058,59 @@ TEST_P(AccessTest, AfterAnUpgradeThatMakesTablesAnewTheClerkSavesAndPrintsWithNo
     dropRole(db(), role);
 }
 
+// A wait for another session's lock of a few seconds, for the tests' time.
+struct ShortLockWait {
+    static constexpr int kMs = 3000;
+    ShortLockWait() { platform::SqlDialect::setLockWaitMs(kMs); }
+    ~ShortLockWait() { platform::SqlDialect::setLockWaitMs(0); }
+};
+
+// Runs `start` (a start that may wait for another session) and fails the
+// test in words of its own when it has not returned within the lock's wait
+// and a margin: the server then ends every session of the test's database
+// but `spared` (the test's own connection), so that a start that would
+// wait for ever returns and the test goes on instead of hanging.
+void startReturnsInTime(const platform::DbConfig &config, const QList<qint64> &spared, const std::function<void()> &start)
+{
+    const int limitMs = platform::SqlDialect::lockWaitMs() + 30000;
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool done = false, late = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (returned.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return done; }))
+            return;
+        late = true;
+        lock.unlock();
+        try {
+            auto ender = platform::Database::open(config, {});
+            const platform::Recordset others = ender->query(QStringLiteral(
+                "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+            for (int i = 0; i < others.recordCount(); ++i)
+                if (!spared.contains(others.at(i, 0).toLongLong()))
+                    ender->query(QStringLiteral("SELECT pg_terminate_backend(?)"), {others.at(i, 0)});
+        } catch (const platform::DbError &) {
+        }
+    });
+    const auto finish = qScopeGuard([&] {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        returned.notify_one();
+        watchdog.join();
+        if (late)
+            ADD_FAILURE() << "the start did not return within " << limitMs / 1000
+                          << " seconds (its wait for another session's lock and a margin): it was ended from the server";
+    });
+    start();
+}
+
+qint64 processOf(platform::Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+}
+
 // A start that finds the schemas' lock held (another workstation's start
 // creating or upgrading them) says within seconds that it waits and for
 // whom, goes on by itself once the lock is let go, and gives up naming the
@@ -1062,6 +1119,7 @@ TEST_P(AccessTest, AStartFindingAnotherStartAtWorkSaysItWaitsAndGivesUpNamingIt)
 {
     if (GetParam() != platform::DbConfig::Backend::Postgres)
         GTEST_SKIP() << "SQLite's start waits on the files' lock";
+    const ShortLockWait shortWait;
     const QString owner = db().scalar(QStringLiteral("SELECT CAST(current_user AS text)")).toString();
     struct Case {
         const char *how;
@@ -1091,23 +1149,26 @@ TEST_P(AccessTest, AStartFindingAnotherStartAtWorkSaysItWaitsAndGivesUpNamingIt)
         QElapsedTimer waited;
         waited.start();
         QString refused;
-        try {
-            server::openDatabase(m_db.config());
-        } catch (const platform::DbError &e) {
-            refused = e.message();
-        }
+        startReturnsInTime(m_db.config(), {processOf(db())}, [&] {
+            try {
+                server::openDatabase(m_db.config());
+            } catch (const platform::DbError &e) {
+                refused = e.message();
+            }
+        });
         ASSERT_EQ(script.notices().size(), 2) << script.notices().join('\n').toStdString();
         EXPECT_TRUE(script.notices().at(0).startsWith(QStringLiteral("Waiting for another workstation's start to finish with "
                                                                      "the databases: ")
                                                       + named))
             << script.notices().at(0).toStdString();
         EXPECT_TRUE(script.notices().at(0).contains(QStringLiteral("server process %1)").arg(process)));
+        EXPECT_TRUE(script.notices().at(0).endsWith(QStringLiteral("it gives up after 3 seconds.")));
         EXPECT_EQ(script.notices().at(1), QString()) << "the notice taken away";
         if (c.letGo) {
             EXPECT_EQ(refused, QString());
         } else {
-            EXPECT_GE(waited.elapsed(), platform::SqlDialect::kSchemaLockWaitMs);
-            EXPECT_TRUE(refused.startsWith(QStringLiteral("Another workstation's start has held the databases for over 15 "
+            EXPECT_GE(waited.elapsed(), ShortLockWait::kMs);
+            EXPECT_TRUE(refused.startsWith(QStringLiteral("Another workstation's start has held the databases for over 3 "
                                                           "seconds, and this start gave up waiting for it: ")
                                            + named))
                 << refused.toStdString();
@@ -1118,6 +1179,162 @@ TEST_P(AccessTest, AStartFindingAnotherStartAtWorkSaysItWaitsAndGivesUpNamingIt)
     ScriptedMessages script;
     EXPECT_NO_THROW(server::openDatabase(m_db.config()));
     EXPECT_TRUE(script.notices().isEmpty());
+}
+
+// Every table of the schemas with its identity: one made anew has another.
+QString tablesOf(platform::Database &db)
+{
+    return db
+        .scalar(QStringLiteral("SELECT string_agg(n.nspname || '.' || c.relname || ' ' || CAST(c.oid AS text), ', ' "
+                               "ORDER BY n.nspname, c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE c.relkind = 'r' AND n.nspname = ANY (string_to_array(lower(?), ','))"),
+                {server::databaseNames().join(QLatin1Char(','))})
+        .toString();
+}
+
+// The owner's upgrade that finds a table it makes anew held by another
+// session (a report left idle in its transaction) says within seconds
+// which session it waits for: its program, user and since when. Kept, the
+// start gives up after the limit with the versions and every table as
+// before; let go, the upgrade goes on and finishes.
+TEST_P(AccessTest, AnUpgradeWaitingForASessionThatHoldsItsTableNamesItAndGivesUpWithNothingChanged)
+{
+    if (GetParam() != platform::DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "SQLite's upgrade waits on the files' lock";
+    const ShortLockWait shortWait;
+    const QString owner = db().scalar(QStringLiteral("SELECT CAST(current_user AS text)")).toString();
+    db().exec(QStringLiteral("UPDATE Vestrel.tbSchemaVersion SET Version = 19"));
+    db().exec(QStringLiteral("UPDATE REGISTER.tbSchemaVersion SET Version = 6"));
+    const QStringList versionsBefore = versionsAndInstallations(db());
+    const QString tablesBefore = tablesOf(db());
+    m_db.close();
+    struct Case {
+        const char *how;
+        bool letGo;  // when the start says it waits
+    };
+    for (const Case &c : {Case{"a report kept open", false}, Case{"a report that ends", true}}) {
+        SCOPED_TRACE(c.how);
+        auto holder = m_db.openAnother();
+        holder->exec(QStringLiteral("SET application_name = 'site report'"));
+        const QString process = QString::number(processOf(*holder));
+        auto held = std::make_unique<platform::Transaction>(*holder);
+        holder->query(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam"));
+        const QDateTime since = holder->scalar(QStringLiteral("SELECT transaction_timestamp()")).toDateTime().toLocalTime();
+        const QString session =
+            QStringLiteral("a session of site report (database user %1, ").arg(owner);
+        const QString holding = QStringLiteral("server process %1), which has held it since %2 and is idle in its transaction")
+                                  .arg(process,
+                                       since.toString(since.date() == QDate::currentDate() ? QStringLiteral("HH:mm:ss")
+                                                                                          : QStringLiteral("MM/dd/yyyy HH:mm:ss")));
+
+        ScriptedMessages script;
+        script.onNotice([&](const QString &text) {
+            if (!text.isEmpty() && c.letGo)
+                held.reset();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        QString refused;
+        startReturnsInTime(m_db.config(), {}, [&] {
+            try {
+                m_db.open();
+            } catch (const platform::DbError &e) {
+                refused = e.message();
+            }
+        });
+        ASSERT_EQ(script.notices().size(), 2) << script.notices().join('\n').toStdString();
+        const QString &told = script.notices().at(0);
+        EXPECT_TRUE(told.startsWith(QStringLiteral("The upgrade of the databases waits for another session to let go of the "
+                                                   "table Vestrel.tbVestrelPhysicalExam: ")
+                                    + session))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(holding)) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("it gives up after 3 seconds, changing nothing."))) << told.toStdString();
+        EXPECT_EQ(script.notices().at(1), QString()) << "the notice taken away";
+        if (c.letGo) {
+            EXPECT_EQ(refused, QString());
+            continue;
+        }
+        EXPECT_GE(waited.elapsed(), ShortLockWait::kMs);
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("The upgrade of the databases waited over 3 seconds for another session "
+                                                      "to let go of the table Vestrel.tbVestrelPhysicalExam, and gave up: ")
+                                       + session))
+            << refused.toStdString();
+        EXPECT_TRUE(refused.contains(holding)) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(QStringLiteral("Nothing was changed. Start the program again once that session has ended")))
+            << refused.toStdString();
+        held.reset();
+        auto look = m_db.openAnother();
+        EXPECT_EQ(versionsAndInstallations(*look), versionsBefore);
+        EXPECT_EQ(tablesOf(*look), tablesBefore);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Version FROM Vestrel.tbSchemaVersion")).toInt(),
+              server::schemas::vestrel().version);
+    EXPECT_NE(tablesOf(db()), tablesBefore) << "the tables were made anew";
+}
+
+// A trigger a clerks' role made on a version table while it was granted
+// TRIGGER there (as GRANT ALL ON ALL TABLES gives it), a site's rule on
+// another, and row-level security with a policy on an installation table:
+// the owner's start drops each, naming it with its definition in the
+// notes, and the next upgrade finishes.
+TEST_P(AccessTest, TheOwnersStartDropsWhatActsOnTheVersionAndInstallationRowsAndNamesIt)
+{
+    if (GetParam() != platform::DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "roles and grants are the server's";
+    const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
+    grantClerk(db(), role);
+    db().exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA vestrel TO %1").arg(role));
+    db().exec(QStringLiteral("CREATE FUNCTION vestrel.site_charge_stamp() RETURNS trigger LANGUAGE plpgsql AS "
+                             "$$ BEGIN RAISE NOTICE '%', NEW.chargeid; RETURN NULL; END $$"));
+    {
+        auto as = platform::Database::open(asRole(m_db.config(), role), server::databaseNames());
+        as->exec(QStringLiteral("CREATE TRIGGER clerk_stamp AFTER INSERT ON vestrel.tbschemaversion FOR EACH ROW "
+                                "EXECUTE FUNCTION vestrel.site_charge_stamp()"));
+    }
+    db().exec(QStringLiteral("CREATE RULE site_keep AS ON DELETE TO register.tbschemaversion DO INSTEAD NOTHING"));
+    db().exec(QStringLiteral("ALTER TABLE patient_data.tbinstallation ENABLE ROW LEVEL SECURITY"));
+    db().exec(QStringLiteral("CREATE POLICY site_hide ON patient_data.tbinstallation USING (InstallationID = 'none')"));
+    const QStringList versionsBefore = versionsAndInstallations(db());
+    m_db.close();
+    m_db.open();  // the owner's start
+
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM pg_trigger WHERE NOT tgisinternal AND tgrelid IN "
+                                         "(CAST('vestrel.tbschemaversion' AS regclass), CAST('register.tbschemaversion' AS "
+                                         "regclass), CAST('patient_data.tbinstallation' AS regclass))) || ' ' || "
+                                         "(SELECT COUNT(*) FROM pg_rewrite WHERE ev_class = CAST('register.tbschemaversion' AS "
+                                         "regclass)) || ' ' || (SELECT COUNT(*) FROM pg_policy) || ' ' || "
+                                         "(SELECT CAST(relrowsecurity AS text) FROM pg_class WHERE oid = "
+                                         "CAST('patient_data.tbinstallation' AS regclass))"))
+                  .toString(),
+              QStringLiteral("0 0 0 false"));
+    const QString notes =
+        db().scalar(QStringLiteral("SELECT string_agg(Note, '\n' ORDER BY Note) FROM Patient_Data.tbUpgradeNote")).toString();
+    const char *named[] = {
+        "upgrade of Vestrel.tbSchemaVersion: the trigger clerk_stamp on it, which the program did not make, was dropped: only "
+        "the owner's start writes its rows, and the trigger would act on them (one could stop every upgrade). It was: "
+        "CREATE TRIGGER clerk_stamp AFTER INSERT ON vestrel.tbschemaversion FOR EACH ROW EXECUTE FUNCTION "
+        "vestrel.site_charge_stamp()",
+        "upgrade of REGISTER.tbSchemaVersion: the rule site_keep on it, which the program did not make, was dropped: ",
+        "It was: CREATE RULE site_keep AS\n    ON DELETE TO register.tbschemaversion DO INSTEAD NOTHING;",
+        "upgrade of Patient_Data.tbInstallation: the policy site_hide on it, which the program did not make, was dropped: ",
+        "It was: CREATE POLICY site_hide ON patient_data.tbinstallation AS PERMISSIVE FOR ALL TO public USING "
+        "(((installationid)::text = 'none'::text))",
+        "upgrade of Patient_Data.tbInstallation: the row-level security on it, which the program does not use, was turned "
+        "off: every workstation's start reads its rows. It was: ALTER TABLE patient_data.tbinstallation ENABLE ROW LEVEL "
+        "SECURITY"};
+    for (const char *note : named)
+        EXPECT_TRUE(notes.contains(QString::fromUtf8(note))) << note << "\nin:\n" << notes.toStdString();
+    EXPECT_EQ(versionsAndInstallations(db()), versionsBefore);
+
+    // The next upgrade writes the version rows and finishes.
+    db().exec(QStringLiteral("UPDATE Vestrel.tbSchemaVersion SET Version = 19"));
+    db().exec(QStringLiteral("UPDATE REGISTER.tbSchemaVersion SET Version = 6"));
+    m_db.close();
+    m_db.open();
+    EXPECT_EQ(versionsAndInstallations(db()), versionsBefore);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM REGISTER.tbSchemaVersion")).toInt(), 1);
+    dropRole(db(), role);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AccessTest, testing::ValuesIn(testBackends()), backendName);
