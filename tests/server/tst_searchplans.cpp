@@ -191,10 +191,12 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
         {"VESTREL..spVes_SearchByCompany", {"AR-BIG"}, kList, true},
         {"VESTREL..spVes_SearchOutPatient", {"2", "", "", "", "AR-BIG"}, kList, true},
         {"VESTREL..spVes_SearchOutPatient", {"2", "", "", "", "C7"}, kList, true},
-        // The bounded count of the company's registrations, then a look-up of
-        // each one's examinations: each of its 10,000 registrations read twice
-        // at most, as no index here is marked all-visible yet.
-        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}, 2 * 10000 + kRare, true},
+        // The bounded count of the company's registrations, then the
+        // registrations hashed while the examinations are walked, and each
+        // listed row's control number: each of its 10,000 registrations read
+        // twice at most and the 1,001 listed once more, as no index here is
+        // marked all-visible yet.
+        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}, 2 * 10000 + 1001 + kRare, true},
         {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "C7"}, kList, true},
         // Anywhere in the name; everything; by number.
         {"REGISTER..spReg_SearchExaminees", {"", "", ""}, kList, true},
