@@ -485,7 +485,9 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
         // its index into a hash (a set tested inside a CASE, which the
         // server neither joins nor estimates, so it walks the names index
         // until the list is full); the control numbers are then looked up
-        // for the examinations listed only.
+        // for the examinations listed only. The server hashes a set its
+        // hash memory holds (twice work_mem): 40,000 registrations take
+        // about 3 MB of the default 8.
         return db.query(QStringLiteral("SELECT MIN(A.Lastname) AS Lastname, MIN(A.Firstname) AS Firstname, A.Middlename, "
                                        "NULLIF(MAX((SELECT MAX(COALESCE(R.ControlNum, '')) %1)), '') AS ControlNum, A.HospNum "
                                        "FROM REGISTER.tbPhysicalExamination A WHERE (CASE WHEN (UPPER(A.idnum), A.HospNum) IN "
