@@ -86,13 +86,23 @@ std::vector<Target> targets()
     const QString large = qEnvironmentVariable("OSTREVANIC_BENCH_DATA");
     if (!small.isEmpty())
         out.push_back({QStringLiteral("sqlite_10k"), false, small});
-    if (!large.isEmpty())
-        out.push_back({QStringLiteral("sqlite_1m"), false, large});
+    // The large set's label names its size as the generator's stamp in its
+    // folder gives it: "1m", or "3m" for a set of 3,000,000 patients.
+    QString size = QStringLiteral("1m");
+    if (!large.isEmpty()) {
+        const QStringList stamps = QDir(large).entryList({QStringLiteral(".generated-*")}, QDir::Files | QDir::Hidden);
+        if (!stamps.isEmpty()) {
+            const int patients = stamps.first().section(QLatin1Char('-'), -2, -2).toInt();
+            if (patients >= 1000000 && patients % 1000000 == 0)
+                size = QStringLiteral("%1m").arg(patients / 1000000);
+        }
+        out.push_back({QStringLiteral("sqlite_") + size, false, large});
+    }
     if (!benchPgConfig(QString()).isEmpty()) {
         if (!small.isEmpty())
             out.push_back({QStringLiteral("postgres_10k"), true, QStringLiteral("ost_bench_small")});
         if (!large.isEmpty())
-            out.push_back({QStringLiteral("postgres_1m"), true, QStringLiteral("ost_bench_large")});
+            out.push_back({QStringLiteral("postgres_") + size, true, QStringLiteral("ost_bench_large")});
     }
     return out;
 }
@@ -242,8 +252,11 @@ const std::vector<Case> &cases()
         // A spread of company sizes: the registrations follow the companies'
         // rank (C1001 half the largest's, C1003 a seventh, C1010, C1030, C1100,
         // C1400). The largest, C1000, is inactive: the company pane lists it
-        // not, so no clerk lists it there; C1001 is the largest listed.
+        // not, so no clerk lists it there; C1001 is the largest listed. C1001
+        // and C1002 are under the threshold of the company's registrations at
+        // 1M (about 10,000 and 6,900) and over it at 3M (30,000 and 21,000).
         inquiryCompanyCase("inquiry_company_C1001", "C1001"),
+        inquiryCompanyCase("inquiry_company_C1002", "C1002"),
         inquiryCompanyCase("inquiry_company_C1003", "C1003"),
         inquiryCompanyCase("inquiry_company_C1010", "C1010"),
         inquiryCompanyCase("inquiry_company_C1030", "C1030"),

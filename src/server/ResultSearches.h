@@ -20,6 +20,16 @@ void registerSearchResultSelector(const QString &selector, platform::Procedures:
 // Selector '3' lists a company's examinees through its registrations when it
 // holds up to this many, else by walking the examinations by name.
 constexpr int kCompanyExamineeThreshold = 20000;
+// On PostgreSQL, where a look-up of one index entry costs several times
+// SQLite's and a set can be hashed once: through the registrations up to
+// kCompanyHashedWalkFrom of them; up to kCompanyHashedWalkUpTo the walk by
+// name tests each examination against the company's registrations hashed
+// once; above it (the walk being short) the walk looks each one up.
+constexpr int kCompanyHashedWalkFrom = 5000;
+constexpr int kCompanyHashedWalkUpTo = 40000;
+// The count of the company's registrations that chooses among those roads
+// stops at this bound on the connection's engine.
+int companyExamineeCountBound(const platform::Database &db);
 
 // VESTREL..spVes_SearchCompanyResult (selector, company code, last name,
 // hospital number): per client company code (the "D2", "QUAY", "S9", "B19",

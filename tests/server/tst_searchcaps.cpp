@@ -338,6 +338,14 @@ TEST_P(SearchCapsTest, TheCountsBeforeAListStopAtTheirThreshold)
     db.exec(numbered(QStringLiteral("Vestrel.tbVestrelCharges (HospNum, IDNum, RefNum, ItemID, Amount, TransDate, Status)"), many,
                      QStringLiteral("SELECT %1, %2, 'KR-' || i, 'CBC', 100, ?, ''").arg(hosp, visit)),
             when);
+    // The company's count goes further on PostgreSQL (to the bound of its
+    // hashed walk): as many more registrations of the company as that needs.
+    if (server::companyExamineeCountBound(db) > many)
+        db.exec(numbered(QStringLiteral("Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, FirstName, AccountNum, RefNum, Status, "
+                                        "TransDate)"),
+                         server::companyExamineeCountBound(db) - many,
+                         QStringLiteral("SELECT 'KX' || i || 'B', 'KX' || i, 'OTHER', 'F', 'AR-LISTED', 'KXR-' || i, '', ?")),
+                when);
     struct Case {
         const char *what;
         std::function<void()> run;
@@ -359,7 +367,7 @@ TEST_P(SearchCapsTest, TheCountsBeforeAListStopAtTheirThreshold)
         {"worklist", [this] { server::searchWorklist(db, TestDatabase::kDemoDay.addDays(-5), QString(), QStringLiteral("POSTENTRY")); },
          server::kWorklistVisitThreshold},
         {"company inquiry", procedure("VESTREL..spVes_SearchResult", {"3", "", "", "", "", "AR-LISTED"}),
-         server::kCompanyExamineeThreshold + 1},
+         server::companyExamineeCountBound(db)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -191,10 +191,12 @@ TEST_F(SearchPlanTest, NameSearchesReadTheirRowsThroughAnIndex)
         {"VESTREL..spVes_SearchByCompany", {"AR-BIG"}, kList, true},
         {"VESTREL..spVes_SearchOutPatient", {"2", "", "", "", "AR-BIG"}, kList, true},
         {"VESTREL..spVes_SearchOutPatient", {"2", "", "", "", "C7"}, kList, true},
-        // The bounded count of the company's registrations, then a look-up of
-        // each one's examinations: each of its 10,000 registrations read twice
-        // at most, as no index here is marked all-visible yet.
-        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}, 2 * 10000 + kRare, true},
+        // The bounded count of the company's registrations, then the
+        // registrations hashed while the examinations are walked, and each
+        // listed row's control number: each of its 10,000 registrations read
+        // twice at most and the 1,001 listed once more, as no index here is
+        // marked all-visible yet.
+        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}, 2 * 10000 + 1001 + kRare, true},
         {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "C7"}, kList, true},
         // Anywhere in the name; everything; by number.
         {"REGISTER..spReg_SearchExaminees", {"", "", ""}, kList, true},
@@ -261,9 +263,10 @@ TEST_F(SearchPlanTest, BoundedListsReadNoLargeTableWholeAndStartNoParallelWorker
         const char *reads = nullptr;  // an index some statement must read
     };
     const Case cases[] = {
-        // A company of half the registrations and one of 200, each read
-        // through them (the first may read the registrations whole).
-        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}, "ixphysicalexamadmission"},
+        // A company of half the registrations, its examinations walked by
+        // name and tested against its registrations hashed once, and one of
+        // 200, read through them.
+        {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}, "ixphysicalexamnames"},
         {"VESTREL..spVes_SearchResult", {"3", "", "", "", "", "C7"}, "ixphysicalexamadmission"},
         // One common last name, and a prefix of two.
         {"Vestrel..spVes_SearchRequestCancellationPerExam", {"SANTOS"}, "ixvestrelchargekeyname"},
@@ -336,7 +339,7 @@ TEST_F(SearchPlanTest, TheCountsBeforeAListReadTheirIndexUpToTheThresholdOnly)
         {"patient search, SAN", patients("SAN", ""), "ixworklistkeyname", server::kPatientNameThreshold},
         {"patient search, first name MA", patients("", "MA"), "ixworklistkeyfirstname", server::kPatientNameThreshold},
         {"company inquiry, BIG", procedure("VESTREL..spVes_SearchResult", {"3", "", "", "", "", "BIG"}),
-         "ixvestrelrequestaccountadmission", server::kCompanyExamineeThreshold + 1},
+         "ixvestrelrequestaccountadmission", server::companyExamineeCountBound(db())},
     };
     // The entries a step of a plan run read: the rows it gave and those its filter left out.
     const QRegularExpression step(QStringLiteral("actual rows=(\\d+)[^\\n]*(?:\\n(?!\\s*->)[^\\n]*)*"));
@@ -365,6 +368,64 @@ TEST_F(SearchPlanTest, TheCountsBeforeAListReadTheirIndexUpToTheThresholdOnly)
     ASSERT_FALSE(inquiry.isEmpty());
     const QString walk = planOf(db(), inquiry.last());
     EXPECT_TRUE(walk.contains(QLatin1String("Index Only Scan using ixphysicalexamnames"))) << walk.toStdString();
+}
+
+// The company inquiry on tables vacuumed as the server's autovacuum keeps a
+// clinic's, each of its roads on 100,000 registrations: C7's 200 read
+// through them, MID's 6,000 hashed once while the examinations are walked by
+// name, and BIG's 50,000 with each examination walked looked up. Each reads the
+// registrations and the examinations from index entries alone: no step reads
+// either table's rows, none fetches a row to see whether it is visible, and
+// no registration or examination is looked up more than once.
+TEST_F(SearchPlanTest, TheCompanyInquiryReadsIndexEntriesOnly)
+{
+    const QRegularExpression rowsRead(
+        QStringLiteral("(Seq Scan|Bitmap Heap Scan|Index Scan using \\w+) on (tbvestrelrequest|tbphysicalexamination)"));
+    const QRegularExpression heapFetched(QStringLiteral("Heap Fetches: [1-9]"));
+    const QRegularExpression lookUps(QStringLiteral("Index Only Scan using (\\w+) on \\w+ \\w+ +\\(cost=[^)]*\\) \\(actual rows=\\d+ loops=(\\d+)\\)"));
+    auto vacuumed = [this] {
+        for (const char *table : {"Vestrel.tbVestrelRequest", "REGISTER.tbPhysicalExamination"})
+            db().exec(QStringLiteral("VACUUM (ANALYZE) ") + QLatin1String(table));
+    };
+    struct Road {
+        const char *company;
+        QStringList reads;  // the indexes the list reads, in any order
+        const char *lookedUp;  // the index looked up once a row walked or read, if any
+    };
+    auto inquiry = [&](const Road &road) {
+        SCOPED_TRACE(road.company);
+        const QList<RanStatement> ran = statementsRun(
+            [&] { callWithTexts(db(), "VESTREL..spVes_SearchResult", {"3", "", "", "", "", QLatin1String(road.company)}); });
+        ASSERT_FALSE(ran.isEmpty());
+        for (const RanStatement &s : ran) {
+            const QString p = planOf(db(), s, true);
+            EXPECT_FALSE(p.contains(rowsRead)) << p.toStdString();
+            EXPECT_FALSE(p.contains(heapFetched)) << p.toStdString();
+        }
+        // The list, the last statement.
+        const QString list = planOf(db(), ran.last(), true);
+        for (const QString &index : road.reads)
+            EXPECT_TRUE(list.contains(QStringLiteral("Index Only Scan using %1 on ").arg(index))) << index.toStdString() << "\n"
+                                                                                                << list.toStdString();
+        // Beyond the 1,001 rows listed (each one's control number), only the
+        // road's own look-ups repeat a scan.
+        for (auto m = lookUps.globalMatch(list); m.hasNext();) {
+            const QRegularExpressionMatch one = m.next();
+            if (one.captured(2).toInt() > 1001) {
+                EXPECT_EQ(one.captured(1).toStdString(), road.lookedUp ? road.lookedUp : "") << list.toStdString();
+            }
+        }
+    };
+    addRegistrations(20001, 100000);
+    db().exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoCompany (CompanyID, Company, AccountNum, Status) "
+                             "VALUES ('MID', 'MID COMPANY', 'AR-MID', 'A')"));
+    db().exec(QStringLiteral("UPDATE Vestrel.tbVestrelRequest SET AccountNum = 'AR-MID' WHERE AccountNum <> 'AR-BIG' "
+                             "AND IDNum IN (SELECT 'E' || i FROM generate_series(1, 12000) AS i)"));
+    vacuumed();
+    const QString names = QStringLiteral("ixphysicalexamnames"), registrations = QStringLiteral("ixvestrelrequestaccountadmission");
+    inquiry({"C7", {registrations, QStringLiteral("ixphysicalexamadmission")}, "ixphysicalexamadmission"});
+    inquiry({"MID", {names, registrations}, nullptr});
+    inquiry({"BIG", {names, registrations}, "ixvestrelrequestaccountadmission"});
 }
 
 // Names the server's statistics do not know yet, added after the last

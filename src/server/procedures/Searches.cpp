@@ -437,7 +437,13 @@ Recordset searchCompanyResult(Database &db, const QVariantList &args)
 // about sqrt(list length x examinations x registrations per examination)
 // registrations, some 20,000 at a clinic's 200,000 examinations, so neither
 // reads many more entries than that at any company size
-// (kCompanyExamineeThreshold).
+// (kCompanyExamineeThreshold). PostgreSQL's look-up of an entry costs
+// several times SQLite's, but it can hash the company's registrations once
+// and test each examination walked against the hash, at a fraction of a
+// look-up: its walk pays off from about 5,000 registrations
+// (kCompanyHashedWalkFrom), and looks each examination up again only where
+// the hash of a very large company costs more than its short walk
+// (kCompanyHashedWalkUpTo).
 
 // Selector '3' (account or company code in the sixth place): the company's
 // examinees with stored seafarer examinations, by name.
@@ -451,14 +457,17 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
     const int registrations =
         db.scalar(db.dialect().countUpToSql(QStringLiteral("Vestrel.tbVestrelRequest"), QStringLiteral("R"),
                                             QStringLiteral("ixVestrelRequestAccountAdmission"), QStringLiteral("R.IDNum"),
-                                            QStringLiteral("R.AccountNum = ?"), server::kCompanyExamineeThreshold + 1),
+                                            QStringLiteral("R.AccountNum = ?"), server::companyExamineeCountBound(db)),
                   {account})
             .toInt();
+    const bool hashes = db.config().backend == platform::DbConfig::Backend::Postgres;
     const QString byName = nameOrder(db, {QStringLiteral("A.Lastname"), QStringLiteral("A.Firstname")});
     const QString groups = QStringLiteral(" GROUP BY %1, A.Middlename, A.HospNum ORDER BY %1, A.Middlename, A.HospNum LIMIT %2")
                                .arg(byName)
                                .arg(kSearchLimit);
-    if (registrations <= server::kCompanyExamineeThreshold) {
+    const QString registration = QStringLiteral("FROM Vestrel.tbVestrelRequest R WHERE R.IDNum = UPPER(A.idnum) "
+                                                "AND R.HospNum = A.HospNum AND R.AccountNum = ? AND COALESCE(R.Status, '') <> 'C'");
+    if (registrations <= (hashes ? server::kCompanyHashedWalkFrom : server::kCompanyExamineeThreshold)) {
         // The company's registrations first, then each one's examinations
         // looked up by its admission; both read from indexes alone.
         const QString examinations = db.dialect().lookUpJoin(
@@ -472,11 +481,27 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
                             + groups,
                         {account});
     }
+    if (hashes && registrations <= server::kCompanyHashedWalkUpTo) {
+        // The examinations in the names index's order, each tested against
+        // the company's admissions, read once from the account's range of
+        // its index into a hash (a set tested inside a CASE, which the
+        // server neither joins nor estimates, so it walks the names index
+        // until the list is full); the control numbers are then looked up
+        // for the examinations listed only. The server hashes a set its
+        // hash memory holds (twice work_mem): 40,000 registrations take
+        // about 3 MB of the default 8.
+        return db.query(QStringLiteral("SELECT MIN(A.Lastname) AS Lastname, MIN(A.Firstname) AS Firstname, A.Middlename, "
+                                       "NULLIF(MAX((SELECT MAX(COALESCE(R.ControlNum, '')) %1)), '') AS ControlNum, A.HospNum "
+                                       "FROM REGISTER.tbPhysicalExamination A WHERE (CASE WHEN (UPPER(A.idnum), A.HospNum) IN "
+                                       "(SELECT R.IDNum, R.HospNum FROM Vestrel.tbVestrelRequest R WHERE R.AccountNum = ? "
+                                       "AND COALESCE(R.Status, '') <> 'C') THEN 1 END) IS NOT NULL")
+                            .arg(registration)
+                            + groups,
+                        {account, account});
+    }
     // The examinations in the names index's order, each looked up among the
     // company's registrations (a value per row, which no engine turns into a
     // join of every row), grouped as they come until the list is full.
-    const QString registration = QStringLiteral("FROM Vestrel.tbVestrelRequest R WHERE R.IDNum = UPPER(A.idnum) "
-                                                "AND R.HospNum = A.HospNum AND R.AccountNum = ? AND COALESCE(R.Status, '') <> 'C'");
     // The largest control number, "" when the registrations have none, and
     // null when the examination is not the company's.
     return db.query(QStringLiteral("SELECT MIN(A.Lastname) AS Lastname, MIN(A.Firstname) AS Firstname, A.Middlename, "
@@ -597,6 +622,12 @@ void registerSearchResultSelector(const QString &selector, platform::Procedures:
 void registerCompanyResultStore(const QString &companyCode, CompanyResultStore store)
 {
     procedures::companyStores().insert(companyCode.trimmed().toUpper(), std::move(store));
+}
+
+int companyExamineeCountBound(const platform::Database &db)
+{
+    return (db.config().backend == platform::DbConfig::Backend::Postgres ? kCompanyHashedWalkUpTo : kCompanyExamineeThreshold)
+           + 1;
 }
 
 }  // namespace server
