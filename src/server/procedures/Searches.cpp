@@ -489,13 +489,16 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
         // until the list is full); the control numbers are then looked up
         // for the examinations listed only. The server hashes a set its
         // hash memory holds (twice work_mem): 40,000 registrations take
-        // about 3 MB of the default 8.
+        // about 3 MB of the default 8. Each examination walked is tested
+        // with its admission's caseless key, which folds ASCII letters
+        // alone (as SQLite's UPPER does) without the server's locale: a
+        // fifth of the walk's time at 1M.
         return db.query(QStringLiteral("SELECT MIN(A.Lastname) AS Lastname, MIN(A.Firstname) AS Firstname, A.Middlename, "
                                        "NULLIF(MAX((SELECT MAX(COALESCE(R.ControlNum, '')) %1)), '') AS ControlNum, A.HospNum "
-                                       "FROM REGISTER.tbPhysicalExamination A WHERE (CASE WHEN (UPPER(A.idnum), A.HospNum) IN "
+                                       "FROM REGISTER.tbPhysicalExamination A WHERE (CASE WHEN (%2, A.HospNum) IN "
                                        "(SELECT R.IDNum, R.HospNum FROM Vestrel.tbVestrelRequest R WHERE R.AccountNum = ? "
                                        "AND COALESCE(R.Status, '') <> 'C') THEN 1 END) IS NOT NULL")
-                            .arg(registration)
+                            .arg(registration, db.dialect().caselessKey(QStringLiteral("A.idnum")))
                             + groups,
                         {account, account});
     }
