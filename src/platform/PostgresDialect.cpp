@@ -669,6 +669,13 @@ ORDER BY 1, 2
         auto add = [&](const QString &kind, const QString &name, const QString &sql, bool required) {
             out << StoredObject{kind, name, sql, sql, {}, required};
         };
+        // Each row of a statement on the table's catalogue (%1 its oid): a
+        // name, then the statement that sets it.
+        auto addEach = [&](const QString &kind, const QString &catalogue, const QVariantList &values, bool required) {
+            const Recordset rows = db.query(catalogue.arg(tableOid()), values);
+            for (int i = 0; i < rows.recordCount(); ++i)
+                add(kind, rows.at(i, 0).toString(), rows.at(i, 1).toString(), required);
+        };
         const Recordset security = db.query(
             QStringLiteral("SELECT relrowsecurity, relforcerowsecurity FROM pg_class WHERE oid = %1").arg(tableOid()),
             {database, table});
@@ -677,7 +684,7 @@ ORDER BY 1, 2
         if (security.recordCount() == 1 && security.at(0, 1).toBool())
             add(QStringLiteral("row-level security"), table, QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(on), true);
 
-        const Recordset policies = db.query(
+        addEach(QStringLiteral("policy"),
             QStringLiteral(
                 "SELECT p.polname, format('CREATE POLICY %I ON %s AS %s FOR %s TO %s', p.polname, CAST(? AS text), "
                 "CASE WHEN p.polpermissive THEN 'PERMISSIVE' ELSE 'RESTRICTIVE' END, "
@@ -687,11 +694,8 @@ ORDER BY 1, 2
                 "ORDER BY r.n) FROM unnest(p.polroles) WITH ORDINALITY AS r(role, n))) "
                 "|| COALESCE(' USING (' || pg_get_expr(p.polqual, p.polrelid) || ')', '') "
                 "|| COALESCE(' WITH CHECK (' || pg_get_expr(p.polwithcheck, p.polrelid) || ')', '') "
-                "FROM pg_policy p WHERE p.polrelid = %1 ORDER BY 1")
-                .arg(tableOid()),
-            {on, database, table});
-        for (int i = 0; i < policies.recordCount(); ++i)
-            add(QStringLiteral("policy"), policies.at(i, 0).toString(), policies.at(i, 1).toString(), true);
+                "FROM pg_policy p WHERE p.polrelid = %1 ORDER BY 1"),
+            {on, database, table}, true);
 
         // A rule the site disabled (or set to apply on a replica only, or
         // always) is set so again.
@@ -715,18 +719,15 @@ ORDER BY 1, 2
         // A publication naming the table itself, with the columns and the
         // condition it publishes (one of all tables, or of the schema,
         // takes the new table by itself).
-        const Recordset publications = db.query(
+        addEach(QStringLiteral("membership in the publication"),
             QStringLiteral(
                 "SELECT p.pubname, format('ALTER PUBLICATION %I ADD TABLE %s', p.pubname, CAST(? AS text)) "
                 "|| COALESCE(' (' || (SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY k.n) "
                 "FROM unnest(CAST(r.prattrs AS int2[])) WITH ORDINALITY AS k(attnum, n) "
                 "JOIN pg_attribute a ON a.attrelid = r.prrelid AND a.attnum = k.attnum) || ')', '') "
                 "|| COALESCE(' WHERE (' || pg_get_expr(r.prqual, r.prrelid) || ')', '') "
-                "FROM pg_publication_rel r JOIN pg_publication p ON p.oid = r.prpubid WHERE r.prrelid = %1 ORDER BY 1")
-                .arg(tableOid()),
-            {on, database, table});
-        for (int i = 0; i < publications.recordCount(); ++i)
-            add(QStringLiteral("membership in the publication"), publications.at(i, 0).toString(), publications.at(i, 1).toString(), true);
+                "FROM pg_publication_rel r JOIN pg_publication p ON p.oid = r.prpubid WHERE r.prrelid = %1 ORDER BY 1"),
+            {on, database, table}, true);
 
         // Comments on the table and its columns.
         const Recordset comments = db.query(
