@@ -669,8 +669,9 @@ ORDER BY 1, 2
         auto add = [&](const QString &kind, const QString &name, const QString &sql, bool required) {
             out << StoredObject{kind, name, sql, sql, {}, required};
         };
-        // Each row of a statement on the table's catalogue (%1 its oid): a
-        // name, then the statement that sets it.
+        // Each row of a statement on the table's catalogue: a name, then the
+        // statement that sets it. %1 takes the fixed look-up of the table's
+        // oid (tableOid()); its schema and name are bound, last in `values`.
         auto addEach = [&](const QString &kind, const QString &catalogue, const QVariantList &values, bool required) {
             const Recordset rows = db.query(catalogue.arg(tableOid()), values);
             for (int i = 0; i < rows.recordCount(); ++i)
