@@ -297,23 +297,19 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
         // shown: it is no text.
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString line = QString(utf8(bytes)).trimmed();
-        if (utf8.hasError()) {
-            problems << QStringLiteral("Line %1 of the settings file %2 is not UTF-8 text (an editor saved it in another "
-                                       "encoding, such as Latin-1 or what Windows calls \"ANSI\"): save the file as "
-                                       "UTF-8.")
-                            .arg(number)
-                            .arg(shown);
+        // A line refused as a whole: a group it opens is refused with it.
+        auto refuseLine = [&](const QString &why) {
+            problems << QStringLiteral("Line %1 of the settings file %2 %3").arg(QString::number(number), shown, why);
             if (bytes.startsWith('['))
                 groupRefused = true;
+        };
+        if (utf8.hasError()) {
+            refuseLine(QStringLiteral("is not UTF-8 text (an editor saved it in another encoding, such as Latin-1 or what "
+                                      "Windows calls \"ANSI\"): save the file as UTF-8."));
             continue;
         }
         if (line.contains(QChar(u'\0'))) {
-            problems << QStringLiteral("Line %1 of the settings file %2 holds a NUL byte, which no setting holds: write "
-                                       "the line again in a text editor.")
-                            .arg(number)
-                            .arg(shown);
-            if (bytes.startsWith('['))
-                groupRefused = true;
+            refuseLine(QStringLiteral("holds a NUL byte, which no setting holds: write the line again in a text editor."));
             continue;
         }
         const QString where = QStringLiteral("%1 (line %2)").arg(shown).arg(number);

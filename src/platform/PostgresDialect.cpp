@@ -669,13 +669,20 @@ ORDER BY 1, 2
         auto add = [&](const QString &kind, const QString &name, const QString &sql, bool required) {
             out << StoredObject{kind, name, sql, sql, {}, required};
         };
-        // Each row of a statement on the table's catalogue: a name, then the
-        // statement that sets it. %1 takes the fixed look-up of the table's
-        // oid (tableOid()); its schema and name are bound, last in `values`.
+        // Each row of a statement on the table's catalogue: a name, the
+        // statement that makes it, and where it has one the statement that
+        // sets its state again (null where it has none). %1 takes the fixed
+        // look-up of the table's oid (tableOid()); its schema and name are
+        // bound, last in `values`.
         auto addEach = [&](const QString &kind, const QString &catalogue, const QVariantList &values, bool required) {
             const Recordset rows = db.query(catalogue.arg(tableOid()), values);
-            for (int i = 0; i < rows.recordCount(); ++i)
+            for (int i = 0; i < rows.recordCount(); ++i) {
                 add(kind, rows.at(i, 0).toString(), rows.at(i, 1).toString(), required);
+                if (rows.fieldCount() > 2 && !rows.at(i, 2).isNull()) {
+                    out.last().stateSql << rows.at(i, 2).toString();
+                    out.last().definition += QStringLiteral("; ") + out.last().stateSql.last();
+                }
+            }
         };
         const Recordset security = db.query(
             QStringLiteral("SELECT relrowsecurity, relforcerowsecurity FROM pg_class WHERE oid = %1").arg(tableOid()),
@@ -700,22 +707,12 @@ ORDER BY 1, 2
 
         // A rule the site disabled (or set to apply on a replica only, or
         // always) is set so again.
-        const Recordset rules = db.query(
-            QStringLiteral("SELECT rulename, pg_get_ruledef(oid), quote_ident(rulename), "
-                           "CASE ev_enabled WHEN 'D' THEN 'DISABLE' WHEN 'R' THEN 'ENABLE REPLICA' WHEN 'A' THEN 'ENABLE ALWAYS' END "
-                           "FROM pg_rewrite WHERE ev_class = %1 AND rulename <> '_RETURN' ORDER BY 1")
-                .arg(tableOid()),
-            {database, table});
-        for (int i = 0; i < rules.recordCount(); ++i) {
-            QString sql = rules.at(i, 1).toString().trimmed();
-            if (sql.endsWith(QLatin1Char(';')))
-                sql.chop(1);
-            add(QStringLiteral("rule"), rules.at(i, 0).toString(), sql, true);
-            if (!rules.at(i, 3).toString().isEmpty()) {
-                out.last().stateSql << QStringLiteral("ALTER TABLE %1 %2 RULE %3").arg(on, rules.at(i, 3).toString(), rules.at(i, 2).toString());
-                out.last().definition += QStringLiteral("; ") + out.last().stateSql.last();
-            }
-        }
+        addEach(QStringLiteral("rule"),
+            QStringLiteral("SELECT rulename, regexp_replace(btrim(pg_get_ruledef(oid)), ';$', ''), "
+                           "CASE WHEN ev_enabled <> 'O' THEN format('ALTER TABLE %s %s RULE %I', CAST(? AS text), "
+                           "CASE ev_enabled WHEN 'D' THEN 'DISABLE' WHEN 'R' THEN 'ENABLE REPLICA' ELSE 'ENABLE ALWAYS' END, "
+                           "rulename) END FROM pg_rewrite WHERE ev_class = %1 AND rulename <> '_RETURN' ORDER BY 1"),
+            {on, database, table}, true);
 
         // A publication naming the table itself, with the columns and the
         // condition it publishes (one of all tables, or of the schema,
@@ -731,20 +728,15 @@ ORDER BY 1, 2
             {on, database, table}, true);
 
         // Comments on the table and its columns.
-        const Recordset comments = db.query(
-            QStringLiteral("SELECT COALESCE(a.attname, ''), CASE WHEN d.objsubid = 0 THEN format('COMMENT ON TABLE %s IS %L', "
-                           "CAST(? AS text), d.description) ELSE format('COMMENT ON COLUMN %s.%I IS %L', CAST(? AS text), "
-                           "a.attname, d.description) END FROM pg_description d "
+        addEach(QStringLiteral("comment"),
+            QStringLiteral("SELECT CASE WHEN d.objsubid = 0 THEN 'on the table' ELSE 'on the column ' || a.attname END, "
+                           "CASE WHEN d.objsubid = 0 THEN format('COMMENT ON TABLE %s IS %L', CAST(? AS text), d.description) "
+                           "ELSE format('COMMENT ON COLUMN %s.%I IS %L', CAST(? AS text), a.attname, d.description) END "
+                           "FROM pg_description d "
                            "LEFT JOIN pg_attribute a ON a.attrelid = d.objoid AND a.attnum = d.objsubid AND d.objsubid > 0 "
                            "WHERE d.classoid = CAST('pg_class' AS regclass) AND d.objoid = %1 "
-                           "AND (d.objsubid = 0 OR NOT a.attisdropped) ORDER BY d.objsubid")
-                .arg(tableOid()),
-            {on, on, database, table});
-        for (int i = 0; i < comments.recordCount(); ++i) {
-            const QString column = comments.at(i, 0).toString();
-            add(QStringLiteral("comment"), column.isEmpty() ? QStringLiteral("on the table") : QStringLiteral("on the column ") + column,
-                comments.at(i, 1).toString(), false);
-        }
+                           "AND (d.objsubid = 0 OR NOT a.attisdropped) ORDER BY d.objsubid"),
+            {on, on, database, table}, false);
 
         // Storage options of the table and of its TOAST table.
         const QString storage =
@@ -761,31 +753,19 @@ ORDER BY 1, 2
             add(QStringLiteral("storage options"), table, QStringLiteral("ALTER TABLE %1 SET (%2)").arg(on, storage), false);
 
         // The statistics a column gathers beyond the server's default.
-        const Recordset targets = db.query(
-            QStringLiteral("SELECT attname, format('ALTER TABLE %s ALTER COLUMN %I SET STATISTICS %s', CAST(? AS text), attname, "
-                           "attstattarget) FROM pg_attribute WHERE attrelid = %1 AND attnum > 0 AND NOT attisdropped "
-                           "AND COALESCE(attstattarget, -1) >= 0 ORDER BY attnum")
-                .arg(tableOid()),
-            {on, database, table});
-        for (int i = 0; i < targets.recordCount(); ++i)
-            add(QStringLiteral("statistics target"), QStringLiteral("of the column ") + targets.at(i, 0).toString(),
-                targets.at(i, 1).toString(), false);
+        addEach(QStringLiteral("statistics target"),
+            QStringLiteral("SELECT 'of the column ' || attname, format('ALTER TABLE %s ALTER COLUMN %I SET STATISTICS %s', "
+                           "CAST(? AS text), attname, attstattarget) FROM pg_attribute WHERE attrelid = %1 AND attnum > 0 "
+                           "AND NOT attisdropped AND COALESCE(attstattarget, -1) >= 0 ORDER BY attnum"),
+            {on, database, table}, false);
 
         // Extended statistics, with a target of their own where they have one.
-        const Recordset extended = db.query(
+        addEach(QStringLiteral("extended statistics"),
             QStringLiteral("SELECT s.stxname, pg_get_statisticsobjdef(s.oid), "
                            "CASE WHEN COALESCE(s.stxstattarget, -1) >= 0 THEN format('ALTER STATISTICS %I.%I SET STATISTICS %s', "
                            "n.nspname, s.stxname, s.stxstattarget) END "
-                           "FROM pg_statistic_ext s JOIN pg_namespace n ON n.oid = s.stxnamespace WHERE s.stxrelid = %1 ORDER BY 1")
-                .arg(tableOid()),
-            {database, table});
-        for (int i = 0; i < extended.recordCount(); ++i) {
-            add(QStringLiteral("extended statistics"), extended.at(i, 0).toString(), extended.at(i, 1).toString(), false);
-            if (!extended.at(i, 2).isNull()) {
-                out.last().stateSql << extended.at(i, 2).toString();
-                out.last().definition += QStringLiteral("; ") + out.last().stateSql.last();
-            }
-        }
+                           "FROM pg_statistic_ext s JOIN pg_namespace n ON n.oid = s.stxnamespace WHERE s.stxrelid = %1 ORDER BY 1"),
+            {database, table}, false);
         return out;
     }
 
