@@ -170,6 +170,20 @@ TEST_P(SearchCapsTest, TheCompanyResultListIsTheSameAtEveryCompanySize)
         EXPECT_EQ(key(rs.recordCount() - 1), c.last) << c.what;
         for (int r = 1; r < rs.recordCount(); ++r)
             ASSERT_LT(rs.at(r - 1, 1).toString(), rs.at(r, 1).toString()) << c.what << ", row " << r;
+        // Row for row the examinations of the company's registrations that
+        // are not cancelled, by name.
+        const Recordset expected = db.query(
+            QStringLiteral("SELECT A.HospNum, MAX(R.ControlNum) FROM REGISTER.tbPhysicalExamination A "
+                           "JOIN Vestrel.tbVestrelRequest R ON R.IDNum = UPPER(A.idnum) AND R.HospNum = A.HospNum "
+                           "WHERE R.AccountNum = COALESCE((SELECT AccountNum FROM BUILD_FILE.tbCoCompany WHERE CompanyID = ?), ?) "
+                           "AND COALESCE(R.Status, '') <> 'C' GROUP BY A.Lastname, A.Firstname, A.Middlename, A.HospNum "
+                           "ORDER BY UPPER(A.Lastname), UPPER(A.Firstname), A.Middlename, A.HospNum LIMIT %1")
+                .arg(kCut),
+            {c.account, c.account});
+        ASSERT_EQ(expected.recordCount(), c.rows) << c.what;
+        for (int r = 0; r < c.rows; ++r)
+            ASSERT_EQ(key(r), expected.at(r, 0).toString() + QLatin1Char('/') + expected.at(r, 1).toString())
+                << c.what << ", row " << r;
     }
 }
 

@@ -43,7 +43,7 @@ QList<RanStatement> countsRun(const std::function<void()> &run)
 {
     QList<RanStatement> counts;
     for (const RanStatement &s : statementsRun(run))
-        if (s.sql.startsWith(QLatin1String("SELECT COUNT(*) FROM (")))
+        if (s.sql.startsWith(QLatin1String("SELECT COUNT(*) FROM (")) || s.sql.startsWith(QLatin1String("SELECT COUNT(*), ")))
             counts << s;
     return counts;
 }

@@ -31,7 +31,8 @@ struct RanStatement {
 // The statements the layer runs while `run` runs, in order (every
 // connection's, through the statement observer).
 QList<RanStatement> statementsRun(const std::function<void()> &run);
-// Of those, the counts a list takes before it is read (to choose its road).
+// Of those, the counts a list takes before it is read (to choose its road),
+// the count in their first column.
 QList<RanStatement> countsRun(const std::function<void()> &run);
 // The engine's plan of a statement: SQLite's EXPLAIN QUERY PLAN, a line a
 // step ("SEARCH A USING INDEX ..."), or PostgreSQL's EXPLAIN, with the

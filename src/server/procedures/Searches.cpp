@@ -440,10 +440,62 @@ Recordset searchCompanyResult(Database &db, const QVariantList &args)
 // (kCompanyExamineeThreshold). PostgreSQL's look-up of an entry costs
 // several times SQLite's, but it can hash the company's registrations once
 // and test each examination walked against the hash, at a fraction of a
-// look-up: its walk pays off from about 5,000 registrations
+// look-up (and most of them first against a bitmap of the company's
+// hospital numbers, which the count brings, at a fraction of the hash's
+// test): its walk pays off from about 5,000 registrations
 // (kCompanyHashedWalkFrom), and looks each examination up again only where
 // the hash of a very large company costs more than its short walk
 // (kCompanyHashedWalkUpTo).
+
+// PostgreSQL: the company's registrations counted up to `bound`, in one
+// reading of the account's range of its index with, where the count is
+// within (from, upTo], the server's hash of the hospital number of each one
+// not cancelled.
+struct CompanyRegistrations {
+    int count = 0;
+    QList<quint32> hospitalNumberHashes;
+};
+
+CompanyRegistrations companyRegistrations(Database &db, const QString &account, int bound, int from, int upTo)
+{
+    const Recordset rs = db.query(
+        QStringLiteral("SELECT COUNT(*), CASE WHEN COUNT(*) > %2 AND COUNT(*) <= %3 THEN array_agg(hashtext(R.HospNum)) "
+                       "FILTER (WHERE COALESCE(R.Status, '') <> 'C') END FROM (SELECT R.HospNum, R.Status "
+                       "FROM Vestrel.tbVestrelRequest R WHERE R.AccountNum = ? ORDER BY R.IDNum LIMIT %1) R")
+            .arg(bound)
+            .arg(from)
+            .arg(upTo),
+        {account});
+    CompanyRegistrations company;
+    company.count = rs.at(0, 0).toInt();
+    // The array's text, "{h1,h2,...}"; null outside the range.
+    const QString array = rs.at(0, 1).toString();
+    if (array.size() > 2)
+        for (const QStringView hash : QStringView(array).sliced(1, array.size() - 2).tokenize(u','))
+            company.hospitalNumberHashes << quint32(hash.toInt());
+    return company;
+}
+
+// A bitmap of the hashes (the bit of each hash's lowest bits set), at least
+// 32 bits a hash so that one hospital number in 32 or fewer of those not
+// the company's hits a set bit: the hex text of its bytes, and the mask of
+// the bits that number a bit of it.
+struct HashBitmap {
+    QString hex;
+    int mask = 0;
+};
+
+HashBitmap hashBitmap(const QList<quint32> &hashes)
+{
+    int bits = 16;
+    while (bits < 21 && (qsizetype(1) << bits) < 32 * hashes.size())
+        ++bits;
+    const quint32 mask = (quint32(1) << bits) - 1;
+    QByteArray map(qsizetype(1) << (bits - 3), '\0');
+    for (const quint32 hash : hashes)
+        map[(hash & mask) >> 3] = char(map[(hash & mask) >> 3] | (1 << (hash & 7)));
+    return {QString::fromLatin1(map.toHex()), int(mask)};
+}
 
 // Selector '3' (account or company code in the sixth place): the company's
 // examinees with stored seafarer examinations, by name.
@@ -454,13 +506,18 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
         return Recordset({QStringLiteral("Lastname"), QStringLiteral("Firstname"), QStringLiteral("Middlename"),
                           QStringLiteral("ControlNum"), QStringLiteral("HospNum")});
     const QString account = accountOf(db, given);
-    const int registrations =
-        db.scalar(db.dialect().countUpToSql(QStringLiteral("Vestrel.tbVestrelRequest"), QStringLiteral("R"),
-                                            QStringLiteral("ixVestrelRequestAccountAdmission"), QStringLiteral("R.IDNum"),
-                                            QStringLiteral("R.AccountNum = ?"), server::companyExamineeCountBound(db)),
-                  {account})
-            .toInt();
     const bool hashes = db.config().backend == platform::DbConfig::Backend::Postgres;
+    const CompanyRegistrations company =
+        hashes ? companyRegistrations(db, account, server::companyExamineeCountBound(db), server::kCompanyHashedWalkFrom,
+                                       server::kCompanyHashedWalkUpTo)
+               : CompanyRegistrations{db.scalar(db.dialect().countUpToSql(
+                                                    QStringLiteral("Vestrel.tbVestrelRequest"), QStringLiteral("R"),
+                                                    QStringLiteral("ixVestrelRequestAccountAdmission"), QStringLiteral("R.IDNum"),
+                                                    QStringLiteral("R.AccountNum = ?"), server::companyExamineeCountBound(db)),
+                                                {account})
+                                          .toInt(),
+                                      {}};
+    const int registrations = company.count;
     const QString byName = nameOrder(db, {QStringLiteral("A.Lastname"), QStringLiteral("A.Firstname")});
     const QString groups = QStringLiteral(" GROUP BY %1, A.Middlename, A.HospNum ORDER BY %1, A.Middlename, A.HospNum LIMIT %2")
                                .arg(byName)
@@ -489,18 +546,22 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
         // until the list is full); the control numbers are then looked up
         // for the examinations listed only. The server hashes a set its
         // hash memory holds (twice work_mem): 40,000 registrations take
-        // about 3 MB of the default 8. Each examination walked is tested
-        // with its admission's caseless key, which folds ASCII letters
-        // alone (as SQLite's UPPER does) without the server's locale: a
-        // fifth of the walk's time at 1M.
+        // about 3 MB of the default 8. Each examination walked is first
+        // tested against the bitmap of the company's hospital numbers, a
+        // fraction of the cost of the hash, which most examinations walked
+        // (not the company's) do not pass; one that passes is tested with
+        // its admission's caseless key, which folds ASCII letters alone (as
+        // SQLite's UPPER does) without the server's locale.
+        const HashBitmap bitmap = hashBitmap(company.hospitalNumberHashes);
         return db.query(QStringLiteral("SELECT MIN(A.Lastname) AS Lastname, MIN(A.Firstname) AS Firstname, A.Middlename, "
                                        "NULLIF(MAX((SELECT MAX(COALESCE(R.ControlNum, '')) %1)), '') AS ControlNum, A.HospNum "
-                                       "FROM REGISTER.tbPhysicalExamination A WHERE (CASE WHEN (%2, A.HospNum) IN "
+                                       "FROM REGISTER.tbPhysicalExamination A WHERE (CASE WHEN get_bit(decode(?, 'hex'), "
+                                       "hashtext(A.HospNum) & CAST(? AS INTEGER)) = 1 AND (%2, A.HospNum) IN "
                                        "(SELECT R.IDNum, R.HospNum FROM Vestrel.tbVestrelRequest R WHERE R.AccountNum = ? "
                                        "AND COALESCE(R.Status, '') <> 'C') THEN 1 END) IS NOT NULL")
                             .arg(registration, db.dialect().caselessKey(QStringLiteral("A.idnum")))
                             + groups,
-                        {account, account});
+                        {account, bitmap.hex, bitmap.mask, account});
     }
     // The examinations in the names index's order, each looked up among the
     // company's registrations (a value per row, which no engine turns into a
