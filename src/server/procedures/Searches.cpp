@@ -447,10 +447,13 @@ Recordset searchCompanyResult(Database &db, const QVariantList &args)
 // the hash of a very large company costs more than its short walk
 // (kCompanyHashedWalkUpTo).
 
+// The bits of the largest bitmap of hospital numbers' hashes (128 KB).
+constexpr int kHashBitmapMaxBits = 20;
+
 // PostgreSQL: the company's registrations counted up to `bound`, in one
 // reading of the account's range of its index with, where the count is
 // within (from, upTo], the server's hash of the hospital number of each one
-// not cancelled.
+// not cancelled (its lowest kHashBitmapMaxBits bits).
 struct CompanyRegistrations {
     int count = 0;
     QList<quint32> hospitalNumberHashes;
@@ -459,12 +462,13 @@ struct CompanyRegistrations {
 CompanyRegistrations companyRegistrations(Database &db, const QString &account, int bound, int from, int upTo)
 {
     const Recordset rs = db.query(
-        QStringLiteral("SELECT COUNT(*), CASE WHEN COUNT(*) > %2 AND COUNT(*) <= %3 THEN array_agg(hashtext(R.HospNum)) "
+        QStringLiteral("SELECT COUNT(*), CASE WHEN COUNT(*) > %2 AND COUNT(*) <= %3 THEN array_agg(hashtext(R.HospNum) & %4) "
                        "FILTER (WHERE COALESCE(R.Status, '') <> 'C') END FROM (SELECT R.HospNum, R.Status "
                        "FROM Vestrel.tbVestrelRequest R WHERE R.AccountNum = ? ORDER BY R.IDNum LIMIT %1) R")
             .arg(bound)
             .arg(from)
-            .arg(upTo),
+            .arg(upTo)
+            .arg((1 << kHashBitmapMaxBits) - 1),
         {account});
     CompanyRegistrations company;
     company.count = rs.at(0, 0).toInt();
@@ -476,10 +480,10 @@ CompanyRegistrations companyRegistrations(Database &db, const QString &account, 
     return company;
 }
 
-// A bitmap of the hashes (the bit of each hash's lowest bits set), at least
-// 32 bits a hash so that one hospital number in 32 or fewer of those not
-// the company's hits a set bit: the hex text of its bytes, and the mask of
-// the bits that number a bit of it.
+// A bitmap of the hashes (the bit of each hash's lowest bits set), of at
+// least 16 bits a hash up to its largest, so that about one hospital number
+// in 16 of those not the company's hits a set bit (one in 26 at 40,000):
+// the hex text of its bytes, and the mask of the bits that number a bit.
 struct HashBitmap {
     QString hex;
     int mask = 0;
@@ -488,7 +492,7 @@ struct HashBitmap {
 HashBitmap hashBitmap(const QList<quint32> &hashes)
 {
     int bits = 16;
-    while (bits < 21 && (qsizetype(1) << bits) < 32 * hashes.size())
+    while (bits < kHashBitmapMaxBits && (qsizetype(1) << bits) < 16 * hashes.size())
         ++bits;
     const quint32 mask = (quint32(1) << bits) - 1;
     QByteArray map(qsizetype(1) << (bits - 3), '\0');
