@@ -54,16 +54,23 @@ class PostgresDialect final : public SqlDialect {
         if (rs.recordCount() == 0)
             return QStringLiteral("a session that has ended since");
         const QString application = rs.at(0, 0).toString(), role = rs.at(0, 1).toString(), address = rs.at(0, 3).toString();
-        QString who = application.startsWith(kStartName)
-                          ? QStringLiteral("the workstation %1").arg(application.mid(kStartName.size()))
-                          : QStringLiteral("a session%1").arg(application.isEmpty() ? QString() : QStringLiteral(" of %1").arg(application));
+        const QString who = application.startsWith(kStartName)
+                                ? QStringLiteral("the workstation %1").arg(application.mid(kStartName.size()))
+                                : QStringLiteral("a session%1").arg(application.isEmpty() ? QString() : QStringLiteral(" of %1").arg(application));
+        return who + sessionDetails(role, address, rs.at(0, 2).toString());
+    }
+
+    // " (database user U, from A, server process P)", the user and address
+    // where the server shows them.
+    static QString sessionDetails(const QString &role, const QString &address, const QString &process)
+    {
         QStringList details;
         if (!role.isEmpty())
             details << QStringLiteral("database user %1").arg(role);
         if (!address.isEmpty())
             details << QStringLiteral("from %1").arg(address);
-        details << QStringLiteral("server process %1").arg(rs.at(0, 2).toString());
-        return who + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+        details << QStringLiteral("server process %1").arg(process);
+        return QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
 
     // The sessions but this one that hold `table` ("Database.table"), in
@@ -84,14 +91,8 @@ class PostgresDialect final : public SqlDialect {
             return QStringLiteral("a session that has ended since");
         const QString application = rs.at(0, 0).toString(), role = rs.at(0, 1).toString(), address = rs.at(0, 3).toString(),
                       state = rs.at(0, 5).toString();
-        QString who = application.isEmpty() ? QStringLiteral("a session") : QStringLiteral("a session of %1").arg(application);
-        QStringList details;
-        if (!role.isEmpty())
-            details << QStringLiteral("database user %1").arg(role);
-        if (!address.isEmpty())
-            details << QStringLiteral("from %1").arg(address);
-        details << QStringLiteral("server process %1").arg(rs.at(0, 2).toString());
-        who += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QString who = (application.isEmpty() ? QStringLiteral("a session") : QStringLiteral("a session of %1").arg(application))
+                      + sessionDetails(role, address, rs.at(0, 2).toString());
         const QDateTime since = rs.at(0, 4).toDateTime().toLocalTime();
         auto when = [](const QDateTime &t) {
             return t.toString(t.date() == QDate::currentDate() ? QStringLiteral("HH:mm:ss") : QStringLiteral("MM/dd/yyyy HH:mm:ss"));

@@ -1106,6 +1106,37 @@ void startReturnsInTime(const platform::DbConfig &config, const QList<qint64> &s
     start();
 }
 
+// A start run (through startReturnsInTime) while `held` holds what it waits
+// for, `held` let go at the start's first notice when `letGo`: the notices
+// it showed, its refusal ("" when it went in) and how long it took.
+struct HeldStart {
+    QStringList notices;
+    QString refused;
+    qint64 tookMs = 0;
+};
+HeldStart startWhileHeld(const platform::DbConfig &config, const QList<qint64> &spared,
+                         std::unique_ptr<platform::Transaction> &held, bool letGo, const std::function<void()> &start)
+{
+    ScriptedMessages script;
+    script.onNotice([&](const QString &text) {
+        if (!text.isEmpty() && letGo)
+            held.reset();
+    });
+    QElapsedTimer took;
+    took.start();
+    HeldStart out;
+    startReturnsInTime(config, spared, [&] {
+        try {
+            start();
+        } catch (const platform::DbError &e) {
+            out.refused = e.message();
+        }
+    });
+    out.tookMs = took.elapsed();
+    out.notices = script.notices();
+    return out;
+}
+
 qint64 processOf(platform::Database &db)
 {
     return db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
@@ -1141,33 +1172,22 @@ TEST_P(AccessTest, AStartFindingAnotherStartAtWorkSaysItWaitsAndGivesUpNamingIt)
                                               : QStringLiteral("a session ("))
                               + QStringLiteral("database user %1, ").arg(owner);
 
-        ScriptedMessages script;
-        script.onNotice([&](const QString &text) {
-            if (!text.isEmpty() && c.letGo)
-                held.reset();
-        });
-        QElapsedTimer waited;
-        waited.start();
-        QString refused;
-        startReturnsInTime(m_db.config(), {processOf(db())}, [&] {
-            try {
-                server::openDatabase(m_db.config());
-            } catch (const platform::DbError &e) {
-                refused = e.message();
-            }
-        });
-        ASSERT_EQ(script.notices().size(), 2) << script.notices().join('\n').toStdString();
-        EXPECT_TRUE(script.notices().at(0).startsWith(QStringLiteral("Waiting for another workstation's start to finish with "
+        const HeldStart started =
+            startWhileHeld(m_db.config(), {processOf(db())}, held, c.letGo, [&] { server::openDatabase(m_db.config()); });
+        const QStringList &notices = started.notices;
+        const QString &refused = started.refused;
+        ASSERT_EQ(notices.size(), 2) << notices.join('\n').toStdString();
+        EXPECT_TRUE(notices.at(0).startsWith(QStringLiteral("Waiting for another workstation's start to finish with "
                                                                      "the databases: ")
                                                       + named))
-            << script.notices().at(0).toStdString();
-        EXPECT_TRUE(script.notices().at(0).contains(QStringLiteral("server process %1)").arg(process)));
-        EXPECT_TRUE(script.notices().at(0).endsWith(QStringLiteral("it gives up after 3 seconds.")));
-        EXPECT_EQ(script.notices().at(1), QString()) << "the notice taken away";
+            << notices.at(0).toStdString();
+        EXPECT_TRUE(notices.at(0).contains(QStringLiteral("server process %1)").arg(process)));
+        EXPECT_TRUE(notices.at(0).endsWith(QStringLiteral("it gives up after 3 seconds.")));
+        EXPECT_EQ(notices.at(1), QString()) << "the notice taken away";
         if (c.letGo) {
             EXPECT_EQ(refused, QString());
         } else {
-            EXPECT_GE(waited.elapsed(), ShortLockWait::kMs);
+            EXPECT_GE(started.tookMs, ShortLockWait::kMs);
             EXPECT_TRUE(refused.startsWith(QStringLiteral("Another workstation's start has held the databases for over 3 "
                                                           "seconds, and this start gave up waiting for it: ")
                                            + named))
@@ -1227,35 +1247,23 @@ TEST_P(AccessTest, AnUpgradeWaitingForASessionThatHoldsItsTableNamesItAndGivesUp
                                        since.toString(since.date() == QDate::currentDate() ? QStringLiteral("HH:mm:ss")
                                                                                           : QStringLiteral("MM/dd/yyyy HH:mm:ss")));
 
-        ScriptedMessages script;
-        script.onNotice([&](const QString &text) {
-            if (!text.isEmpty() && c.letGo)
-                held.reset();
-        });
-        QElapsedTimer waited;
-        waited.start();
-        QString refused;
-        startReturnsInTime(m_db.config(), {}, [&] {
-            try {
-                m_db.open();
-            } catch (const platform::DbError &e) {
-                refused = e.message();
-            }
-        });
-        ASSERT_EQ(script.notices().size(), 2) << script.notices().join('\n').toStdString();
-        const QString &told = script.notices().at(0);
+        const HeldStart started = startWhileHeld(m_db.config(), {}, held, c.letGo, [&] { m_db.open(); });
+        const QStringList &notices = started.notices;
+        const QString &refused = started.refused;
+        ASSERT_EQ(notices.size(), 2) << notices.join('\n').toStdString();
+        const QString &told = notices.at(0);
         EXPECT_TRUE(told.startsWith(QStringLiteral("The upgrade of the databases waits for another session to let go of the "
                                                    "table Vestrel.tbVestrelPhysicalExam: ")
                                     + session))
             << told.toStdString();
         EXPECT_TRUE(told.contains(holding)) << told.toStdString();
         EXPECT_TRUE(told.endsWith(QStringLiteral("it gives up after 3 seconds, changing nothing."))) << told.toStdString();
-        EXPECT_EQ(script.notices().at(1), QString()) << "the notice taken away";
+        EXPECT_EQ(notices.at(1), QString()) << "the notice taken away";
         if (c.letGo) {
             EXPECT_EQ(refused, QString());
             continue;
         }
-        EXPECT_GE(waited.elapsed(), ShortLockWait::kMs);
+        EXPECT_GE(started.tookMs, ShortLockWait::kMs);
         EXPECT_TRUE(refused.startsWith(QStringLiteral("The upgrade of the databases waited over 3 seconds for another session "
                                                       "to let go of the table Vestrel.tbVestrelPhysicalExam, and gave up: ")
                                        + session))
