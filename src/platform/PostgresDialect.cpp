@@ -2,6 +2,8 @@
 #include "platform/SqlDialectEngines.h"
 
 #include <QDate>
+#include <QLocale>
+#include <QTime>
 #include <QHash>
 #include <QRegularExpression>
 #include <QDateTime>
@@ -16,6 +18,8 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <functional>
 #include <optional>
 #include <libpq-fe.h>
@@ -34,6 +38,155 @@ namespace platform {
 using namespace engines;
 
 namespace {
+
+// libpq's connection behind Qt's driver; null when there is none.
+PGconn *connectionOf(const QSqlDatabase &handle)
+{
+    if (!handle.isValid() || !handle.driver())
+        return nullptr;
+    // Qt names the type by libpq's struct behind the PGconn typedef.
+    const QVariant native = handle.driver()->handle();
+    if (qstrcmp(native.typeName(), "pg_conn*") != 0 && qstrcmp(native.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(native.constData());
+}
+
+// A value as the text the server reads for a parameter; false for a type
+// whose text Qt's driver gives otherwise (time stamps, bytes, ...).
+bool parameterText(const QVariant &value, QByteArray &text, bool &isNull)
+{
+    isNull = value.isNull() || !value.isValid();
+    if (isNull)
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString: text = value.toString().toUtf8(); return true;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short: text = QByteArray::number(value.toLongLong()); return true;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort: text = QByteArray::number(value.toULongLong()); return true;
+    case QMetaType::Bool: text = value.toBool() ? "true" : "false"; return true;
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            return false;
+        text = QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+        return true;
+    }
+    case QMetaType::QDate:
+        if (!value.toDate().isValid())
+            return false;
+        text = value.toDate().toString(Qt::ISODate).toLatin1();
+        return true;
+    default: return false;
+    }
+}
+
+// The statements' "?" numbered as the server's "$1", "$2", ..., but those
+// inside quotes, as Qt's driver reads them.
+QByteArray numberedParameters(const QByteArray &sql)
+{
+    QByteArray text;
+    text.reserve(sql.size() + 16);
+    char quote = 0;
+    int n = 0;
+    for (const char ch : sql) {
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+        } else if (ch == '\'' || ch == '"') {
+            quote = ch;
+        } else if (ch == '?') {
+            text += '$' + QByteArray::number(++n);
+            continue;
+        }
+        text += ch;
+    }
+    return text;
+}
+
+// A libpq result, cleared when it goes.
+class Result {
+public:
+    explicit Result(PGresult *result) : m_result(result) {}
+    ~Result() { PQclear(m_result); }
+    Result(const Result &) = delete;
+    Result &operator=(const Result &) = delete;
+
+    ExecStatusType status() const { return m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR; }
+    QString sqlState() const
+    {
+        return m_result ? QString::fromLatin1(PQresultErrorField(m_result, PG_DIAG_SQLSTATE)) : QString();
+    }
+    // A lost link is left to Qt's path, which opens it again (false);
+    // anything else is the engine's refusal.
+    bool failed(const SqlDialect &dialect, const QSqlDatabase &handle, const QString &sql) const
+    {
+        const QString state = sqlState();
+        if (dialect.connectionLost(handle, state))
+            return false;
+        const QString text = QString::fromUtf8(m_result ? PQresultErrorMessage(m_result) : "").trimmed();
+        throw dialect.failure(text, state, sql);
+    }
+
+    // The rows, each value of the type Qt's driver makes of its column's.
+    void read(Recordset &out) const
+    {
+        const int columns = PQnfields(m_result), rows = PQntuples(m_result);
+        QStringList names;
+        std::vector<Oid> types(columns);
+        for (int c = 0; c < columns; ++c) {
+            names << QString::fromUtf8(PQfname(m_result, c));
+            types[c] = PQftype(m_result, c);
+        }
+        out = Recordset(names);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                addValue(out, r, c, types[c]);
+    }
+
+private:
+    void addValue(Recordset &out, int row, int column, Oid type) const
+    {
+        if (PQgetisnull(m_result, row, column)) {
+            out.addNull();
+            return;
+        }
+        const char *text = PQgetvalue(m_result, row, column);
+        const int size = PQgetlength(m_result, row, column);
+        // The types' numbers, as the server's catalogue gives them.
+        enum : Oid {
+            Bool = 16, Bytea = 17, Int8 = 20, Int2 = 21, Int4 = 23, Oids = 26, Float4 = 700, Float8 = 701,
+            Numeric = 1700, Date = 1082, Time = 1083, Timestamp = 1114, TimestampTz = 1184, TimeTz = 1266
+        };
+        switch (type) {
+        case Bool: out.addValue(QVariant(text[0] == 't')); return;
+        case Int2:
+        case Int4:
+        case Int8:
+        case Oids: out.addInt(std::strtoll(text, nullptr, 10)); return;
+        case Float4:
+        case Float8:
+        case Numeric: out.addReal(QByteArray::fromRawData(text, size).toDouble()); return;
+        case Date: out.addValue(QDate::fromString(QLatin1StringView(text, size), Qt::ISODate)); return;
+        case Time:
+        case TimeTz: out.addValue(QTime::fromString(QLatin1StringView(text, size), Qt::ISODate)); return;
+        case Timestamp:
+        case TimestampTz: out.addValue(QDateTime::fromString(QLatin1StringView(text, size), Qt::ISODate)); return;
+        case Bytea: {
+            size_t length = 0;
+            unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
+            out.addValue(QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(length)));
+            PQfreemem(bytes);
+            return;
+        }
+        default: out.addText(text, size);
+        }
+    }
+
+    PGresult *m_result;
+};
 
 class PostgresDialect final : public SqlDialect {
     // The key of the schemas' advisory lock, and how the session holding
@@ -156,6 +309,76 @@ class PostgresDialect final : public SqlDialect {
     }
 
 public:
+    ~PostgresDialect() override { forgetNativeStatements(); }
+
+    // Reads rows straight from libpq behind Qt's driver, on the same
+    // session (its transaction, its settings): each statement is prepared
+    // once on the server and its rows come whole, as values of the types
+    // Qt's driver gives, without the driver's row-by-row reading and its
+    // conversions. Values of other types than text, numbers, truth and
+    // dates, and a link that is gone, are left to Qt's driver (false), which
+    // also opens the link again.
+    bool nativeQuery(QSqlDatabase &handle, const QString &sql, const QVariantList &params, Recordset &out) const override
+    {
+        PGconn *conn = connectionOf(handle);
+        if (!conn || PQstatus(conn) != CONNECTION_OK)
+            return false;
+        std::vector<QByteArray> texts(params.size());
+        std::vector<const char *> values(params.size(), nullptr);
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            bool isNull = false;
+            if (!parameterText(bindValue(params.at(i)), texts[i], isNull))
+                return false;
+            if (!isNull)
+                values[i] = texts[i].constData();
+        }
+        if (conn != m_statementsOf) {
+            // A new session (the link opened again) has none of them.
+            m_statements.clear();
+            m_statementsOf = conn;
+        }
+        const bool kept = m_statements.contains(sql);
+        if (!kept) {
+            if (m_statements.size() >= kKeptStatements)
+                forgetNativeStatements();
+            const QByteArray name = "ost_" + QByteArray::number(++m_statementCount);
+            const Result prepared(PQprepare(conn, name.constData(), numberedParameters(sql.toUtf8()).constData(), 0, nullptr));
+            if (prepared.status() != PGRES_COMMAND_OK)
+                return prepared.failed(*this, handle, sql);
+            m_statements.insert(sql, name);
+            m_statementsOf = conn;
+        }
+        const QByteArray name = m_statements.value(sql);
+        const Result result(PQexecPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
+        if (result.status() != PGRES_TUPLES_OK && result.status() != PGRES_COMMAND_OK) {
+            forgetNativeStatement(conn, sql);
+            // A kept statement may predate a change of its table made
+            // elsewhere ("cached plan must not change result type"):
+            // prepared afresh once before giving up, as Qt's path does.
+            if (kept && PQtransactionStatus(conn) == PQTRANS_IDLE && !connectionLost(handle, result.sqlState()))
+                return nativeQuery(handle, sql, params, out);
+            return result.failed(*this, handle, sql);
+        }
+        result.read(out);
+        return true;
+    }
+
+    void forgetNativeStatements() const override
+    {
+        // Dropped on the server too while the session is there and not
+        // inside a failed transaction; a session that ended took them along.
+        PGconn *conn = m_statementsOf;
+        if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_INERROR
+            && !m_statements.isEmpty()) {
+            QByteArray drop;
+            for (const QByteArray &name : std::as_const(m_statements))
+                drop += "DEALLOCATE " + name + ";";
+            PQclear(PQexec(conn, drop.constData()));
+        }
+        m_statements.clear();
+        m_statementsOf = nullptr;
+    }
+
     QString driverName() const override { return QStringLiteral("QPSQL"); }
 
     DbError::Kind failureKind(const QString &sqlState) const override
@@ -175,11 +398,8 @@ public:
         // administrator) or the link failing; libpq may not know it yet.
         if (!handle.isOpen() || sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("57P")))
             return true;
-        const QVariant native = handle.driver()->handle();
-        if (qstrcmp(native.typeName(), "PGconn*") != 0)
-            return false;
-        PGconn *connection = *static_cast<PGconn *const *>(native.constData());
-        return !connection || PQstatus(connection) == CONNECTION_BAD;
+        PGconn *connection = connectionOf(handle);
+        return connection && PQstatus(connection) == CONNECTION_BAD;
     }
 
     void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
@@ -1080,6 +1300,22 @@ ORDER BY 1
     QString moneySumSql(const QString &expression) const override
     {
         return QStringLiteral("COALESCE(SUM(%1), 0)").arg(expression);
+    }
+
+private:
+    // The statements nativeQuery prepared on the session `m_statementsOf`,
+    // by their text; at most kKeptStatements, then all dropped at once.
+    static constexpr int kKeptStatements = 200;
+    mutable QHash<QString, QByteArray> m_statements;
+    mutable PGconn *m_statementsOf = nullptr;
+    mutable quint64 m_statementCount = 0;
+
+    // One statement that failed: dropped, so that it is prepared afresh.
+    void forgetNativeStatement(PGconn *conn, const QString &sql) const
+    {
+        const QByteArray name = m_statements.take(sql);
+        if (!name.isEmpty() && PQtransactionStatus(conn) == PQTRANS_IDLE)
+            PQclear(PQexec(conn, ("DEALLOCATE " + name).constData()));
     }
 };
 

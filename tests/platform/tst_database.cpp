@@ -3,7 +3,9 @@
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QGuiApplication>
 #include <QSet>
 #include <future>
@@ -197,6 +199,67 @@ TEST_P(DatabaseTest, KeptStatementsSeeAColumnAddedSinceTheyRan)
     EXPECT_TRUE(rs.hasField("flag"));
     rs = db.query(QStringLiteral("SELECT * FROM BUILD_FILE.tbCoVessel WHERE 1 = 0 AND VesselCode = ?"), {"V001"});
     EXPECT_TRUE(rs.hasField("Flag"));  // the columns of an empty result too
+}
+
+// Reads go through the engine's own library; each value must come as Qt's
+// driver gives it, whatever the column's type, and each bound value must
+// mean what it meant there, a "?" inside quotes left as it stands.
+TEST_P(DatabaseTest, ReadsGiveEveryTypeAsQtsDriverDoes)
+{
+    const bool pg = GetParam() == DbConfig::Backend::Postgres;
+    const QString sql = pg ? QStringLiteral(
+        "SELECT CAST(? AS TEXT) AS t, CAST(? AS INTEGER) AS i, CAST(? AS BIGINT) AS b, CAST(? AS SMALLINT) AS s, "
+        "CAST(? AS BOOLEAN) AS yes, CAST(? AS DOUBLE PRECISION) AS d, CAST(? AS NUMERIC(14,2)) AS n, "
+        "CAST(? AS DATE) AS day, CAST(? AS TIMESTAMP) AS stamp, CAST(? AS VARCHAR(20)) AS v, "
+        "TIMESTAMP '2026-12-16 23:59:59.123456' AS fraction, TIMESTAMP '2026-02-03 04:05:06' AS whole, "
+        "CAST('10:11:12.5' AS TIME) AS clock, CAST('\\x00ff41' AS BYTEA) AS bytes, CAST('?' AS CHAR(3)) AS mark, "
+        "CAST(NULL AS INTEGER) AS noint, CAST(NULL AS TEXT) AS notext, CAST(NULL AS DATE) AS noday, "
+        "CAST(1234567890123.45 AS NUMERIC(15,2)) AS large, CAST(0.1 AS REAL) AS single, COUNT(*) OVER () AS counted, "
+        "CAST(? AS TEXT) IS NULL AS unbound")
+                           : QStringLiteral(
+        "SELECT CAST(? AS TEXT) AS t, CAST(? AS INTEGER) AS i, CAST(? AS INTEGER) AS b, CAST(? AS INTEGER) AS s, "
+        "? AS yes, CAST(? AS REAL) AS d, CAST(? AS REAL) AS n, ? AS day, ? AS stamp, ? AS v, "
+        "'2026-12-16 23:59:59.123' AS fraction, X'00ff41' AS bytes, '?' AS mark, NULL AS noint, "
+        "COUNT(*) OVER () AS counted, ? IS NULL AS unbound");
+    const QVariantList params{QStringLiteral("O'NEIL ? ñandú"), 42, qlonglong(9007199254740993), 7, true, 0.1,
+                              QStringLiteral("1234.56"), QDate(2026, 12, 16), QStringLiteral("2026-12-16 09:08:07"),
+                              QStringLiteral("EXACT"), QVariant(QMetaType::fromType<QString>())};
+    // Twice: prepared, then kept.
+    for (int run = 0; run < 2; ++run) {
+        const Recordset native = db.query(sql, params);
+        QSqlQuery q(db.handle());
+        ASSERT_TRUE(q.prepare(sql));
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, db.dialect().bindValue(params.at(i)));  // as the driver's road binds them
+        ASSERT_TRUE(q.exec()) << qPrintable(q.lastError().text());
+        ASSERT_TRUE(q.next());
+        ASSERT_EQ(native.recordCount(), 1);
+        ASSERT_EQ(native.fieldCount(), q.record().count());
+        Recordset driver(native.columns());
+        for (int c = 0; c < q.record().count(); ++c)
+            driver.addValue(q.value(c));
+        for (int c = 0; c < native.fieldCount(); ++c) {
+            const QVariant mine = native.at(0, c), theirs = driver.at(0, c);
+            EXPECT_EQ(q.record().fieldName(c), native.fieldName(c));
+            // Qt's driver reads a positive BIGINT unsigned; it comes signed
+            // here, as from SQLite.
+            if (theirs.typeId() == QMetaType::ULongLong)
+                EXPECT_EQ(mine.typeId(), QMetaType::LongLong) << qPrintable(native.fieldName(c));
+            else
+                EXPECT_EQ(mine.metaType(), theirs.metaType()) << qPrintable(native.fieldName(c));
+            EXPECT_EQ(mine, theirs) << qPrintable(native.fieldName(c) + ": " + mine.toString() + " against " + theirs.toString());
+        }
+        EXPECT_EQ(native.textAt(0, QStringLiteral("t")), QStringLiteral("O'NEIL ? ñandú"));
+        EXPECT_EQ(native.at(0, QStringLiteral("b")).toLongLong(), qlonglong(9007199254740993));
+        EXPECT_EQ(native.textAt(0, QStringLiteral("mark")).trimmed(), QStringLiteral("?"));
+        EXPECT_TRUE(native.at(0, QStringLiteral("unbound")).toBool());
+    }
+    if (pg)  // read through libpq: prepared under a name of its own, not Qt's
+        EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE 'ost%' "
+                                          "AND statement LIKE '%AS unbound'"))
+                      .at(0, 0)
+                      .toInt(),
+                  1);
 }
 
 TEST_P(DatabaseTest, ServerClockIsReadable)
