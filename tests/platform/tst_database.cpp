@@ -243,10 +243,11 @@ TEST_P(DatabaseTest, ReadsGiveEveryTypeAsQtsDriverDoes)
             EXPECT_EQ(q.record().fieldName(c), native.fieldName(c));
             // Qt's driver reads a positive BIGINT unsigned; it comes signed
             // here, as from SQLite.
-            if (theirs.typeId() == QMetaType::ULongLong)
+            if (theirs.typeId() == QMetaType::ULongLong) {
                 EXPECT_EQ(mine.typeId(), QMetaType::LongLong) << qPrintable(native.fieldName(c));
-            else
+            } else {
                 EXPECT_EQ(mine.metaType(), theirs.metaType()) << qPrintable(native.fieldName(c));
+            }
             EXPECT_EQ(mine, theirs) << qPrintable(native.fieldName(c) + ": " + mine.toString() + " against " + theirs.toString());
         }
         EXPECT_EQ(native.textAt(0, QStringLiteral("t")), QStringLiteral("O'NEIL ? ñandú"));
@@ -254,12 +255,13 @@ TEST_P(DatabaseTest, ReadsGiveEveryTypeAsQtsDriverDoes)
         EXPECT_EQ(native.textAt(0, QStringLiteral("mark")).trimmed(), QStringLiteral("?"));
         EXPECT_TRUE(native.at(0, QStringLiteral("unbound")).toBool());
     }
-    if (pg)  // read through libpq: prepared under a name of its own, not Qt's
+    if (pg) {  // read through libpq: prepared under a name of its own, not Qt's
         EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE 'ost%' "
                                           "AND statement LIKE '%AS unbound'"))
                       .at(0, 0)
                       .toInt(),
                   1);
+    }
 }
 
 TEST_P(DatabaseTest, ServerClockIsReadable)
