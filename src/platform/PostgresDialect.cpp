@@ -332,6 +332,15 @@ public:
             if (!isNull)
                 values[i] = texts[i].constData();
         }
+        if (params.isEmpty()) {
+            // Run as it stands, as Qt's road runs it: the server prepares
+            // neither its settings nor plans asked for.
+            const Result result(PQexec(conn, sql.toUtf8().constData()));
+            if (result.status() != PGRES_TUPLES_OK && result.status() != PGRES_COMMAND_OK)
+                return result.failed(*this, handle, sql);
+            result.read(out);
+            return true;
+        }
         if (conn != m_statementsOf) {
             // A new session (the link opened again) has none of them.
             m_statements.clear();
