@@ -309,8 +309,6 @@ class PostgresDialect final : public SqlDialect {
     }
 
 public:
-    ~PostgresDialect() override { forgetNativeStatements(); }
-
     // Reads rows straight from libpq behind Qt's driver, on the same
     // session (its transaction, its settings): each statement is prepared
     // once on the server and its rows come whole, as values of the types
@@ -349,7 +347,7 @@ public:
         const bool kept = m_statements.contains(sql);
         if (!kept) {
             if (m_statements.size() >= kKeptStatements)
-                forgetNativeStatements();
+                dropNativeStatements(conn);
             const QByteArray name = "ost_" + QByteArray::number(++m_statementCount);
             const Result prepared(PQprepare(conn, name.constData(), numberedParameters(sql.toUtf8()).constData(), 0, nullptr));
             if (prepared.status() != PGRES_COMMAND_OK)
@@ -360,30 +358,28 @@ public:
         const QByteArray name = m_statements.value(sql);
         const Result result(PQexecPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
         if (result.status() != PGRES_TUPLES_OK && result.status() != PGRES_COMMAND_OK) {
-            forgetNativeStatement(conn, sql);
+            const QByteArray failed = m_statements.take(sql);
+            if (connectionLost(handle, result.sqlState()))
+                return false;
             // A kept statement may predate a change of its table made
             // elsewhere ("cached plan must not change result type"):
             // prepared afresh once before giving up, as Qt's path does.
-            if (kept && PQtransactionStatus(conn) == PQTRANS_IDLE && !connectionLost(handle, result.sqlState()))
-                return nativeQuery(handle, sql, params, out);
+            if (PQtransactionStatus(conn) == PQTRANS_IDLE) {
+                PQclear(PQexec(conn, ("DEALLOCATE " + failed).constData()));
+                if (kept)
+                    return nativeQuery(handle, sql, params, out);
+            }
             return result.failed(*this, handle, sql);
         }
         result.read(out);
         return true;
     }
 
+    // Called as the session closes or is opened again, which ends its
+    // statements on the server: nothing is sent over a link that may be
+    // gone.
     void forgetNativeStatements() const override
     {
-        // Dropped on the server too while the session is there and not
-        // inside a failed transaction; a session that ended took them along.
-        PGconn *conn = m_statementsOf;
-        if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_INERROR
-            && !m_statements.isEmpty()) {
-            QByteArray drop;
-            for (const QByteArray &name : std::as_const(m_statements))
-                drop += "DEALLOCATE " + name + ";";
-            PQclear(PQexec(conn, drop.constData()));
-        }
         m_statements.clear();
         m_statementsOf = nullptr;
     }
@@ -1319,12 +1315,16 @@ private:
     mutable PGconn *m_statementsOf = nullptr;
     mutable quint64 m_statementCount = 0;
 
-    // One statement that failed: dropped, so that it is prepared afresh.
-    void forgetNativeStatement(PGconn *conn, const QString &sql) const
+    // The kept statements dropped on the live session, in one round trip
+    // (inside a failed transaction the server refuses it, and they stay
+    // there unnamed until the session ends).
+    void dropNativeStatements(PGconn *conn) const
     {
-        const QByteArray name = m_statements.take(sql);
-        if (!name.isEmpty() && PQtransactionStatus(conn) == PQTRANS_IDLE)
-            PQclear(PQexec(conn, ("DEALLOCATE " + name).constData()));
+        QByteArray drop;
+        for (const QByteArray &name : std::as_const(m_statements))
+            drop += "DEALLOCATE " + name + ";";
+        PQclear(PQexec(conn, drop.constData()));
+        m_statements.clear();
     }
 };
 

@@ -264,6 +264,26 @@ TEST_P(DatabaseTest, ReadsGiveEveryTypeAsQtsDriverDoes)
     }
 }
 
+// A session that runs many different reads keeps a bounded number of them
+// prepared on the server, and a dropped one is prepared again when it is
+// read next.
+TEST_P(DatabaseTest, TheServerKeepsABoundedNumberOfPreparedReads)
+{
+    if (GetParam() != DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "statements kept by the server";
+    const auto kept = [&] {
+        return db.query(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE 'ost%'")).at(0, 0).toInt();
+    };
+    const QString first = QStringLiteral("SELECT LastName FROM Patient_Data.tbMaster WHERE HospNum = ?");
+    EXPECT_EQ(db.query(first, {QStringLiteral("100002")}).textAt(0, QStringLiteral("LastName")), QStringLiteral("O'BRIEN"));
+    for (int i = 0; i < 450; ++i) {
+        const Recordset rs = db.query(QStringLiteral("SELECT %1 + CAST(? AS INTEGER) AS n").arg(i), {1});
+        ASSERT_EQ(rs.at(0, 0).toInt(), i + 1);
+        ASSERT_LE(kept(), 200);
+    }
+    EXPECT_EQ(db.query(first, {QStringLiteral("100002")}).textAt(0, QStringLiteral("LastName")), QStringLiteral("O'BRIEN"));
+}
+
 TEST_P(DatabaseTest, ServerClockIsReadable)
 {
     const QDateTime now = db.serverNow();

@@ -315,8 +315,12 @@ TEST(ServerLink, TheClientsConnectionRunsWithItsSessionSettingsAndKeepsThemWhenO
     // The server ends the connection (as a restart does): the next search
     // opens it again, with the same settings, and the next save goes on.
     const auto other = t.openAnother();
+    const QString search = QStringLiteral("SELECT LastName FROM Patient_Data.tbMaster WHERE HospNum = ?");
+    EXPECT_EQ(db.query(search, {QStringLiteral("100002")}).textAt(0, QStringLiteral("LastName")), QStringLiteral("O'BRIEN"));
     const QVariant pid = db.scalar(QStringLiteral("SELECT pg_backend_pid()"));
     other->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+    // A search prepared on the ended session runs on the new one.
+    EXPECT_EQ(db.query(search, {QStringLiteral("100002")}).textAt(0, QStringLiteral("LastName")), QStringLiteral("O'BRIEN"));
     EXPECT_EQ(settings(), QStringLiteral("force_custom_plan off 0"));
     EXPECT_NE(db.scalar(QStringLiteral("SELECT pg_backend_pid()")), pid);
     savePatient(db, QStringLiteral("900101"));
