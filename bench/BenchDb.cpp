@@ -199,21 +199,12 @@ int readBareRows(PGresult *r)
     return rows;
 }
 
-QByteArray numberedMarks(const QByteArray &sql)
-{
-    QByteArray text;
-    int n = 0;
-    for (const char ch : sql)
-        text += ch == '?' ? QByteArray("$") + QByteArray::number(++n) : QByteArray(1, ch);
-    return text;
-}
-
 int BenchDb::barePostgres(const char *sql, const QVariantList &params)
 {
     QByteArray &name = m_pgStatements[QByteArray(sql)];
     if (name.isEmpty()) {
         name = "bench" + QByteArray::number(m_pgStatements.size());
-        PGresult *r = PQprepare(m_pg, name.constData(), numberedMarks(QByteArray(sql)).constData(), 0, nullptr);
+        PGresult *r = PQprepare(m_pg, name.constData(), platform::numberedParameters(QByteArray(sql)).constData(), 0, nullptr);
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         const std::string error = PQresultErrorMessage(r);
         PQclear(r);

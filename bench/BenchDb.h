@@ -68,9 +68,6 @@ QString barePgConninfo(const QString &database);
 // with the server's words otherwise) and is freed.
 int readBareRows(sqlite3 *db, sqlite3_stmt *stmt);
 int readBareRows(PGresult *result);
-// A statement with its ? marks numbered $1, $2, ..., as the layer's driver
-// sends it to PostgreSQL.
-QByteArray numberedMarks(const QByteArray &sql);
 
 // The large generated SQLite set (OSTREVANIC_BENCH_DATA); throws when unset.
 QString benchDataDir();

@@ -800,7 +800,7 @@ int bareSqliteOnce(sqlite3 *db, const server::SearchStatement &s)
 int barePgOnce(PGconn *conn, const server::SearchStatement &s, int n)
 {
     const QByteArray name = "cold" + QByteArray::number(n);
-    PGresult *r = PQprepare(conn, name.constData(), numberedMarks(s.sql.toUtf8()).constData(), 0, nullptr);
+    PGresult *r = PQprepare(conn, name.constData(), platform::numberedParameters(s.sql.toUtf8()).constData(), 0, nullptr);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         const std::string error = PQresultErrorMessage(r);
         PQclear(r);

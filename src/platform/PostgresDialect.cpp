@@ -37,6 +37,27 @@ namespace platform {
 
 using namespace engines;
 
+QByteArray numberedParameters(const QByteArray &sql)
+{
+    QByteArray text;
+    text.reserve(sql.size() + 16);
+    char quote = 0;
+    int n = 0;
+    for (const char ch : sql) {
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+        } else if (ch == '\'' || ch == '"') {
+            quote = ch;
+        } else if (ch == '?') {
+            text += '$' + QByteArray::number(++n);
+            continue;
+        }
+        text += ch;
+    }
+    return text;
+}
+
 namespace {
 
 // libpq's connection behind Qt's driver; null when there is none.
@@ -81,29 +102,6 @@ bool parameterText(const QVariant &value, QByteArray &text, bool &isNull)
         return true;
     default: return false;
     }
-}
-
-// The statements' "?" numbered as the server's "$1", "$2", ..., but those
-// inside quotes, as Qt's driver reads them.
-QByteArray numberedParameters(const QByteArray &sql)
-{
-    QByteArray text;
-    text.reserve(sql.size() + 16);
-    char quote = 0;
-    int n = 0;
-    for (const char ch : sql) {
-        if (quote) {
-            if (ch == quote)
-                quote = 0;
-        } else if (ch == '\'' || ch == '"') {
-            quote = ch;
-        } else if (ch == '?') {
-            text += '$' + QByteArray::number(++n);
-            continue;
-        }
-        text += ch;
-    }
-    return text;
 }
 
 // A libpq result, cleared when it goes.
@@ -344,28 +342,27 @@ public:
             m_statements.clear();
             m_statementsOf = conn;
         }
-        const bool kept = m_statements.contains(sql);
+        QByteArray name = m_statements.value(sql);
+        const bool kept = !name.isEmpty();
         if (!kept) {
             if (m_statements.size() >= kKeptStatements)
                 dropNativeStatements(conn);
-            const QByteArray name = "ost_" + QByteArray::number(++m_statementCount);
+            name = "ost_" + QByteArray::number(++m_statementCount);
             const Result prepared(PQprepare(conn, name.constData(), numberedParameters(sql.toUtf8()).constData(), 0, nullptr));
             if (prepared.status() != PGRES_COMMAND_OK)
                 return prepared.failed(*this, handle, sql);
             m_statements.insert(sql, name);
-            m_statementsOf = conn;
         }
-        const QByteArray name = m_statements.value(sql);
         const Result result(PQexecPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
         if (result.status() != PGRES_TUPLES_OK && result.status() != PGRES_COMMAND_OK) {
-            const QByteArray failed = m_statements.take(sql);
+            m_statements.remove(sql);
             if (connectionLost(handle, result.sqlState()))
                 return false;
             // A kept statement may predate a change of its table made
             // elsewhere ("cached plan must not change result type"):
             // prepared afresh once before giving up, as Qt's path does.
             if (PQtransactionStatus(conn) == PQTRANS_IDLE) {
-                PQclear(PQexec(conn, ("DEALLOCATE " + failed).constData()));
+                PQclear(PQexec(conn, ("DEALLOCATE " + name).constData()));
                 if (kept)
                     return nativeQuery(handle, sql, params, out);
             }

@@ -371,4 +371,8 @@ protected:
     static QString triggerEventSql(const TriggerDef &trigger);
 };
 
+// A statement's "?" marks numbered "$1", "$2", ... as PostgreSQL takes them,
+// but those inside quotes, as Qt's driver reads them.
+QByteArray numberedParameters(const QByteArray &sql);
+
 }  // namespace platform

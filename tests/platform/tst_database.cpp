@@ -207,23 +207,31 @@ TEST_P(DatabaseTest, KeptStatementsSeeAColumnAddedSinceTheyRan)
 TEST_P(DatabaseTest, ReadsGiveEveryTypeAsQtsDriverDoes)
 {
     const bool pg = GetParam() == DbConfig::Backend::Postgres;
+    // The quoted "?" stays in the text: it must not be taken for a value.
     const QString sql = pg ? QStringLiteral(
         "SELECT CAST(? AS TEXT) AS t, CAST(? AS INTEGER) AS i, CAST(? AS BIGINT) AS b, CAST(? AS SMALLINT) AS s, "
         "CAST(? AS BOOLEAN) AS yes, CAST(? AS DOUBLE PRECISION) AS d, CAST(? AS NUMERIC(14,2)) AS n, "
         "CAST(? AS DATE) AS day, CAST(? AS TIMESTAMP) AS stamp, CAST(? AS VARCHAR(20)) AS v, "
-        "TIMESTAMP '2026-12-16 23:59:59.123456' AS fraction, TIMESTAMP '2026-02-03 04:05:06' AS whole, "
-        "CAST('10:11:12.5' AS TIME) AS clock, CAST('\\x00ff41' AS BYTEA) AS bytes, CAST('?' AS CHAR(3)) AS mark, "
+        "CAST(? AS TIMESTAMP) AS fraction, CAST(? AS TIMESTAMP) AS whole, CAST(? AS TIME) AS clock, "
+        "CAST(? AS BYTEA) AS bytes, CAST('?' AS CHAR(3)) AS mark, "
         "CAST(NULL AS INTEGER) AS noint, CAST(NULL AS TEXT) AS notext, CAST(NULL AS DATE) AS noday, "
-        "CAST(1234567890123.45 AS NUMERIC(15,2)) AS large, CAST(0.1 AS REAL) AS single, COUNT(*) OVER () AS counted, "
+        "CAST(? AS NUMERIC(15,2)) AS large, CAST(? AS REAL) AS single, COUNT(*) OVER () AS counted, "
         "CAST(? AS TEXT) IS NULL AS unbound")
                            : QStringLiteral(
         "SELECT CAST(? AS TEXT) AS t, CAST(? AS INTEGER) AS i, CAST(? AS INTEGER) AS b, CAST(? AS INTEGER) AS s, "
         "? AS yes, CAST(? AS REAL) AS d, CAST(? AS REAL) AS n, ? AS day, ? AS stamp, ? AS v, "
-        "'2026-12-16 23:59:59.123' AS fraction, X'00ff41' AS bytes, '?' AS mark, NULL AS noint, "
+        "? AS fraction, ? AS bytes, '?' AS mark, NULL AS noint, "
         "COUNT(*) OVER () AS counted, ? IS NULL AS unbound");
-    const QVariantList params{QStringLiteral("O'NEIL ? ñandú"), 42, qlonglong(9007199254740993), 7, true, 0.1,
-                              QStringLiteral("1234.56"), QDate(2026, 12, 16), QStringLiteral("2026-12-16 09:08:07"),
-                              QStringLiteral("EXACT"), QVariant(QMetaType::fromType<QString>())};
+    QVariantList params{QStringLiteral("O'NEIL ? ñandú"), 42, qlonglong(9007199254740993), 7, true, 0.1,
+                        QStringLiteral("1234.56"), QDate(2026, 12, 16), QStringLiteral("2026-12-16 09:08:07"),
+                        QStringLiteral("EXACT")};
+    if (pg)
+        params << QStringLiteral("2026-12-16 23:59:59.123456") << QStringLiteral("2026-02-03 04:05:06")
+               << QStringLiteral("10:11:12.5") << QStringLiteral("\\x00ff41") << QStringLiteral("1234567890123.45")
+               << QStringLiteral("0.1");
+    else
+        params << QStringLiteral("2026-12-16 23:59:59.123") << QByteArray("\x00\xff\x41", 3);
+    params << QVariant(QMetaType::fromType<QString>());
     // Twice: prepared, then kept.
     for (int run = 0; run < 2; ++run) {
         const Recordset native = db.query(sql, params);
@@ -277,8 +285,9 @@ TEST_P(DatabaseTest, TheServerKeepsABoundedNumberOfPreparedReads)
     const QString first = QStringLiteral("SELECT LastName FROM Patient_Data.tbMaster WHERE HospNum = ?");
     EXPECT_EQ(db.query(first, {QStringLiteral("100002")}).textAt(0, QStringLiteral("LastName")), QStringLiteral("O'BRIEN"));
     for (int i = 0; i < 450; ++i) {
-        const Recordset rs = db.query(QStringLiteral("SELECT %1 + CAST(? AS INTEGER) AS n").arg(i), {1});
-        ASSERT_EQ(rs.at(0, 0).toInt(), i + 1);
+        // A statement of its own each time: the column's name differs.
+        const Recordset rs = db.query(QStringLiteral("SELECT CAST(? AS INTEGER) AS n%1").arg(i), {i});
+        ASSERT_EQ(rs.at(0, 0).toInt(), i);
         ASSERT_LE(kept(), 200);
     }
     EXPECT_EQ(db.query(first, {QStringLiteral("100002")}).textAt(0, QStringLiteral("LastName")), QStringLiteral("O'BRIEN"));

@@ -511,16 +511,16 @@ Recordset seafarerExamineesOfCompany(Database &db, const QVariantList &args)
                           QStringLiteral("ControlNum"), QStringLiteral("HospNum")});
     const QString account = accountOf(db, given);
     const bool hashes = db.config().backend == platform::DbConfig::Backend::Postgres;
-    const CompanyRegistrations company =
-        hashes ? companyRegistrations(db, account, server::companyExamineeCountBound(db), server::kCompanyHashedWalkFrom,
-                                       server::kCompanyHashedWalkUpTo)
-               : CompanyRegistrations{db.scalar(db.dialect().countUpToSql(
-                                                    QStringLiteral("Vestrel.tbVestrelRequest"), QStringLiteral("R"),
-                                                    QStringLiteral("ixVestrelRequestAccountAdmission"), QStringLiteral("R.IDNum"),
-                                                    QStringLiteral("R.AccountNum = ?"), server::companyExamineeCountBound(db)),
-                                                {account})
-                                          .toInt(),
-                                      {}};
+    const int bound = server::companyExamineeCountBound(db);
+    CompanyRegistrations company;
+    if (hashes)
+        company = companyRegistrations(db, account, bound, server::kCompanyHashedWalkFrom, server::kCompanyHashedWalkUpTo);
+    else
+        company.count = db.scalar(db.dialect().countUpToSql(QStringLiteral("Vestrel.tbVestrelRequest"), QStringLiteral("R"),
+                                                            QStringLiteral("ixVestrelRequestAccountAdmission"),
+                                                            QStringLiteral("R.IDNum"), QStringLiteral("R.AccountNum = ?"), bound),
+                                  {account})
+                            .toInt();
     const int registrations = company.count;
     const QString byName = nameOrder(db, {QStringLiteral("A.Lastname"), QStringLiteral("A.Firstname")});
     const QString groups = QStringLiteral(" GROUP BY %1, A.Middlename, A.HospNum ORDER BY %1, A.Middlename, A.HospNum LIMIT %2")
