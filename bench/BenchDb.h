@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <memory>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;

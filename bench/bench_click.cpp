@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/Application.h"
+#include "platform/ui/Application.h"
 #include <QApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -27,13 +27,13 @@
 #include "BenchDb.h"
 #include "ClientForms.h"
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Grid.h"
-#include "platform/Messages.h"
-#include "platform/Settings.h"
-#include "platform/StatementObserver.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
+#include "platform/start/Settings.h"
+#include "platform/db/StatementObserver.h"
+#include "platform/ui/Widgets.h"
 #include "server/PatientSearch.h"
 #include "server/Worklist.h"
 #include "suite/frmPatientSearch.h"

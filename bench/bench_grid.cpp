@@ -4,10 +4,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/Grid.h"
-#include "platform/Recordset.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "platform/db/Recordset.h"
 
 // A search result of 1000 rows reaching the screen: the grid filled from the
 // kept rows and its visible part painted, beside a table that makes an item

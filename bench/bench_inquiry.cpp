@@ -7,11 +7,11 @@
 #include "BenchDb.h"
 #include "ClientForms.h"
 #include "app/Globals.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Grid.h"
-#include "platform/Settings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "platform/start/Settings.h"
 
 // The search windows on the clinic-sized store, each through the window
 // (its search handler, to the filled grid) and through its procedure alone,

@@ -6,9 +6,9 @@
 
 #include "app/Globals.h"
 #include "app/ReportService.h"
-#include "platform/Application.h"
-#include "platform/Database.h"
-#include "platform/DbConfig.h"
+#include "platform/ui/Application.h"
+#include "platform/db/Database.h"
+#include "platform/start/DbConfig.h"
 #include "server/Server.h"
 
 // A month of a busy clinic on one report: 10,000 charge lines through the

@@ -9,7 +9,7 @@
 
 #include "BenchDb.h"
 #include "packages/ChargeSlip.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "server/Server.h"
 #include "suite/CurrentUser.h"
 

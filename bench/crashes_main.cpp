@@ -22,7 +22,7 @@
 #include "BenchDb.h"
 #include "packages/ChargeSlip.h"
 #include "platform/Money.h"
-#include "platform/SqliteJournals.h"
+#include "platform/db/SqliteJournals.h"
 #include "platform/fields/UpdatableRow.h"
 #include "server/records/PhysicalExamination.h"
 #include "server/results/ResultStores.h"

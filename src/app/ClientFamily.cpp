@@ -10,9 +10,9 @@
 
 #include "app/Globals.h"
 #include "app/ReportService.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "suite/CurrentUser.h"
 
 namespace app {

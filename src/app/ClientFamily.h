@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/FormCodec.h"
 

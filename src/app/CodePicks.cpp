@@ -1,6 +1,6 @@
 #include "app/CodePicks.h"
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/fields/FormBuilder.h"
 #include "suite/CodeSearch.h"
 

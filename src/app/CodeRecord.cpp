@@ -1,8 +1,8 @@
 #include "app/CodeRecord.h"
 
 #include "app/ModFunc.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "suite/CurrentUser.h"
 
 void CodeRecord::clear()

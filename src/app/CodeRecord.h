@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 // A record of the hospital's code tables, loaded by its code through a
 // server procedure. Setting the code loads it: the same value again does

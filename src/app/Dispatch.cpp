@@ -1,7 +1,7 @@
 #include "app/Dispatch.h"
 
 #include "app/Globals.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "suite/ClassLibrary.h"
 #include "suite/CurrentUser.h"
 

@@ -2,7 +2,7 @@
 
 #include <QAction>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 int gShowModal = 0;
 QString gCompanyName;

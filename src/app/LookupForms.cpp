@@ -1,7 +1,7 @@
 #include "app/frmAddVessel.h"
 #include "app/frmHelpSearch.h"
 #include "app/frmListingSeamens.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #include "app/frmInformant.h"
 #include "app/frmOstrevanic.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace app {
 

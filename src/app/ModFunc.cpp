@@ -6,9 +6,9 @@
 
 #include "app/Globals.h"
 #include "app/modErrorHandling.h"
-#include "platform/Database.h"
-#include "platform/KeyFilter.h"
-#include "platform/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/ui/KeyFilter.h"
+#include "platform/ui/Messages.h"
 #include "suite/CurrentUser.h"
 
 using platform::MsgButtons;

@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <functional>
 
-#include "platform/KeyFilter.h"
+#include "platform/ui/KeyFilter.h"
 
 class QWidget;
 

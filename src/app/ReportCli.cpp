@@ -5,9 +5,9 @@
 
 #include "app/Globals.h"
 #include "app/ReportService.h"
-#include "platform/CommandLine.h"
-#include "platform/Database.h"
-#include "platform/PrivateFiles.h"
+#include "platform/start/CommandLine.h"
+#include "platform/db/Database.h"
+#include "platform/start/PrivateFiles.h"
 #include "platform/report/Report.h"
 
 namespace app {

@@ -1,7 +1,7 @@
 #include "app/frmReportDate.h"
 #include "app/frmReportDateRange.h"
 #include "app/frmReportView.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace app {
 

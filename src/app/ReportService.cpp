@@ -5,9 +5,9 @@
 
 #include "app/Globals.h"
 #include "app/frmReportView.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
-#include "platform/Schema.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
+#include "platform/db/Schema.h"
 
 using platform::report::Report;
 using platform::report::ReportError;

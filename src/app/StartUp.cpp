@@ -3,9 +3,9 @@
 #include <QInputDialog>
 
 #include "app/frmOstrevanic.h"
-#include "platform/DbConfig.h"
-#include "platform/Forms.h"
-#include "platform/Messages.h"
+#include "platform/start/DbConfig.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
 
 namespace app {
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "platform/Database.h"
-#include "platform/Messages.h"
-#include "platform/Recordset.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
+#include "platform/db/Recordset.h"
 #include "app/ExamKey.h"
 #include "server/procedures/Keys.h"
 #include "server/records/Record.h"

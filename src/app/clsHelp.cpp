@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/frmHelpSearch.h"
-#include "platform/Database.h"
-#include "platform/Forms.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Forms.h"
 #include "suite/CurrentUser.h"
 
 HelpStatement HelpStatement::procedure(const QString &name, const QVariantList &args)

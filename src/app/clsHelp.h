@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 namespace platform {
 class Database;

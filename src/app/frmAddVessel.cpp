@@ -8,10 +8,10 @@
 
 #include "app/Globals.h"
 #include "app/ModFunc.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/fields/Builder.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "suite/CurrentUser.h"
 
 using platform::MsgButtons;

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "app/ModFunc.h"
-#include "platform/Database.h"
-#include "platform/Grid.h"
-#include "platform/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
 #include "suite/CurrentUser.h"
 
 namespace {

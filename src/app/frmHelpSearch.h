@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/clsHelp.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 class QLabel;
 class QLineEdit;

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Grid.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
 #include "suite/CurrentUser.h"
 
 namespace {

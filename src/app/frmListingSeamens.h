@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 class QLabel;
 class QLineEdit;

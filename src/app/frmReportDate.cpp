@@ -12,8 +12,8 @@
 #include "app/Globals.h"
 #include "app/ModFunc.h"
 #include "app/ReportService.h"
-#include "platform/Controls.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 

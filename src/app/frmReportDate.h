@@ -5,7 +5,7 @@
 #include <QVariantList>
 #include <optional>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 class QDateEdit;
 class QFrame;

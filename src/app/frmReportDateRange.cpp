@@ -7,7 +7,7 @@
 #include <QRadioButton>
 
 #include "app/Globals.h"
-#include "platform/Messages.h"
+#include "platform/ui/Messages.h"
 
 namespace {
 

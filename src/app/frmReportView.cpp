@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/ReportService.h"
-#include "platform/Messages.h"
+#include "platform/ui/Messages.h"
 
 using platform::report::kUnitsPerInch;
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/report/Report.h"
 
 class QComboBox;

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <exception>
 
-#include "platform/Messages.h"
+#include "platform/ui/Messages.h"
 
 namespace {
 

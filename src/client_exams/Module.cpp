@@ -17,7 +17,7 @@
 #include "client_exams/Quaylo.h"
 #include "client_exams/frmExamQuaylo.h"
 #include "client_exams/frmPEQuaylo.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace client_exams {
 

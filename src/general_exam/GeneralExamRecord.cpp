@@ -2,8 +2,8 @@
 
 #include "general_exam/frmPhysicalExaminationA.h"
 #include "general_exam/frmResultEntry.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "server/records/GeneralExamination.h"
 #include "server/results/ResultStores.h"
 #include "suite/CurrentUser.h"

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/Forms.h"
-#include "platform/Messages.h"
-#include "platform/Recordset.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+#include "platform/db/Recordset.h"
 #include "platform/fields/FormCodec.h"
 #include "server/records/Record.h"
 

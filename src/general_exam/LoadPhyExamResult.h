@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 namespace platform {
 class Form;

@@ -12,7 +12,7 @@
 #include "general_exam/frmPhyExam.h"
 #include "general_exam/frmPhysicalExaminationA.h"
 #include "general_exam/frmResultEntry.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace general_exam {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/modErrorHandling.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "server/records/EarlierExamination.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/fields/Groups.h"
 
 namespace general_exam {

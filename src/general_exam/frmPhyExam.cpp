@@ -12,9 +12,9 @@
 #include "app/ModFunc.h"
 #include "app/ReportService.h"
 #include "general_exam/SheetParts.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "server/records/EarlierExamination.h"
 #include "suite/CurrentUser.h"
 

@@ -8,9 +8,9 @@
 #include "app/ReportService.h"
 #include "general_exam/GeneralExamRecord.h"
 #include "general_exam/SheetParts.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "suite/CurrentUser.h"
 
 namespace general_exam {

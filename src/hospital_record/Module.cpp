@@ -2,7 +2,7 @@
 
 #include "app/CodePicks.h"
 #include "hospital_record/frmPETolmaven.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace hospital_record {
 

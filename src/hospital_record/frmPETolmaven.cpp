@@ -7,9 +7,9 @@
 
 #include "app/ReportService.h"
 #include "hospital_record/HospitalRecords.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "platform/fields/ItemGrid.h"
 #include "suite/CurrentUser.h"
 

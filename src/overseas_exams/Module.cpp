@@ -2,7 +2,7 @@
 
 #include "app/CodePicks.h"
 #include "app/ExamKey.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "app/Globals.h"
 #include "overseas_exams/OtherCountry.h"
 #include "overseas_exams/frmExamOtherCountry.h"
@@ -12,7 +12,7 @@
 #include "overseas_exams/Taiwan.h"
 #include "overseas_exams/frmExamTaiwan.h"
 #include "overseas_exams/frmPETaiwan.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace overseas_exams {
 

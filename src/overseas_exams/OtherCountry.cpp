@@ -3,7 +3,7 @@
 #include "overseas_exams/clsOtherCountry.h"
 #include "overseas_exams/frmExamOtherCountry.h"
 #include "overseas_exams/frmPEOtherCountry.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace overseas_exams {
 

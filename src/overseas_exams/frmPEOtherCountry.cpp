@@ -7,9 +7,9 @@
 
 #include "overseas_exams/OtherCountry.h"
 #include "overseas_exams/clsOtherCountry.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 
 namespace overseas_exams {
 

@@ -2,9 +2,9 @@
 
 #include "overseas_exams/Taiwan.h"
 #include "overseas_exams/frmExamTaiwan.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "suite/CurrentUser.h"
 
 namespace overseas_exams {

@@ -7,9 +7,9 @@
 
 #include "app/clsHelp.h"
 #include "packages/Shared.h"
-#include "platform/Forms.h"
-#include "platform/Grid.h"
-#include "platform/Messages.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
 #include "suite/CodeSearch.h"
 
 using platform::Money;

@@ -5,7 +5,7 @@
 #include "packages/frmPostCharge.h"
 #include "packages/frmRequestCancellation.h"
 #include "packages/requests/RequestForms.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace packages {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 class QGroupBox;
 class QLineEdit;

@@ -3,8 +3,8 @@
 #include <QLineEdit>
 
 #include "platform/ControlNumber.h"
-#include "platform/Forms.h"
-#include "platform/Messages.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
 
 namespace packages {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "suite/CurrentUser.h"
 
 class QLineEdit;

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "platform/fields/Groups.h"
 #include "suite/CurrentUser.h"
 

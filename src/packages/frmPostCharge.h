@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Money.h"
 
 class QCheckBox;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 namespace platform {
 

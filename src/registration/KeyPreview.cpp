@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "platform/KeyFilter.h"
+#include "platform/ui/KeyFilter.h"
 
 namespace registration {
 

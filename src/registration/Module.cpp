@@ -1,6 +1,6 @@
 #include "registration/Module.h"
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "registration/frmOutPatientIndex.h"
 #include "registration/frmRegistration.h"
 

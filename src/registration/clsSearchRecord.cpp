@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "app/modErrorHandling.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 
 namespace {
 

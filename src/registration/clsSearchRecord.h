@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 // One out-patient request record: the patient's personal data, the visit,
 // the request and one requested item, listed by last name, saved and loaded

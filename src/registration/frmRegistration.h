@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 class QCheckBox;
 class QComboBox;

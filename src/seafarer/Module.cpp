@@ -1,7 +1,7 @@
 #include "seafarer/Module.h"
 
 #include "app/Globals.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/FormCodec.h"
 #include "seafarer/Globals.h"
 #include "seafarer/PhysicalExamRecord.h"

@@ -1,9 +1,9 @@
 #include "seafarer/PhysicalExamRecord.h"
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Recordset.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/db/Recordset.h"
 #include "platform/fields/FormCodec.h"
 #include "platform/fields/Groups.h"
 #include "seafarer/frmExaminationSeamens3.h"

@@ -5,10 +5,10 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Forms.h"
-#include "platform/PrivateFiles.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Forms.h"
+#include "platform/start/PrivateFiles.h"
 #include "platform/report/Report.h"
 #include "suite/CurrentUser.h"
 

@@ -11,9 +11,9 @@
 #include <QTabWidget>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "platform/fields/Groups.h"
 #include "seafarer/PhysicalExamRecord.h"
 #include "seafarer/ReleaseRight.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/fields/FormBuilder.h"
 #include "seafarer/PhysicalExamRecord.h"
 #include "seafarer/Picture.h"

@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "platform/Grid.h"
+#include "platform/ui/Grid.h"
 #include "search/SearchControls.h"
 
 namespace search {

@@ -1,6 +1,6 @@
 #include "search/Module.h"
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "search/frmDataEntry.h"
 #include "search/frmSearchCompany.h"
 #include "search/frmSearchCompanyResult.h"

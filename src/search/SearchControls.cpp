@@ -11,14 +11,14 @@
 #include <QVBoxLayout>
 
 #include "app/ModFunc.h"
-#include "platform/Procedures.h"
-#include "platform/Database.h"
+#include "platform/db/Procedures.h"
+#include "platform/db/Database.h"
 #include "platform/fields/Builder.h"
-#include "platform/Forms.h"
-#include "platform/Grid.h"
-#include "platform/ListCount.h"
-#include "platform/Messages.h"
-#include "platform/ShownColumns.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "platform/db/ListCount.h"
+#include "platform/ui/Messages.h"
+#include "platform/db/ShownColumns.h"
 #include "suite/CurrentUser.h"
 
 namespace search {

@@ -7,10 +7,10 @@
 
 #include "app/Globals.h"
 #include "app/ModFunc.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Forms.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
 #include "platform/fields/Groups.h"
 #include "suite/CurrentUser.h"
 

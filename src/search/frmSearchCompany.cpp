@@ -6,8 +6,8 @@
 
 #include "app/ClientFamily.h"
 #include "app/Globals.h"
-#include "platform/Database.h"
-#include "platform/Grid.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
 #include "search/SearchControls.h"
 #include "search/TaskDispatch.h"
 #include "suite/CurrentUser.h"

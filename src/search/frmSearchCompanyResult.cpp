@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/Globals.h"
-#include "platform/Database.h"
-#include "platform/Grid.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
 #include "search/SearchControls.h"
 #include "suite/CurrentUser.h"
 

@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Grid.h"
-#include "platform/Messages.h"
-#include "platform/Procedures.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
+#include "platform/db/Procedures.h"
+#include "platform/ui/Widgets.h"
 #include "seafarer/Globals.h"
 #include "search/SearchControls.h"
 #include "server/Worklist.h"

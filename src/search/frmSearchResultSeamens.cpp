@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Grid.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Widgets.h"
 #include "seafarer/LoadEarlierResult.h"
 #include "search/SearchControls.h"
 #include "search/TaskDispatch.h"

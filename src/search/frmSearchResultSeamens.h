@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 class QLabel;
 

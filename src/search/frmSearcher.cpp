@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "app/Globals.h"
-#include "platform/Database.h"
-#include "platform/Grid.h"
-#include "platform/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
 #include "platform/fields/Builder.h"
 #include "search/SearchControls.h"
 #include "search/TaskDispatch.h"

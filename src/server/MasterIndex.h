@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "platform/Database.h"
-#include "platform/Procedures.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
 #include "server/Worklist.h"
 
 // The master patient index's search: patients by the beginnings of their

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "platform/Database.h"
-#include "platform/Recordset.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "server/Worklist.h"
 
 // The patient search of the login component: out-patient visits of the

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/Procedures.h"
+#include "platform/db/Procedures.h"
 
 // The result searches read the stores of the examination forms, which their
 // own subsystems add. Each store registers its lists here, from its own

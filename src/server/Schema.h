@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Schema.h"
+#include "platform/db/Schema.h"
 
 // One definition per database; each lives in schema/<Database>.cpp. A change
 // to a database's tables raises its version, so older files are upgraded.

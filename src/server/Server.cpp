@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
-#include "platform/DataFolder.h"
-#include "platform/Procedures.h"
+#include "platform/start/DataFolder.h"
+#include "platform/db/Procedures.h"
 #include "server/Procedures.h"
 #include "server/Schema.h"
 #include "server/schema/StoredNumbers.h"

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/Database.h"
-#include "platform/Schema.h"
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
 
 // What the database server holds and does: the schema of each database of
 // the system, the stored procedures the client calls, the first-run data.

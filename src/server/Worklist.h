@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QString>
 
-#include "platform/Database.h"
-#include "platform/Procedures.h"
-#include "platform/Recordset.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
+#include "platform/db/Recordset.h"
 
 // The result-entry worklist: out-patient visits since a date whose last name
 // begins with a prefix, the first rows by last and first name.

@@ -1,6 +1,6 @@
 #include "suite/ClassLibrary.h"
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "suite/CurrentUser.h"
 #include "suite/Users.h"
 #include "suite/frmPatientSearch.h"

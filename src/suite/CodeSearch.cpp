@@ -2,7 +2,7 @@
 
 #include <QVector>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "suite/frmCodeSearch.h"
 
 namespace suite {

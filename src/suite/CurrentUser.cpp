@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "suite/ClassLibrary.h"
 #include "suite/LoginGuard.h"
 #include "suite/Users.h"

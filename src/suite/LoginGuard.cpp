@@ -2,7 +2,7 @@
 
 #include <QSysInfo>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 namespace suite::users {
 

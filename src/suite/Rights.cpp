@@ -1,7 +1,7 @@
 #include "suite/Rights.h"
 
-#include "platform/CommandLine.h"
-#include "platform/Database.h"
+#include "platform/start/CommandLine.h"
+#include "platform/db/Database.h"
 #include "suite/LoginGuard.h"
 
 namespace suite::rights {

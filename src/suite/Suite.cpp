@@ -1,7 +1,7 @@
 #include "suite/Suite.h"
 
-#include "platform/Database.h"
-#include "platform/Forms.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Forms.h"
 #include "suite/CodeSearch.h"
 #include "suite/CurrentUser.h"
 #include "suite/frmCodeSearch.h"

@@ -9,8 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/CommandLine.h"
-#include "platform/Database.h"
+#include "platform/start/CommandLine.h"
+#include "platform/db/Database.h"
 #include "suite/LoginGuard.h"
 #include "suite/PasswordHash.h"
 

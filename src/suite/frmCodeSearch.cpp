@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/Grid.h"
+#include "platform/ui/Grid.h"
 #include "platform/fields/Builder.h"
 
 namespace suite {

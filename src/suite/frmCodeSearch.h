@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/Forms.h"
-#include "platform/Recordset.h"
+#include "platform/ui/Forms.h"
+#include "platform/db/Recordset.h"
 
 class QLineEdit;
 

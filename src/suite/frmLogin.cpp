@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/fields/Builder.h"
-#include "platform/Messages.h"
+#include "platform/ui/Messages.h"
 #include "suite/LoginGuard.h"
 
 namespace suite {

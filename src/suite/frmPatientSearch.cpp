@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/fields/Builder.h"
-#include "platform/Grid.h"
-#include "platform/ListCount.h"
-#include "platform/Messages.h"
+#include "platform/ui/Grid.h"
+#include "platform/db/ListCount.h"
+#include "platform/ui/Messages.h"
 #include "server/PatientSearch.h"
 
 namespace suite {

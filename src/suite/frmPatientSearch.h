@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Forms.h"
-#include "platform/Recordset.h"
+#include "platform/ui/Forms.h"
+#include "platform/db/Recordset.h"
 #include "suite/ClassLibrary.h"
 
 class QLabel;

@@ -7,8 +7,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/Builder.h"
 #include "server/Schema.h"
 #include "support/EveryWindow.h"

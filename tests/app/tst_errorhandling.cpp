@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/modErrorHandling.h"
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 #include "support/ScriptedMessages.h"
 
 namespace tst_errorhandling {

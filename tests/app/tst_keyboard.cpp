@@ -17,9 +17,9 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "platform/Forms.h"
-#include "platform/Grid.h"
-#include "platform/Messages.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/Groups.h"
 #include "support/EveryWindow.h"

@@ -15,7 +15,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/Builder.h"
 #include "platform/fields/Groups.h"
 #include "support/EveryWindow.h"

@@ -26,9 +26,9 @@
 #include "app/ReportCli.h"
 #include "app/ReportService.h"
 #include "app/frmReportView.h"
-#include "platform/CommandLine.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/start/CommandLine.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 

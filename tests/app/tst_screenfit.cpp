@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include "platform/Forms.h"
-#include "platform/CommandLine.h"
+#include "platform/ui/Forms.h"
+#include "platform/start/CommandLine.h"
 #include "support/EveryWindow.h"
 #include "support/ScriptedMessages.h"
 

@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/CommandLine.h"
+#include "platform/start/CommandLine.h"
 #include "app/StartUp.h"
 #include "server/Schema.h"
 #include "suite/Users.h"

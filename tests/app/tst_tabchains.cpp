@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/Groups.h"
 #include "support/EveryWindow.h"
 #include "support/ScriptedMessages.h"

@@ -8,8 +8,8 @@
 #include "app/ReportService.h"
 #include "client_exams/FamilyFixture.h"
 #include "client_exams/Quaylo.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/Groups.h"
 #include "support/ProcedureSpy.h"
 

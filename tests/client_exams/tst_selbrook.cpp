@@ -7,7 +7,7 @@
 #include "app/Dispatch.h"
 #include "app/ReportService.h"
 #include "client_exams/Selbrook.h"
-#include "platform/Grid.h"
+#include "platform/ui/Grid.h"
 #include "platform/fields/Groups.h"
 #include "search/Module.h"
 #include "support/ProcedureSpy.h"

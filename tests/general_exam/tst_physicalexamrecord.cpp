@@ -4,7 +4,7 @@
 
 #include "app/modErrorHandling.h"
 #include "general_exam/clsPhysicalExam.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "server/records/EarlierExamination.h"
 #include "support/ProcedureSpy.h"
 #include "support/TestDatabase.h"

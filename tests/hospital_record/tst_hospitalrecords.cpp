@@ -2,7 +2,7 @@
 
 #include "app/TextRecord.h"
 #include "hospital_record/HospitalRecords.h"
-#include "platform/Procedures.h"
+#include "platform/db/Procedures.h"
 #include "suite/CurrentUser.h"
 #include "support/Printers.h"
 #include "support/ProcedureSpy.h"

@@ -9,7 +9,7 @@
 #include "overseas_exams/Module.h"
 #include "overseas_exams/OtherCountry.h"
 #include "overseas_exams/clsOtherCountry.h"
-#include "platform/Procedures.h"
+#include "platform/db/Procedures.h"
 #include "platform/fields/FieldTable.h"
 #include "support/ProcedureSpy.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/TextRecord.h"
 #include "overseas_exams/clsOtherCountry.h"
-#include "platform/Procedures.h"
+#include "platform/db/Procedures.h"
 #include "server/results/ResultStores.h"
 #include "suite/CurrentUser.h"
 #include "support/Printers.h"

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "search/SearchWindows.h"
-#include "platform/Grid.h"
+#include "platform/ui/Grid.h"
 #include "suite/CurrentUser.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"

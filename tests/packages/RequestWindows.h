@@ -10,9 +10,9 @@
 #include <QTest>
 #include "ClientForms.h"
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Recordset.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/db/Recordset.h"
 #include "packages/PackageFixture.h"
 #include "suite/CurrentUser.h"
 

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 
 #include "packages/RequestWindows.h"
-#include "platform/Database.h"
-#include "platform/Grid.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
 #include "platform/fields/Groups.h"
 #include "search/TaskDispatch.h"
 #include "support/Paste.h"

@@ -3,7 +3,7 @@
 
 #include "app/frmOstrevanic.h"
 #include "packages/PackageFixture.h"
-#include "platform/Settings.h"
+#include "platform/start/Settings.h"
 #include "support/ClientStart.h"
 
 namespace tst_mainroad {

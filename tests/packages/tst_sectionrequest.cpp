@@ -4,7 +4,7 @@
 #include <QListWidget>
 
 #include "packages/RequestWindows.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"

@@ -11,9 +11,9 @@
 #include <future>
 #include <thread>
 
-#include "platform/Database.h"
-#include "platform/Procedures.h"
-#include "platform/Schema.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
+#include "platform/db/Schema.h"
 #include "server/Server.h"
 #include "support/TestDatabase.h"
 

@@ -12,10 +12,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/Database.h"
-#include "platform/PrivateFiles.h"
-#include "platform/SqliteJournals.h"
-#include "platform/StoredTable.h"
+#include "platform/db/Database.h"
+#include "platform/start/PrivateFiles.h"
+#include "platform/db/SqliteJournals.h"
+#include "platform/db/StoredTable.h"
 #include "server/Schema.h"
 #include "server/Server.h"
 #include "support/TestDatabase.h"

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Widgets.h"
 #include "platform/fields/Builder.h"
 #include "support/ScriptedMessages.h"
 

@@ -14,9 +14,9 @@
 #include <QTest>
 
 #include "ClientForms.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/fields/Builder.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/FormCodec.h"
 #include "platform/fields/Groups.h"

@@ -13,13 +13,13 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Grid.h"
-#include "platform/Messages.h"
-#include "platform/Recordset.h"
-#include "platform/Settings.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Messages.h"
+#include "platform/db/Recordset.h"
+#include "platform/start/Settings.h"
+#include "platform/ui/Widgets.h"
 #include "support/ScriptedMessages.h"
 
 namespace tst_forms {

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "platform/Forms.h"
-#include "platform/Grid.h"
-#include "platform/Recordset.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "platform/db/Recordset.h"
 
 namespace tst_grid {
 

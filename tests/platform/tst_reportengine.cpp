@@ -11,7 +11,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportTemplate.h"

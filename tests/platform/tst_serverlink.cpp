@@ -8,11 +8,11 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "platform/CommandLine.h"
-#include "platform/Database.h"
-#include "platform/DbConfig.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/start/CommandLine.h"
+#include "platform/db/Database.h"
+#include "platform/start/DbConfig.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "server/Server.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QTextStream>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "server/Server.h"
 #include "support/TestDatabase.h"
 

@@ -2,8 +2,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "platform/Grid.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Widgets.h"
 #include "registration/RegistrationFixture.h"
 
 namespace tst_fieldrules {

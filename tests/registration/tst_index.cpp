@@ -1,7 +1,7 @@
 #include <QPushButton>
 
 #include "app/ModFunc.h"
-#include "platform/Grid.h"
+#include "platform/ui/Grid.h"
 #include "registration/RegistrationFixture.h"
 
 namespace tst_index {

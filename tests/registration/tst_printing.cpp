@@ -1,8 +1,8 @@
 #include "app/frmReportView.h"
-#include "platform/Grid.h"
+#include "platform/ui/Grid.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDocument.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Widgets.h"
 #include "registration/RegistrationFixture.h"
 
 namespace tst_printing {

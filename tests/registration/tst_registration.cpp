@@ -1,7 +1,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "platform/Widgets.h"
+#include "platform/ui/Widgets.h"
 #include "registration/RegistrationFixture.h"
 
 namespace tst_registration {

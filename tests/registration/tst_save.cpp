@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/ModFunc.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Widgets.h"
 #include "registration/RegistrationFixture.h"
 #include "support/Paste.h"
 

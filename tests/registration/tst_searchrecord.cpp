@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "app/modErrorHandling.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "registration/clsSearchRecord.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"

@@ -8,9 +8,9 @@
 
 #include "ClientForms.h"
 #include "app/Globals.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/fields/Builder.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/Groups.h"
 #include "seafarer/LoadEarlierResult.h"
 #include "seafarer/frmExaminationSeamens3.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Database.h"
-#include "platform/Schema.h"
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
 #include "seafarer/Globals.h"
 #include "server/records/MedicalHistory.h"
 #include "suite/CurrentUser.h"

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/Groups.h"
 #include "seafarer/Globals.h"
 #include "seafarer/Module.h"

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/fields/Builder.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/Groups.h"
 #include "seafarer/Module.h"
 #include "seafarer/PhysicalExamRecord.h"

@@ -11,8 +11,8 @@
 
 #include "app/Globals.h"
 #include "app/frmReportView.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "platform/report/Report.h"
 #include "seafarer/Globals.h"
 #include "seafarer/Module.h"

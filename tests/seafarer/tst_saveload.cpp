@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/fields/Builder.h"
-#include "platform/Forms.h"
-#include "platform/Messages.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
 #include "platform/fields/FieldTable.h"
 #include "platform/fields/Groups.h"
 #include "platform/report/Report.h"

@@ -5,10 +5,10 @@
 #include <QTest>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Forms.h"
-#include "platform/Grid.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
 #include "seafarer/Module.h"
 #include "search/Module.h"
 #include "server/Worklist.h"

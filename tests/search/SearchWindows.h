@@ -12,10 +12,10 @@
 
 #include "ClientForms.h"
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Grid.h"
-#include "platform/Recordset.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
+#include "platform/db/Recordset.h"
 #include "support/Printers.h"
 #include "support/StandInForms.h"
 

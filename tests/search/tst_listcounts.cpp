@@ -7,8 +7,8 @@
 
 #include "ClientForms.h"
 #include "app/Globals.h"
-#include "platform/Forms.h"
-#include "platform/Grid.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Grid.h"
 #include "suite/CurrentUser.h"
 #include "suite/frmPatientSearch.h"
 #include "support/ScriptedMessages.h"

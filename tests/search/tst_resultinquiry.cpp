@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "app/Dispatch.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "search/SearchWindows.h"
 #include "seafarer/frmPhysicalExamSeamens.h"
 #include "search/SearchControls.h"

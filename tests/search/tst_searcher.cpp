@@ -5,7 +5,7 @@
 #include <QRadioButton>
 
 #include "app/Dispatch.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "search/frmSearcher.h"
 #include "search/SearchWindows.h"
 #include "support/ProcedureSpy.h"

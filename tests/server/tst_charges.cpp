@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "app/ReportService.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/report/Report.h"
 #include "platform/Money.h"
 #include "support/TestDatabase.h"

@@ -4,7 +4,7 @@
 #include <QSet>
 
 #include "app/ModFunc.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "support/TestDatabase.h"
 
 namespace tst_counters {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Database.h"
-#include "platform/SqlDialect.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlDialect.h"
 #include "server/results/ResultStores.h"
 #include "server/records/PhysicalExamination.h"
 #include "support/Printers.h"

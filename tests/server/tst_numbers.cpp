@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "app/ModFunc.h"
-#include "platform/Database.h"
-#include "platform/Procedures.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
 #include "server/Procedures.h"
 #include "support/TestDatabase.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/fields/UpdatableRow.h"
 #include "server/records/SelbrookExamination.h"
 #include "support/Printers.h"

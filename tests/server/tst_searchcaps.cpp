@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 #include <functional>
 
-#include "platform/Database.h"
-#include "platform/Procedures.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
 #include "server/Cancellation.h"
 #include "server/MasterIndex.h"
 #include "server/PatientSearch.h"

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "server/ResultSearches.h"
 #include "support/TestDatabase.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <QRegularExpression>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "server/Cancellation.h"
 #include "server/PatientSearch.h"
 #include "server/ResultSearches.h"

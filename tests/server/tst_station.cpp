@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "support/TestDatabase.h"
 
 namespace tst_station {

@@ -4,7 +4,7 @@
 #include <QMap>
 
 #include "app/ReportService.h"
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "support/TestDatabase.h"
 
 namespace tst_visits {

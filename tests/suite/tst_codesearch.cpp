@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Grid.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
 #include "suite/CodeSearch.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"

@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/Controls.h"
-#include "platform/CommandLine.h"
-#include "platform/Database.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/start/CommandLine.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Forms.h"
 #include "suite/ClassLibrary.h"
 #include "suite/CurrentUser.h"
 #include "suite/PasswordHash.h"

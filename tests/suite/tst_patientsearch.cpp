@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Grid.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Grid.h"
 #include "server/PatientSearch.h"
 #include "suite/frmPatientSearch.h"
 #include "support/ScriptedMessages.h"

@@ -2,7 +2,7 @@
 
 #include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "support/ScriptedMessages.h"
 
 app::frmOstrevanic *startAsUser(platform::Database &db, ScriptedMessages &script, const suite::users::NewUser &user,

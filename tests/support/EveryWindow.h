@@ -7,7 +7,7 @@
 
 #include "ClientForms.h"
 #include "app/Globals.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "suite/CurrentUser.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"

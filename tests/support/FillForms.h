@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/fields/Builder.h"
 #include "platform/fields/FormBuilder.h"
 #include "platform/fields/FormCodec.h"

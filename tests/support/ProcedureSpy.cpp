@@ -1,6 +1,6 @@
 #include "support/ProcedureSpy.h"
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 ProcedureSpy::~ProcedureSpy()
 {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/Procedures.h"
+#include "platform/db/Procedures.h"
 
 // Listens to server procedures during a test: every call of a watched
 // procedure is recorded (its name as called and its arguments as texts),

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "platform/Messages.h"
+#include "platform/ui/Messages.h"
 
 // Answers every message as a clerk who refuses would (OK, No or Cancel)
 // and closes every modal window: for walks over every window whose steps

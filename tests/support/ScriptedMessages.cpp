@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 namespace {
 

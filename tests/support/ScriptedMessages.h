@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "platform/Messages.h"
+#include "platform/ui/Messages.h"
 
 // Answers the client's message boxes and acts on its modal windows from a
 // script, in order. A message or modal window the script did not expect

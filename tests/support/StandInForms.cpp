@@ -7,8 +7,8 @@
 #include <QRadioButton>
 
 #include "app/Globals.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/Builder.h"
 
 namespace standins {

@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-#include "platform/StatementObserver.h"
+#include "platform/db/StatementObserver.h"
 #include "server/Server.h"
 
 using platform::DbConfig;

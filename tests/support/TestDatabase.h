@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Database.h"
-#include "platform/DbConfig.h"
-#include "platform/Recordset.h"
+#include "platform/db/Database.h"
+#include "platform/start/DbConfig.h"
+#include "platform/db/Recordset.h"
 
 // The engines the data-tier tests run on: SQLite always, PostgreSQL too when
 // OSTREVANIC_TEST_PG names a server (libpq "host=... port=... user=...

@@ -4,8 +4,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "platform/Application.h"
-#include "platform/Settings.h"
+#include "platform/ui/Application.h"
+#include "platform/start/Settings.h"
 
 // Every test program runs headless, with its own settings file.
 int main(int argc, char **argv)

@@ -2,7 +2,7 @@
 
 #include "packages/requests/frmOutConsultation.h"
 #include "packages/requests/frmSectionRequest.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace packages {
 

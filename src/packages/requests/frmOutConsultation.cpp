@@ -12,9 +12,9 @@
 #include "app/ModFunc.h"
 #include "packages/Shared.h"
 #include "platform/ControlNumber.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "platform/fields/Builder.h"
 
 namespace packages {

@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "app/ModFunc.h"
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 #include "platform/fields/Builder.h"
 #include "suite/CurrentUser.h"
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 class QLabel;
 class QLineEdit;

@@ -16,8 +16,8 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
-#include "platform/Controls.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Widgets.h"
 
 namespace platform::fields {
 

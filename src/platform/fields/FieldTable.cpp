@@ -5,10 +5,10 @@
 #include <QSet>
 #include <stdexcept>
 
-#include "platform/Controls.h"
-#include "platform/Grid.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Grid.h"
 #include "platform/fields/ItemGrid.h"
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 #include "platform/fields/Groups.h"
 
 namespace platform::fields {

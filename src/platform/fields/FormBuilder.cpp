@@ -22,8 +22,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "platform/Controls.h"
-#include "platform/KeyFilter.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/KeyFilter.h"
 #include "platform/fields/Builder.h"
 #include "platform/fields/Groups.h"
 #include "platform/fields/ItemGrid.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <type_traits>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/fields/Description.h"
 
 class QWidget;

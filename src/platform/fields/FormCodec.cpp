@@ -3,7 +3,7 @@
 #include <QHash>
 #include <stdexcept>
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/fields/Groups.h"
 
 namespace platform::fields {

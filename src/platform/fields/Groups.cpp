@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 namespace platform::fields {
 

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <stdexcept>
 
-#include "platform/Database.h"
-#include "platform/Recordset.h"
-#include "platform/Schema.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Schema.h"
 #include "platform/fields/Builder.h"
 
 namespace platform::fields {

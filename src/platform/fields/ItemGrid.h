@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/Grid.h"
+#include "platform/ui/Grid.h"
 #include "platform/fields/Description.h"
 
 class QLineEdit;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/Controls.h"
-#include "platform/Database.h"
-#include "platform/Messages.h"
+#include "platform/ui/Controls.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Messages.h"
 
 namespace platform::fields {
 

@@ -1,6 +1,6 @@
 #include "platform/fields/UpdatableRow.h"
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 namespace platform::fields {
 

@@ -8,7 +8,7 @@
 #include <QVector>
 #include <functional>
 
-#include "platform/Schema.h"
+#include "platform/db/Schema.h"
 
 namespace platform {
 class Database;

@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QStandardPaths>
 
-#include "platform/Database.h"
-#include "platform/Schema.h"
+#include "platform/db/Database.h"
+#include "platform/db/Schema.h"
 
 namespace platform::report {
 

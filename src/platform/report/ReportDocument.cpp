@@ -15,8 +15,8 @@
 #include <cmath>
 
 #include "platform/Money.h"
-#include "platform/PrivateFiles.h"
-#include "platform/Recordset.h"
+#include "platform/start/PrivateFiles.h"
+#include "platform/db/Recordset.h"
 
 namespace platform::report {
 

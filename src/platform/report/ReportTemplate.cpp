@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "platform/Recordset.h"
-#include "platform/Schema.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Schema.h"
 
 namespace platform::report {
 

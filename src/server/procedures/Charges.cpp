@@ -2,8 +2,8 @@
 #include <QRegularExpression>
 
 #include "platform/ControlNumber.h"
-#include "platform/Database.h"
-#include "platform/Procedures.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
 #include "server/Cancellation.h"
 #include "server/Procedures.h"
 #include "server/Worklist.h"

@@ -1,7 +1,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "server/Server.h"
 #include "server/schema/StoredNumbers.h"
 #include "server/procedures/Keys.h"

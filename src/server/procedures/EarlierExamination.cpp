@@ -1,7 +1,7 @@
 #include <QDateTime>
 
-#include "platform/Database.h"
-#include "platform/Procedures.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
 #include "platform/fields/FieldTable.h"
 #include "server/Procedures.h"
 #include "server/records/EarlierExamination.h"

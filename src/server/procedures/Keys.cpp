@@ -3,9 +3,9 @@
 #include <QStringList>
 
 #include "platform/ControlNumber.h"
-#include "platform/Database.h"
-#include "platform/Procedures.h"
-#include "platform/Recordset.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
+#include "platform/db/Recordset.h"
 
 namespace server::procedures {
 

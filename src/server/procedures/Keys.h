@@ -5,9 +5,9 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include "platform/Procedures.h"
+#include "platform/db/Procedures.h"
 #include "platform/Money.h"
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 namespace platform {
 class Database;

@@ -1,5 +1,5 @@
-#include "platform/Database.h"
-#include "platform/Procedures.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
 #include "server/Procedures.h"
 
 namespace server::procedures {

@@ -3,8 +3,8 @@
 #include <QSet>
 
 #include "platform/ControlNumber.h"
-#include "platform/Database.h"
-#include "platform/Procedures.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
 #include "server/Procedures.h"
 #include "server/ResultSearches.h"
 #include "server/Worklist.h"

@@ -1,8 +1,8 @@
 #include <QDate>
 
 #include "platform/ControlNumber.h"
-#include "platform/Database.h"
-#include "platform/Procedures.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
 #include "server/Procedures.h"
 #include "server/procedures/Keys.h"
 

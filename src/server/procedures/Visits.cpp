@@ -1,8 +1,8 @@
 #include <QTime>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "platform/Money.h"
-#include "platform/Procedures.h"
+#include "platform/db/Procedures.h"
 #include "server/Procedures.h"
 #include "server/MasterIndex.h"
 #include "server/Worklist.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Schema.h"
+#include "platform/db/Schema.h"
 #include "platform/fields/UpdatableRow.h"
 
 // A stored record whose columns have a fixed write order: the schema makes

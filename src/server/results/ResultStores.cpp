@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 
-#include "platform/Database.h"
-#include "platform/Procedures.h"
+#include "platform/db/Database.h"
+#include "platform/db/Procedures.h"
 #include "server/ResultSearches.h"
 #include "server/Worklist.h"
 #include "server/procedures/Keys.h"

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 #include "server/records/Record.h"
 
 namespace platform {

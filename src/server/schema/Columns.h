@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Schema.h"
+#include "platform/db/Schema.h"
 
 // Short-hands for the schema tables.
 namespace server::col {

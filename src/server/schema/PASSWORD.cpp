@@ -2,7 +2,7 @@
 
 #include <QRandomGenerator>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 #include "server/schema/Columns.h"
 
 namespace server::schemas {

@@ -1,7 +1,7 @@
 #include "server/Schema.h"
 #include "server/schema/Columns.h"
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 namespace server::schemas {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Schema.h"
+#include "platform/db/Schema.h"
 
 // The numbers the server draws from Patient_Data.tbCounter and the columns
 // of any database that hold them once handed out.

@@ -6,7 +6,7 @@
 #include <QVariantList>
 #include <QVector>
 
-#include "platform/Schema.h"
+#include "platform/db/Schema.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/CommandLine.h"
+#include "platform/start/CommandLine.h"
 
 #include <QCommandLineParser>
 #include <QDir>

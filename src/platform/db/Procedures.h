@@ -5,7 +5,7 @@
 #include <QVariantList>
 #include <functional>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
-#include "platform/Application.h"
+#include "platform/ui/Application.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "platform/Forms.h"
-#include "platform/Messages.h"
-#include "platform/Recordset.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
+#include "platform/db/Recordset.h"
 #include "platform/fields/Groups.h"
 
 namespace platform {

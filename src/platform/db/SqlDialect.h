@@ -6,10 +6,10 @@
 #include <QVariant>
 #include <memory>
 
-#include "platform/DbConfig.h"
-#include "platform/Recordset.h"
-#include "platform/Schema.h"
-#include "platform/StoredTable.h"
+#include "platform/start/DbConfig.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Schema.h"
+#include "platform/db/StoredTable.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/DbConfig.h"
+#include "platform/start/DbConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/CommandLine.h"
-#include "platform/PrivateFiles.h"
-#include "platform/Recordset.h"
+#include "platform/start/CommandLine.h"
+#include "platform/start/PrivateFiles.h"
+#include "platform/db/Recordset.h"
 
 namespace platform {
 

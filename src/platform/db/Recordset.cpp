@@ -1,4 +1,4 @@
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "platform/ListCount.h"
+#include "platform/db/ListCount.h"
 
-#include "platform/Grid.h"
+#include "platform/ui/Grid.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

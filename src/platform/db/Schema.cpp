@@ -1,4 +1,4 @@
-#include "platform/Schema.h"
+#include "platform/db/Schema.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/Database.h"
-#include "platform/StoredTable.h"
+#include "platform/db/Database.h"
+#include "platform/db/StoredTable.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Settings.h"
+#include "platform/start/Settings.h"
 
 namespace platform {
 

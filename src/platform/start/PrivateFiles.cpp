@@ -1,4 +1,4 @@
-#include "platform/PrivateFiles.h"
+#include "platform/start/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

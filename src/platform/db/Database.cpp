@@ -1,4 +1,4 @@
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 #include <cstdio>
 
@@ -8,8 +8,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "platform/Procedures.h"
-#include "platform/StatementObserver.h"
+#include "platform/db/Procedures.h"
+#include "platform/db/StatementObserver.h"
 
 namespace platform {
 

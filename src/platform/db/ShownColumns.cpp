@@ -1,6 +1,6 @@
-#include "platform/ShownColumns.h"
+#include "platform/db/ShownColumns.h"
 
-#include "platform/Grid.h"
+#include "platform/ui/Grid.h"
 
 namespace platform {
 

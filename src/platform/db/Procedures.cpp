@@ -1,8 +1,8 @@
-#include "platform/Procedures.h"
+#include "platform/db/Procedures.h"
 
 #include <QStringList>
 
-#include "platform/Database.h"
+#include "platform/db/Database.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/KeyFilter.h"
+#include "platform/ui/KeyFilter.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

@@ -1,11 +1,11 @@
-#include "platform/DataFolder.h"
+#include "platform/start/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
-#include "platform/PrivateFiles.h"
+#include "platform/start/PrivateFiles.h"
 
 namespace platform {
 

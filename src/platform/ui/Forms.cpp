@@ -1,4 +1,4 @@
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 #include <QFontMetrics>
 
@@ -22,7 +22,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "platform/Messages.h"
+#include "platform/ui/Messages.h"
 #include "platform/fields/Groups.h"
 
 namespace platform {

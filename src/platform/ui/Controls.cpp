@@ -1,4 +1,4 @@
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -14,8 +14,8 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
-#include "platform/Forms.h"
-#include "platform/Widgets.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Widgets.h"
 
 namespace platform::controls {
 

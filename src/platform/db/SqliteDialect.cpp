@@ -1,5 +1,5 @@
-#include "platform/SqlDialect.h"
-#include "platform/SqlDialectEngines.h"
+#include "platform/db/SqlDialect.h"
+#include "platform/db/SqlDialectEngines.h"
 
 #include <QDate>
 #include <QHash>
@@ -23,12 +23,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/DataFolder.h"
-#include "platform/Database.h"
-#include "platform/PrivateFiles.h"
-#include "platform/SqliteJournals.h"
-#include "platform/Messages.h"
-#include "platform/StoredTable.h"
+#include "platform/start/DataFolder.h"
+#include "platform/db/Database.h"
+#include "platform/start/PrivateFiles.h"
+#include "platform/db/SqliteJournals.h"
+#include "platform/ui/Messages.h"
+#include "platform/db/StoredTable.h"
 #include "platform/Money.h"
 
 namespace platform {

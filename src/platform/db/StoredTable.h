@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Schema.h"
+#include "platform/db/Schema.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
-#include "platform/BoundValues.h"
+#include "platform/db/BoundValues.h"
 
 #include <algorithm>
 
 #include <QMutex>
 #include <QRegularExpression>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 namespace platform {
 

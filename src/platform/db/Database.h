@@ -9,10 +9,10 @@
 #include <QVariantList>
 #include <memory>
 
-#include "platform/BoundValues.h"
-#include "platform/DbConfig.h"
-#include "platform/Recordset.h"
-#include "platform/SqlDialect.h"
+#include "platform/db/BoundValues.h"
+#include "platform/start/DbConfig.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlDialect.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/SqliteJournals.h"
+#include "platform/db/SqliteJournals.h"
 
 #include <QDir>
 #include <QFile>

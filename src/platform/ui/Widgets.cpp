@@ -1,9 +1,9 @@
-#include "platform/Widgets.h"
+#include "platform/ui/Widgets.h"
 
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
-#include "platform/Messages.h"
+#include "platform/ui/Messages.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/ScreenChoice.h"
+#include "platform/ui/ScreenChoice.h"
 
 #include <QGuiApplication>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/Grid.h"
+#include "platform/ui/Grid.h"
 
 #include <QFontMetrics>
 #include <QStyle>
@@ -14,7 +14,7 @@
 #include <QScrollBar>
 #include <functional>
 
-#include "platform/Recordset.h"
+#include "platform/db/Recordset.h"
 
 namespace platform {
 
