@@ -154,6 +154,23 @@ void frmHelpSearch::showEvent(QShowEvent *event)
     platform::Form::showEvent(event);
 }
 
+namespace {
+
+// The pick lists' columns headed as their statements name them: an engine
+// that gives unquoted names in small letters lists "description" otherwise.
+void headAsNamed(platform::Grid *grid)
+{
+    static const QHash<QString, QString> named{{QStringLiteral("code"), QStringLiteral("code")},
+                                               {QStringLiteral("description"), QStringLiteral("Description")}};
+    for (int c = grid->fixedCols(); c < grid->cols() && grid->fixedRows() > 0; ++c) {
+        const auto heading = named.constFind(grid->textMatrix(0, c).toLower());
+        if (heading != named.constEnd())
+            grid->setTextMatrix(0, c, *heading);
+    }
+}
+
+}  // namespace
+
 void frmHelpSearch::prepare()
 {
     m_prepared = false;
@@ -168,6 +185,7 @@ void frmHelpSearch::prepare()
     const std::optional<platform::Recordset> rs = Load_GridRecord();
     if (rs) {
         gridRecord->fillFromRecordset(*rs);
+        headAsNamed(gridRecord);
         gridRecord->fitColumnsToText();  // every code and description whole, as the other lists
         m_dataRows = rs->recordCount();
         highlightRow(1);

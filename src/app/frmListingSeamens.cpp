@@ -15,6 +15,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Messages.h"
+#include "server/Schema.h"
 #include "suite/CurrentUser.h"
 
 namespace {
@@ -87,6 +88,21 @@ const ListingKind *findKind(const QString &kind)
     }();
     const auto it = kinds.constFind(kind);  // kinds compare exactly, with case
     return it == kinds.constEnd() ? nullptr : &it.value();
+}
+
+// A column's name as its table declares it: an engine that gives unquoted
+// names in small letters ("vesselcode") heads the list as the other does.
+QString declaredName(const QString &name)
+{
+    static const QHash<QString, QString> declared = [] {
+        QHash<QString, QString> d;
+        for (const platform::DatabaseDef &db : {server::schemas::buildFile(), server::schemas::password()})
+            for (const platform::TableDef &table : db.tables)
+                for (const platform::ColumnDef &column : table.columns)
+                    d.insert(column.name.toLower(), column.name);
+        return d;
+    }();
+    return declared.value(name.toLower(), name);
 }
 
 QWidget *named(QWidget *w, const char *name)
@@ -213,6 +229,8 @@ void frmListingSeamens::fill(const QString &sql, const QVariantList &params)
                          QStringLiteral("Error"));
     }
     grdList->fillFromRecordset(rs);
+    for (int c = grdList->fixedCols(); c < grdList->cols() && grdList->fixedRows() > 0; ++c)
+        grdList->setTextMatrix(0, c, declaredName(grdList->textMatrix(0, c)));
     m_dataRows = rs.recordCount();
     if (m_dataRows > 0)
         grdList->setRow(1);

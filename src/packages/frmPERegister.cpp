@@ -173,7 +173,7 @@ QString frmPERegister::Sum_AmountsDetails()
     return QLatin1Char(' ') + total.format(Money::GroupedFormat);
 }
 
-void frmPERegister::pickPackage()
+bool frmPERegister::pickPackage()
 {
     const QString sex = optSex[1]->isChecked() ? QStringLiteral("F") : QStringLiteral("M");
     const QString code = txtPackageCode->text().trimmed();
@@ -183,14 +183,44 @@ void frmPERegister::pickPackage()
     help.SQLQuerySearch = HelpStatement::procedure(procedure, {QStringLiteral("2"), code, sex});
     help.HelpCaption = QStringLiteral("List Of Packages ");
     if (!help.Help_FindItem(code, QString()))
-        return;
+        return false;
     const QString picked = help.ItemCode;
     txtPackageCode->setText(picked);
     txtPackageName->setText(help.ItemDescription);
     Load_PackageDetails(picked);
+    m_shownPackage = picked.trimmed();
     grdDetails->setFormatString(ChargeGridVariant::of(ChargeGrid::Package).formatString);
     m_packagePrice = Sum_AmountsDetails();
     showTotal();
+    return true;
+}
+
+bool frmPERegister::refusePackageNotShown()
+{
+    const QString typed = txtPackageCode->text().trimmed();
+    if (typed != m_shownPackage) {
+        // The grid holds another package's lines (or none looked up): the
+        // code is looked up as Enter does, and the clerk sees what it bills.
+        if (!pickPackage()) {
+            msgBox(QStringLiteral("There is no package %1: pick one from the list of packages. Nothing was saved.")
+                       .arg(typed),
+                   MsgButtons::OK, MsgIcon::Exclamation, kMessage);
+            txtPackageCode->setFocus();
+            txtPackageCode->selectAll();
+            return true;
+        }
+        msgBox(QStringLiteral("The lines of package %1 (%2) are now shown, total%3. Look them over and save again. "
+                              "Nothing was saved yet.")
+                   .arg(txtPackageCode->text().trimmed(), txtPackageName->text().trimmed(), lblTotal->text()),
+               MsgButtons::OK, MsgIcon::Information, kMessage);
+        return true;
+    }
+    if (postedLines().isEmpty()) {
+        msgBox(QStringLiteral("Package %1 has no charge line to bill. Nothing was saved.").arg(typed), MsgButtons::OK,
+               MsgIcon::Exclamation, kMessage);
+        return true;
+    }
+    return false;
 }
 
 QList<frmPERegister::Line> frmPERegister::postedLines() const
@@ -267,6 +297,9 @@ bool frmPERegister::Save_Charges()
         msgBox(QStringLiteral("Please enter Charge Slip Number"), MsgButtons::OK, MsgIcon::Information);
         return false;
     }
+    bool packageRefused = true;
+    if (!guarded([&] { packageRefused = refusePackageNotShown(); }) || packageRefused)
+        return false;
     if (refuseBlankControlOrExaminer() || refuseWalkInAccount())
         return false;
     if (hospNum.isEmpty() || idNum.isEmpty()) {

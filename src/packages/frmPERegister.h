@@ -36,9 +36,10 @@ public:
                                         const QString &itemId, platform::Money amount, const QString &doctorId,
                                         const QString &userId, const QString &refNum, const QString &accountNum,
                                         const QString &revenueId, const QString &packageId);
-    // Checks the registration, then draws the request and charge-slip
-    // numbers and stores every charge line and the request in one
-    // transaction: all of them or, on any refusal, none. True when stored.
+    // Checks the registration (the package typed is the one whose lines are
+    // shown, and it bills at least one line), then draws the request and
+    // charge-slip numbers and stores every charge line and the request in
+    // one transaction: all of them or, on any refusal, none. True when stored.
     bool Save_Charges();
     // The package grid enters lines without the previous-line rule.
     bool Valid_PreviewsRow() const { return false; }
@@ -66,11 +67,17 @@ private:
     };
     QList<Line> postedLines() const;
     void showTotal();
-    void pickPackage();
+    // The package pick; true when a package was found or chosen and its lines loaded.
+    bool pickPackage();
+    // A code that is not the package whose lines are shown is looked up
+    // first (as Enter does) and the save stops so the clerk sees its lines;
+    // a code no package holds, or a package without a charge line, is refused.
+    bool refusePackageNotShown();
     void otherRequest();
     void save();
 
     QString m_packagePrice;  // Sum_AmountsDetails() of the package picked
+    QString m_shownPackage;  // the package whose lines the grid holds
     QString m_refusal;       // a refused line's message, shown after the rollback
 };
 

@@ -146,6 +146,34 @@ TEST_P(LookupTest, ExactLookupGivesTheFirstRowAsTheServerReturnsIt)
     EXPECT_EQ(gHelp().ItemAmount, QStringLiteral("1800.50"));
 }
 
+// The package and revenue-centre pick lists head their columns alike on
+// either engine.
+TEST_P(LookupTest, PickListsHeadTheirColumnsAsTheirStatementsNameThem)
+{
+    ScriptedMessages script;
+    QStringList headings;
+    const auto listed = [&headings](QDialog *d) {
+        platform::Grid *g = grid(d, "gridRecord");
+        QStringList h;
+        for (int c = 1; c < g->cols(); ++c)
+            h << g->textMatrix(0, c);
+        headings << h.join(QLatin1Char('|'));
+        controls::click(d, QStringLiteral("cmdCancel"));
+    };
+    script.onModal(QStringLiteral("frmHelpSearch"), listed).onModal(QStringLiteral("frmHelpSearch"), listed);
+    for (const auto &[procedure, exact, list] :
+         {std::tuple{"Build_file.dbo.Help_SearchAdmPackage", "1", "2"}, std::tuple{"Build_file.dbo.Help_SearchRevenueCode", "7", "8"}}) {
+        const QString name = QString::fromLatin1(procedure);
+        const QVariantList args = name.endsWith(QLatin1String("Package")) ? QVariantList{QStringLiteral("NOSUCH"), QStringLiteral("M")}
+                                                                            : QVariantList{QStringLiteral("NOSUCH")};
+        gHelp().sqlQuery = HelpStatement::procedure(name, QVariantList{QString::fromLatin1(exact)} + args);
+        gHelp().SQLQuerySearch = HelpStatement::procedure(name, QVariantList{QString::fromLatin1(list), QString()} + args.mid(1));
+        EXPECT_FALSE(gHelp().Help_FindItem(QStringLiteral("NOSUCH"), QString()));
+    }
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(headings, (QStringList{"code|Description", "code|Description"}));
+}
+
 TEST_P(LookupTest, TypingMovesToTheFirstMatchingDescriptionAndEnterTakesIt)
 {
     ScriptedMessages script;
@@ -391,6 +419,38 @@ TEST_P(ListingTest, DoctorListingWritesTheChosenExaminerUnderResultEntry)
     EXPECT_EQ(examiner("txtECode"), QStringLiteral("D015"));
     EXPECT_EQ(examiner("txtExaminer"), QStringLiteral("ANA REYES"));  // first name and last name, no middle name
     EXPECT_FALSE(platform::Forms::instance().isLoaded(QStringLiteral("frmListingSeamens"))) << "Select unloads the dialog";
+}
+
+// The lists headed by their statements' columns read alike on either engine.
+TEST_P(ListingTest, ListsAreHeadedByTheirColumnsAsDeclared)
+{
+    const struct {
+        const char *kind;
+        QStringList headings;
+    } cases[] = {
+        {"Vessel", {"VesselCode", "VesselName"}},
+        {"Office", {"OfficeCode", "Office"}},
+        {"Department", {"DepartmentID", "Department"}},
+        {"Rights1", {"RightID", "Rights"}},
+        {"Company", {"CompanyID", "Company", "AccountNum"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        gTaskMode = QStringLiteral("SearchResult");
+        gListingKind = QString::fromLatin1(c.kind);
+        ScriptedMessages script;
+        QStringList headings;
+        script.onModal(QStringLiteral("frmListingSeamens"), [&headings](QDialog *d) {
+            platform::Grid *g = grid(d, "grdList");
+            for (int col = 1; col < g->cols(); ++col)
+                headings << g->textMatrix(0, col);
+            controls::click(d, QStringLiteral("cmdCancel"));
+        });
+        ASSERT_NE(gListingForm(), nullptr);
+        gListingForm()->showModal();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(headings, c.headings);
+    }
 }
 
 TEST_P(ListingTest, KeysMoveToTheRowsAndEnterSelects)

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
 #include <atomic>
 #include <thread>
@@ -33,6 +34,73 @@ QString printedTotal(const QString &slipText)
 {
     static const QRegularExpression total(QStringLiteral("TOTAL: [^\\n]*\\t([0-9,.]+)\\n"));
     return total.match(slipText).captured(1);
+}
+
+// The glyphs of a drawn figure: runs of image columns holding ink, told
+// apart by the blank columns between them.
+int inkRuns(const QImage &image)
+{
+    const auto inked = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 96; };
+    // A rule drawn across the box (a total's line) is no glyph.
+    QList<int> textRows;
+    for (int y = 0; y < image.height(); ++y) {
+        int ink = 0;
+        for (int x = 0; x < image.width(); ++x)
+            ink += inked(x, y);
+        if (ink < image.width() * 3 / 4)
+            textRows << y;
+    }
+    int runs = 0;
+    bool inRun = false;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int i = 0; i < textRows.size() && !ink; ++i)
+            ink = inked(x, textRows.at(i));
+        runs += ink && !inRun;
+        inRun = ink;
+    }
+    return runs;
+}
+
+// Every figure of the document too wide for its box in its style's type is
+// drawn whole inside the box: the page, painted, shows as many glyphs
+// within the box as the figure has when drawn on its own. Returns how many
+// such figures there were.
+int expectWideFiguresInkedWhole(const report::ReportDocument &doc, const char *what)
+{
+    int wide = 0;
+    for (int page = 0; page < doc.pageCount(); ++page)
+        for (const report::TextItem &item : doc.pages.at(page).texts) {
+            static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9,]*\\.[0-9][0-9]$"));
+            const QFont type = report::styleFont(item.style);
+            if (!figure.match(item.text).hasMatch() || QFontMetricsF(type).horizontalAdvance(item.text) <= item.rect.width())
+                continue;
+            ++wide;
+            // The box alone, about 40 pixels a glyph.
+            const double scale = 40.0 * item.text.size() / item.rect.width();
+            QImage box(int(item.rect.width() * scale), int(item.rect.height() * scale), QImage::Format_RGB32);
+            box.fill(Qt::white);
+            {
+                QPainter painter(&box);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                painter.scale(scale, scale);
+                painter.translate(-item.rect.topLeft());
+                doc.paintPage(painter, page);
+            }
+            QFont large = type;
+            large.setPixelSize(60);
+            QImage alone(int(QFontMetricsF(large).horizontalAdvance(item.text)) + 40, 100, QImage::Format_RGB32);
+            alone.fill(Qt::white);
+            {
+                QPainter painter(&alone);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                painter.setFont(large);
+                painter.setPen(Qt::black);
+                painter.drawText(QPointF(20, 75), item.text);
+            }
+            EXPECT_EQ(inkRuns(box), inkRuns(alone)) << what << ", page " << page + 1 << ": " << item.text.toStdString();
+        }
+    return wide;
 }
 
 void showInsideATransaction()
@@ -450,11 +518,12 @@ TEST_P(ChargesAgreeTest, TheLargestAmountShowsAndPrintsWholeOnTheGridTheSlipAndT
 
     // The slip that fills pages, reprinted.
     QString database = QStringLiteral("Vestrel");
-    const QString bigSlip = app::prepareReport(database, programFolder() + QStringLiteral("\\ChargeSlip.rpt"),
-                                               {gCompanyName, gCompanyAddress, QStringLiteral("CS-8001"), QStringLiteral("500001B"),
-                                                QStringLiteral("1")})
-                                ->document()
-                                .toText();
+    const report::ReportDocument bigSlipPages =
+        app::prepareReport(database, programFolder() + QStringLiteral("\\ChargeSlip.rpt"),
+                           {gCompanyName, gCompanyAddress, QStringLiteral("CS-8001"), QStringLiteral("500001B"), QStringLiteral("1")})
+            ->document();
+    const QString bigSlip = bigSlipPages.toText();
+    EXPECT_GT(expectWideFiguresInkedWhole(bigSlipPages, "slip"), 0);
     EXPECT_EQ(printedTotal(bigSlip), shown(openLinesOf(QStringLiteral("CS-8001"))));
     EXPECT_FALSE(bigSlip.contains(QChar(0x2026)));
 
@@ -468,10 +537,12 @@ TEST_P(ChargesAgreeTest, TheLargestAmountShowsAndPrintsWholeOnTheGridTheSlipAndT
         daySum += Money::fromValue(day.at(r, 0));
     const QString dayText = today.toString(QStringLiteral("MM/dd/yyyy"));
     database = QStringLiteral("Patient_Data");
-    const QString daily = app::prepareReport(database, programFolder() + QStringLiteral("\\DailyTransactionReport.rpt"),
-                                             {dayText, gCompanyName, gCompanyAddress})
-                              ->document()
-                              .toText();
+    const report::ReportDocument dailyPages =
+        app::prepareReport(database, programFolder() + QStringLiteral("\\DailyTransactionReport.rpt"),
+                           {dayText, gCompanyName, gCompanyAddress})
+            ->document();
+    const QString daily = dailyPages.toText();
+    EXPECT_GT(expectWideFiguresInkedWhole(dailyPages, "daily report"), 0);
     EXPECT_TRUE(daily.contains(QStringLiteral("GRAND TOTAL: %1 item(s)\t%2").arg(day.recordCount()).arg(shown(daySum))))
         << daily.toStdString();
     database = QStringLiteral("Vestrel");

@@ -178,9 +178,11 @@ TEST_F(RegisterSaveTest, AWalkInIsChargedOnlyToAnAccountThatMayBeCharged)
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE HospNum = '100004' "
                                           "AND IDNum = 'WALKIN'")).toInt();
     };
-    // The clerk picks the examiner, types the account instead of picking it and saves.
+    // The clerk looks the package up, picks the examiner, types the account
+    // instead of picking it and saves.
     const auto typeAccountAndSave = [](frmPERegister *w, const QString &account) {
-        w->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+        typeInto(w->txtPackageCode, QStringLiteral("PKG-BASIC"));
+        enter(w->txtPackageCode);
         w->cmdExaminer->click();
         typeInto(w->txtCode, account);
         w->cmdSave->click();
@@ -222,6 +224,146 @@ TEST_F(RegisterSaveTest, AWalkInIsChargedOnlyToAnAccountThatMayBeCharged)
     EXPECT_EQ(stored.text(QStringLiteral("Employer")), QStringLiteral("HARBOUR FOODS INC."));
 }
 
+// Every request stored for the examinee bills the lines of the package it
+// names, each line under that package, and at least one.
+static void expectEachRequestBillsItsPackage(Database &db, const QString &hospNum, const QString &idNum)
+{
+    const auto amounts = [&db](const QString &sql, const QString &key) {
+        const Recordset rs = db.query(sql, {key});
+        QStringList out;
+        for (int r = 0; r < rs.recordCount(); ++r)
+            out << rs.at(r, 0).toString().trimmed() + QLatin1Char(' ') + Money::fromValue(rs.at(r, 1)).format(Money::PlainFormat);
+        out.sort();
+        return out;
+    };
+    const Recordset requests = db.query(QStringLiteral("SELECT Category, RefNum FROM Vestrel.tbVestrelRequest "
+                                                       "WHERE HospNum = ? AND IDNum = ?"),
+                                        {hospNum, idNum});
+    for (int r = 0; r < requests.recordCount(); ++r) {
+        const QString package = requests.textAt(r, QStringLiteral("Category"));
+        const QString slip = requests.textAt(r, QStringLiteral("RefNum"));
+        const QStringList billed =
+            amounts(QStringLiteral("SELECT ItemID, Amount FROM Vestrel.tbVestrelCharges WHERE RefNum = ?"), slip);
+        EXPECT_FALSE(billed.isEmpty()) << package.toStdString();
+        EXPECT_EQ(billed, amounts(QStringLiteral("SELECT ItemID, Amount FROM BUILD_FILE.tbCoPackageDetail WHERE PackageID = ?"),
+                                  package))
+            << package.toStdString();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE RefNum = ? AND PackageID <> ?"),
+                            {slip, package})
+                      .toInt(),
+                  0)
+            << package.toStdString();
+    }
+}
+
+// A code typed over the package looked up, without Enter, is looked up at
+// the save, which stops so the clerk sees the lines it bills; the next save
+// stores that package with its own lines and prints them.
+TEST_F(RegisterSaveTest, ACodeTypedWithoutEnterIsLookedUpAndItsLinesShownBeforeTheSave)
+{
+    const struct {
+        const char *name, *idNum, *hospNum, *typed, *shown, *total;
+        int lines;
+    } cases[] = {
+        // PKG-ANN looked up when the window opened (3 lines, 1,030.00).
+        {"over another package", "500040B", "100001", "PKG-SEA",
+         "The lines of package PKG-SEA (SEAFARER PRE-EMPLOYMENT PACKAGE) are now shown, total 1,420.00. "
+         "Look them over and save again. Nothing was saved yet.",
+         "1,420.00", 5},
+        // A walk-in's admission has no package: nothing was ever looked up.
+        {"walk-in, never looked up", "WALKIN", "100004", "PKG-BASIC",
+         "The lines of package PKG-BASIC (BASIC PRE-EMPLOYMENT PACKAGE) are now shown, total 680.00. "
+         "Look them over and save again. Nothing was saved yet.",
+         "680.00", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString idNum = QString::fromLatin1(c.idNum), hospNum = QString::fromLatin1(c.hospNum);
+        const QString typed = QString::fromLatin1(c.typed);
+        Shown slip;
+        openRegister(row(idNum, hospNum), [&](frmPERegister *w) {
+            if (idNum == QLatin1String("WALKIN")) {
+                script.onModal(QStringLiteral("frmCodeSearch"), choose(QStringLiteral("D003")));
+                w->cmdExaminer->click();
+                typeInto(w->txtCode, QStringLiteral("AR-1003"));
+            }
+            typeInto(w->txtPackageCode, typed);
+            script.expect(QString::fromUtf8(c.shown), QStringLiteral("Message"), MsgResult::OK);
+            w->cmdSave->click();
+            EXPECT_TRUE(script.done());
+            ASSERT_TRUE(w->isVisible());
+            EXPECT_EQ(lines(w->grdDetails).size(), c.lines);
+            EXPECT_EQ(w->lblTotal->text(), QLatin1Char(' ') + QString::fromLatin1(c.total));
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelRequest WHERE HospNum = ? AND IDNum = ?"),
+                                  {hospNum, idNum})
+                          .toInt(),
+                      0);
+
+            script.expect(kSaved, QStringLiteral("Message"), MsgResult::Yes).onModal(QStringLiteral("frmReportView"), capture(slip));
+            w->cmdSave->click();
+            EXPECT_FALSE(w->isVisible());
+        });
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Category FROM Vestrel.tbVestrelRequest WHERE HospNum = ? AND IDNum = ?"),
+                              {hospNum, idNum})
+                      .toString(),
+                  typed);
+        expectEachRequestBillsItsPackage(db(), hospNum, idNum);
+        EXPECT_TRUE(slip.text.contains(typed)) << slip.text.toStdString();
+        EXPECT_TRUE(slip.text.contains(QString::fromLatin1(c.total))) << slip.text.toStdString();
+        EXPECT_FALSE(slip.text.contains(QStringLiteral("1,030.00"))) << slip.text.toStdString();
+    }
+}
+
+// A code no package holds, and a package without a charge line, store
+// nothing and draw no number; the clerk is told why.
+TEST_F(RegisterSaveTest, AnUnknownCodeOrAPackageWithoutALineIsRefusedInWords)
+{
+    db().exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoPackage (PackageID, Description, Sex, TotalAmount, Status) "
+                             "VALUES ('PKG-NONE', 'PACKAGE WITHOUT LINES', 'B', 0, 'A')"));
+    const struct {
+        const char *name, *typed;
+        bool enter;
+        const char *message;
+    } cases[] = {
+        // A Tab typed inside the control number leaves such a code.
+        {"unknown, list closed", "004", false, "There is no package 004: pick one from the list of packages. Nothing was saved."},
+        {"unknown after Enter", "004", true, "There is no package 004: pick one from the list of packages. Nothing was saved."},
+        {"no line", "PKG-NONE", true, "Package PKG-NONE has no charge line to bill. Nothing was saved."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString requestNum = counter(QStringLiteral("RequestNum")), refNum = counter(QStringLiteral("RefNum"));
+        int lists = 0;
+        const bool unknown = QByteArray(c.typed) == "004";
+        const ScriptedMessages::Action closeList = [&lists](QDialog *d) {
+            ++lists;
+            EXPECT_EQ(controls::text(d, QStringLiteral("txtSearch")), QStringLiteral("004"));
+            controls::click(d, QStringLiteral("cmdCancel"));
+        };
+        openRegister(row(), [&](frmPERegister *w) {
+            typeInto(w->txtPackageCode, QString::fromLatin1(c.typed));
+            if (c.enter) {
+                if (unknown)
+                    script.onModal(QStringLiteral("frmHelpSearch"), closeList);
+                enter(w->txtPackageCode);
+            }
+            if (unknown)
+                script.onModal(QStringLiteral("frmHelpSearch"), closeList);
+            script.expect(QString::fromUtf8(c.message), QStringLiteral("Message"), MsgResult::OK);
+            w->cmdSave->click();
+            EXPECT_TRUE(script.done());
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->txtPackageCode->text(), QString::fromLatin1(c.typed));
+        });
+        EXPECT_EQ(lists, unknown ? (c.enter ? 2 : 1) : 0) << "the save looks the code up as Enter does";
+        EXPECT_EQ(counter(QStringLiteral("RequestNum")), requestNum);
+        EXPECT_EQ(counter(QStringLiteral("RefNum")), refNum);
+        EXPECT_EQ(count(QStringLiteral("tbVestrelCharges")), 0);
+        EXPECT_EQ(count(QStringLiteral("tbVestrelRequest")), 0);
+    }
+}
+
 // The request and slip counters set back by one after a registration (as a
 // hand's UPDATE or an older copy of them leaves them): a walk-in's package
 // posted next is charged and printed on a slip of its own, and the first
@@ -256,7 +398,8 @@ TEST_F(RegisterSaveTest, ASlipAfterTheSlipCountersWereSetBackHasANumberOfItsOwn)
         script.onModal(QStringLiteral("frmCodeSearch"), choose(QStringLiteral("D003")))
             .expect(kSaved, QStringLiteral("Message"), MsgResult::Yes)
             .onModal(QStringLiteral("frmReportView"), capture(slip));
-        w->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+        typeInto(w->txtPackageCode, QStringLiteral("PKG-BASIC"));
+        enter(w->txtPackageCode);
         w->cmdExaminer->click();
         typeInto(w->txtCode, QStringLiteral("AR-1003"));
         w->cmdSave->click();

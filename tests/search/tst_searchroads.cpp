@@ -228,6 +228,7 @@ TEST_P(SearchRoadTest, ListsShowHeadingsCodesAndDatesAsTheFormsDo)
         const char *grid;
         bool clickPatient;  // the list is the one a click on the first patient fills
         QList<Column> columns;  // from grid column 1
+        const char *box = "txtLastname";  // where the name is typed
     };
     const auto searcher = [](const char *mode) {
         return [mode] {
@@ -258,6 +259,11 @@ TEST_P(SearchRoadTest, ListsShowHeadingsCodesAndDatesAsTheFormsDo)
           {"Examiner", Text}, {"Account No.", Text}, {"Company", CompanyName}, {"Hospital #", Text},
           {"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Control No.", Text},
           {"Trans. No.", Text}}},
+        {"post charges", [] { return app::dispatch::showWindow(QStringLiteral("frmPostCharge")); }, "dela", "grdPatient",
+         false,
+         {{"Last Name", Text}, {"First Name", Text}, {"Middle Name", Text}, {"Control No.", Text}, {"Hospital #", Text},
+          {"Admission No.", Text}, {"Sex", Sex}, {"Package Code", Text}, {"RefNum", Text}, {"Examination Date", Date}},
+         "txtPatname"},
     };
     const QRegularExpression mmddyyyy(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$"));
     const QStringList sexes{"Male", "Female"}, civilStatuses{"", "Single", "Married", "Separated", "Widow/er"};
@@ -273,8 +279,8 @@ TEST_P(SearchRoadTest, ListsShowHeadingsCodesAndDatesAsTheFormsDo)
         freshClient(QString());
         platform::Form *w = c.open();
         ASSERT_NE(w, nullptr);
-        typeInto(w, "txtLastname", QString::fromLatin1(c.typed));
-        pressEnter(w, "txtLastname");
+        typeInto(w, c.box, QString::fromLatin1(c.typed));
+        pressEnter(w, c.box);
         if (c.clickPatient) {
             platform::Grid *patients = grid(w, "grdPatient");
             QTest::mouseClick(patients->viewport(), Qt::LeftButton, {},

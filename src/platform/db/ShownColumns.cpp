@@ -52,6 +52,7 @@ const QHash<QString, Column> &knownColumns()
         add("remarks", "Remarks");
         add("package", "Package");
         add("packageid", "Package Code");
+        add("refnum", "RefNum");
         add("employer", "Employer");
         add("telnumber", "Telephone");
         add("depthead", "Department Head");
