@@ -505,34 +505,127 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
     }
 }
 
+// An ordinary role (neither a superuser nor one that bypasses row-level
+// security) that owns the test's database, its schemas and everything in
+// them, as README.md's setup makes the owning role: a site's policies hold
+// its start as they hold a site's owner. Everything goes back to the test's
+// role when it ends.
+class OwningRole {
+public:
+    explicit OwningRole(TestDatabase &t) : m_t(t), m_name(QStringLiteral("site_owner_%1").arg(t.config().database.toLower()))
+    {
+        t.db().exec(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOBYPASSRLS PASSWORD '%2'").arg(m_name, kPassword));
+    }
+    // Hands it what the test's role made so far.
+    void takeOver()
+    {
+        platform::Database &db = m_t.db();
+        const TestDatabase &t = m_t;
+        db.exec(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(t.config().database, m_name));
+        const QString schemas = server::databaseNames().join(',');
+        const platform::Recordset owned = db.query(QStringLiteral(R"(
+SELECT format('ALTER SCHEMA %I OWNER TO %I', nspname, CAST(? AS text)), 0 FROM pg_namespace
+WHERE nspname = ANY (string_to_array(lower(?), ','))
+UNION ALL
+SELECT format('ALTER %s %I.%I OWNER TO %I', CASE c.relkind WHEN 'S' THEN 'SEQUENCE' WHEN 'v' THEN 'VIEW' ELSE 'TABLE' END,
+              n.nspname, c.relname, CAST(? AS text)), 1
+FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE n.nspname = ANY (string_to_array(lower(?), ',')) AND c.relkind IN ('r', 'p', 'v', 'S')
+  AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = CAST('pg_class' AS regclass) AND d.objid = c.oid
+                  AND d.deptype IN ('a', 'i'))
+UNION ALL
+SELECT format('ALTER ROUTINE %s OWNER TO %I', CAST(p.oid AS regprocedure), CAST(? AS text)), 2
+FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ANY (string_to_array(lower(?), ','))
+UNION ALL
+SELECT format('ALTER PUBLICATION %I OWNER TO %I', pubname, CAST(? AS text)), 3 FROM pg_publication
+ORDER BY 2, 1)"),
+                                                   {m_name, schemas, m_name, schemas, m_name, schemas, m_name});
+        for (int i = 0; i < owned.recordCount(); ++i)
+            db.exec(owned.at(i, 0).toString());
+    }
+    ~OwningRole()
+    {
+        try {
+            m_t.db().exec(QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER").arg(m_name));
+            m_t.db().exec(QStringLiteral("DROP OWNED BY %1").arg(m_name));
+            m_t.db().exec(QStringLiteral("DROP ROLE %1").arg(m_name));
+        } catch (const DbError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+    const QString &name() const { return m_name; }
+    DbConfig config() const
+    {
+        DbConfig config = m_t.config();
+        config.user = m_name;
+        config.password = kPassword;
+        return config;
+    }
+
+private:
+    static inline const QString kPassword = QStringLiteral("owner-pass-1");
+    TestDatabase &m_t;
+    QString m_name;
+};
+
+// A role of the test's own, dropped with what it was given at the end.
+struct SiteRole {
+    SiteRole(TestDatabase &t, const QString &prefix) : t(t), name(prefix + t.config().database.toLower())
+    {
+        t.db().exec("CREATE ROLE " + name);
+    }
+    ~SiteRole()
+    {
+        try {
+            t.db().exec("RESET ROLE");
+            t.db().exec("DROP OWNED BY " + name);
+            t.db().exec("DROP ROLE " + name);
+        } catch (const DbError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+    TestDatabase &t;
+    QString name;
+};
+
+// The start of the owning role, after Vestrel's version was set back before
+// the examination stores were keyed per request: it makes
+// tbVestrelPhysicalExam anew. The test's own connection (a superuser's,
+// whom no policy holds) stays open, idle. Its refusal, or "".
+static QString startAsTheOwner(TestDatabase &t, const OwningRole &owner)
+{
+    t.db().exec("UPDATE Vestrel.tbSchemaVersion SET Version = 19");
+    try {
+        server::openDatabase(owner.config());
+    } catch (const DbError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 // What else the site set on a table an upgrade makes anew is set on the new
-// one as it was, through two upgrades: row-level security with a policy
-// hiding class A examinations from a clerks' role, a rule keeping rows from
-// being deleted, the table's membership in a publication, a disabled
-// trigger, an identity column whose counter keeps its name and its grants,
-// comments, storage options, a column's statistics target, extended
-// statistics and a default the site set on a program column. Nothing to say.
+// one as it was, through two upgrades started by an ordinary owning role:
+// row-level security forced on the owner, with a policy hiding class A
+// examinations from it and policies for a clerks' role; a rule keeping
+// class A rows from being deleted, and one the site disabled that would
+// keep them all; the table's membership in two publications, one of them
+// filtering the rows it sends, and the replica identity that filter needs
+// for the clerks' updates; a disabled trigger; an identity column of its
+// own start and step, drawn past its largest stored value, whose counter
+// keeps its name, options, place and grants; comments on the table, a
+// column, a constraint, a rule, a trigger and a policy; storage options, a
+// column's storage, n_distinct and statistics target, extended statistics,
+// the index the table is clustered on; a default, a NOT NULL and a
+// collation the site set on program columns. Every row is carried; nothing
+// to say.
 TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSettings)
 {
     if (sqlite())
         GTEST_SKIP() << "SQLite has none of these";
     TestDatabase t{GetParam()};
-    const QString clerk = QStringLiteral("site_clerk_%1").arg(t.config().database.toLower());
-    t.db().exec("CREATE ROLE " + clerk);
-    struct RoleEnd {
-        TestDatabase &t;
-        QString role;
-        ~RoleEnd()
-        {
-            try {
-                t.db().exec("RESET ROLE");
-                t.db().exec("DROP OWNED BY " + role);
-                t.db().exec("DROP ROLE " + role);
-            } catch (const DbError &e) {
-                ADD_FAILURE() << e.message().toStdString();
-            }
-        }
-    } roleEnd{t, clerk};
+    OwningRole owner{t};
+    SiteRole clerkRole{t, "site_clerk_"};
+    const QString clerk = clerkRole.name;
     platform::Database &db = t.db();
     for (const char *id : {"R1", "R2", "R3"})
         db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum, Class) VALUES (?, '', '100002', ?)",
@@ -540,45 +633,79 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
     const QString pe = QStringLiteral("vestrel.tbvestrelphysicalexam");
     const QStringList made = {
         "ALTER TABLE %1 ENABLE ROW LEVEL SECURITY",
+        "ALTER TABLE %1 FORCE ROW LEVEL SECURITY",
+        "CREATE POLICY site_owner_no_class_a ON %1 TO " + owner.name() + " USING (class IS DISTINCT FROM 'A')",
         "CREATE POLICY site_hide_class_a ON %1 FOR SELECT TO " + clerk + " USING (class <> 'A')",
+        "CREATE POLICY site_clerk_updates ON %1 FOR UPDATE TO " + clerk + " USING (class <> 'A')",
         "GRANT USAGE ON SCHEMA vestrel TO " + clerk,
-        "GRANT SELECT, DELETE ON %1 TO " + clerk,
+        "GRANT SELECT, UPDATE, DELETE ON %1 TO " + clerk,
+        "CREATE RULE site_keep_class_a AS ON DELETE TO %1 WHERE OLD.class = 'A' DO INSTEAD NOTHING",
         "CREATE RULE site_keep_exams AS ON DELETE TO %1 DO INSTEAD NOTHING",
+        "ALTER TABLE %1 DISABLE RULE site_keep_exams",
         "CREATE PUBLICATION site_exams FOR TABLE %1 (idnum, transnum, class) WHERE (class <> '') WITH (publish = 'insert')",
+        "CREATE PUBLICATION site_fit_exams FOR TABLE %1 WHERE (class = 'B')",
+        "ALTER TABLE %1 REPLICA IDENTITY FULL",
         "CREATE TABLE vestrel.tbsiteaudit (idnum TEXT)",
         "CREATE FUNCTION vestrel.site_audit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
         "INSERT INTO vestrel.tbsiteaudit VALUES (NEW.idnum); RETURN NULL; END $$",
         "CREATE TRIGGER site_audit AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION vestrel.site_audit()",
         "ALTER TABLE %1 DISABLE TRIGGER site_audit",
-        "ALTER TABLE %1 ADD COLUMN siteno INTEGER GENERATED BY DEFAULT AS IDENTITY",
+        "ALTER TABLE %1 ADD COLUMN siteno INTEGER GENERATED BY DEFAULT AS IDENTITY (START WITH 1000 INCREMENT BY 10)",
         "GRANT USAGE, SELECT ON SEQUENCE vestrel.tbvestrelphysicalexam_siteno_seq TO " + clerk,
+        "UPDATE %1 SET siteno = 1300 WHERE idnum = 'R3'",
+        "SELECT nextval('vestrel.tbvestrelphysicalexam_siteno_seq') FROM generate_series(1, 33)",  // up to 1350
+        "ALTER TABLE %1 ADD CONSTRAINT site_class_known CHECK (class <> 'Z')",
         "COMMENT ON TABLE %1 IS 'Examinations; O''Brien''s clinic'",
         "COMMENT ON COLUMN %1.class IS 'A: fit'",
+        "COMMENT ON CONSTRAINT site_class_known ON %1 IS 'the board''s classes'",
+        "COMMENT ON RULE site_keep_exams ON %1 IS 'for the audit weeks'",
+        "COMMENT ON TRIGGER site_audit ON %1 IS 'off until the audit'",
+        "COMMENT ON POLICY site_hide_class_a ON %1 IS 'class A is for the doctors'",
         "ALTER TABLE %1 SET (fillfactor = 70, autovacuum_enabled = false, toast.autovacuum_enabled = false)",
         "ALTER TABLE %1 ALTER COLUMN hospnum SET STATISTICS 500",
+        "ALTER TABLE %1 ALTER COLUMN hospnum SET (n_distinct = -0.5)",
+        "ALTER TABLE %1 ALTER COLUMN complaints SET STORAGE MAIN",
+        "CREATE INDEX site_pe_hosp ON %1 (hospnum)",
+        "ALTER TABLE %1 CLUSTER ON site_pe_hosp",
         "CREATE STATISTICS vestrel.site_class_type (dependencies) ON class, type FROM %1",
         "ALTER TABLE %1 ALTER COLUMN class SET DEFAULT 'B'",
+        "UPDATE %1 SET lastname = COALESCE(lastname, '')",
+        "ALTER TABLE %1 ALTER COLUMN lastname SET NOT NULL",
+        "ALTER TABLE %1 ALTER COLUMN firstname TYPE TEXT COLLATE \"C\"",
     };
     for (QString sql : made)
         db.exec(sql.replace("%1", pe));
+    owner.takeOver();
     // What the catalogue holds of each, one line each.
     auto catalogue = [&] {
         const QString oid = "CAST('vestrel.tbvestrelphysicalexam' AS regclass)";
         const QStringList queries = {
-            "SELECT relrowsecurity || ' ' || CAST(reloptions AS text) || ' ' || (SELECT CAST(reloptions AS text) FROM "
-            "pg_class s WHERE s.oid = c.reltoastrelid) || ' ' || obj_description(oid, 'pg_class') FROM pg_class c WHERE oid = %1",
+            "SELECT relrowsecurity || ' ' || relforcerowsecurity || ' ' || CAST(relreplident AS text) || ' ' || CAST(reloptions AS text) "
+            "|| ' ' || (SELECT CAST(reloptions AS text) FROM pg_class s WHERE s.oid = c.reltoastrelid) || ' ' "
+            "|| obj_description(oid, 'pg_class') FROM pg_class c WHERE oid = %1",
             "SELECT policyname || ' ' || permissive || ' ' || CAST(roles AS text) || ' ' || cmd || ' ' || qual FROM pg_policies "
             "WHERE schemaname = 'vestrel' AND tablename = 'tbvestrelphysicalexam'",
-            "SELECT definition FROM pg_rules WHERE schemaname = 'vestrel' AND tablename = 'tbvestrelphysicalexam'",
-            "SELECT pubname || ' ' || CAST(attnames AS text) || ' ' || rowfilter FROM pg_publication_tables "
+            "SELECT rulename || ' ' || CAST(ev_enabled AS text) || ' ' || pg_get_ruledef(oid) FROM pg_rewrite WHERE ev_class = %1",
+            "SELECT pubname || ' ' || COALESCE(CAST(attnames AS text), '') || ' ' || rowfilter FROM pg_publication_tables "
             "WHERE schemaname = 'vestrel' AND tablename = 'tbvestrelphysicalexam'",
             "SELECT tgname || ' ' || CAST(tgenabled AS text) FROM pg_trigger WHERE tgrelid = %1 AND NOT tgisinternal",
-            "SELECT a.attname || ' ' || a.attstattarget || ' ' || COALESCE(col_description(a.attrelid, a.attnum), '') || ' ' "
+            "SELECT conname || ' ' || pg_get_constraintdef(oid) FROM pg_constraint WHERE conrelid = %1",
+            "SELECT CAST(CAST(d.classoid AS regclass) AS text) || ' ' || d.description FROM pg_description d "
+            "WHERE d.objsubid = 0 AND d.objoid IN "
+            "(SELECT oid FROM pg_constraint WHERE conrelid = %1 UNION ALL SELECT oid FROM pg_rewrite WHERE ev_class = %1 "
+            "UNION ALL SELECT oid FROM pg_trigger WHERE tgrelid = %1 UNION ALL SELECT oid FROM pg_policy WHERE polrelid = %1)",
+            "SELECT a.attname || ' ' || COALESCE(a.attstattarget, -1) || ' ' || CAST(a.attstorage AS text) || ' ' || a.attnotnull || ' ' "
+            "|| COALESCE(CAST(a.attoptions AS text), '') || ' ' || COALESCE(co.collname, '') || ' ' "
+            "|| COALESCE(col_description(a.attrelid, a.attnum), '') || ' ' "
             "|| COALESCE(pg_get_expr(d.adbin, d.adrelid), '') FROM pg_attribute a LEFT JOIN pg_attrdef d "
-            "ON d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped",
+            "ON d.adrelid = a.attrelid AND d.adnum = a.attnum LEFT JOIN pg_collation co ON co.oid = a.attcollation "
+            "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped",
+            "SELECT i.relname || ' ' || x.indisclustered FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+            "WHERE x.indrelid = %1",
             "SELECT pg_get_statisticsobjdef(oid) FROM pg_statistic_ext WHERE stxrelid = %1",
-            "SELECT relname || ' ' || CAST(relacl AS text) FROM pg_class "
-            "WHERE oid = CAST(pg_get_serial_sequence('vestrel.tbvestrelphysicalexam', 'siteno') AS regclass)",
+            "SELECT relname || ' ' || CAST(relacl AS text) || ' ' || s.seqstart || ' ' || s.seqincrement || ' ' || s.seqmin "
+            "|| ' ' || s.seqmax || ' ' || s.seqcache || ' ' || s.seqcycle FROM pg_class c JOIN pg_sequence s ON s.seqrelid = c.oid "
+            "WHERE c.oid = CAST(pg_get_serial_sequence('vestrel.tbvestrelphysicalexam', 'siteno') AS regclass)",
         };
         QStringList lines;
         for (const QString &query : queries) {
@@ -590,13 +717,16 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
         lines.sort();
         return lines;
     };
-    // As the clerks' role: the rows it may see, and the rows its delete of
-    // them all takes.
+    // As the clerks' role: the rows it may see; its update of them all,
+    // which the row-filtered publication lets through only with the
+    // replica identity; its delete of them all, which no policy lets
+    // through.
     auto asClerk = [&] {
         t.db().exec("SET ROLE " + clerk);
         int seen = -1;
         try {
             seen = t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam").toInt();
+            t.db().exec("UPDATE Vestrel.tbVestrelPhysicalExam SET Complaints = 'none'");
             t.db().exec("DELETE FROM Vestrel.tbVestrelPhysicalExam");
         } catch (const DbError &e) {
             ADD_FAILURE() << e.message().toStdString();
@@ -604,27 +734,148 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
         t.db().exec("RESET ROLE");
         return seen;
     };
+    // The rows a delete of them all leaves (the enabled rule's, not the
+    // disabled one's), undone.
+    auto keptByTheRules = [&] {
+        platform::Transaction tx(t.db());
+        t.db().exec("DELETE FROM Vestrel.tbVestrelPhysicalExam");
+        return t.db().scalar("SELECT string_agg(IDNum, ',' ORDER BY IDNum) FROM Vestrel.tbVestrelPhysicalExam").toString();
+    };
+    auto allRows = [&] {
+        return t.db().scalar("SELECT string_agg(IDNum || ':' || Class || ':' || COALESCE(siteno, 0), ',' ORDER BY IDNum) "
+                             "FROM Vestrel.tbVestrelPhysicalExam").toString();
+    };
     const int rows = db.scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam").toInt();
     const int classA = db.scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam WHERE Class = 'A'").toInt();
     ASSERT_GE(classA, 1);
     ASSERT_EQ(asClerk(), rows - classA) << "the policy holds before the upgrade";
+    const QString kept = keptByTheRules();
+    ASSERT_EQ(kept.count(',') + 1, classA) << kept.toStdString();
+    const QString everyRow = allRows();
     const QStringList before = catalogue();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         testing::internal::CaptureStderr();
-        startUpgradingThePhysicalExamination(t);
+        const QString refused = startAsTheOwner(t, owner);
         const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(refused.toStdString(), "");
+        EXPECT_EQ(t.db().scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), server::schemas::vestrel().version);
         EXPECT_EQ(said.toStdString(), "");
         EXPECT_EQ(platform::upgradeNotes().join('\n').toStdString(), "");
+        EXPECT_EQ(allRows().toStdString(), everyRow.toStdString()) << "every row, the owner's hidden ones too";
         EXPECT_EQ(catalogue().join('\n').toStdString(), before.join('\n').toStdString());
         EXPECT_EQ(asClerk(), rows - classA) << "class A examinations stay hidden from the clerks";
-        t.db().exec("DELETE FROM Vestrel.tbVestrelPhysicalExam");
-        EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam").toInt(), rows) << "the rule keeps them";
+        EXPECT_EQ(keptByTheRules().toStdString(), kept.toStdString()) << "the disabled rule stays disabled";
     }
-    t.db().exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum) VALUES ('R4', '', '100002')");
+    t.db().exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum, LastName) VALUES ('R4', '', '100002', 'X')");
     EXPECT_EQ(t.db().scalar("SELECT Class FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'R4'").toString(), "B")
         << "the site's default";
+    EXPECT_EQ(t.db().scalar("SELECT siteno FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'R4'").toInt(), 1360)
+        << "the identity goes on after what it had handed out";
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM vestrel.tbsiteaudit").toInt(), 0) << "the trigger stays disabled";
+}
+
+// The owning role held to a site's policies by FORCE ROW LEVEL SECURITY,
+// by one hiding class A examinations from it or by policies for a clerks'
+// role alone, sees every row at the upgrade: a text longer than the column
+// made anew holds, in a row hidden from it, is named and the start refused
+// with nothing changed; once it is shortened, every row is carried, and the
+// owner is held to the policies again.
+TEST_P(DataFolderTest, AnUpgradeByAnOwnerHeldToTheSitesPoliciesSeesEveryRow)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite has no row-level security";
+    struct Case {
+        const char *how;
+        const char *policy;  // %1 the table, %2 the owner, %3 a clerks' role
+    };
+    const Case cases[] = {
+        {"a policy hides class A from the owner", "CREATE POLICY site_no_a ON %1 TO %2 USING (class IS DISTINCT FROM 'A')"},
+        {"policies for a clerks' role alone", "CREATE POLICY site_clerks ON %1 TO %3 USING (true)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        TestDatabase t{GetParam()};
+        OwningRole owner{t};
+        SiteRole clerk{t, "site_clerk_"};
+        platform::Database &db = t.db();
+        db.exec("ALTER TABLE vestrel.tbvestrelphysicalexam ALTER COLUMN class TYPE VARCHAR(3)");
+        // Written as the site's psql would: the program's bound values are
+        // held to its own column sizes.
+        db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum, Class) VALUES ('A1', '', '100002', 'A'), "
+                "('A2', '', '100002', 'A-2'), ('A3', '', '100002', 'A'), ('B1', '', '100002', 'B'), ('B2', '', '100002', 'B'), "
+                "('C1', '', '100002', '')");
+        db.exec("ALTER TABLE vestrel.tbvestrelphysicalexam ENABLE ROW LEVEL SECURITY");
+        db.exec("ALTER TABLE vestrel.tbvestrelphysicalexam FORCE ROW LEVEL SECURITY");
+        db.exec(QString::fromLatin1(c.policy)
+                    .replace("%1", "vestrel.tbvestrelphysicalexam")
+                    .replace("%2", owner.name())
+                    .replace("%3", clerk.name));
+        owner.takeOver();
+        auto allRows = [&] {
+            return t.db().scalar("SELECT string_agg(IDNum || ':' || Class, ',' ORDER BY IDNum) FROM Vestrel.tbVestrelPhysicalExam")
+                .toString();
+        };
+        const QString forced = "SELECT relforcerowsecurity FROM pg_class WHERE oid = CAST('vestrel.tbvestrelphysicalexam' AS regclass)";
+        const QString everyRow = allRows();
+        ASSERT_TRUE(everyRow.contains("A2:A-2,A3:A,B1:B")) << everyRow.toStdString();
+
+        const QString refused = startAsTheOwner(t, owner);
+        EXPECT_TRUE(refused.contains("column Class then holds up to 1 character, as the program defines it (it held up to 3 "
+                                     "characters, as character varying(3)), and 1 row holds a longer text there: IDNum 'A2', "
+                                     "TransNum '' ('A-2')"))
+            << refused.toStdString();
+        EXPECT_TRUE(refused.endsWith("\nNothing was changed.")) << refused.toStdString();
+        EXPECT_EQ(t.db().scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), 19);
+        EXPECT_EQ(allRows(), everyRow);
+        EXPECT_TRUE(t.db().scalar(forced).toBool());
+
+        t.db().exec("UPDATE Vestrel.tbVestrelPhysicalExam SET Class = 'A' WHERE IDNum = 'A2'");
+        const QString shortened = allRows();
+        EXPECT_EQ(startAsTheOwner(t, owner).toStdString(), "");
+        EXPECT_EQ(t.db().scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), server::schemas::vestrel().version);
+        EXPECT_EQ(allRows().toStdString(), shortened.toStdString());
+        EXPECT_TRUE(t.db().scalar(forced).toBool());
+        auto asOwner = platform::Database::open(owner.config(), server::databaseNames());
+        EXPECT_LT(asOwner->scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam").toInt(), shortened.count(',') + 1)
+            << "the policies hold the owner again";
+    }
+}
+
+// A table of the site's inheriting from one an upgrade makes anew refuses
+// the start, named with its definition and the way to keep its rows:
+// detached, the start upgrades, and it inherits again with its rows.
+TEST_P(DataFolderTest, ATableInheritingFromARebuiltOneIsDetachedForTheUpgradeWithItsRows)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite has no inheritance";
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+    db.exec("CREATE TABLE vestrel.tbsitepeold (archived DATE NOT NULL DEFAULT CURRENT_DATE, CONSTRAINT site_old_class "
+            "CHECK (class <> 'C')) INHERITS (vestrel.tbvestrelphysicalexam)");
+    db.exec("INSERT INTO vestrel.tbsitepeold (idnum, transnum, hospnum, class) VALUES ('OLD1', '', '100002', 'A')");
+    db.exec("UPDATE Vestrel.tbSchemaVersion SET Version = 19");
+    t.close();
+    const QString message = refusal(t.config());
+    EXPECT_TRUE(message.startsWith("The upgrade must make the table Vestrel.tbVestrelPhysicalExam anew, and the table "
+                                   "vestrel.tbsitepeold inherits from it, which the upgrade cannot keep so. It is: CREATE TABLE "
+                                   "vestrel.tbsitepeold (archived date DEFAULT CURRENT_DATE NOT NULL, CONSTRAINT site_old_class "
+                                   "CHECK (((class)::text <> 'C'::text))) INHERITS (vestrel.tbvestrelphysicalexam)\nTo keep its "
+                                   "rows, detach it before the upgrade (ALTER TABLE vestrel.tbsitepeold NO INHERIT "
+                                   "Vestrel.tbVestrelPhysicalExam;), start the program again, and inherit again after the "
+                                   "upgrade (ALTER TABLE vestrel.tbsitepeold INHERIT Vestrel.tbVestrelPhysicalExam;)"))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains("Drop")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith("\nNothing was changed.")) << message.toStdString();
+    auto as = platform::Database::open(t.config(), server::databaseNames());
+    EXPECT_EQ(as->scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), 19);
+    as->exec("ALTER TABLE vestrel.tbsitepeold NO INHERIT Vestrel.tbVestrelPhysicalExam");
+    as.reset();
+    t.open();
+    EXPECT_EQ(t.db().scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), server::schemas::vestrel().version);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'OLD1'").toInt(), 0);
+    t.db().exec("ALTER TABLE vestrel.tbsitepeold INHERIT Vestrel.tbVestrelPhysicalExam");
+    EXPECT_EQ(t.db().scalar("SELECT Class FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'OLD1'").toString(), "A");
 }
 
 // A view reading the table an upgrade makes anew, or another table's

@@ -748,7 +748,12 @@ ORDER BY 1, 2, 7, 4
                            "CASE WHEN a.attidentity = '' THEN pg_get_serial_sequence(CAST(CAST(a.attrelid AS regclass) AS text), "
                            "a.attname) END, "
                            "CASE a.attidentity WHEN 'a' THEN 'ALWAYS' WHEN 'd' THEN 'BY DEFAULT' END, "
-                           "CASE WHEN t.typcategory <> 'S' THEN -1 WHEN a.atttypmod >= 4 THEN a.atttypmod - 4 ELSE 0 END "
+                           "CASE WHEN t.typcategory <> 'S' THEN -1 WHEN a.atttypmod >= 4 THEN a.atttypmod - 4 ELSE 0 END, "
+                           "(SELECT format('START WITH %s INCREMENT BY %s MINVALUE %s MAXVALUE %s CACHE %s %s', s.seqstart, "
+                           "s.seqincrement, s.seqmin, s.seqmax, s.seqcache, CASE WHEN s.seqcycle THEN 'CYCLE' ELSE 'NO CYCLE' END) "
+                           "FROM pg_depend ds JOIN pg_sequence s ON s.seqrelid = ds.objid "
+                           "WHERE a.attidentity <> '' AND ds.classid = CAST('pg_class' AS regclass) AND ds.deptype = 'i' "
+                           "AND ds.refobjid = a.attrelid AND ds.refobjsubid = a.attnum) "
                            "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
                            "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                            "LEFT JOIN pg_collation co ON co.oid = a.attcollation "
@@ -764,14 +769,17 @@ ORDER BY 1, 2, 7, 4
             column.textLimit = rs.at(i, 10).toInt();
             if (!column.generated)
                 column.defaultSql = rs.at(i, 5).toString();
-            if (!rs.at(i, 6).isNull())
-                column.definitionSql += QStringLiteral(" COLLATE ") + rs.at(i, 6).toString();
+            column.notNull = rs.at(i, 3).toBool();
+            column.collation = rs.at(i, 6).toString();
+            if (!column.collation.isEmpty())
+                column.definitionSql += QStringLiteral(" COLLATE ") + column.collation;
             if (!rs.at(i, 5).isNull())
                 column.definitionSql += (column.generated ? QStringLiteral(" GENERATED ALWAYS AS (%1) STORED")
                                                           : QStringLiteral(" DEFAULT %1"))
                                             .arg(rs.at(i, 5).toString());
             if (!column.identity.isEmpty())
-                column.definitionSql += QStringLiteral(" GENERATED %1 AS IDENTITY").arg(column.identity);
+                column.definitionSql += QStringLiteral(" GENERATED %1 AS IDENTITY").arg(column.identity)
+                                        + (rs.at(i, 11).isNull() ? QString() : QStringLiteral(" (%1)").arg(rs.at(i, 11).toString()));
             if (rs.at(i, 3).toBool())
                 column.definitionSql += QStringLiteral(" NOT NULL");
             out << column;
@@ -837,6 +845,8 @@ dep AS (
       AND ((d.refclassid = CAST('pg_class' AS regclass) AND d.refobjid = t.oid)
            OR (d.refclassid = CAST('pg_type' AS regclass) AND d.refobjid IN (t.reltype, t.typarray)))
       AND NOT (d.classid = CAST('pg_class' AS regclass) AND d.objid = t.oid)
+      AND NOT (d.classid = CAST('pg_class' AS regclass)
+               AND EXISTS (SELECT 1 FROM pg_inherits i WHERE i.inhrelid = d.objid AND i.inhparent = t.oid))
       AND NOT EXISTS (SELECT 1 FROM pg_depend o WHERE o.classid = d.classid AND o.objid = d.objid
                       AND o.refclassid = CAST('pg_class' AS regclass) AND o.refobjid = t.oid AND o.deptype IN ('a', 'i')))
 SELECT CASE WHEN r.rulename = '_RETURN' THEN 0 WHEN r.oid IS NOT NULL THEN 1 WHEN k.oid IS NOT NULL THEN 2
@@ -878,6 +888,59 @@ ORDER BY 1, 2
         return out;
     }
 
+    // Each table inheriting from the table, its definition written from
+    // the catalogue: the columns and constraints of its own, and every
+    // table it inherits from in their order.
+    QList<Inheritor> inheritors(Database &db, const QString &database, const QString &table) const override
+    {
+        const Recordset rs = db.query(
+            QStringLiteral(
+                "SELECT format('%I.%I', n.nspname, c.relname), format('CREATE TABLE %I.%I (%s) INHERITS (%s)', n.nspname, "
+                "c.relname, concat_ws(', ', "
+                "(SELECT string_agg(format('%I %s', a.attname, format_type(a.atttypid, a.atttypmod)) "
+                "|| COALESCE(' DEFAULT ' || pg_get_expr(d.adbin, d.adrelid), '') "
+                "|| CASE WHEN a.attnotnull THEN ' NOT NULL' ELSE '' END, ', ' ORDER BY a.attnum) "
+                "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                "WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped AND a.attislocal), "
+                "(SELECT string_agg(format('CONSTRAINT %I %s', k.conname, pg_get_constraintdef(k.oid)), ', ' ORDER BY k.conname) "
+                "FROM pg_constraint k WHERE k.conrelid = c.oid AND k.conislocal AND k.contype NOT IN ('n', 't'))), "
+                "(SELECT string_agg(format('%I.%I', pn.nspname, p.relname), ', ' ORDER BY h.inhseqno) FROM pg_inherits h "
+                "JOIN pg_class p ON p.oid = h.inhparent JOIN pg_namespace pn ON pn.oid = p.relnamespace "
+                "WHERE h.inhrelid = c.oid)) "
+                "FROM pg_inherits i JOIN pg_class c ON c.oid = i.inhrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE i.inhparent = %1 ORDER BY 1")
+                .arg(tableOid()),
+            {database, table});
+        QList<Inheritor> out;
+        for (int i = 0; i < rs.recordCount(); ++i)
+            out << Inheritor{rs.at(i, 0).toString(), rs.at(i, 1).toString()};
+        return out;
+    }
+
+    // The owner is held to the policies only where they are forced on it:
+    // freed of that on the old table (dropped once copied; the new one is
+    // forced again with the rest of its settings), it reads every row. A
+    // role that still would not (neither the owner nor one that bypasses
+    // row-level security) has its read refused by row_security off.
+    EveryRowRead readEveryRow(Database &db, const QString &database, const QString &table) const override
+    {
+        const Recordset rs = db.query(
+            QStringLiteral("SELECT relforcerowsecurity, current_setting('row_security') FROM pg_class WHERE oid = %1").arg(tableOid()),
+            {database, table});
+        EveryRowRead out;
+        if (rs.recordCount() != 1)
+            return out;
+        db.exec(QStringLiteral("SET LOCAL row_security = off"));
+        out.session << QStringLiteral("SET LOCAL row_security = %1")
+                           .arg(rs.at(0, 1).toString() == QLatin1String("off") ? QStringLiteral("off") : QStringLiteral("on"));
+        if (rs.at(0, 0).toBool()) {
+            db.exec(QStringLiteral("ALTER TABLE %1.%2 NO FORCE ROW LEVEL SECURITY").arg(database, table));
+            out.table << QStringLiteral("ALTER TABLE %1.%2 FORCE ROW LEVEL SECURITY").arg(database, table);
+        }
+        db.forgetPreparedStatements();
+        return out;
+    }
+
     // The rest of what the site set on the table, read before it is
     // dropped, each written as the statement that sets it on the table
     // of the same name: names as identifiers, texts as literals, by the
@@ -914,6 +977,17 @@ ORDER BY 1, 2
             add(QStringLiteral("row-level security"), table, QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(on), true);
         if (security.recordCount() == 1 && security.at(0, 1).toBool())
             add(QStringLiteral("row-level security"), table, QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(on), true);
+
+        // The replica identity other than the key's: a publication's row
+        // filter or columns may need it for every update and delete of the
+        // table to go through. An index it names is made again before.
+        addEach(QStringLiteral("replica identity"),
+            QStringLiteral("SELECT relname, format('ALTER TABLE %s REPLICA IDENTITY %s', CAST(? AS text), "
+                           "CASE relreplident WHEN 'f' THEN 'FULL' WHEN 'n' THEN 'NOTHING' "
+                           "ELSE (SELECT format('USING INDEX %I', i.relname) FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+                           "WHERE x.indrelid = c.oid AND x.indisreplident) END) "
+                           "FROM pg_class c WHERE c.oid = %1 AND relreplident <> 'd'"),
+            {on, database, table}, true);
 
         addEach(QStringLiteral("policy"),
             QStringLiteral(
@@ -961,6 +1035,22 @@ ORDER BY 1, 2
                            "AND (d.objsubid = 0 OR NOT a.attisdropped) ORDER BY d.objsubid"),
             {on, on, database, table}, false);
 
+        // Comments on its constraints, rules, triggers and policies, once
+        // those are made again.
+        addEach(QStringLiteral("comment"),
+            QStringLiteral("SELECT 'on the ' || o.kind || ' ' || o.name, format('COMMENT ON %s %I ON %s IS %L', upper(o.kind), "
+                           "o.name, CAST(? AS text), d.description) FROM ("
+                           "SELECT 'constraint' AS kind, conname AS name, CAST('pg_constraint' AS regclass) AS catalogue, oid "
+                           "FROM pg_constraint WHERE conrelid = %1 "
+                           "UNION ALL SELECT 'rule', rulename, CAST('pg_rewrite' AS regclass), oid FROM pg_rewrite "
+                           "WHERE ev_class = %1 AND rulename <> '_RETURN' "
+                           "UNION ALL SELECT 'trigger', tgname, CAST('pg_trigger' AS regclass), oid FROM pg_trigger "
+                           "WHERE tgrelid = %1 AND NOT tgisinternal "
+                           "UNION ALL SELECT 'policy', polname, CAST('pg_policy' AS regclass), oid FROM pg_policy WHERE polrelid = %1"
+                           ") o JOIN pg_description d ON d.classoid = o.catalogue AND d.objoid = o.oid AND d.objsubid = 0 "
+                           "ORDER BY 1"),
+            {on, database, table, database, table, database, table, database, table}, false);
+
         // Storage options of the table and of its TOAST table.
         const QString storage =
             db.scalar(QStringLiteral("SELECT string_agg(o.name || '=' || quote_literal(o.value), ', ' ORDER BY o.n) FROM ("
@@ -980,6 +1070,29 @@ ORDER BY 1, 2
             QStringLiteral("SELECT 'of the column ' || attname, format('ALTER TABLE %s ALTER COLUMN %I SET STATISTICS %s', "
                            "CAST(? AS text), attname, attstattarget) FROM pg_attribute WHERE attrelid = %1 AND attnum > 0 "
                            "AND NOT attisdropped AND COALESCE(attstattarget, -1) >= 0 ORDER BY attnum"),
+            {on, database, table}, false);
+
+        // A column's storage other than its type's, and its options
+        // (n_distinct and the like).
+        addEach(QStringLiteral("storage"),
+            QStringLiteral("SELECT 'of the column ' || a.attname, format('ALTER TABLE %s ALTER COLUMN %I SET STORAGE %s', "
+                           "CAST(? AS text), a.attname, CASE a.attstorage WHEN 'p' THEN 'PLAIN' WHEN 'e' THEN 'EXTERNAL' "
+                           "WHEN 'm' THEN 'MAIN' ELSE 'EXTENDED' END) FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                           "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped AND a.attstorage <> t.typstorage "
+                           "ORDER BY a.attnum"),
+            {on, database, table}, false);
+        addEach(QStringLiteral("options"),
+            QStringLiteral("SELECT 'of the column ' || a.attname, format('ALTER TABLE %s ALTER COLUMN %I SET (%s)', "
+                           "CAST(? AS text), a.attname, (SELECT string_agg(o.option_name || '=' || quote_literal(o.option_value), "
+                           "', ') FROM pg_options_to_table(a.attoptions) o)) FROM pg_attribute a "
+                           "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped AND a.attoptions IS NOT NULL "
+                           "ORDER BY a.attnum"),
+            {on, database, table}, false);
+
+        // The index the table is clustered on, for the next CLUSTER.
+        addEach(QStringLiteral("clustering"),
+            QStringLiteral("SELECT 'on the index ' || i.relname, format('ALTER TABLE %s CLUSTER ON %I', CAST(? AS text), i.relname) "
+                           "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid WHERE x.indrelid = %1 AND x.indisclustered"),
             {on, database, table}, false);
 
         // Extended statistics, with a target of their own where they have one.
@@ -1078,13 +1191,15 @@ ORDER BY 1, 2
     // column's).
     struct Counter {
         QString table, sequence, column;
+        // An identity column's, of options of its own (a serial's has none).
+        bool identity = false;
     };
     // The counters of the database's tables (of `table` alone when given),
     // every name a plain identifier.
     static QList<Counter> counters(Database &db, const QString &database, const QString &table)
     {
         const Recordset rs = db.query(
-            QStringLiteral("SELECT t.relname, s.relname, a.attname FROM pg_class s "
+            QStringLiteral("SELECT t.relname, s.relname, a.attname, d.deptype = 'i' FROM pg_class s "
                            "JOIN pg_depend d ON d.objid = s.oid AND d.classid = CAST('pg_class' AS regclass) "
                            "AND d.deptype IN ('a', 'i') "
                            "JOIN pg_class t ON t.oid = d.refobjid JOIN pg_namespace n ON n.oid = t.relnamespace "
@@ -1093,7 +1208,7 @@ ORDER BY 1, 2
             {database, tableOrAll(table), table});
         QList<Counter> out;
         for (int i = 0; i < rs.recordCount(); ++i) {
-            Counter c{rs.at(i, 0).toString(), rs.at(i, 1).toString(), rs.at(i, 2).toString()};
+            Counter c{rs.at(i, 0).toString(), rs.at(i, 1).toString(), rs.at(i, 2).toString(), rs.at(i, 3).toBool()};
             if (isIdentifier(c.table) && isIdentifier(c.sequence) && isIdentifier(c.column))
                 out << c;
         }
@@ -1106,15 +1221,18 @@ ORDER BY 1, 2
 
     // The key and the counters of a table keep the names they were made
     // with; a new installation's are "<table>_pkey" and "<table>_<column>_seq".
-    // A counter of a table made anew goes on after the largest value copied.
+    // A serial counter of a table made anew goes on after the largest value
+    // copied (an identity column's goes on where the old one was: the
+    // upgrade sets it).
     void renameRebuiltTable(Database &db, const QString &database, const QString &from, const QString &to) const override
     {
         SqlDialect::renameRebuiltTable(db, database, from, to);
         const QString table = to.toLower();
         nameAsNew(db, database, table);
         for (const Counter &counter : counters(db, database, table))
-            db.scalar(QStringLiteral("SELECT setval('%1.%2', COALESCE((SELECT MAX(%3) FROM %1.%4), 0) + 1, false)")
-                          .arg(database, counter.sequence, counter.column, table));
+            if (!counter.identity)
+                db.scalar(QStringLiteral("SELECT setval('%1.%2', COALESCE((SELECT MAX(%3) FROM %1.%4), 0) + 1, false)")
+                              .arg(database, counter.sequence, counter.column, table));
     }
 
     void nameAsNew(Database &db, const QString &database, const QString &table) const override

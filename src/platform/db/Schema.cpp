@@ -5,6 +5,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "platform/db/Database.h"
 #include "platform/db/StoredTable.h"
@@ -283,6 +284,30 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
                             dependingOn.size() == 1 ? QStringLiteral("depends") : QStringLiteral("depend"),
                             dependingOn.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
                             dependingOn.size() == 1 ? QStringLiteral("its definition") : QStringLiteral("their definitions"));
+    // A table inheriting from it holds rows of its own: detached for the
+    // upgrade, it keeps them.
+    for (const SqlDialect::Inheritor &heir : dialect.inheritors(db, database, table.name))
+        refused << QStringLiteral("The upgrade must make the table %1.%2 anew, and the table %3 inherits from it, which the "
+                                  "upgrade cannot keep so. It is: %4\nTo keep its rows, detach it before the upgrade (ALTER "
+                                  "TABLE %3 NO INHERIT %1.%2;), start the program again, and inherit again after the upgrade "
+                                  "(ALTER TABLE %3 INHERIT %1.%2;), once it has every column the table made anew has.")
+                       .arg(database, table.name, heir.table, heir.definition);
+    // What else the site gave the table, read before anything is changed.
+    // The schema's own triggers were dropped before the migrations: those
+    // found are the site's.
+    const QList<StoredObject> objects = dialect.storedTriggersAndConstraints(db, database, table.name);
+    const QList<StoredObject> settings = dialect.storedSettings(db, database, table.name);
+    const StoredPrivileges privileges = dialect.storedPrivileges(db, database, table.name);
+    // Every read of the old table below (the count of keys without a value,
+    // the length check, the copy and its count) sees every row whatever a
+    // site's policies say. Where the table is kept after all, what that
+    // changed is set back.
+    const SqlDialect::EveryRowRead everyRow = dialect.readEveryRow(db, database, table.name);
+    auto keepAsItWas = [&] {
+        for (const QString &sql : everyRow.table + everyRow.session)
+            db.exec(sql);
+        db.forgetPreparedStatements();
+    };
     // A column of the definition the site made hold longer texts: the
     // table made anew holds it to the definition's size again, which the
     // texts stored must fit.
@@ -336,6 +361,7 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
                             named.join(QStringLiteral("; ")), count == 1 ? QStringLiteral("it") : QStringLiteral("them"));
     }
     if (!refused.isEmpty()) {
+        keepAsItWas();
         for (const QString &reason : std::as_const(refused))
             refuseRebuild(reason);
         return;
@@ -350,11 +376,6 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     for (const SqlDialect::StoredIndex &index : dialect.storedIndexes(db, database, table.name))
         if (!programs.contains(index.name, Qt::CaseInsensitive))
             kept << index;
-    // The schema's own triggers were dropped before the migrations: those
-    // found are the site's.
-    const QList<StoredObject> objects = dialect.storedTriggersAndConstraints(db, database, table.name);
-    const QList<StoredObject> settings = dialect.storedSettings(db, database, table.name);
-    const StoredPrivileges privileges = dialect.storedPrivileges(db, database, table.name);
     TableDef fresh = table;
     fresh.name = table.name + QStringLiteral("_rebuilt");
     // A column the definition does not name (the site's, or one a save
@@ -403,25 +424,98 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     db.exec(QStringLiteral("INSERT INTO %1.%2 (%3)%4 SELECT %5 FROM %1.%6")
                 .arg(database, fresh.name, names.join(QStringLiteral(", ")), overriding, values.join(QStringLiteral(", ")),
                      table.name));
+    // Every row the old table holds is in the new one before the old one
+    // goes: where not, it is kept as it was and the start refused.
+    const qint64 copied = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(database, fresh.name)).toLongLong();
+    const qint64 held = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(database, table.name)).toLongLong();
+    if (copied != held) {
+        db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, fresh.name));
+        keepAsItWas();
+        refuseRebuild(QStringLiteral("The upgrade must make the table %1.%2 anew, and the copy of its rows into the new table "
+                                     "took %3 of the %4 rows it holds; the table was kept as it was, so that no row is lost.")
+                          .arg(database, table.name)
+                          .arg(copied)
+                          .arg(held));
+        return;
+    }
+    // Where an identity column's counter stood: the new one goes on from
+    // there.
+    QList<QPair<QString, QVariantList>> positions;
+    for (const StoredColumn &column : site)
+        if (!column.identity.isEmpty()) {
+            const Recordset at = db.query(QStringLiteral("SELECT last_value, is_called FROM %1")
+                                              .arg(db.scalar(QStringLiteral("SELECT pg_get_serial_sequence(?, ?)"),
+                                                             {QStringLiteral("%1.%2").arg(database, table.name), column.name})
+                                                       .toString()));
+            positions << qMakePair(column.name, QVariantList{at.at(0, 0), at.at(0, 1)});
+        }
     // A site's serial column's counter would go with the old table: the
     // new column, which draws from it, takes it over.
     for (const StoredColumn &column : site)
         if (!column.ownedCounter.isEmpty())
             db.exec(QStringLiteral("ALTER SEQUENCE %1 OWNED BY NONE").arg(column.ownedCounter));
     db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, table.name));
+    for (const QString &sql : everyRow.session)
+        db.exec(sql);
     dialect.renameRebuiltTable(db, database, fresh.name, table.name);
-    for (const StoredColumn &column : site) {
+    for (const StoredColumn &column : site)
         if (!column.ownedCounter.isEmpty())
             db.exec(QStringLiteral("ALTER SEQUENCE %1 OWNED BY %2.%3.%4")
                         .arg(column.ownedCounter, database, table.name, quotedIdentifier(column.name)));
-        // The new identity's counter starts after the values copied.
-        if (!column.identity.isEmpty())
-            db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT MAX(%1) FROM %2.%3), 0) + 1, "
-                                     "false)")
-                          .arg(quotedIdentifier(column.name), database, table.name),
-                      {QStringLiteral("%1.%2").arg(database, table.name), column.name});
+    // The new identity's counter, of the old one's options, goes on where
+    // the old one was; where a value copied lies at or past that (set over
+    // it), after that value, within its bounds.
+    for (const auto &position : std::as_const(positions)) {
+        const QVariantList named{QStringLiteral("%1.%2").arg(database, table.name), position.first};
+        const qint64 last = position.second.at(0).toLongLong();
+        const bool called = position.second.at(1).toBool();
+        db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), CAST(? AS bigint), CAST(? AS boolean))"),
+                  named + QVariantList{last, called ? QStringLiteral("true") : QStringLiteral("false")});
+        const Recordset counter = db.query(
+            QStringLiteral("SELECT s.seqincrement, s.seqmin, s.seqmax, (SELECT MAX(%1) FROM %2.%3), (SELECT MIN(%1) FROM %2.%3) "
+                           "FROM pg_sequence s WHERE s.seqrelid = CAST(pg_get_serial_sequence(?, ?) AS regclass)")
+                .arg(quotedIdentifier(position.first), database, table.name),
+            named);
+        if (counter.recordCount() != 1)
+            continue;
+        const qint64 step = counter.at(0, 0).toLongLong();
+        const QVariant stored = counter.at(0, step > 0 ? 3 : 4);
+        if (stored.isNull())
+            continue;
+        const qint64 value = stored.toLongLong();
+        // The next value it hands out (none past its bound when called).
+        const bool beyond = called && (step > 0 ? last > std::numeric_limits<qint64>::max() - step
+                                                : last < std::numeric_limits<qint64>::min() - step);
+        const qint64 next = beyond ? last : called ? last + step : last;
+        const bool reached = beyond ? false : step > 0 ? value >= next : value <= next;
+        if (reached && value >= counter.at(0, 1).toLongLong() && value <= counter.at(0, 2).toLongLong())
+            db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), CAST(? AS bigint), true)"), named + QVariantList{value});
     }
     dialect.restorePrivileges(db, database, table.name, privileges);
+    // A collation or NOT NULL the site gave a column of the definition
+    // stays, set before the policies, rules and indexes that may name the
+    // column (a column's type is not changed under them).
+    QList<StoredObject> columnSettings;
+    const QList<StoredColumn> made = dialect.storedColumns(db, database, table.name);
+    for (const StoredColumn &column : stored) {
+        const ColumnDef *c = column.quoted ? nullptr : table.column(column.name);
+        if (!c || c->type == ColType::Serial)
+            continue;
+        for (const StoredColumn &now : made) {
+            if (now.quoted || now.name.compare(c->name, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString alter = QStringLiteral("ALTER TABLE %1.%2 ALTER COLUMN %3 ").arg(database, table.name, c->name);
+            if (!column.collation.isEmpty() && now.collation != column.collation) {
+                const QString sql = alter + QStringLiteral("TYPE %1 COLLATE %2").arg(now.type, column.collation);
+                columnSettings << StoredObject{QStringLiteral("collation"), QStringLiteral("of the column ") + c->name, sql, sql};
+            }
+            if (column.notNull && !now.notNull) {
+                const QString sql = alter + QStringLiteral("SET NOT NULL");
+                columnSettings << StoredObject{QStringLiteral("NOT NULL"), QStringLiteral("of the column ") + c->name, sql, sql};
+            }
+        }
+    }
+    makeObjectsAgain(db, database, table.name, columnSettings);
     if (!emptied.isEmpty())
         noteUpgrade(database, table.name, emptied.join(QStringLiteral("; ")) + QStringLiteral(", since its key cannot hold none."));
     for (const IndexDef &index : table.indexes)
@@ -432,7 +526,6 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     // A default the site set on a column of the definition stays (one of
     // the program's counters is its own, made anew with the table).
     QList<StoredObject> defaults;
-    const QList<StoredColumn> made = dialect.storedColumns(db, database, table.name);
     for (const StoredColumn &column : stored) {
         const ColumnDef *c = column.quoted ? nullptr : table.column(column.name);
         if (!c || c->type == ColType::Serial || column.defaultSql.isEmpty())

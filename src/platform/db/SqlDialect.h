@@ -177,11 +177,34 @@ public:
     virtual QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database,
                                                              const QString &table) const = 0;
     virtual QStringList dependents(Database &db, const QString &database, const QString &table) const = 0;
+    // A table that inherits from the table (PostgreSQL): DROP TABLE refuses
+    // it too, but its rows are its own, kept by detaching it for the
+    // upgrade. Its name with its schema, as identifiers, and its definition.
+    struct Inheritor {
+        QString table;
+        QString definition;
+    };
+    virtual QList<Inheritor> inheritors(Database &, const QString &, const QString &) const { return {}; }
+    // Lets this connection's reads of a table an upgrade makes anew see
+    // every row whatever a site's row-level security says (PostgreSQL: the
+    // owner held to the policies by FORCE ROW LEVEL SECURITY is freed of
+    // them for the rest of the transaction, on the old table only; and a
+    // read the policies would still filter fails rather than leave rows
+    // behind). The statements that set back what it changed: on the table
+    // (run while it is kept, when it is not made anew after all) and on the
+    // session (run once the reads are done).
+    struct EveryRowRead {
+        QStringList table;
+        QStringList session;
+    };
+    virtual EveryRowRead readEveryRow(Database &, const QString &, const QString &) const { return {}; }
     // What else the site set on the table where the engine has it, each to
     // be made again once the table made anew has its name (PostgreSQL: its
     // row-level security, policies, rules and publications, which are
-    // required; its comments, storage options, columns' statistics targets
-    // and extended statistics).
+    // required, and so is its replica identity; its comments (on the table,
+    // its columns, constraints, rules, triggers and policies), storage
+    // options, columns' storage, options and statistics targets, extended
+    // statistics and the index it is clustered on).
     virtual QList<StoredObject> storedSettings(Database &, const QString &, const QString &) const { return {}; }
     virtual StoredPrivileges storedPrivileges(Database &, const QString &, const QString &) const { return {}; }
     virtual void restorePrivileges(Database &, const QString &, const QString &, const StoredPrivileges &) const {}

@@ -33,7 +33,8 @@ struct StoredColumn {
     // its database named: it goes with the old table unless set free first.
     QString ownedCounter;
     // An identity column's kind ("ALWAYS", "BY DEFAULT"; PostgreSQL): its
-    // values are copied over it, and its new counter goes on after them.
+    // values are copied over it, and its new counter, of the same options
+    // (definitionSql), goes on where the old one was, never behind them.
     QString identity;
     // Its default as the catalogue writes it (PostgreSQL), empty for none:
     // a default the site set on a column of the definition stays.
@@ -45,6 +46,11 @@ struct StoredColumn {
     int textLimit = -1;
     // Its type as the catalogue writes it.
     QString type = {};
+    // NOT NULL, and the collation the site gave it where it is not its
+    // type's (as an identifier with its schema, empty for none): a column
+    // of the definition keeps them on the table made anew.
+    bool notNull = false;
+    QString collation = {};
 };
 
 // Something defined on a table that goes with it when it is dropped: its
