@@ -356,8 +356,8 @@ public:
         // A path that names a file, or a folder every user shares, is no
         // data folder: it is said before anything there is changed.
         if (const QString problem = privateFolderProblem(config.dataDir); !problem.isEmpty())
-            throw DbError(QStringLiteral("The data folder %1 %2.\nName a folder of the databases' own (a new one is made, "
-                                         "inside this one too); nothing was created or changed.")
+            throw DbError(QStringLiteral("The data folder %1 %2.\nName a folder of the databases' own that belongs to this "
+                                         "user (a new one is made); nothing was created or changed.")
                               .arg(QDir::toNativeSeparators(config.dataDir), problem));
         // Nor is a file of another user in it narrowed or written (a link
         // to one, or one root left there).

@@ -481,25 +481,27 @@ QString DbConfig::homeFolderProblem()
     const QByteArray home = qgetenv("HOME");
     const QString path = QFile::decodeName(home);
     const QString named = QStringLiteral("The home folder HOME=%1").arg(quotedPath(path));
-    const QString why = QStringLiteral(": the client reads its settings and keeps its data there. Start it with HOME "
-                                       "naming the user's home folder");
+    const QString start = QStringLiteral("Start the client with HOME naming the user's home folder");
     if (home.isEmpty())
-        return QStringLiteral("The home folder is not set (HOME is missing from the environment or empty)") + why
-               + QStringLiteral(" (as a service or a cron job must set it: /root for root).");
+        return QStringLiteral("The home folder is not set (HOME is missing from the environment or empty): the client "
+                              "reads its settings and keeps its data there. %1 (a service or a cron job too: /root for "
+                              "root).")
+            .arg(start);
     if (const QString problem = pathTextProblem(path); !problem.isEmpty())
         return QStringLiteral("%1 %2").arg(named, problem);
     if (!QDir::isAbsolutePath(path))
-        return QStringLiteral("%1 is not a whole path: it would be taken from the folder the client is started in%2 "
+        return QStringLiteral("%1 is not a whole path: it would be taken from the folder the client is started in. %2, "
                               "from /.")
-            .arg(named, why);
+            .arg(named, start);
     struct stat info {};
     if (::stat(home.constData(), &info) != 0)
-        return QStringLiteral("%1 %2%3; the client makes no home folder.")
-            .arg(named, errno == ENOENT || errno == ENOTDIR ? QStringLiteral("does not exist")
-                                                            : QStringLiteral("cannot be looked into (%1)").arg(systemError(errno)),
-                 why);
+        return QStringLiteral("%1 %2; the client makes no home folder. %3.")
+            .arg(named,
+                 errno == ENOENT || errno == ENOTDIR ? QStringLiteral("does not exist")
+                                                     : QStringLiteral("cannot be looked into (%1)").arg(systemError(errno)),
+                 start);
     if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("%1 is not a folder%2.").arg(named, why);
+        return QStringLiteral("%1 is not a folder. %2.").arg(named, start);
     return {};
 }
 
