@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QTextStream>
 #include <QMessageBox>
 #include <QTimer>
@@ -90,6 +91,13 @@ int main(int argc, char *argv[])
     } catch (const platform::DbError &e) {
         return refuse(QStringLiteral("The database settings are not valid"), e.message().split(QLatin1Char('\n')));
     }
+    // The picture folder holds patient pictures, as the data folder holds
+    // their records: one of another user, or that a group shares, is never
+    // narrowed or written.
+    const QString pictures = platform::report::pictureFolder();
+    if (const QString problem = platform::privateFolderProblem(pictures); !problem.isEmpty())
+        return refuse(QStringLiteral("The picture folder cannot be used"),
+                      {QStringLiteral("The picture folder %1 %2.").arg(QDir::toNativeSeparators(pictures), problem)});
     std::unique_ptr<platform::Database> db;
     for (;;) {
         try {

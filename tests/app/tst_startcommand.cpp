@@ -18,6 +18,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -513,6 +515,9 @@ TEST(StartCommand, PathsFromTheHomeFolderAndSettingsOfTheUsersOwnGroupStart)
         {"a report's text", {"--data=~/clinic", "--report", "ReportCensusWalkIn.rpt", "--param", "OSTREVA GENERAL HOSPITAL",
           "--param", "", "--param", "12/01/2026", "--param", "12/31/2026", "--database", "Vestrel", "--text=~/census.txt"},
          {}, clinicLink, "census.txt"},
+        {"a report's PDF", {"--data=~/clinic", "--report", "ReportCensusWalkIn.rpt", "--param", "OSTREVA GENERAL HOSPITAL",
+          "--param", "", "--param", "12/01/2026", "--param", "12/31/2026", "--database", "Vestrel", "--pdf=~/r.pdf"},
+         {}, clinicLink, "r.pdf"},
         {"a relative XDG_CONFIG_HOME", {"--list-users"}, {{"XDG_CONFIG_HOME", "cfg"}},
          [&](const QDir &home) {
              const std::pair<const char *, QByteArray> files[] = {
@@ -819,58 +824,296 @@ bool mayStartWithoutFowner()
 
 }  // namespace
 
-// A data folder others may write is used only when the client can make it
-// private: a folder of another user every user may write (a site's shared
-// folder) is refused before anything is made there, as a shared one with
-// the sticky bit is; the user's own with the sticky bit that nobody else may
-// write is taken as it stands.
-TEST(StartCommand, ADataFolderOthersMayWriteIsTakenOnlyWhenItCanBeMadePrivate)
+// The user's own data folder is used whatever the client may change of
+// others' files: one the group may write is narrowed to 0700 also without
+// the right to change the mode of files the process does not own
+// (CAP_FOWNER), which root has and no other user; one with the sticky bit
+// that nobody else may write is taken as it stands, and one a group shares
+// (sticky or setgid) is refused before anything is made there.
+TEST(StartCommand, TheUsersOwnDataFolderIsTakenAndOneAGroupSharesRefused)
 {
-    TestDatabase t;
-    const QString own = folderOfClerk(t);
-    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 01700), 0);
-    const ClientRun taken = startClient(own, {QStringLiteral("--list-users")}, "");
-    EXPECT_EQ(taken.exitCode, 0) << taken.errors.toStdString();
-    EXPECT_TRUE(taken.output.contains(QLatin1String("CRUZ, ANA"))) << taken.output.toStdString();
-    EXPECT_EQ(modeOf(own), mode_t(01700));
+    if (!mayStartWithoutFowner())
+        GTEST_SKIP() << "the client cannot be started without the right to change others' files (CAP_SETPCAP is missing)";
+    // Root starts the client as any other user runs it.
+    const auto withoutFowner = [] { ::prctl(PR_CAPBSET_DROP, CAP_FOWNER, 0, 0, 0); };
+    struct Case {
+        mode_t mode;
+        mode_t after;  // 0: refused, the mode left
+        const char *said;
+    };
+    const Case cases[] = {
+        {0770, 0700, "could be read by other users (permissions 0770); narrowed to 0700"},
+        {0775, 0700, "could be read by other users (permissions 0775); narrowed to 0700"},
+        {01700, 01700, ""},
+        {01770, 0, "is a folder shared by its group (permissions 1770, with the sticky bit)"},
+        {02770, 0, "is a folder shared by its group (permissions 2770, with the setgid bit)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::number(c.mode, 8).toStdString());
+        TestDatabase t;
+        const QString folder = folderOfClerk(t);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        const QStringList before = filesIn(folder);
+        const ClientRun run = startClient(folder, {QStringLiteral("--list-users")}, "", {}, {}, {}, true, withoutFowner);
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.said))) << run.errors.toStdString();
+        if (c.after != 0) {
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            EXPECT_TRUE(run.output.contains(QLatin1String("CRUZ, ANA"))) << run.output.toStdString();
+            EXPECT_EQ(modeOf(folder), c.after);
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.contains(QStringLiteral("The data folder %1 %2").arg(folder, QLatin1String(c.said))));
+            EXPECT_TRUE(run.errors.contains(QLatin1String("nothing was created or changed"))) << run.errors.toStdString();
+            EXPECT_EQ(modeOf(folder), c.mode) << "the mode is as it was";
+            EXPECT_EQ(filesIn(folder), before);
+        }
+    }
+}
 
+namespace {
+
+// Every file and folder under `root` (itself too), a link not followed,
+// with its owner, group, mode, size and the times its content and its
+// inode last changed: a narrowed mode changes the last.
+QStringList listing(const QString &root)
+{
+    QStringList paths{root};
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    QStringList lines;
+    for (const QString &path : paths) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        lines << QStringLiteral("%1 %2:%3 %4 %5 %6.%7 %8.%9")
+                     .arg(QDir(root).relativeFilePath(path))
+                     .arg(info.st_uid)
+                     .arg(info.st_gid)
+                     .arg(info.st_mode, 0, 8)
+                     .arg(info.st_size)
+                     .arg(info.st_mtim.tv_sec)
+                     .arg(info.st_mtim.tv_nsec)
+                     .arg(info.st_ctim.tv_sec)
+                     .arg(info.st_ctim.tv_nsec);
+    }
+    lines.sort();
+    return lines;
+}
+
+struct RawRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+// Starts the client with `arguments` and `environment` as bytes, which
+// QProcess would have to take as text: a name in Latin-1 is given as the
+// shell of a Latin-1 terminal gives it. Standard output goes with standard
+// error.
+RawRun startClientRaw(const QList<QByteArray> &arguments, const QList<QByteArray> &environment, const QByteArray &folder)
+{
+    QList<QByteArray> argv{QByteArrayLiteral(OSTREVANIC_CLIENT)};
+    argv << arguments;
+    std::vector<char *> args, env;
+    for (QByteArray &a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    QList<QByteArray> variables = environment;
+    for (QByteArray &v : variables)
+        env.push_back(v.data());
+    env.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int none = ::open("/dev/null", O_RDONLY);
+        ::dup2(none, 0);
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close(out[0]);
+        if (::chdir(folder.constData()) == 0)
+            ::execve(args[0], args.data(), env.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            said.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(said)};
+}
+
+}  // namespace
+
+// A start sets up no database, and changes nothing, where the site did not
+// mean one: a data or picture folder of another user (root's start too: a
+// folder nobody or a colleague owns, a site's folder its group shares, a
+// file of another's in the user's own folder, a folder to be made in
+// another's), a home folder that is not set, not whole or not there, a path
+// with a blank at either end, and a name in Latin-1 bytes are refused in
+// words naming the path and where it came from, with status 1, and every
+// file and folder is left with its owner, mode, size and times.
+TEST(StartCommand, AFolderNotTheUsersOwnOrNotMeantIsRefusedAndNothingChanges)
+{
     QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    auto makeFolder = [&](const char *name, mode_t mode, uid_t owner = uid_t(-1), gid_t group = gid_t(-1)) {
+        const QByteArray path = root + '/' + name;
+        EXPECT_TRUE(QDir().mkpath(QFile::decodeName(path)));
+        EXPECT_EQ(::chown(path.constData(), owner, group), 0);
+        EXPECT_EQ(::chmod(path.constData(), mode), 0);
+        return path;
+    };
+    auto makeFile = [&](const QByteArray &path, mode_t mode, uid_t owner = uid_t(-1)) {
+        QFile file(QFile::decodeName(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("records of the owner\n");
+        file.close();
+        EXPECT_EQ(::chown(path.constData(), owner, owner), 0);
+        EXPECT_EQ(::chmod(path.constData(), mode), 0);
+    };
+    makeFolder("home/clinic", 0700);
+    makeFolder("home/Praxis M\xc3\xbcller", 0700);
+    makeFolder("work", 0700);
+    makeFolder("xdg", 0700);
+    const QByteArray home = root + "/home";
+
     struct Case {
         const char *what;
-        mode_t mode;
-        uid_t owner;  // -1: this user
-        QString said;
+        QList<QByteArray> arguments;
+        QList<QByteArray> environment;  // over HOME (the home folder above) and XDG_DATA_HOME
+        QStringList said;
     };
     std::vector<Case> cases{
-        {"the group's, with the sticky bit", 01770, uid_t(-1),
-         "is a folder shared by its group (permissions 1770, with the sticky bit)"}};
-    if (::geteuid() != 0)
-        std::cout << "[ SKIPPED  ] a folder of another user: only root can make one for the test\n";
-    else if (!mayStartWithoutFowner())
-        std::cout << "[ SKIPPED  ] a folder of another user: the client cannot be started without the right to "
-                     "change others' files (CAP_SETPCAP is missing)\n";
-    else
-        cases.push_back({"another user's that every user may write", 0777, 65534,
-                         "is a folder other users may write (permissions 0777) that belongs to the user "});
+        {"HOME unset", {}, {"HOME"}, {"The home folder is not set (HOME is missing from the environment or empty)"}},
+        {"HOME empty", {}, {"HOME="}, {"The home folder is not set"}},
+        {"HOME relative", {}, {"HOME=home"}, {"The home folder HOME=\"home\" is not a whole path"}},
+        {"HOME missing", {}, {"HOME=" + root + "/gone"},
+         {"The home folder HOME=\"" + dir.filePath(QStringLiteral("gone")) + "\" does not exist",
+          "the client makes no home folder"}},
+        {"HOME a file", {}, {"HOME=" + root + "/work/notes"},
+         {"The home folder HOME=\"" + dir.filePath(QStringLiteral("work/notes")) + "\" is not a folder"}},
+        {"HOME in Latin-1", {}, {"HOME=" + root + "/home/Praxis M\xfcller"},
+         {"The home folder HOME=\"" + dir.filePath(QStringLiteral("home/Praxis M\uFFFDller")) + "\" holds bytes that are not UTF-8"}},
+        {"a blank after an environment path", {}, {"OSTREVANIC_DATA=~/clinic "},
+         {"The variable OSTREVANIC_DATA=\"~/clinic \" in the environment ends with a blank"}},
+        {"a blank before an environment path", {}, {"OSTREVANIC_DATA= " + root + "/home/clinic"},
+         {"The variable OSTREVANIC_DATA=\" " + dir.filePath(QStringLiteral("home/clinic")) + "\" in the environment "
+          "begins with a blank"}},
+        {"blanks around a path on the command line", {"--data= ~/clinic "}, {},
+         {"The option --data \" ~/clinic \" on the command line begins and ends with a blank"}},
+        {"a password file with a blank after it", {"--db-host=127.0.0.1"}, {"OSTREVANIC_DB_PASSWORD_FILE=~/pw\t"},
+         {"The variable OSTREVANIC_DB_PASSWORD_FILE=\"~/pw\t\" in the environment ends with a blank"}},
+        {"a Latin-1 path on the command line", {"--data=" + home + "/Praxis M\xfcller"}, {},
+         {"The option --data \"" + dir.filePath(QStringLiteral("home/Praxis M\uFFFDller"))
+          + "\" on the command line holds bytes that are not UTF-8"}},
+        {"a Latin-1 path in the environment", {}, {"OSTREVANIC_DATA=~/Praxis M\xfcller"},
+         {"The variable OSTREVANIC_DATA=\"~/Praxis M\uFFFDller\" in the environment holds bytes that are not UTF-8"}},
+    };
+    makeFile(root + "/work/notes", 0644);
+
+    // Other users' folders and files, which only root can make for the test.
+    if (::geteuid() != 0) {
+        std::cout << "[ SKIPPED  ] other users' data and picture folders: only root can make them for the test\n";
+    } else {
+        constexpr uid_t nobody = 65534, colleague = 4242;
+        constexpr gid_t clinic = 4243;
+        const struct {
+            const char *name;
+            mode_t mode;
+            uid_t owner;
+            gid_t group;
+        } others[] = {{"nobody's", 0777, nobody, nobody}, {"colleague's", 0770, colleague, colleague}, {"site's", 02770, 0, clinic}};
+        for (const auto &o : others) {
+            const QByteArray folder = makeFolder(o.name, o.mode, o.owner, o.group);
+            makeFile(folder + "/ostrevanic.sqlite", 0640, o.owner);
+            // Reached through links as well: one in the home folder for the
+            // data, one where the pictures belong.
+            const QByteArray pictures = root + "/pictures of " + o.name;
+            EXPECT_TRUE(QDir().mkpath(QFile::decodeName(pictures + "/ZORVIK/Ostrevanic")));
+            EXPECT_TRUE(QFile::link(QFile::decodeName(folder), QFile::decodeName(pictures + "/ZORVIK/Ostrevanic/pictures")));
+            EXPECT_TRUE(QFile::link(QFile::decodeName(folder), QFile::decodeName(home + "/" + o.name)));
+        }
+        const QString nobodys = dir.filePath(QStringLiteral("nobody's")), colleagues = dir.filePath(QStringLiteral("colleague's")),
+                      sites = dir.filePath(QStringLiteral("site's"));
+        const QString belongs = QStringLiteral(", not to the user root running the client: a start never narrows or writes "
+                                               "another user's folder");
+        const QString nobodyName = QString::fromLocal8Bit(::getpwuid(nobody) ? ::getpwuid(nobody)->pw_name : "");
+        const QString nobodySaid = nobodyName.isEmpty() ? QStringLiteral("the user with the number 65534")
+                                                        : QStringLiteral("the user ") + nobodyName;
+        // A folder of the user's own holding a file of the colleague's.
+        const QByteArray own = makeFolder("own", 0700);
+        makeFile(own + "/ostrevanic.sqlite", 0644, colleague);
+        makeFolder("colleague's home", 0755, colleague, colleague);
+        cases.insert(cases.end(), {
+            {"nobody's folder by --data", {"--data=" + root + "/nobody's"}, {},
+             {"The data folder " + nobodys + " belongs to " + nobodySaid + " (permissions 0777)" + belongs,
+              "nothing was created or changed"}},
+            {"a colleague's folder by OSTREVANIC_DATA", {}, {"OSTREVANIC_DATA=" + root + "/colleague's"},
+             {"The data folder " + colleagues + " belongs to the user with the number 4242 (permissions 0770)" + belongs}},
+            {"a colleague's folder by a link", {"--data=~/colleague's"}, {},
+             {"The data folder " + dir.filePath(QStringLiteral("home/colleague's"))
+              + " belongs to the user with the number 4242 (permissions 0770)"}},
+            {"a site's folder by --data", {"--data=" + root + "/site's"}, {},
+             {"The data folder " + sites + " is a folder shared by its group (permissions 2770, with the setgid bit)"}},
+            {"a site's folder by a link in the environment", {}, {"OSTREVANIC_DATA=~/site's"},
+             {"The data folder " + dir.filePath(QStringLiteral("home/site's")) + " is a folder shared by its group"}},
+            {"a colleague's file in the user's folder", {"--data=" + own}, {},
+             {"The database file " + dir.filePath(QStringLiteral("own/ostrevanic.sqlite"))
+                  + " belongs to the user with the number 4242 (permissions 0644), not to the user root running the "
+                    "client: a start never narrows or writes another user's file",
+              "nothing was created or changed"}},
+            {"a folder to be made in a colleague's", {"--data=" + root + "/colleague's home/clinic/data"}, {},
+             {"The data folder " + dir.filePath(QStringLiteral("colleague's home/clinic/data")) + " does not exist, and "
+              "would be made in the folder " + dir.filePath(QStringLiteral("colleague's home"))
+              + ", which belongs to the user with the number 4242 (permissions 0755), not to the user root running the "
+                "client: a start makes nothing in another user's folder"}},
+        });
+        for (const auto &o : others) {
+            const QString pictures = dir.filePath(QStringLiteral("pictures of %1/ZORVIK/Ostrevanic/pictures").arg(QLatin1String(o.name)));
+            cases.push_back({o.name, {"--data=" + root + "/work/data"},
+                             {"XDG_DATA_HOME=" + root + "/pictures of " + o.name},
+                             {"The picture folder cannot be used; nothing was opened or created.",
+                              "The picture folder " + pictures + (o.owner == 0 ? QStringLiteral(" is a folder shared by its group")
+                                                                               : QStringLiteral(" belongs to "))}});
+        }
+    }
+
+    QList<QByteArray> base;
+    for (char **variable = environ; *variable; ++variable) {
+        const QByteArray v(*variable);
+        const QByteArray name = v.left(v.indexOf('='));
+        if (!name.startsWith("OSTREVANIC_") && !name.startsWith("XDG_") && !name.startsWith("QT_")
+            && !QList<QByteArray>{"HOME", "DISPLAY", "WAYLAND_DISPLAY"}.contains(name))
+            base << v;
+    }
+    base << "QT_QPA_PLATFORM=offscreen" << "OSTREVANIC_DB_PASSWORD=";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString folder = dir.filePath(QString::fromLatin1(c.what));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        if (c.owner != uid_t(-1)) {
-            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), c.owner, c.owner), 0);
+        QList<QByteArray> environment = base;
+        QHash<QByteArray, QByteArray> set{{"HOME", home}, {"XDG_DATA_HOME", root + "/xdg"}, {"XDG_CONFIG_HOME", home}};
+        for (const QByteArray &v : c.environment) {
+            const qsizetype eq = v.indexOf('=');
+            if (eq < 0)
+                set.remove(v);
+            else
+                set.insert(v.left(eq), v.mid(eq + 1));
         }
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
-        // Root starts the client as any other user runs it: unable to change
-        // the mode of another's folder.
-        const ClientRun run = startClient(folder, {QStringLiteral("--list-users")}, "", {}, {}, {}, true,
-                                          [] { ::prctl(PR_CAPBSET_DROP, CAP_FOWNER, 0, 0, 0); });
+        for (auto it = set.cbegin(); it != set.cend(); ++it)
+            environment << it.key() + '=' + it.value();
+        const QStringList before = listing(dir.path());
+        const RawRun run = startClientRaw(QList<QByteArray>{"--list-users"} + c.arguments, environment, root + "/work");
         EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(QStringLiteral("The data folder %1 %2").arg(folder, c.said)))
-            << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(QLatin1String("nothing was created or changed"))) << run.errors.toStdString();
-        EXPECT_FALSE(run.errors.contains(QLatin1String("could not be narrowed"))) << run.errors.toStdString();
-        EXPECT_EQ(modeOf(folder), c.mode) << "the mode is as it was";
-        EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+        for (const QString &said : c.said)
+            EXPECT_TRUE(run.errors.contains(said)) << said.toStdString() << "\n" << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QLatin1String("narrowed"))) << run.errors.toStdString();
+        EXPECT_EQ(listing(dir.path()), before) << "nothing is made or changed";
     }
 }
 

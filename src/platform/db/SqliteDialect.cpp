@@ -356,9 +356,20 @@ public:
         // A path that names a file, or a folder every user shares, is no
         // data folder: it is said before anything there is changed.
         if (const QString problem = privateFolderProblem(config.dataDir); !problem.isEmpty())
-            throw DbError(QStringLiteral("The data folder %1 %2.\nName a folder of the databases' own (a new one is made, "
-                                         "inside this one too); nothing was created or changed.")
+            throw DbError(QStringLiteral("The data folder %1 %2.\nName a folder of the databases' own that belongs to this "
+                                         "user (a new one is made); nothing was created or changed.")
                               .arg(QDir::toNativeSeparators(config.dataDir), problem));
+        // Nor is a file of another user in it narrowed or written (a link
+        // to one, or one root left there).
+        QStringList ownFiles{QDir(config.dataDir).filePath(QStringLiteral("ostrevanic.sqlite")),
+                             dataFolderMarkFile(config.dataDir)};
+        for (const QString &name : databases)
+            ownFiles << fileOf(config, name);
+        for (const QString &file : ownFiles)
+            if (const QString problem = othersFileProblem(file); !problem.isEmpty())
+                throw DbError(QStringLiteral("The database file %1 %2.\nName a folder whose files are this user's; "
+                                             "nothing was created or changed.")
+                                  .arg(QDir::toNativeSeparators(file), problem));
         // A folder once set up is never set up anew: a file missing beside
         // the others was lost, and ATTACH would make it anew, empty. One that
         // no start finished setting up (no mark, every file empty) is.

@@ -226,7 +226,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         for (QString &v : taken) {
             if (!takesPath(o))
                 break;
-            if (const auto path = pathFromHome(v))
+            if (const QString problem = pathTextProblem(v); !problem.isEmpty())
+                problems << QStringLiteral("The option %1 %2 on the command line %3").arg(written, quotedPath(v), problem);
+            else if (const auto path = pathFromHome(v))
                 v = *path;
             else
                 problems << QStringLiteral("The option %1 %2 on the command line %3").arg(written, v, pathFromHomeRefused());
@@ -366,6 +368,26 @@ QString pathFromHomeRefused()
     return QStringLiteral("begins with \"~\" but not with \"~/\": only \"~/\" at the start of a path stands for the "
                           "home folder. Give the path from / or from the home folder (~/...); a file or folder whose "
                           "name begins with \"~\" as ./~...");
+}
+
+QString pathTextProblem(const QString &path)
+{
+    if (path.contains(QChar::ReplacementCharacter))
+        return QStringLiteral("holds bytes that are not UTF-8, the system's encoding of names (shown as \uFFFD), as a "
+                              "name written in Latin-1 has them: the client would take it for another name. Give the "
+                              "path in UTF-8.");
+    const bool begins = !path.isEmpty() && path.front().isSpace();
+    const bool ends = !path.isEmpty() && path.back().isSpace();
+    if (!begins && !ends)
+        return {};
+    return QStringLiteral("%1 with a blank: a blank there is most often copied with the name by mistake, and would "
+                          "name another file or folder than the one meant. Give the path without it.")
+        .arg(begins && ends ? QStringLiteral("begins and ends") : begins ? QStringLiteral("begins") : QStringLiteral("ends"));
+}
+
+QString quotedPath(const QString &path)
+{
+    return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
 int spellingDistance(const QString &a, const QString &b)

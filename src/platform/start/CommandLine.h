@@ -14,8 +14,9 @@ namespace platform {
 // word the client does not take is refused, never passed over: an unknown
 // option, an option without its value or with an empty one, an option
 // given twice, a word that is no option's value, two commands at once, an
-// option of a command that was not given, or a path that begins with "~"
-// but not "~/".
+// option of a command that was not given, a path that begins with "~"
+// but not "~/", or a path with a blank at either end or bytes that are not
+// UTF-8 (pathTextProblem).
 class CommandLine {
 public:
     // What runs: the client's window, or one command without a window.
@@ -80,6 +81,15 @@ QString boxListText(const QString &head, const QStringList &lines, const QString
 std::optional<QString> pathFromHome(const QString &path);
 // What a refusal of such a path says after naming it.
 QString pathFromHomeRefused();
+// Why a path given on the command line or in the environment names another
+// file or folder than the one meant, to follow its name: it begins or ends
+// with a blank (a name copied with the blank after it), or holds bytes that
+// are not UTF-8, the system's encoding of names (a name written in Latin-1:
+// Qt reads each such byte as U+FFFD, and the path as another). Empty when
+// neither.
+QString pathTextProblem(const QString &path);
+// The path in double quotes, for a refusal that must show its blanks.
+QString quotedPath(const QString &path);
 
 // How far apart two names are (letters put in, left out, changed or swapped),
 // for "did you mean" in the refusals of a mistyped name.

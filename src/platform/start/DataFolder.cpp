@@ -9,11 +9,16 @@
 
 namespace platform {
 
+QString dataFolderMarkFile(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("ostrevanic.set-up"));
+}
+
 namespace {
 
 QString markOf(const QString &dataDir)
 {
-    return QDir(dataDir).filePath(QStringLiteral("ostrevanic.set-up"));
+    return dataFolderMarkFile(dataDir);
 }
 
 // The names of the databases the mark holds, upper case.

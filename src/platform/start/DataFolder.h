@@ -12,6 +12,8 @@
 // from a backup, never made anew.
 namespace platform {
 
+// The file that marks the folder set up.
+QString dataFolderMarkFile(const QString &dataDir);
 // True when the folder is marked set up for one of the databases.
 bool dataFolderMarkedSetUp(const QString &dataDir, const QStringList &databases);
 // True when one of the database files holds data (a file SQLite only

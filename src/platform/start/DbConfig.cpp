@@ -476,8 +476,41 @@ std::optional<DbConfig::Backend> backendNamed(const QString &value)
 
 }  // namespace
 
+QString DbConfig::homeFolderProblem()
+{
+    const QByteArray home = qgetenv("HOME");
+    const QString path = QFile::decodeName(home);
+    const QString named = QStringLiteral("The home folder HOME=%1").arg(quotedPath(path));
+    const QString start = QStringLiteral("Start the client with HOME naming the user's home folder");
+    if (home.isEmpty())
+        return QStringLiteral("The home folder is not set (HOME is missing from the environment or empty): the client "
+                              "reads its settings and keeps its data there. %1 (a service or a cron job too: /root for "
+                              "root).")
+            .arg(start);
+    if (const QString problem = pathTextProblem(path); !problem.isEmpty())
+        return QStringLiteral("%1 %2").arg(named, problem);
+    if (!QDir::isAbsolutePath(path))
+        return QStringLiteral("%1 is not a whole path: it would be taken from the folder the client is started in. %2, "
+                              "from /.")
+            .arg(named, start);
+    struct stat info {};
+    if (::stat(home.constData(), &info) != 0)
+        return QStringLiteral("%1 %2; the client makes no home folder. %3.")
+            .arg(named,
+                 errno == ENOENT || errno == ENOTDIR ? QStringLiteral("does not exist")
+                                                     : QStringLiteral("cannot be looked into (%1)").arg(systemError(errno)),
+                 start);
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder. %2.").arg(named, start);
+    return {};
+}
+
 DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
 {
+    // Every path of the client's own starts from the home folder: without
+    // one, Qt would take / for it and set up new databases there.
+    if (const QString problem = homeFolderProblem(); !problem.isEmpty())
+        throw DbError(problem);
     DbConfig c;
     c.dataDir = defaultDataDir();
     QStringList problems;
@@ -522,7 +555,11 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
         QString &value = sources[1].values[k];
         if (!isPath(k) || value.isEmpty())
             continue;
-        if (const auto path = pathFromHome(value)) {
+        if (const QString problem = pathTextProblem(value); !problem.isEmpty()) {
+            problems << QStringLiteral("The variable %1=%2 in the environment %3")
+                            .arg(QLatin1String(kSettings[k].environment), quotedPath(value), problem);
+            value.clear();
+        } else if (const auto path = pathFromHome(value)) {
             value = *path;
         } else {
             problems << QStringLiteral("The variable %1=%2 in the environment %3")

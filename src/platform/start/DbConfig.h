@@ -39,13 +39,20 @@ struct DbConfig {
     // settings from: ZORVIK/ostrevanic.ini in the user's configuration
     // folder ($XDG_CONFIG_HOME, else ~/.config).
     static QString settingsFile();
+    // Why the home folder (HOME) cannot be used: it is not set, holds bytes
+    // that are not UTF-8 or a blank at either end, is not a whole path,
+    // does not exist or is no folder. Empty when it can.
+    static QString homeFolderProblem();
     // A relative XDG_CONFIG_HOME or XDG_DATA_HOME names no folder (the XDG
     // rules say to ignore it): it would be taken from the folder the client
     // is started in. Unsets it, so that every file of the client is found
     // where it is without one; called once at start.
     static void ignoreRelativeXdgFolders();
 
-    // Builds the configuration from, in rising order of precedence: the
+    // Refuses a home folder that cannot be used (homeFolderProblem) before
+    // anything else, and a path from the environment or the command line
+    // with a blank at either end or bytes that are not UTF-8
+    // (pathTextProblem). Builds the configuration from, in rising order of precedence: the
     // settings file's [database] group, the environment (OSTREVANIC_DATA,
     // OSTREVANIC_DB_* and OSTREVANIC_DB_PASSWORD / _PASSWORD_FILE) and the
     // command line (--data, --db-host, --db-port, --db-name, --db-user,

@@ -10,10 +10,6 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#endif
 
 namespace platform {
 
@@ -36,23 +32,41 @@ void narrow(const QString &path, mode_t mode, bool announce)
                      native.constData(), unsigned(info.st_mode & 07777), unsigned(mode));
 }
 
-// CAP_FOWNER: the process may change the mode of a file it does not own.
-bool mayChangeEveryonesModes()
-{
-#ifdef __linux__
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
-    if (::syscall(SYS_capget, &header, data) == 0)
-        return data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER);
-#endif
-    return ::geteuid() == 0;
-}
-
 QString userName(uid_t uid)
 {
     if (const struct passwd *entry = ::getpwuid(uid))
         return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(entry->pw_name));
     return QStringLiteral("the user with the number %1").arg(uid);
+}
+
+QString modeText(mode_t mode)
+{
+    return QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+// Why a folder that does not exist may not be made: the folder it would be
+// made in (the nearest one of its path that exists) belongs to another
+// user. Root's are the system's (/srv, /home, /tmp), where any user makes
+// folders of their own.
+QString madeInOthersFolder(const QString &path)
+{
+    QString part = QDir::cleanPath(QDir(path).absolutePath());
+    struct stat info {};
+    while (::lstat(QFile::encodeName(part).constData(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return {};
+        const QString up = QFileInfo(part).path();
+        if (up == part)
+            return {};
+        part = up;
+    }
+    if (::stat(QFile::encodeName(part).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return {};  // said when the folder cannot be made
+    if (info.st_uid == ::geteuid() || info.st_uid == 0)
+        return {};
+    return QStringLiteral("does not exist, and would be made in the folder %1, which belongs to %2 (permissions %3), "
+                          "not to %4 running the client: a start makes nothing in another user's folder")
+        .arg(QDir::toNativeSeparators(part), userName(info.st_uid), modeText(info.st_mode), userName(::geteuid()));
 }
 
 }  // namespace
@@ -73,7 +87,7 @@ QString privateFolderProblem(const QString &path)
 {
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return {};  // made when needed
+        return madeInOthersFolder(path);  // otherwise made when needed
     if (const QString problem = followLink(path, info); !problem.isEmpty())
         return problem;
     if (S_ISREG(info.st_mode))
@@ -84,18 +98,30 @@ QString privateFolderProblem(const QString &path)
     const bool othersWrite = info.st_mode & (S_IWGRP | S_IWOTH);
     if ((info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH))
         return QStringLiteral("is a folder shared by every user (permissions %1, with the sticky bit, as /tmp has them)")
-            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+            .arg(modeText(info.st_mode));
     if ((info.st_mode & S_ISVTX) && othersWrite)
-        return QStringLiteral("is a folder shared by its group (permissions %1, with the sticky bit)")
-            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    // Narrowed when used, which only its owner may do (or a process with
-    // the right to change anyone's files).
-    if (othersWrite && info.st_uid != ::geteuid() && !mayChangeEveryonesModes())
-        return QStringLiteral("is a folder other users may write (permissions %1) that belongs to %2: this user "
-                              "cannot make it private")
-            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'))
-            .arg(userName(info.st_uid));
+        return QStringLiteral("is a folder shared by its group (permissions %1, with the sticky bit)").arg(modeText(info.st_mode));
+    // The setgid bit gives what is made in the folder its group: a folder
+    // set up for a group to work in, which narrowing would lock it out of.
+    if ((info.st_mode & S_ISGID) && (info.st_mode & S_IWGRP))
+        return QStringLiteral("is a folder shared by its group (permissions %1, with the setgid bit)").arg(modeText(info.st_mode));
+    // Narrowed and written only by its owner: root too leaves another
+    // user's folder as it is, whatever it could change.
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("belongs to %1 (permissions %2), not to %3 running the client: a start never narrows or "
+                              "writes another user's folder")
+            .arg(userName(info.st_uid), modeText(info.st_mode), userName(::geteuid()));
     return {};
+}
+
+QString othersFileProblem(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid == ::geteuid())
+        return {};
+    return QStringLiteral("belongs to %1 (permissions %2), not to %3 running the client: a start never narrows or "
+                          "writes another user's file")
+        .arg(userName(info.st_uid), modeText(info.st_mode), userName(::geteuid()));
 }
 
 bool makePrivateFolder(const QString &path)

@@ -7,8 +7,9 @@
 class QIODevice;
 
 // Patient data on disk is for the user running the client alone: its
-// folders 0700, its files 0600, whatever the umask. A folder or file found
-// wider is narrowed, with a line on standard error saying so.
+// folders 0700, its files 0600, whatever the umask. A folder or file of the
+// user's found wider is narrowed, with a line on standard error saying so;
+// another user's is refused, never narrowed or written.
 namespace platform {
 
 // `info` holds what lstat() found at `path`: a link is followed, `info`
@@ -19,12 +20,19 @@ QString followLink(const QString &path, struct stat &info);
 
 // Why `path` cannot be made a folder of the user's alone, found without
 // changing anything: it names a file or other node, a link that leads
-// nowhere, a shared folder (the sticky bit, as /tmp has it, which is no
-// folder to narrow), or a folder others may write that this process may not
-// narrow (another user's). Empty when it is a folder to use or does not
-// exist yet. The text follows the path's name ("... is a file, not a
-// folder").
+// nowhere, a folder its group or every user shares (the sticky bit, as /tmp
+// has it, or the setgid bit with the group's right to write), or a folder of
+// another user than the one running the client, root too (a folder nobody
+// or a colleague may write is not narrowed, nor a private one written);
+// when it does not exist, the folder it would be made in belongs to another
+// user than this one or root. Empty when it is a folder to use or one to
+// make. The text follows the path's name ("... is a file, not a folder").
 QString privateFolderProblem(const QString &path);
+
+// Why the file at `path` (a link followed) may not be used as the user's
+// own: it belongs to another user ("belongs to the user ..."). Empty when it
+// is this user's or does not exist.
+QString othersFileProblem(const QString &path);
 
 // Creates the folder (and its parents) when missing, private; narrows an
 // existing one. False when it cannot be created, or when it is not one to
