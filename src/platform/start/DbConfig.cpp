@@ -72,7 +72,7 @@ QString shownPath(const QString &path)
 {
     const QString home = QDir::homePath();
     QString shown = path;
-    if (!home.isEmpty() && home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/')))
+    if (!home.isEmpty() && home != QLatin1String("/") && (path == home || path.startsWith(home + QLatin1Char('/'))))
         shown = QStringLiteral("~") + path.mid(home.size());
     return QDir::toNativeSeparators(shown);
 }
