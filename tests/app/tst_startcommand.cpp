@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStringEncoder>
 #include <QRect>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,7 +16,9 @@
 #include <functional>
 #include <iostream>
 #include <linux/capability.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -43,6 +47,8 @@ struct ClientRun {
     QString output;
     QStringList homeFiles;       // what the user's folder holds afterwards
     QStringList homeFilesBefore;  // and before the client started
+    QStringList homeState;        // each of them with its owner, mode, size and times afterwards
+    QStringList homeStateBefore;  // and before
 };
 
 QStringList filesIn(const QString &folder)
@@ -54,6 +60,29 @@ QStringList filesIn(const QString &folder)
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
+}
+
+// Each of filesIn(folder) with its owner, group, mode, size and the times
+// of its last change (of its content, and of its owner or mode): what a
+// start that refused may not change.
+QStringList stateOf(const QString &folder)
+{
+    QStringList state;
+    for (const QString &file : filesIn(folder)) {
+        struct stat info {};
+        ::lstat(QFile::encodeName(QDir(folder).filePath(file)).constData(), &info);
+        state << QStringLiteral("%1 %2:%3 %4 %5 %6.%7 %8.%9")
+                     .arg(file)
+                     .arg(info.st_uid)
+                     .arg(info.st_gid)
+                     .arg(info.st_mode, 0, 8)
+                     .arg(info.st_size)
+                     .arg(info.st_mtim.tv_sec)
+                     .arg(info.st_mtim.tv_nsec)
+                     .arg(info.st_ctim.tv_sec)
+                     .arg(info.st_ctim.tv_nsec);
+    }
+    return state;
 }
 
 // `settings`, when given, is the user's settings file (ZORVIK/ostrevanic.ini);
@@ -78,6 +107,7 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
     if (prepare)
         prepare(QDir(home.path()));
     const QStringList before = filesIn(home.path());
+    const QStringList stateBefore = stateOf(home.path());
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -104,7 +134,8 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
     if (!ended)
         p.kill();
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError()),
-            QString::fromLocal8Bit(p.readAllStandardOutput()), filesIn(home.path()), before};
+            QString::fromLocal8Bit(p.readAllStandardOutput()), filesIn(home.path()), before, stateOf(home.path()),
+            stateBefore};
 }
 
 // The data folder of a set whose one user is the clerk E77 (CRUZ, ANA;
@@ -330,7 +361,7 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
          group + "backend=postgres\nhost=db1.clinic.example\n\n[database]\nhost=db2.clinic.example\n", {}, {},
          {"The setting host is given twice in the [database] group of ~/ZORVIK/ostrevanic.ini (lines 3 and 6)"}},
         {"a \";\" in a value", group + "backend=postgres\nhost=127.0.0.1\nport=1\nname=ostre;vanic\n", {}, {},
-         {"The setting name in the [database] group of ~/ZORVIK/ostrevanic.ini (line 5) holds a \";\" (name=ostre;vanic)",
+         {"The setting name in the [database] group of ~/ZORVIK/ostrevanic.ini (line 5) holds a \";\"",
           "inside double quotes"}},
         {"a value in double quotes not closed", group + "backend=\"postgres\nhost=db.clinic.example\n", {}, {},
          {"The setting backend in the [database] group of ~/ZORVIK/ostrevanic.ini (line 2), backend=\"postgres, opens a "
@@ -339,6 +370,9 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
          {"The setting data=clinic in the [database] group of ~/ZORVIK/ostrevanic.ini (line 2) is not a whole path"}},
         {"a relative password file", group + "backend=postgres\nhost=127.0.0.1\npasswordFile=../pw\n", {}, {},
          {"The setting passwordFile=../pw in the [database] group of ~/ZORVIK/ostrevanic.ini (line 4) is not a whole path"}},
+        {"a relative root certificate", group + "backend=postgres\nhost=127.0.0.1\nsslrootcert=certs/root.crt\n", {}, {},
+         {"The setting sslrootcert=certs/root.crt in the [database] group of ~/ZORVIK/ostrevanic.ini (line 4) is not a "
+          "whole path"}},
 
         // What stands where the settings file belongs.
         {"a settings file that is a link leading nowhere", {}, {}, {},
@@ -393,6 +427,21 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
             EXPECT_EQ(::chmod(QFile::encodeName(home.filePath(relative)).constData(), mode), 0);
         };
     };
+    auto write = [](const QString &path, const QByteArray &content) {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    auto owner = [](const QDir &home, const char *path, uid_t uid, gid_t gid, mode_t mode) {
+        const QByteArray native = QFile::encodeName(home.filePath(QLatin1String(path)));
+        EXPECT_EQ(::chown(native.constData(), uid, gid), 0) << path;
+        EXPECT_EQ(::chmod(native.constData(), mode), 0) << path;
+    };
+    auto wide = [](QStringEncoder::Encoding encoding, const char16_t *text) {
+        QStringEncoder encoder(encoding);
+        return QByteArray(encoder(QString::fromUtf16(text)));
+    };
     auto passwordFile = [](const QDir &home) {
         QFile file(home.filePath(QStringLiteral("pw")));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -408,6 +457,7 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
         QStringList said;
         QStringList notSaid = {};
         std::function<void(const QDir &home)> prepare = {};
+        std::function<void()> inChild = {};  // the client run as another user
     };
     std::vector<Case> cases = {
         // What a Windows editor writes.
@@ -416,6 +466,15 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
           "save the file as UTF-8"}},
         {"a UTF-16 file", QByteArray("\xFF\xFE[\0d\0a\0t\0a\0b\0a\0s\0e\0]\0\n\0", 24), {}, {},
          {"The settings file " + ini + " is saved as UTF-16", "save it as UTF-8"}, {QString(QChar(u'\0'))}},
+        // Without a byte-order mark, its first character no ASCII one.
+        {"a UTF-16 file without its mark", wide(QStringEncoder::Utf16LE, u"\u0142 ustawienia kliniki\n[database]\ndata=~/klinika\n"),
+         {}, {}, {"The settings file " + ini + " is saved as UTF-16", "save it as UTF-8"}, {"not UTF-8", "NUL byte"}},
+        {"a big-endian UTF-16 file without its mark", wide(QStringEncoder::Utf16BE, u"\u00c5 [database]\nhost=db\n"), {}, {},
+         {"The settings file " + ini + " is saved as UTF-16"}, {"not UTF-8", "NUL byte"}},
+        {"a UTF-32 file", QByteArray("\xFF\xFE\0\0", 4) + wide(QStringEncoder::Utf32LE, u"[database]\ndata=~/clinic\n"), {}, {},
+         {"The settings file " + ini + " is saved as UTF-32"}, {"UTF-16", "not UTF-8"}},
+        {"a UTF-32 file without its mark", wide(QStringEncoder::Utf32BE, u"\u0142[database]\ndata=~/clinic\n"), {}, {},
+         {"The settings file " + ini + " is saved as UTF-32"}, {"UTF-16", "not UTF-8"}},
         {"a NUL byte in a value", group + QByteArray("data=/srv/clinic\0data\n", 22), {}, {},
          {"Line 2 of the settings file " + ini + " holds a NUL byte"}, {"Broken filename"}},
 
@@ -431,15 +490,47 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
           "backend=sqlite in the [database] group of " + ini + " (line 2)"}},
         {"a line holding a secret", group + "backend=postgres\npassword: TopSecret123\n", {}, {},
          {"Line 3 of the settings file " + ini + " is neither a [group] nor a key=value line"}, {"TopSecret123"}},
+        {"a connection string pasted whole", group + "backend=postgres\nhost=db.clinic.example;password=TopSecret123\n"
+         "user=clerk password=TopSecret456,TopSecret789\nname=\"ostrevanic\" password=TopSecret000\n", {}, {},
+         {"The setting host in the [database] group of " + ini + " (line 3) holds a \";\"",
+          "The setting user in the [database] group of " + ini + " (line 4) holds a comma",
+          "The setting name in the [database] group of " + ini + " (line 5), name (its value not shown"},
+         {"TopSecret"}},
+        {"a comment after a value", group + "data=~/clinic   # evening copy\nport=5433\t; the old server\n", {}, {},
+         {"The setting data in the [database] group of " + ini + " (line 2) has a comment after its value",
+          "The setting port in the [database] group of " + ini + " (line 3) has a comment after its value"},
+         {"evening copy"}},
+        {"control characters in a line", group + "backend=\x1b[31mpostgres\r\x07\n\x1b[2Jport=5433\n[data\x1b[0mbase]\nhost=db\n", {},
+         {}, {"backend=\\x1b[31mpostgres\\r\\x07 in the [database] group of " + ini + " (line 2)",
+              "The key \\x1b[2Jport in the [database] group of " + ini + " (line 3)",
+              "The group [data\\x1b[0mbase] of " + ini + " (line 4)"}},
 
         // Others may rewrite it: any of them could name a server of theirs.
         {"a settings file every user may write", group + "backend=sqlite\n", {}, {},
-         {"The settings file " + ini + " may be written by other users (permissions 0666)", "chmod 644 " + ini},
+         {"The settings file " + ini + " may be written by other users (permissions 0666", "chmod 644 " + ini},
          {}, modeOf(QStringLiteral("ZORVIK/ostrevanic.ini"), 0666)},
         {"a settings folder every user may write", group + "backend=sqlite\n", {}, {},
-         {"The folder ~/ZORVIK of the settings file may be written by other users (permissions 0777)",
+         {"The folder ~/ZORVIK of the settings file may be written by other users (permissions 0777",
           "chmod 755 ~/ZORVIK"},
          {"The settings file"}, modeOf(QStringLiteral("ZORVIK"), 0777)},
+        // Every folder from the file up to the home folder: ~/.config too.
+        {"a ~/.config others may write", {}, {}, {{"XDG_CONFIG_HOME", ""}},
+         {"The folder ~/.config of the settings file may be written by other users (permissions 0757",
+          "chmod 755 ~/.config"},
+         {"ZORVIK of the settings file", "The settings file"}, [&](const QDir &home) {
+             write(home.filePath(QStringLiteral(".config/ZORVIK/ostrevanic.ini")), group + "backend=sqlite\n");
+             modeOf(QStringLiteral(".config"), 0757)(home);
+         }},
+        // The folder a link leads into is one someone could rename the
+        // settings' folder away from and put their own in its place.
+        {"a link through a folder others may write", {}, {}, {},
+         {"The folder ~/shared of the settings file may be written by other users (permissions 0777",
+          "chmod 755 ~/shared"},
+         {"~/shared/ZORVIK of", "The settings file"}, [&](const QDir &home) {
+             write(home.filePath(QStringLiteral("shared/ZORVIK/ostrevanic.ini")), group + "backend=sqlite\n");
+             modeOf(QStringLiteral("shared"), 0777)(home);
+             EXPECT_TRUE(QFile::link(QStringLiteral("shared/ZORVIK"), home.filePath(QStringLiteral("ZORVIK"))));
+         }},
 
         // "~" that no shell made whole: "~/" is the home folder, any other is refused.
         {"~name on the command line", {}, {"--data=~clinic"}, {},
@@ -462,23 +553,91 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
              EXPECT_TRUE(file.open(QIODevice::WriteOnly));
          }},
     };
-    // A group that holds other users (nogroup, not the owner's own): only
-    // root may hand the file to it.
-    if (::geteuid() == 0)
+    // Files and folders of another user (nobody), a group that holds other
+    // users (nogroup, nobody's), and another user holding the user's own
+    // group: only root may make them.
+    // Two users of the test's own: one with a group of its own, which runs
+    // the client, and one holding that group as primary group.
+    const char *const own = "ostrevanic-own";
+    const char *const mate = "ostrevanic-mate";
+    auto userdel = [&] {
+        for (const char *user : {mate, own})
+            if (::getpwnam(user))
+                QProcess::execute(QStringLiteral("userdel"), {QLatin1String(user)});
+    };
+    const auto removeUsers = qScopeGuard(userdel);
+    QStringList notTried;
+    if (::geteuid() != 0) {
+        notTried << QStringLiteral("another user's settings and folders, a group of others and a user holding the "
+                                   "user's group (they need root)");
+    } else {
         cases.push_back({"a settings file a group of others may write", group + "backend=sqlite\n", {}, {},
-                         {"The settings file " + ini + " may be written by other users (permissions 0664)", "chmod 644 " + ini},
-                         {}, [&](const QDir &home) {
-                             const QString file = home.filePath(QStringLiteral("ZORVIK/ostrevanic.ini"));
-                             modeOf(QStringLiteral("ZORVIK/ostrevanic.ini"), 0664)(home);
-                             EXPECT_EQ(::chown(QFile::encodeName(file).constData(), uid_t(-1), 65534), 0);
+                         {"The settings file " + ini + " may be written by other users (permissions 0664", "group nogroup",
+                          "chmod 644 " + ini},
+                         {}, [&](const QDir &home) { owner(home, "ZORVIK/ostrevanic.ini", 0, 65534, 0664); }});
+        // A colleague's folder and file in a ~/.config their group may write.
+        cases.push_back({"a settings file and folder another user made in a group-writable ~/.config", {}, {},
+                         {{"XDG_CONFIG_HOME", ""}},
+                         {"The folder ~/.config of the settings file may be written by other users (permissions 2775, owner "
+                          "root, group nogroup)",
+                          "chmod 755 ~/.config",
+                          "The folder ~/.config/ZORVIK of the settings file belongs to another user (permissions 2755, "
+                          "owner nobody, group nogroup)",
+                          "chown root ~/.config/ZORVIK",
+                          "The settings file ~/.config/ZORVIK/ostrevanic.ini belongs to another user (permissions 0644, "
+                          "owner nobody", "chown root ~/.config/ZORVIK/ostrevanic.ini"},
+                         {"other.clinic.example"}, [&](const QDir &home) {
+                             write(home.filePath(QStringLiteral(".config/ZORVIK/ostrevanic.ini")),
+                                   group + "backend=postgres\nhost=other.clinic.example\nname=other\n");
+                             owner(home, ".config", 0, 65534, 02775);
+                             owner(home, ".config/ZORVIK", 65534, 65534, 02755);
+                             owner(home, ".config/ZORVIK/ostrevanic.ini", 65534, 65534, 0644);
                          }});
+        cases.push_back({"the user's own settings file in another user's folder", group + "backend=sqlite\n", {}, {},
+                         {"The folder ~/ZORVIK of the settings file belongs to another user (permissions 0755, owner nobody, "
+                          "group nogroup)",
+                          "chown root ~/ZORVIK"},
+                         {"The settings file"}, [&](const QDir &home) { owner(home, "ZORVIK", 65534, 65534, 0755); }});
+        // The group is named as the user and lists no member, but is
+        // another user's primary group.
+        userdel();
+        const auto useradd = [](const QStringList &arguments) {
+            return QProcess::execute(QStringLiteral("useradd"), QStringList{QStringLiteral("--system"),
+                                                                            QStringLiteral("--no-create-home"),
+                                                                            QStringLiteral("--shell"),
+                                                                            QStringLiteral("/usr/sbin/nologin")}
+                                                                    + arguments) == 0;
+        };
+        const passwd *ownUser = useradd({QStringLiteral("--user-group"), QLatin1String(own)}) ? ::getpwnam(own) : nullptr;
+        if (!ownUser || !useradd({QStringLiteral("--no-user-group"), QStringLiteral("--gid"), QLatin1String(own), QLatin1String(mate)})) {
+            notTried << QStringLiteral("a user holding the user's group (useradd failed)");
+        } else {
+            const uid_t uid = ownUser->pw_uid;
+            const gid_t gid = ownUser->pw_gid;
+            Case c{"another user holding the user's group as primary group", group + "backend=sqlite\n", {}, {},
+                   {"The folder ~/ZORVIK of the settings file may be written by other users (permissions 0775, owner "
+                    "ostrevanic-own, group ostrevanic-own)",
+                    "chmod 755 ~/ZORVIK",
+                    "The settings file " + ini + " may be written by other users (permissions 0664", "chmod 644 " + ini},
+                   {}, [&, uid, gid](const QDir &home) {
+                       owner(home, ".", uid, gid, 0700);
+                       owner(home, "ZORVIK", uid, gid, 0775);
+                       owner(home, "ZORVIK/ostrevanic.ini", uid, gid, 0664);
+                   }};
+            c.inChild = [uid, gid] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(3);
+            };
+            cases.push_back(c);
+        }
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QHash<QString, QString> environment = c.environment;
         environment.insert(QStringLiteral("OSTREVANIC_DB_PASSWORD"), QString());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
         const ClientRun run = startClient(QString(), QStringList{QStringLiteral("--list-users")} + c.arguments, "",
-                                          environment, c.settings, c.prepare);
+                                          environment, c.settings, c.prepare, true, c.inChild);
         EXPECT_EQ(run.exitCode, 1);
         for (const QString &said : c.said)
             EXPECT_TRUE(run.errors.contains(said)) << said.toStdString() << "\n" << run.errors.toStdString();
@@ -486,10 +645,15 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
             EXPECT_FALSE(run.errors.contains(notSaid)) << notSaid.toStdString() << "\n" << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains(QLatin1String("QPSQL")) || run.errors.contains(QLatin1String("fe_sendauth")))
             << run.errors.toStdString();
-        EXPECT_EQ(run.homeFiles, run.homeFilesBefore) << "nothing is made in the user's folder";
+        EXPECT_EQ(run.homeState, run.homeStateBefore) << "nothing is made or changed in the user's folder";
         EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             << "no data folder is made";
+        const auto raw = std::find_if(run.errors.cbegin(), run.errors.cend(),
+                                      [](QChar c) { return c.category() == QChar::Other_Control && c != QLatin1Char('\n'); });
+        EXPECT_EQ(raw, run.errors.cend()) << "a control character printed raw\n" << run.errors.toStdString();
     }
+    if (!notTried.isEmpty())
+        std::cout << "Not tried: " << notTried.join(QStringLiteral("; ")).toStdString() << std::endl;
 }
 
 // "~/" from the command line and the environment is the home folder, as in
@@ -556,6 +720,46 @@ TEST(StartCommand, PathsFromTheHomeFolderAndSettingsOfTheUsersOwnGroupStart)
         else
             EXPECT_TRUE(run.output.contains(QLatin1String("CRUZ, ANA"))) << run.output.toStdString();
     }
+}
+
+// The window keeps its choices in the user's own ZORVIK/Ostrevanic.conf
+// and opens no other: not the organisation's ZORVIK.conf beside it, nor
+// the system's (XDG_CONFIG_DIRS), which others may have written. Every open
+// of each file is watched while the window starts.
+TEST(StartCommand, TheWindowOpensItsOwnChoicesFileAndNoOther)
+{
+    TestDatabase t;
+    const QString dataDir = folderOfClerk(t);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const auto closeWatch = qScopeGuard([&] { ::close(watch); });
+    QHash<int, QString> watched;
+    const ClientRun run = startClient(
+        dataDir, {QStringLiteral("--user"), QStringLiteral("e77"), QStringLiteral("--quit-when-shown")}, "secret-pass-1\n", {},
+        {}, [&](const QDir &home) {
+            for (const char *file : {"ZORVIK/Ostrevanic.conf", "ZORVIK.conf", "system/ZORVIK/Ostrevanic.conf", "system/ZORVIK.conf"}) {
+                const QString path = home.filePath(QLatin1String(file));
+                EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+                QFile f(path);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("[Ostrevanic]\nSeafarer=True\n");
+                f.close();
+                watched.insert(::inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN), QLatin1String(file));
+            }
+        });
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t size; (size = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (const char *p = buffer; p < buffer + size;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            // Not the end of the watch, as the run's folder is removed.
+            if ((event->mask & IN_OPEN) && !opened.contains(watched.value(event->wd)))
+                opened << watched.value(event->wd);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    EXPECT_EQ(opened, QStringList{QStringLiteral("ZORVIK/Ostrevanic.conf")});
 }
 
 // A server that wants a password nobody gave: a terminal start says how to

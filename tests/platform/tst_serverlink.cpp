@@ -161,12 +161,23 @@ TEST(ServerLink, TheSettingsFileIsReadAsWritten)
     try {
         const DbConfig c = configWith("# the clinic's server\n[database]\n#port=5433\n; host=old.clinic.example\n"
                                       "backend = postgres\nhost=db.clinic.example\nname=\"ostre;vanic, \\\"main\\\" \\\\ 2\"\n"
-                                      "passwordFile=~/db password\n");
+                                      "passwordFile=~/db password\nsslrootcert=~/root.crt\n");
         EXPECT_EQ(c.backend, DbConfig::Backend::Postgres);
         EXPECT_EQ(c.host, QStringLiteral("db.clinic.example"));
         EXPECT_EQ(c.port, 5432);
         EXPECT_EQ(c.database, QStringLiteral("ostre;vanic, \"main\" \\ 2"));
         EXPECT_EQ(c.passwordFile, home.filePath(QStringLiteral("db password")));
+        EXPECT_EQ(c.sslRootCert, home.filePath(QStringLiteral("root.crt")));
+        EXPECT_TRUE(c.postgresOptions().endsWith(QStringLiteral("sslrootcert='%1/root.crt'").arg(home.path())));
+    } catch (const DbError &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    // The environment's path from the home folder too.
+    qputenv("OSTREVANIC_DB_SSLROOTCERT", "~/certs/root.crt");
+    const auto unset = qScopeGuard([] { qunsetenv("OSTREVANIC_DB_SSLROOTCERT"); });
+    try {
+        const DbConfig c = configWith("[database]\nbackend=postgres\nhost=db.clinic.example\n");
+        EXPECT_EQ(c.sslRootCert, home.filePath(QStringLiteral("certs/root.crt")));
     } catch (const DbError &e) {
         ADD_FAILURE() << e.message().toStdString();
     }

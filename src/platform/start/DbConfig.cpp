@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -70,7 +72,7 @@ QString shownPath(const QString &path)
 {
     const QString home = QDir::homePath();
     QString shown = path;
-    if (!home.isEmpty() && home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/')))
+    if (!home.isEmpty() && home != QLatin1String("/") && (path == home || path.startsWith(home + QLatin1Char('/'))))
         shown = QStringLiteral("~") + path.mid(home.size());
     return QDir::toNativeSeparators(shown);
 }
@@ -184,67 +186,229 @@ QString shellWord(const QString &path, const QString &shown)
     return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
-// Whether the group of a file may hold another user than its owner: not
-// when it is the owner's own group (the owner's primary group, named as the
-// owner, listing no other member), as systems that give each user a group
-// of their own make every file writable by it (umask 002).
-bool groupHoldsOthers(const struct stat &info)
+// How a message names a user or a group: by name, by number where the
+// system has no entry for it.
+QString userName(uid_t uid)
 {
-    const passwd *owner = ::getpwuid(info.st_uid);
-    const group *own = owner ? ::getgrgid(info.st_gid) : nullptr;
-    if (!own || owner->pw_gid != info.st_gid || qstrcmp(own->gr_name, owner->pw_name) != 0)
+    const passwd *user = ::getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+}
+
+QString groupName(gid_t gid)
+{
+    const group *g = ::getgrgid(gid);
+    return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
+}
+
+// Whether the group `gid` may hold another user than `self`: a member
+// listed other than `self`, or another user whose primary group it is. A
+// group of the user alone (as systems that give each user a group of their
+// own make it, with a umask of 002 leaving files writable by it) holds
+// nobody else; a group the system does not know may hold anyone.
+bool groupHoldsOthers(gid_t gid, uid_t self)
+{
+    const group *g = ::getgrgid(gid);
+    if (!g)
         return true;
-    for (char **member = own->gr_mem; *member; ++member)
-        if (qstrcmp(*member, owner->pw_name) != 0)
+    const passwd *user = ::getpwuid(self);
+    const QByteArray selfName = user ? QByteArray(user->pw_name) : QByteArray();
+    for (char **member = g->gr_mem; *member; ++member)
+        if (selfName != *member)
             return true;
-    return false;
-}
-
-// Whether other users than the owner may write what `info` describes.
-bool othersMayWrite(const struct stat &info)
-{
-    return (info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && groupHoldsOthers(info));
-}
-
-// Why the settings file, read as `file`, may not be taken: it, or a folder
-// it stands in, may be written by the group or other users, any of whom
-// could then point the client at a server of theirs (which is sent the
-// site's role and password) or turn the link's encryption off. A file that
-// others may only read is fine: it holds no secret.
-QStringList writableByOthers(const QString &path, const QString &shown, const PlainFile &file)
-{
-    QStringList problems;
-    auto refuse = [&](const QString &named, const QString &word, mode_t mode) {
-        problems << QStringLiteral("The %1 may be written by other users (permissions %2): any of them could point the "
-                                   "client at another server. Make it writable by its owner alone (chmod %3 %4).")
-                        .arg(named, QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0')),
-                             QStringLiteral("%1").arg(mode & 0755, 3, 8, QLatin1Char('0')), word);
-    };
-    if (othersMayWrite(file.info))
-        refuse(QStringLiteral("settings file ") + shown, shellWord(path, shown), file.info.st_mode);
-    // The folder named, and the one a link leads to.
-    QStringList folders{QFileInfo(path).absolutePath()};
-    if (const QString target = QFileInfo(path).canonicalFilePath(); !target.isEmpty())
-        if (const QString folder = QFileInfo(target).absolutePath(); !folders.contains(folder))
-            folders << folder;
-    for (const QString &folder : folders) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && othersMayWrite(info)) {
-            const QString folderShown = shownPath(folder);
-            refuse(QStringLiteral("folder %1 of the settings file").arg(folderShown), shellWord(folder, folderShown),
-                   info.st_mode);
+    bool others = false;
+    ::setpwent();
+    while (const passwd *entry = ::getpwent()) {
+        if (entry->pw_gid == gid && entry->pw_uid != self) {
+            others = true;
+            break;
         }
     }
+    ::endpwent();
+    return others;
+}
+
+// The settings file's path, and the folders it is reached through, as the
+// client may trust them: each belongs to the user or to root and no other
+// user may write it. Whoever may write a folder on the way may put a file
+// or a folder of their own in place of the next (renaming the user's away),
+// and whoever owns one may change it at will; any of them could then point
+// the client at a server of theirs, which would be sent the site's role and
+// password, or turn the link's encryption off. The path is walked from the
+// home folder down, each link followed where it leads and the folder it
+// stands in checked too; a path or a link that leads outside the home
+// folder is checked from / down. A file that others may only read is fine:
+// it holds no secret. Nothing missing on the way is said here: the file is
+// then not read at all.
+QStringList notTheUsersOwn(const QString &path)
+{
+    const uid_t self = ::geteuid();
+    const QString selfName = userName(self);
+    const QString homeWritten = QDir::cleanPath(QDir::homePath());
+    const QString homeReal = QDir(homeWritten).canonicalPath();
+    auto within = [&](const QString &p) {
+        for (const QString &home : {homeWritten, homeReal})
+            if (!home.isEmpty() && home != QLatin1String("/") && (p == home || p.startsWith(home + QLatin1Char('/'))))
+                return true;
+        return false;
+    };
+    QStringList problems;
+    auto permissions = [](const struct stat &info) {
+        return QStringLiteral("permissions %1, owner %2, group %3")
+            .arg(QStringLiteral("%1").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')), userName(info.st_uid),
+                 groupName(info.st_gid));
+    };
+    // `what` names the entry at `entry` ("the folder ~/.config of the settings file").
+    auto check = [&](const QString &entry, const QString &what, const struct stat &info) {
+        const QString shown = shownPath(entry);
+        const QString word = shellWord(entry, shown);
+        if (info.st_uid != self && info.st_uid != 0) {
+            problems << QStringLiteral("The %1 belongs to another user (%2): its owner could point the client at a "
+                                       "server of theirs. Make it yours (chown %3%4 %5), or remove it if you did not "
+                                       "make it.")
+                            .arg(what, permissions(info), S_ISLNK(info.st_mode) ? QStringLiteral("-h ") : QString(), selfName,
+                                 word);
+            return;
+        }
+        // A link's own permissions mean nothing: it is changed through its folder.
+        if (S_ISLNK(info.st_mode))
+            return;
+        if ((info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && groupHoldsOthers(info.st_gid, self)))
+            problems << QStringLiteral("The %1 may be written by other users (%2): any of them could %3 and point "
+                                       "the client at another server. Make it writable by its owner alone (chmod %4 %5).")
+                            .arg(what, permissions(info),
+                                 S_ISDIR(info.st_mode) ? QStringLiteral("put a settings file of their own in its place")
+                                                       : QStringLiteral("rewrite it"),
+                                 QStringLiteral("%1").arg(info.st_mode & 0755, 3, 8, QLatin1Char('0')), word);
+    };
+    auto folderNamed = [](const QString &folder) {
+        return QStringLiteral("folder %1 of the settings file").arg(shownPath(folder));
+    };
+
+    QString resolved = QStringLiteral("/");  // the folder reached so far, with no link in it
+    QStringList rest = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    bool guardAll = !within(QDir::cleanPath(path));
+    QStringList checked;  // the folders checked already
+    struct stat info {};
+    int links = 0;
+    while (!rest.isEmpty()) {
+        const QString name = rest.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            resolved = QFileInfo(resolved).path();
+            continue;
+        }
+        const QString entry = resolved == QLatin1String("/") ? resolved + name : resolved + QLatin1Char('/') + name;
+        if (::lstat(QFile::encodeName(entry).constData(), &info) != 0)
+            return problems;
+        const bool last = rest.isEmpty();
+        if ((guardAll || within(resolved)) && !checked.contains(resolved)) {
+            checked << resolved;
+            struct stat folder {};
+            if (::lstat(QFile::encodeName(resolved).constData(), &folder) == 0)
+                check(resolved, folderNamed(resolved), folder);
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            resolved = entry;
+            continue;
+        }
+        // A link: its owner, then where it leads (a loop is said by the file's reading).
+        check(entry, last ? QStringLiteral("settings file %1, a link,").arg(shownPath(entry))
+                          : QStringLiteral("link %1 on the way to the settings file").arg(shownPath(entry)),
+              info);
+        if (++links > 40)
+            return problems;
+        QByteArray buffer(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(QFile::encodeName(entry).constData(), buffer.data(), buffer.size());
+        if (size <= 0)
+            return problems;
+        const QString to = QFile::decodeName(buffer.left(size));
+        const QString whole = QDir::cleanPath(QDir::isAbsolutePath(to) ? to : resolved + QLatin1Char('/') + to);
+        if (!within(whole))
+            guardAll = true;
+        if (QDir::isAbsolutePath(to))
+            resolved = QStringLiteral("/");
+        rest = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + rest;
+    }
+    // The file itself, which the walk ended on.
+    if (!S_ISLNK(info.st_mode))
+        check(resolved, QStringLiteral("settings file %1").arg(shownPath(resolved)), info);
     return problems;
 }
 
-// A file saved as UTF-16 (a Windows editor's "Unicode"): its byte-order
-// mark, or text whose first character is one ASCII byte and a NUL.
-bool isUtf16(const QByteArray &content)
+// The encoding of a file saved as UTF-32 or UTF-16 (a Windows editor's
+// "Unicode"), or nothing: told by its byte-order mark, or without one by
+// where its NUL bytes stand. A settings file is mostly ASCII, whose
+// characters are in UTF-16 one byte and a NUL (in UTF-32 one byte and three
+// NULs), on the same side of each unit whatever its first character is;
+// the odd NUL of a text file stands nowhere in particular.
+QString wideEncoding(const QByteArray &content)
 {
+    if (content.startsWith(QByteArray("\xFF\xFE\0\0", 4)) || content.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
+        return QStringLiteral("UTF-32");
     if (content.startsWith("\xFF\xFE") || content.startsWith("\xFE\xFF"))
-        return true;
-    return content.size() >= 2 && ((content.at(0) == 0) != (content.at(1) == 0));
+        return QStringLiteral("UTF-16");
+    // Units whose every byte but the low one is NUL, low end first and last.
+    auto asciiUnits = [&](int width) {
+        int first = 0, last = 0;
+        const qsizetype units = content.size() / width;
+        for (qsizetype i = 0; i < units; ++i) {
+            const char *unit = content.constData() + i * width;
+            auto nulsBut = [&](int kept) {
+                if (unit[kept] == 0)
+                    return false;
+                for (int b = 0; b < width; ++b)
+                    if (b != kept && unit[b] != 0)
+                        return false;
+                return true;
+            };
+            first += nulsBut(0);
+            last += nulsBut(width - 1);
+        }
+        return std::max(first, last);
+    };
+    // A quarter of the units ASCII: a file of one language's letters still
+    // has its [group], keys, "=" and line ends.
+    for (const int width : {4, 2})
+        if (content.size() >= width && content.size() % width == 0 && asciiUnits(width) * 4 >= content.size() / width)
+            return width == 4 ? QStringLiteral("UTF-32") : QStringLiteral("UTF-16");
+    return {};
+}
+
+// Text of the settings file as a message prints it: a control character
+// (an escape, a carriage return) as its code, never raw, where it would
+// move the terminal's cursor or hide what is printed before it.
+QString printable(const QString &text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\t'))
+            shown += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            shown += QStringLiteral("\\r");
+        else if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+// Whether a value may hold a secret: one holding "=" or ";" is no value of
+// the client's but, most often, a connection string pasted whole
+// ("host=db;password=..."). A message names its key and line, never the value.
+bool mayHoldSecret(const QString &value)
+{
+    return value.contains(QLatin1Char('=')) || value.contains(QLatin1Char(';'));
+}
+
+// A setting of the file as a message names it: key=value, or the key alone
+// where the value may hold a secret.
+QString settingAsWritten(const QString &key, const QString &value)
+{
+    if (mayHoldSecret(value))
+        return QStringLiteral("%1 (its value not shown: it holds \"=\" or \";\" and may hold a password)").arg(printable(key));
+    return printable(key) + QLatin1Char('=') + printable(value);
 }
 
 SettingsFile readSettingsFile(const QString &path, const QString &shown)
@@ -264,13 +428,15 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
                                  .arg(file.size);
         return settings;
     }
-    settings.problems << writableByOthers(path, shown, file);
+    settings.problems << notTheUsersOwn(path);
     if (!settings.problems.isEmpty())
         return settings;
-    if (isUtf16(file.content)) {
-        settings.problems << QStringLiteral("The settings file %1 is saved as UTF-16 (what Windows editors call "
-                                            "\"Unicode\"), which the client does not read: save it as UTF-8.")
-                                 .arg(shown);
+    if (const QString encoding = wideEncoding(file.content); !encoding.isEmpty()) {
+        settings.problems << QStringLiteral("The settings file %1 is saved as %2, which the client does not read: save "
+                                            "it as UTF-8.")
+                                 .arg(shown, encoding == QLatin1String("UTF-16")
+                                                 ? QStringLiteral("UTF-16 (what Windows editors call \"Unicode\")")
+                                                 : encoding);
         return settings;
     }
     QStringList &problems = settings.problems;
@@ -317,13 +483,13 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
             groupLine = number;
             groupRefused = !line.endsWith(QLatin1Char(']'));
             if (groupRefused) {
-                problems << QStringLiteral("Line %1 of the settings file %2, \"%3\", opens a [group] without closing it "
+                problems << QStringLiteral("Line %1 of the settings file %2%3 opens a [group] without closing it "
                                            "with \"]\".")
                                 .arg(number)
-                                .arg(shown, line);
+                                .arg(shown, mayHoldSecret(line) ? QString() : QStringLiteral(", \"%1\",").arg(printable(line)));
                 continue;
             }
-            group = line.mid(1, line.size() - 2).trimmed();
+            group = printable(line.mid(1, line.size() - 2).trimmed());
             continue;
         }
         // The line is not repeated: it may be a password written where
@@ -339,7 +505,7 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
         }
         if (groupRefused)
             continue;
-        const QString key = line.left(eq).trimmed();
+        const QString key = printable(line.left(eq).trimmed());
         const QString text = line.mid(eq + 1).trimmed();
         if (group != databaseGroup) {
             if (groupsSaid.contains(group))
@@ -400,31 +566,45 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
             if (!closed || i + 1 < text.size()) {
                 problems << QStringLiteral("The setting %1 in the [database] group of %2, %3, %4: a value in double quotes "
                                            "is the line's last word.")
-                                .arg(key, where, line,
+                                .arg(key, where, settingAsWritten(key, text),
                                      closed ? QStringLiteral("has more after its closing double quote")
                                             : QStringLiteral("opens a double quote it does not close"));
                 continue;
             }
         } else {
             value = text;
+            // The file's comments are whole lines: "data=~/clinic  # evening
+            // copy" would name a folder of that whole name.
+            static const QRegularExpression comment(QStringLiteral("\\s[#;]"));
+            if (value.contains(comment)) {
+                problems << QStringLiteral("The setting %1 in the [database] group of %2 has a comment after its value: a "
+                                           "comment goes on a line of its own, beginning with # or ;. A \"#\" or \";\" "
+                                           "that belongs to the value goes inside double quotes (%1=\"...\").")
+                                .arg(key, where);
+                continue;
+            }
             if (value.contains(QLatin1Char(','))) {
                 const QStringList parts = value.split(QLatin1Char(','));
                 QStringList shownParts;
                 for (const QString &part : parts)
                     shownParts << part.trimmed();
                 problems << QStringLiteral("The setting %1 in the [database] group of %2 holds a comma, which would make it "
-                                           "a list of %3 values (\"%4\"): give one value; a comma that belongs to the value "
+                                           "a list of %3 values%4: give one value; a comma that belongs to the value "
                                            "goes inside double quotes (%1=\"...\").")
                                 .arg(key, where)
                                 .arg(parts.size())
-                                .arg(shownParts.join(QStringLiteral("\", \"")));
+                                .arg(mayHoldSecret(value)
+                                         ? QString()
+                                         : QStringLiteral(" (\"%1\")").arg(printable(shownParts.join(QStringLiteral("\", \"")))));
                 continue;
             }
             if (value.contains(QLatin1Char(';'))) {
-                problems << QStringLiteral("The setting %1 in the [database] group of %2 holds a \";\" (%3), where the "
-                                           "value would have ended in earlier builds: a \";\" that belongs to the value "
-                                           "goes inside double quotes (%1=\"...\"), and a comment on a line of its own.")
-                                .arg(key, where, line);
+                // Not shown: a connection string pasted whole holds its password so.
+                problems << QStringLiteral("The setting %1 in the [database] group of %2 holds a \";\" (its value is not "
+                                           "shown, as it may hold a password), where the value would have ended in earlier "
+                                           "builds: a \";\" that belongs to the value goes inside double quotes "
+                                           "(%1=\"...\"), and a comment on a line of its own.")
+                                .arg(key, where);
                 continue;
             }
         }
@@ -439,16 +619,16 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
             // The settings file is read wherever the client is started: a
             // path in it is whole, or from the home folder ("~/").
             if (const auto path = pathFromHome(value); !path) {
-                problems << QStringLiteral("The setting %1=%2 in the [database] group of %3 %4")
-                                .arg(key, value, where, pathFromHomeRefused());
+                problems << QStringLiteral("The setting %1 in the [database] group of %2 %3")
+                                .arg(settingAsWritten(key, value), where, pathFromHomeRefused());
                 continue;
             } else if (value.startsWith(QLatin1Char('~'))) {
                 value = *path;
             } else if (!QDir::isAbsolutePath(value)) {
-                problems << QStringLiteral("The setting %1=%2 in the [database] group of %3 is not a whole path: it would "
+                problems << QStringLiteral("The setting %1 in the [database] group of %2 is not a whole path: it would "
                                            "be taken from the folder the client is started in. Give it from / or from the "
                                            "home folder (~/...).")
-                                .arg(key, value, where);
+                                .arg(settingAsWritten(key, value), where);
                 continue;
             }
         }
@@ -567,9 +747,9 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
             value.clear();
         }
     }
-    sources[0].named = [fileName, &file](SettingKey k, const QString &v) {
-        return QStringLiteral("%1=%2 in the [database] group of %3 (line %4)")
-            .arg(QLatin1String(kSettings[k].file), v, fileName, QString::number(file.line[k]));
+    sources[0].named = [fileName, &file](SettingKey k, const QString &) {
+        return QStringLiteral("%1 in the [database] group of %2 (line %3)")
+            .arg(settingAsWritten(QLatin1String(kSettings[k].file), file.written[k]), fileName, QString::number(file.line[k]));
     };
     sources[1].named = [](SettingKey k, const QString &v) {
         return QStringLiteral("%1=%2 in the environment").arg(QLatin1String(kSettings[k].environment), v);

@@ -63,13 +63,15 @@ struct DbConfig {
     // means postgres. Throws a DbError naming each setting as written, where
     // it came from (the settings file's line), its value and what it may be,
     // when: the settings file cannot be read (a link that leads nowhere, no
-    // plain file), may be written by the group or others (it or its
-    // folder), is saved as UTF-16, holds a line that is not UTF-8 or holds
+    // plain file), it or a folder it is reached through (up from the home
+    // folder, a link's too) belongs to another user than the user and root
+    // or may be written by another, is saved as UTF-16 or UTF-32, holds a
+    // line that is not UTF-8 or holds
     // a NUL byte, a key or group the client does not read (one that differs
     // from its own only in case too: the file is read case-sensitively), a
     // [group] not closed, a line that is no key=value, comment or [group]
     // (not repeated: it may be a password), a key given twice, an unquoted
-    // value with a comma or a ";", an empty one, or a path that is neither
+    // value with a comma or a ";" or a comment after it, an empty one, or a path that is neither
     // whole nor from the home folder ("~/", made whole here, as it is in the
     // environment's paths and the command line's); a path anywhere begins
     // with "~" but not "~/"; the environment holds an OSTREVANIC_DB_

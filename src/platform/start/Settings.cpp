@@ -1,5 +1,7 @@
 #include "platform/start/Settings.h"
 
+#include <QStandardPaths>
+
 namespace platform {
 
 static const char *kSeafarerKey = "Ostrevanic/Seafarer";
@@ -15,10 +17,13 @@ QSettings &Settings::store()
     auto &s = holder();
     if (!s) {
         // Its own file alone (ZORVIK/Ostrevanic.conf in the user's
-        // configuration folder), not the organisation's or the system's
-        // files Qt would read behind it.
-        s = std::make_unique<QSettings>(QStringLiteral("ZORVIK"), QStringLiteral("Ostrevanic"));
-        s->setFallbacksEnabled(false);
+        // configuration folder), named whole: a store made from the
+        // organisation and application names reads the organisation's file
+        // beside it and the system's (XDG_CONFIG_DIRS, /etc/xdg) behind it
+        // too, fallbacks or not, and another user may have written those.
+        s = std::make_unique<QSettings>(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                            + QStringLiteral("/ZORVIK/Ostrevanic.conf"),
+                                        QSettings::IniFormat);
     }
     return *s;
 }
