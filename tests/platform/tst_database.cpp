@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QGuiApplication>
 #include <QSet>
+#include <cmath>
 #include <future>
 #include <thread>
 
@@ -270,6 +271,114 @@ TEST_P(DatabaseTest, ReadsGiveEveryTypeAsQtsDriverDoes)
                       .toInt(),
                   1);
     }
+}
+
+// Each type the server's catalogue holds reads through the layer as Qt's
+// driver reads it, type and value (a date and time in the workstation's
+// zone, whatever the session's), values not being numbers included, with
+// and without bound values; a fraction bound to a whole number is rounded
+// as the driver's road rounds it, and a read of two statements gives the
+// first one's rows.
+TEST_P(DatabaseTest, EveryTypeReadsAsThroughQtsDriver)
+{
+    if (GetParam() != DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "the server's types";
+    // The values of one statement both ways: through the layer and through
+    // Qt's driver, on the same session.
+    const auto compare = [&](const QString &sql, const QVariantList &params) {
+        SCOPED_TRACE(sql.toStdString());
+        Recordset mine;
+        try {
+            mine = db.query(sql, params);
+        } catch (const DbError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+            return;
+        }
+        // As Qt's road runs it: a statement without values as it stands.
+        QSqlQuery q(db.handle());
+        if (params.isEmpty()) {
+            ASSERT_TRUE(q.exec(sql)) << qPrintable(q.lastError().text());
+        } else {
+            ASSERT_TRUE(q.prepare(sql));
+            for (int i = 0; i < params.size(); ++i)
+                q.bindValue(i, params.at(i));
+            ASSERT_TRUE(q.exec()) << qPrintable(q.lastError().text());
+        }
+        ASSERT_EQ(mine.fieldCount(), q.record().count());
+        // Qt's road keeps the driver's values in a recordset as the layer does.
+        Recordset driver(mine.columns());
+        while (q.next())
+            for (int c = 0; c < q.record().count(); ++c)
+                driver.addValue(q.value(c));
+        ASSERT_EQ(mine.recordCount(), driver.recordCount());
+        for (int row = 0; row < driver.recordCount(); ++row) {
+            for (int c = 0; c < mine.fieldCount(); ++c) {
+                const QVariant a = mine.at(row, c), b = driver.at(row, c);
+                const QString column = mine.fieldName(c);
+                // Positive BIGINTs come signed, as from SQLite, where Qt reads them unsigned.
+                if (b.typeId() == QMetaType::ULongLong) {
+                    EXPECT_EQ(a.typeId(), QMetaType::LongLong) << qPrintable(column);
+                    EXPECT_EQ(a.toULongLong(), b.toULongLong()) << qPrintable(column);
+                    continue;
+                }
+                // A null is a null, of no type, as on SQLite.
+                if (b.isNull()) {
+                    EXPECT_TRUE(a.isNull()) << qPrintable(column);
+                    continue;
+                }
+                EXPECT_EQ(a.metaType(), b.metaType()) << qPrintable(column + ": " + a.typeName() + " against " + b.typeName());
+                if (b.typeId() == QMetaType::Double && std::isnan(b.toDouble())) {
+                    EXPECT_TRUE(std::isnan(a.toDouble())) << qPrintable(column + ": " + a.toString());
+                } else if (b.typeId() == QMetaType::QDateTime) {
+                    // The same moment, shown at the same clock.
+                    EXPECT_EQ(a.toDateTime(), b.toDateTime()) << qPrintable(column);
+                    EXPECT_EQ(a.toDateTime().toString(Qt::ISODateWithMs), b.toDateTime().toString(Qt::ISODateWithMs))
+                        << qPrintable(column);
+                } else {
+                    EXPECT_EQ(a, b) << qPrintable(column + ": " + a.toString() + " against " + b.toString());
+                }
+            }
+        }
+    };
+    // A sample of every base type, by the catalogue's name, each as text
+    // the type reads.
+    const QList<std::pair<const char *, const char *>> samples{
+        {"bool", "t"}, {"bytea", "\\x00ff41"}, {"char", "x"}, {"name", "tbmaster"}, {"int8", "-9007199254740993"},
+        {"int8", "9007199254740993"}, {"int2", "-32768"}, {"int4", "2147483647"}, {"text", "O'NEIL"}, {"oid", "4000000000"},
+        {"oid", "1259"}, {"regproc", "now"}, {"regclass", "pg_class"}, {"xid", "4000000000"}, {"xid", "745"}, {"cid", "7"},
+        {"tid", "(1,2)"}, {"json", "{\"a\": 1}"}, {"jsonb", "{\"a\": [1, 2]}"}, {"xml", "<a>1</a>"}, {"point", "(1,2)"},
+        {"float4", "0.1"}, {"float4", "NaN"}, {"float4", "-Infinity"}, {"float8", "0.1"}, {"float8", "NaN"},
+        {"float8", "Infinity"}, {"float8", "-Infinity"}, {"float8", "1e308"}, {"money", "12.34"}, {"macaddr", "08:00:2b:01:02:03"},
+        {"inet", "192.168.0.1"}, {"cidr", "10.0.0.0/8"}, {"bpchar", "ab"}, {"varchar", "ñandú"}, {"date", "2026-12-17"},
+        {"time", "03:54:01.5"}, {"timetz", "03:54:01+08"}, {"timestamp", "2026-12-17 03:54:01.123"},
+        {"timestamptz", "2026-12-16 19:54:01+00"}, {"timestamptz", "2026-12-17 03:54:01.5+08"},
+        {"timestamptz", "2026-06-30 23:59:59-07"}, {"interval", "1 day 02:03:04"}, {"bit", "1"}, {"varbit", "101"},
+        {"numeric", "1234567890123.45"}, {"numeric", "NaN"}, {"numeric", "Infinity"}, {"numeric", "-Infinity"},
+        {"uuid", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"}, {"int4range", "[1,5)"}, {"_int4", "{1,2}"}, {"_text", "{a,b}"},
+        {"tsvector", "a b"}, {"pg_lsn", "16/B374D848"}, {"date", "infinity"}, {"timestamp", "-infinity"},
+    };
+    // The session's zone is another than the workstation's while it reads.
+    for (const char *zone : {"America/Los_Angeles", "Asia/Manila"}) {
+        db.begin();
+        db.exec(QStringLiteral("SET LOCAL TIME ZONE '%1'").arg(QLatin1String(zone)));
+        for (const auto &[type, text] : samples) {
+            const QString literal = QString::fromUtf8(text).replace(QLatin1Char('\''), QStringLiteral("''"));
+            compare(QStringLiteral("SELECT CAST('%1' AS %2) AS value, CAST(NULL AS %2) AS none").arg(literal, QLatin1String(type)), {});
+            compare(QStringLiteral("SELECT CAST(CAST(? AS text) AS %1) AS value, CAST(NULL AS %1) AS none").arg(QLatin1String(type)),
+                    {QString::fromUtf8(text)});
+        }
+        db.rollback();
+    }
+    // Fractions and values that are no numbers bound where the statement
+    // wants a whole number or a number.
+    for (const double value : {2.5, -2.5, 6.49, 5.5, 7.0}) {
+        compare(QStringLiteral("SELECT CAST(? AS INTEGER) AS whole"), {value});
+        compare(QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster WHERE LENGTH(HospNum) = ? ORDER BY HospNum"), {value});
+    }
+    for (const double value : {0.1, qQNaN(), qInf(), -qInf()})
+        compare(QStringLiteral("SELECT CAST(? AS DOUBLE PRECISION) AS number"), {value});
+    // Two statements without values: the rows of the first.
+    compare(QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster ORDER BY HospNum; SELECT 1 AS other"), {});
 }
 
 // A session that runs many different reads keeps a bounded number of them

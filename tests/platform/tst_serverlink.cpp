@@ -362,6 +362,98 @@ TEST(ServerLink, TheClientsConnectionRunsWithItsSessionSettingsAndKeepsThemWhenO
               2);
 }
 
+// The session ended by the server inside a save, whatever the save's next
+// step: that step is refused as the lost link it met, nothing of the save is
+// stored, the save made again is. A read finding the link gone is no more
+// run on a link opened again inside the transaction than a write is.
+TEST(ServerLink, ALinkEndedInsideASaveRefusesItsNextStepReadOrWriteAndTheSaveMadeAgainIsStored)
+{
+    if (qEnvironmentVariableIsEmpty("OSTREVANIC_TEST_PG"))
+        GTEST_SKIP() << "no PostgreSQL server named";
+    TestDatabase t(DbConfig::Backend::Postgres);
+    platform::Database &db = t.db();
+    const auto other = t.openAnother();
+    const QString kept = QStringLiteral("SELECT LastName FROM Patient_Data.tbMaster WHERE HospNum = ?");
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"a kept read", [&] { db.query(kept, {QStringLiteral("100002")}); }},
+        {"a read without values", [&] { db.query(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster")); }},
+        {"a read of one value", [&] { db.scalar(QStringLiteral("SELECT MAX(HospNum) FROM Patient_Data.tbMaster")); }},
+        {"a write", [&] {
+             db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"),
+                     {QStringLiteral("NURSE"), QStringLiteral("100002")});
+         }},
+    };
+    int n = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const QString hospNum = QStringLiteral("90030%1").arg(++n);
+        // The read is kept on the session before the save, as a window's is.
+        EXPECT_EQ(db.query(kept, {QStringLiteral("100002")}).textAt(0, QStringLiteral("LastName")), QStringLiteral("O'BRIEN"));
+        auto save = [&](bool endTheSession) {
+            platform::Transaction tx(db);
+            db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) VALUES (?, ?, ?)"),
+                    {hospNum, QStringLiteral("LINK"), QStringLiteral("ENDED")});
+            if (endTheSession)
+                other->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {db.scalar(QStringLiteral("SELECT pg_backend_pid()"))});
+            // What a window does with its read, even one that gives up on
+            // a failed read and goes on.
+            try {
+                step.run();
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QLatin1String("Nothing of this step was stored: try again"))) << e.message().toStdString();
+            }
+            db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"), {QStringLiteral("CLERK"), hospNum});
+            tx.commit();
+        };
+        try {
+            save(true);
+            ADD_FAILURE() << "a save over an ended session was accepted";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost) << e.message().toStdString();
+            EXPECT_TRUE(e.canRetry());
+            EXPECT_TRUE(e.message().contains(QLatin1String("Nothing of this step was stored: try again"))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE HospNum = ?"), {hospNum}).toInt(), 0);
+        save(false);
+        EXPECT_EQ(other->scalar(QStringLiteral("SELECT Occupation FROM Patient_Data.tbMaster WHERE HospNum = ?"), {hospNum}).toString(),
+                  QStringLiteral("CLERK"));
+    }
+}
+
+// The reads kept on a session are not taken for kept on the session that
+// replaces it, whichever address its link comes back at: after the session
+// was ended again and again, a kept read inside a save prepares itself anew.
+TEST(ServerLink, ReadsKeptOnAnEndedSessionArePreparedAgainInsideTheNextSave)
+{
+    if (qEnvironmentVariableIsEmpty("OSTREVANIC_TEST_PG"))
+        GTEST_SKIP() << "no PostgreSQL server named";
+    TestDatabase t(DbConfig::Backend::Postgres);
+    platform::Database &db = t.db();
+    const auto other = t.openAnother();
+    const QString kept = QStringLiteral("SELECT LastName FROM Patient_Data.tbMaster WHERE HospNum = ?");
+    for (int ended = 0; ended < 3; ++ended) {
+        SCOPED_TRACE(ended);
+        EXPECT_EQ(db.query(kept, {QStringLiteral("100002")}).textAt(0, QStringLiteral("LastName")), QStringLiteral("O'BRIEN"));
+        other->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {db.scalar(QStringLiteral("SELECT pg_backend_pid()"))});
+        // The next search opens the link again.
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE HospNum = '100002'")).toInt(), 1);
+        platform::Transaction tx(db);
+        EXPECT_EQ(db.query(kept, {QStringLiteral("100002")}).textAt(0, QStringLiteral("LastName")), QStringLiteral("O'BRIEN"));
+        db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"),
+                {QStringLiteral("ROUND %1").arg(ended), QStringLiteral("100002")});
+        tx.commit();
+        EXPECT_EQ(other->scalar(QStringLiteral("SELECT Occupation FROM Patient_Data.tbMaster WHERE HospNum = ?"), {QStringLiteral("100002")})
+                      .toString(),
+                  QStringLiteral("ROUND %1").arg(ended));
+    }
+}
+
 TEST(ServerLink, AVerifiedLinkToAServerWithAnotherCertificateIsRefusedBeforeAnyPasswordIsSent)
 {
     OwnServer server;

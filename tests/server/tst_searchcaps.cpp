@@ -391,6 +391,34 @@ TEST_P(SearchCapsTest, TheCountsBeforeAListStopAtTheirThreshold)
     }
 }
 
+// A company of more registrations than the inquiry walks through (between
+// the threshold and PostgreSQL's bound of its hashed walk) lists the same
+// examinees as before its other registrations came: every registration
+// counts, those that come first by number too.
+TEST_P(SearchCapsTest, ACompanyOfManyRegistrationsListsEveryExamineeOfThem)
+{
+    const QStringList args{"3", "", "", "", "", "AR-LISTED"};
+    const Recordset before = call("VESTREL..spVes_SearchResult", args);
+    ASSERT_EQ(before.recordCount(), kCut);
+    // Registrations without examinations, numbered before the examinees'.
+    const int others = server::kCompanyExamineeThreshold + 2000;
+    ASSERT_LT(kListed + others, server::kCompanyHashedWalkUpTo);
+    {
+        platform::Transaction tx(db);
+        db.exec(numbered(QStringLiteral("Vestrel.tbVestrelRequest (IDNum, HospNum, LastName, FirstName, AccountNum, RefNum, Status, "
+                                        "TransDate)"),
+                         others, QStringLiteral("SELECT 'A' || (100000 + i) || 'B', 'A' || (100000 + i), 'OTHER', 'F', "
+                                                "'AR-LISTED', 'AR-' || i, '', ?")),
+                {QDateTime(TestDatabase::kDemoDay.addDays(-4), QTime(8, 0))});
+        tx.commit();
+    }
+    const Recordset after = call("VESTREL..spVes_SearchResult", args);
+    ASSERT_EQ(after.recordCount(), before.recordCount());
+    for (int r = 0; r < after.recordCount(); ++r)
+        for (int c = 0; c < after.fieldCount(); ++c)
+            ASSERT_EQ(after.at(r, c).toString(), before.at(r, c).toString()) << "row " << r << ", column " << c;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SearchCapsTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace tst_searchcaps

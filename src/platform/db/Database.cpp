@@ -28,9 +28,17 @@ namespace {
 
 // Dates and times read from the server are turned into local time one by
 // one; while TZ is unset, the C library looks at the zone file again for
-// every value. Naming the system's own zone once keeps it read once.
-void pinTimeZone()
+// every value. Naming the system's own zone once keeps it read once. A zone
+// the site names is the client's own from its start on.
+void pinTimeZone(const QString &named)
 {
+    if (!named.isEmpty()) {
+        if (qgetenv("TZ") != named.toUtf8()) {
+            qputenv("TZ", named.toUtf8());
+            ::tzset();
+        }
+        return;
+    }
     static const bool pinned = [] {
         if (qEnvironmentVariableIsSet("TZ"))
             return false;
@@ -51,12 +59,13 @@ struct WaitEnd {
 
 std::unique_ptr<Database> Database::open(const DbConfig &config, const QStringList &databases)
 {
-    pinTimeZone();
+    pinTimeZone(config.timeZone);
     std::unique_ptr<Database> db(new Database(config, SqlDialect::create(config.backend)));
     QSqlDatabase handle = QSqlDatabase::addDatabase(db->m_dialect->driverName(), db->m_connection);
     if (!handle.isValid())
         throw DbError(QStringLiteral("The database driver %1 is not installed.").arg(db->m_dialect->driverName()));
     db->m_dialect->connect(handle, config, databases);
+    db->m_dialect->sessionOpened(handle, config);
     db->m_handle = handle;
     return db;
 }
@@ -76,10 +85,34 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
+DbError Database::linkLost(const QString &sql, const QString &detail) const
+{
+    return DbError(QStringLiteral("The connection to the database server broke (the server may have been restarted); "
+                                  "it is opened again at the next search or save. Nothing of this step was stored: "
+                                  "try again."),
+                   sql, DbError::Kind::ConnectionLost, detail);
+}
+
+void Database::refuseOnLostLink(const QString &sql) const
+{
+    // The transaction the link broke in is gone on the server: no step of
+    // it runs on a link opened again, read or write, until it has ended.
+    if (m_linkLost && inTransaction())
+        throw linkLost(sql, {});
+}
+
 QSqlQuery &Database::run(const QString &sql, const QVariantList &params, bool again)
 {
-    if (!m_handle.isOpen())
+    refuseOnLostLink(sql);
+    if (!m_handle.isOpen()) {
+        // Closed when the link broke or could not be opened again: opened
+        // only outside a transaction, whose start the server has lost.
+        if (inTransaction()) {
+            m_linkLost = true;
+            throw linkLost(sql, {});
+        }
         reopen();
+    }
     m_values.check(sql, params);
     // A statement without values runs as it stands: PostgreSQL cannot
     // prepare transaction control or schema statements.
@@ -123,24 +156,28 @@ QSqlQuery &Database::failed(const QSqlError &error, const QString &sql, const QV
 {
     if (!m_dialect->connectionLost(m_handle, error.nativeErrorCode()))
         throw m_dialect->failure(error.text(), error.nativeErrorCode(), sql);
-    // The server went away (restarted, stopped, the network broke).
-    const bool wasInTransaction = inTransaction();
+    // The server went away (restarted, stopped, the network broke). Inside
+    // a transaction the link is left as it is: every later step of that
+    // transaction is refused as lost, and it is opened again once the
+    // transaction has ended.
+    if (inTransaction()) {
+        m_linkLost = true;
+        throw linkLost(sql, error.text());
+    }
     reopen();
     // Outside a transaction, a statement that starts one or only reads has
     // done nothing yet, and runs on the new connection; the next save or
     // search then goes on as if the link had never broken.
     const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
     const bool harmless = head == QLatin1String("SELECT") || head == QLatin1String("BEGIN");
-    if (!wasInTransaction && harmless && !again)
+    if (harmless && !again)
         return run(sql, params, true);
     if (head == QLatin1String("COMMIT"))
         throw DbError(QStringLiteral("The connection to the database server broke while the save was being committed; "
                                      "it has been opened again. Whether the save was stored is not known: "
                                      "look it up, and save again when it is missing."),
                       sql, DbError::Kind::ConnectionLost, error.text());
-    throw DbError(QStringLiteral("The connection to the database server broke (the server may have been restarted); "
-                                 "it has been opened again. Nothing of this step was stored: try again."),
-                  sql, DbError::Kind::ConnectionLost, error.text());
+    throw linkLost(sql, error.text());
 }
 
 void Database::reopen()
@@ -155,12 +192,18 @@ void Database::reopen()
                           .arg(m_config.describe()),
                       {}, DbError::Kind::Unreachable, m_handle.lastError().text());
     }
-    if (m_depth > 0) {
-        // The rest of the lost transaction may not write on its own: it runs
-        // in one that is rolled back.
-        m_rollbackOnly = true;
-        QSqlQuery(m_handle).exec(m_dialect->beginSql());
-    }
+    m_dialect->sessionOpened(m_handle, m_config);
+}
+
+// A transaction ended whose link broke: the link is closed, and opened
+// again by the next statement, outside any transaction.
+void Database::endLostTransaction()
+{
+    m_linkLost = false;
+    m_rollbackOnly = false;
+    m_statements.clear();
+    m_dialect->forgetNativeStatements();
+    m_handle.close();
 }
 
 namespace {
@@ -213,6 +256,7 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
     const WaitEnd waitEnd{*m_dialect};
     m_values.check(sql, params);
     observe(sql, params);
+    refuseOnLostLink(sql);
     Recordset native;
     if (m_dialect->nativeQuery(m_handle, sql, params, native))
         return native;
@@ -294,6 +338,10 @@ void Database::commit()
         return;
     }
     m_depth = 0;
+    if (m_linkLost) {
+        endLostTransaction();
+        throw linkLost(QStringLiteral("COMMIT"), {});
+    }
     if (m_rollbackOnly) {
         QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
         throw DbError(QStringLiteral("The transaction was rolled back by an inner failure."));
@@ -313,7 +361,10 @@ void Database::rollback()
         return;
     if (m_depth == 1) {
         m_depth = 0;
-        QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
+        if (m_linkLost)
+            endLostTransaction();
+        else
+            QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
         return;
     }
     m_rollbackOnly = true;

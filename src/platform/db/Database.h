@@ -82,9 +82,15 @@ private:
     QSqlQuery &failed(const QSqlError &error, const QString &sql, const QVariantList &params, bool again);
     // Opens the connection anew after the server link broke, with every
     // setting of the first; a DbError saying the server cannot be reached
-    // when it does not answer. A transaction that was under way is lost: it
-    // is only rolled back from here on.
+    // when it does not answer. Never inside a transaction: one the link
+    // broke in refuses each of its steps until it ends (refuseOnLostLink),
+    // and its end closes the link (endLostTransaction).
     void reopen();
+    void refuseOnLostLink(const QString &sql) const;
+    void endLostTransaction();
+    // The refusal of a step as the broken link it met (`detail`: the
+    // engine's words).
+    DbError linkLost(const QString &sql, const QString &detail) const;
 
     DbConfig m_config;
     std::unique_ptr<SqlDialect> m_dialect;
@@ -92,6 +98,7 @@ private:
     QSqlDatabase m_handle;  // kept: looking the connection up by name takes a lock on every statement
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    bool m_linkLost = false;  // the link broke inside the transaction under way
     QHash<QString, QSqlQuery> m_statements;
     BoundValues m_values;
     QString m_sessionUser;

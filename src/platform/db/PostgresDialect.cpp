@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QCursor>
@@ -18,6 +19,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 #include <functional>
@@ -59,6 +61,28 @@ QByteArray numberedParameters(const QByteArray &sql)
 }
 
 namespace {
+
+// True when `sql` holds more than one statement: a ";" outside quotes with
+// more than blanks after it.
+bool severalStatements(const QByteArray &sql)
+{
+    char quote = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const char ch = sql.at(i);
+        if (quote) {
+            if (ch == quote)
+                quote = 0;
+        } else if (ch == '\'' || ch == '"') {
+            quote = ch;
+        } else if (ch == ';') {
+            for (qsizetype j = i + 1; j < sql.size(); ++j)
+                if (!std::isspace(static_cast<unsigned char>(sql.at(j))))
+                    return true;
+            return false;
+        }
+    }
+    return false;
+}
 
 // libpq's connection behind Qt's driver; null when there is none.
 PGconn *connectionOf(const QSqlDatabase &handle)
@@ -113,6 +137,7 @@ public:
     Result &operator=(const Result &) = delete;
 
     ExecStatusType status() const { return m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR; }
+    PGresult *get() const { return m_result; }
     QString sqlState() const
     {
         return m_result ? QString::fromLatin1(PQresultErrorField(m_result, PG_DIAG_SQLSTATE)) : QString();
@@ -155,23 +180,44 @@ private:
         const int size = PQgetlength(m_result, row, column);
         // The types' numbers, as the server's catalogue gives them.
         enum : Oid {
-            Bool = 16, Bytea = 17, Int8 = 20, Int2 = 21, Int4 = 23, Oids = 26, Float4 = 700, Float8 = 701,
+            Bool = 16, Bytea = 17, Int8 = 20, Int2 = 21, Int4 = 23, RegProc = 24, Xid = 28, Cid = 29, Float4 = 700, Float8 = 701,
             Numeric = 1700, Date = 1082, Time = 1083, Timestamp = 1114, TimestampTz = 1184, TimeTz = 1266
         };
         switch (type) {
         case Bool: out.addValue(QVariant(text[0] == 't')); return;
         case Int2:
         case Int4:
-        case Int8:
-        case Oids: out.addInt(std::strtoll(text, nullptr, 10)); return;
+        case Int8: out.addInt(std::strtoll(text, nullptr, 10)); return;
+        // Read by Qt's driver as a 32-bit number of the text's leading
+        // digits (an oid as text).
+        case RegProc:
+        case Xid:
+        case Cid: out.addInt(qint64(qint32(std::strtoll(text, nullptr, 10)))); return;
         case Float4:
         case Float8:
-        case Numeric: out.addReal(QByteArray::fromRawData(text, size).toDouble()); return;
+        case Numeric: {
+            // The server writes the values that are no numbers as words.
+            bool ok = false;
+            double number = QByteArray::fromRawData(text, size).toDouble(&ok);
+            if (!ok) {
+                if (qstricmp(text, "NaN") == 0)
+                    number = qQNaN();
+                else if (qstricmp(text, "Infinity") == 0)
+                    number = qInf();
+                else if (qstricmp(text, "-Infinity") == 0)
+                    number = -qInf();
+            }
+            out.addReal(number);
+            return;
+        }
         case Date: out.addValue(QDate::fromString(QLatin1StringView(text, size), Qt::ISODate)); return;
         case Time:
         case TimeTz: out.addValue(QTime::fromString(QLatin1StringView(text, size), Qt::ISODate)); return;
-        case Timestamp:
-        case TimestampTz: out.addValue(QDateTime::fromString(QLatin1StringView(text, size), Qt::ISODate)); return;
+        case Timestamp: out.addValue(QDateTime::fromString(QLatin1StringView(text, size), Qt::ISODate)); return;
+        // In the workstation's local time, whatever the session's zone.
+        case TimestampTz:
+            out.addValue(QDateTime::fromString(QLatin1StringView(text, size), Qt::ISODate).toLocalTime());
+            return;
         case Bytea: {
             size_t length = 0;
             unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
@@ -321,17 +367,25 @@ public:
             return false;
         std::vector<QByteArray> texts(params.size());
         std::vector<const char *> values(params.size(), nullptr);
+        QList<qsizetype> fractions;
         for (qsizetype i = 0; i < params.size(); ++i) {
             bool isNull = false;
-            if (!parameterText(bindValue(params.at(i)), texts[i], isNull))
+            const QVariant value = bindValue(params.at(i));
+            if (!parameterText(value, texts[i], isNull))
                 return false;
             if (!isNull)
                 values[i] = texts[i].constData();
+            if (value.typeId() == QMetaType::Double && value.toDouble() != std::trunc(value.toDouble()))
+                fractions << i;
         }
         if (params.isEmpty()) {
             // Run as it stands, as Qt's road runs it: the server prepares
-            // neither its settings nor plans asked for.
-            const Result result(PQexec(conn, sql.toUtf8().constData()));
+            // neither its settings nor plans asked for. Of several
+            // statements libpq gives the last one's rows, Qt's road the first's.
+            const QByteArray text = sql.toUtf8();
+            if (severalStatements(text))
+                return false;
+            const Result result(PQexec(conn, text.constData()));
             if (result.status() != PGRES_TUPLES_OK && result.status() != PGRES_COMMAND_OK)
                 return result.failed(*this, handle, sql);
             result.read(out);
@@ -340,6 +394,7 @@ public:
         if (conn != m_statementsOf) {
             // A new session (the link opened again) has none of them.
             m_statements.clear();
+            m_valueTypes.clear();
             m_statementsOf = conn;
         }
         QByteArray name = m_statements.value(sql);
@@ -353,6 +408,8 @@ public:
                 return prepared.failed(*this, handle, sql);
             m_statements.insert(sql, name);
         }
+        if (!fractions.isEmpty() && fractionBoundToWholeNumber(conn, name, fractions))
+            return false;
         const Result result(PQexecPrepared(conn, name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
         if (result.status() != PGRES_TUPLES_OK && result.status() != PGRES_COMMAND_OK) {
             m_statements.remove(sql);
@@ -378,6 +435,7 @@ public:
     void forgetNativeStatements() const override
     {
         m_statements.clear();
+        m_valueTypes.clear();
         m_statementsOf = nullptr;
     }
 
@@ -443,6 +501,47 @@ public:
         for (const QString &name : databases)
             if (!isIdentifier(name))
                 throw DbError(QStringLiteral("Not a database name: %1").arg(name));
+    }
+
+    // The session keeps the clinic's clock, not the server's: every stamp
+    // the server makes (LOCALTIMESTAMP, CURRENT_DATE) and every date and
+    // time bound with its offset reads in the zone the site names, else in
+    // the workstation's own. A zone of the workstation the server does not
+    // know by name is given as its offset from UTC now.
+    void sessionOpened(QSqlDatabase &handle, const DbConfig &config) const override
+    {
+        PGconn *conn = connectionOf(handle);
+        if (!conn)
+            return;
+        const QByteArray zone = config.timeZone.isEmpty() ? QTimeZone::systemTimeZoneId() : config.timeZone.toUtf8();
+        auto setZone = [conn](const QByteArray &name) {
+            const char *values[] = {name.constData()};
+            const Result result(PQexecParams(conn, "SELECT set_config('TimeZone', $1, false)", 1, nullptr, values, nullptr,
+                                             nullptr, 0));
+            return result.status() == PGRES_TUPLES_OK;
+        };
+        if (!zone.isEmpty() && setZone(zone))
+            return;
+        if (!config.timeZone.isEmpty())
+            throw DbError(QStringLiteral("The database server does not know the time zone %1 that the settings name "
+                                         "(timezone): name a zone the server lists in pg_timezone_names, or leave the "
+                                         "setting out to take the workstation's own.")
+                              .arg(config.timeZone));
+        // The server reads an offset written the POSIX way, east of UTC negative.
+        const int east = QDateTime::currentDateTime().offsetFromUtc();
+        const int minutes = std::abs(east) / 60;
+        const QByteArray posix = QStringLiteral("<%1%2%3>%4%5:%6")
+                                     .arg(east < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                                     .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                                     .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+                                     .arg(east < 0 ? QLatin1Char('+') : QLatin1Char('-'))
+                                     .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                                     .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+                                     .toLatin1();
+        if (!setZone(posix))
+            throw DbError(QStringLiteral("The database server took neither the workstation's time zone %1 nor its offset "
+                                         "from UTC: name the clinic's zone in the settings (timezone).")
+                              .arg(QString::fromUtf8(zone)));
     }
 
     QString describeDatabase(const DbConfig &config, const QString &database) const override
@@ -1428,7 +1527,33 @@ private:
     static constexpr int kKeptStatements = 200;
     mutable QHash<QString, QByteArray> m_statements;
     mutable PGconn *m_statementsOf = nullptr;
+    // The types of the values of the kept statements asked for, by name.
+    mutable QHash<QByteArray, std::vector<Oid>> m_valueTypes;
     mutable quint64 m_statementCount = 0;
+
+    // True when one of the values `fractions` (their places) is bound where
+    // the statement `name` wants a whole number: the server refuses a
+    // fraction's text there, where Qt's road rounds it. The types of a
+    // statement's values are asked once, the first time a fraction is bound.
+    bool fractionBoundToWholeNumber(PGconn *conn, const QByteArray &name, const QList<qsizetype> &fractions) const
+    {
+        auto types = m_valueTypes.find(name);
+        if (types == m_valueTypes.end()) {
+            const Result described(PQdescribePrepared(conn, name.constData()));
+            if (described.status() != PGRES_COMMAND_OK)
+                return true;
+            std::vector<Oid> oids(PQnparams(described.get()));
+            for (int i = 0; i < int(oids.size()); ++i)
+                oids[i] = PQparamtype(described.get(), i);
+            types = m_valueTypes.insert(name, oids);
+        }
+        for (const qsizetype i : fractions) {
+            const Oid type = i < qsizetype(types->size()) ? types->at(i) : 0;
+            if (type == 20 || type == 21 || type == 23)  // int8, int2, int4
+                return true;
+        }
+        return false;
+    }
 
     // The kept statements dropped on the live session, in one round trip
     // (inside a failed transaction the server refuses it, and they stay
@@ -1440,6 +1565,7 @@ private:
             drop += "DEALLOCATE " + name + ";";
         PQclear(PQexec(conn, drop.constData()));
         m_statements.clear();
+        m_valueTypes.clear();
     }
 };
 

@@ -143,6 +143,13 @@ public:
     virtual bool nativeQuery(QSqlDatabase &handle, const QString &sql, const QVariantList &params, Recordset &out) const;
     // Drops the statements nativeQuery keeps (schema change, closing).
     virtual void forgetNativeStatements() const {}
+    // Sets up a session just opened (the first time and each time the
+    // link is opened again): on a server, the clinic's time zone.
+    virtual void sessionOpened(QSqlDatabase &handle, const DbConfig &config) const
+    {
+        Q_UNUSED(handle)
+        Q_UNUSED(config)
+    }
 
     virtual bool tableExists(Database &db, const QString &database, const QString &table) const = 0;
     // Existing column names, lower-cased.

@@ -50,6 +50,8 @@ const Option kOptions[] = {
      "the link's encryption: disable, allow, prefer,\nrequire, verify-ca or verify-full"},
     {"db-sslrootcert", nullptr, "FILE", Belongs::Everywhere, false, false, false, kDatabase, "--db-sslrootcert FILE",
      "the certificate authority that signed the\nserver's certificate"},
+    {"db-timezone", nullptr, "ZONE", Belongs::Everywhere, false, false, false, kDatabase, "--db-timezone ZONE",
+     "the clinic's time zone (Asia/Manila), when it\nis not the workstation's own"},
 
     {"user", nullptr, "CODE", Belongs::Window, false, false, false, kStarting, "--user CODE",
      "log in as CODE, the password read from standard\ninput, without the login dialog"},

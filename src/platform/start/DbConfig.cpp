@@ -1,6 +1,7 @@
 #include "platform/start/DbConfig.h"
 
 #include <QDir>
+#include <QTimeZone>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -51,7 +52,7 @@ struct Setting {
     const char *environment;
     const char *option;
 };
-enum SettingKey { kBackend, kData, kHost, kPort, kName, kUser, kPasswordFile, kSslMode, kSslRootCert, kSettingCount };
+enum SettingKey { kBackend, kData, kHost, kPort, kName, kUser, kPasswordFile, kSslMode, kSslRootCert, kTimeZone, kSettingCount };
 const Setting kSettings[kSettingCount] = {
     {"backend", "OSTREVANIC_DB_BACKEND", "--db-backend"},
     {"data", "OSTREVANIC_DATA", "--data"},
@@ -62,6 +63,7 @@ const Setting kSettings[kSettingCount] = {
     {"passwordFile", "OSTREVANIC_DB_PASSWORD_FILE", "--db-password-file"},
     {"sslmode", "OSTREVANIC_DB_SSLMODE", "--db-sslmode"},
     {"sslrootcert", "OSTREVANIC_DB_SSLROOTCERT", "--db-sslrootcert"},
+    {"timezone", "OSTREVANIC_DB_TIMEZONE", "--db-timezone"},
 };
 // The settings that only a server link uses.
 constexpr SettingKey kServerSettings[] = {kHost, kPort, kName, kUser, kPasswordFile, kSslMode, kSslRootCert};
@@ -799,6 +801,15 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
             c.sslMode = v[kSslMode].trimmed();
         if (!v[kSslRootCert].isEmpty())
             c.sslRootCert = v[kSslRootCert];
+        if (!v[kTimeZone].isEmpty()) {
+            const QString zone = v[kTimeZone].trimmed();
+            if (QTimeZone::isTimeZoneIdAvailable(zone.toUtf8()))
+                c.timeZone = zone;
+            else
+                problems << QStringLiteral("The setting %1 is not a time zone: name the clinic's zone as Region/City "
+                                           "(Asia/Manila, America/New_York), or leave it out to take the workstation's own.")
+                                .arg(s.named(kTimeZone, v[kTimeZone]));
+        }
         for (const SettingKey k : kServerSettings)
             if (!v[k].isEmpty())
                 serverSettings << s.named(k, v[k]);

@@ -32,6 +32,10 @@ struct DbConfig {
     // against.
     QString sslMode;
     QString sslRootCert;
+    // The clinic's time zone (an IANA name, "Asia/Manila"), when the site
+    // names one: the client's clock and, on a server, the session's. Empty:
+    // the workstation's own zone.
+    QString timeZone;
 
     // The per-user data folder of the embedded default.
     static QString defaultDataDir();
@@ -56,9 +60,10 @@ struct DbConfig {
     // settings file's [database] group, the environment (OSTREVANIC_DATA,
     // OSTREVANIC_DB_* and OSTREVANIC_DB_PASSWORD / _PASSWORD_FILE) and the
     // command line (--data, --db-host, --db-port, --db-name, --db-user,
-    // --db-password-file, --db-sslmode, --db-sslrootcert; in the settings
-    // file sslmode and sslrootcert, in the environment OSTREVANIC_DB_SSLMODE
-    // and OSTREVANIC_DB_SSLROOTCERT). The backend is sqlite or postgres (also
+    // --db-password-file, --db-sslmode, --db-sslrootcert, --db-timezone; in
+    // the settings file sslmode, sslrootcert and timezone, in the
+    // environment OSTREVANIC_DB_SSLMODE, OSTREVANIC_DB_SSLROOTCERT and
+    // OSTREVANIC_DB_TIMEZONE). The backend is sqlite or postgres (also
     // postgresql, any case); a host without a backend in the same place
     // means postgres. Throws a DbError naming each setting as written, where
     // it came from (the settings file's line), its value and what it may be,
@@ -77,7 +82,7 @@ struct DbConfig {
     // with "~" but not "~/"; the environment holds an OSTREVANIC_DB_
     // variable that is none of the client's, or one of its names in another case; the
     // backend is not one of these; the port is not a number from 1 to
-    // 65535; or a server's setting (host, port, name, user, password file,
+    // 65535; the time zone is none this system knows; or a server's setting (host, port, name, user, password file,
     // sslmode, sslrootcert) is given while the backend is sqlite. Nothing
     // may be opened or created then.
     static DbConfig fromEnvironment(const CommandLine &commandLine);
