@@ -689,6 +689,8 @@ ORDER BY 1, 2, 7, 4
         QStringList columns;
         for (const QString &c : index.columns)
             columns << (index.caseless.contains(c, Qt::CaseInsensitive) ? QLatin1Char('(') + caselessKey(c) + QLatin1Char(')') : c);
+        if (index.byLength && !index.columns.isEmpty())
+            columns.prepend(QStringLiteral("(LENGTH(%1))").arg(index.columns.first()));
         const QString included =
             index.included.isEmpty() ? QString() : QStringLiteral(" INCLUDE (%1)").arg(index.included.join(QStringLiteral(", ")));
         return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)%6")
