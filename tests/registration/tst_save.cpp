@@ -650,8 +650,14 @@ TEST_P(SaveBothEnginesTest, ANewPatientAfterTheCountersWereSetBackGetsNumbersOfH
 // nothing stored and the counters as they were.
 TEST_P(SaveBothEnginesTest, ACounterAtZeroOrBelowOrAtItsLargestGivesNumbersAboveZeroOrARefusalNamingIt)
 {
-    const QString hosp = QString::number(counter(QStringLiteral("HospNum")).toLongLong() + 1);
-    const QString opd = QString::number(counter(QStringLiteral("OPDNum")).toLongLong() + 1);
+    // The demo's highest patient and visit numbers (its hospital number
+    // counter stands past them, at numbers nobody holds).
+    const QString hosp = QString::number(
+        db().scalar(QStringLiteral("SELECT MAX(CAST(HospNum AS BIGINT)) FROM Patient_Data.tbMaster")).toLongLong() + 1);
+    const QString opd = QString::number(
+        db().scalar(QStringLiteral("SELECT MAX(CAST(SUBSTR(IDNum, 1, LENGTH(IDNum) - 1) AS BIGINT)) FROM Patient_Data.tbOutPatient"))
+            .toLongLong()
+        + 1);
     const auto refusal = [](const char *failure, const char *counter, const char *next, const char *column, const char *largest) {
         return QStringLiteral("%1: No new number can be drawn from the counter \"%2\": its next number would be %3, and its "
                               "numbers are stored in %4, which holds numbers up to %5. The database's owner sets the "
@@ -679,9 +685,9 @@ TEST_P(SaveBothEnginesTest, ACounterAtZeroOrBelowOrAtItsLargestGivesNumbersAbove
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
-        db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = CASE Name WHEN 'HospNum' THEN ? ELSE ? END "
-                                 "WHERE Name IN ('HospNum', 'OPDNum')"),
-                  {QString::fromLatin1(c.hospCounter).toLongLong(), QString::fromLatin1(c.opdCounter).toLongLong()});
+        for (const auto &[name, value] : {std::pair{"HospNum", c.hospCounter}, std::pair{"OPDNum", c.opdCounter}})
+            db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = ? WHERE Name = ?"),
+                      {QString::fromLatin1(value).toLongLong(), QString::fromLatin1(name)});
         const int patients = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster")).toInt();
         const int visits = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient")).toInt();
         frmRegistration *r = openNewPatient();
