@@ -56,17 +56,14 @@ TEST_P(NumbersTest, EachDrawGivesANewNumberOfItsOwnCounter)
         }
 }
 
-// A counter never drawn from starts after the highest number stored (the
-// demo's requests and slips), or at 1 where none is, as on a database
-// without demo data.
-TEST_P(NumbersTest, ACounterNeverDrawnFromStartsAfterTheHighestStoredNumberOrAtOne)
+// A counter never drawn from, as on a database without demo data, starts
+// at 1: the first registration's request and charge slip are numbered 1.
+TEST_P(NumbersTest, ACounterNeverDrawnFromStartsAtOne)
 {
-    const qint64 slips = t.db().scalar(QStringLiteral("SELECT MAX(CAST(RefNum AS BIGINT)) FROM Vestrel.tbVestrelCharges")).toLongLong();
     t.db().exec(QStringLiteral("DELETE FROM Patient_Data.tbCounter"));
-    EXPECT_GT(ModFunc_GetNewRequestNum().toLongLong(), 1);
-    const qint64 slip = ModFunc_GetNewRefNum().toLongLong();
-    EXPECT_GT(slip, slips);
-    EXPECT_EQ(ModFunc_GetNewRefNum().toLongLong(), slip + 1);
+    EXPECT_EQ(ModFunc_GetNewRequestNum(), QStringLiteral("1"));
+    EXPECT_EQ(ModFunc_GetNewRefNum(), QStringLiteral("1"));
+    EXPECT_EQ(ModFunc_GetNewRefNum(), QStringLiteral("2"));
     EXPECT_EQ(t.db().nextNumber(QStringLiteral("VesPatient")), 1);
 }
 

@@ -45,7 +45,8 @@ public:
 
     // Draws the next number of a named counter (hospital, visit, request,
     // charge-slip numbers); never the same number twice, across workstations.
-    // A counter at the largest value it can hold (the 64-bit largest) is
+    // A counter at zero or below gives 0 and stays there (its caller sets
+    // it); one at the largest value it can hold (the 64-bit largest) is
     // refused in words naming it.
     qint64 nextNumber(const QString &counter);
     // The same draw, giving nothing, with the counter left as it is, where

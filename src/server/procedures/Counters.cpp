@@ -166,13 +166,11 @@ qint64 drawUnusedNumber(platform::Database &db, const QString &counter)
         if (!drawn)
             throw doesNotFit(counter, places, suffix, std::numeric_limits<qint64>::max());
         qint64 number = *drawn;
-        if (number <= 1) {
-            // The counter stood at zero or below, or is new: its number is
-            // the one after the highest stored.
-            const qint64 after = highestStored(db, places, suffix, 1) + 1;
-            if (after != number)
-                db.exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = ? WHERE Name = ?"), {after, counter});
-            number = after;
+        if (number <= 0) {
+            // The counter stood at zero or below: its number is the one
+            // after the highest stored.
+            number = highestStored(db, places, suffix, 1) + 1;
+            db.exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = ? WHERE Name = ?"), {number, counter});
         }
         if (number > largest)
             throw doesNotFit(counter, places, suffix, number - 1);
