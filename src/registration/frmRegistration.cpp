@@ -979,21 +979,24 @@ bool frmRegistration::ValidateData()
     return true;
 }
 
-bool frmRegistration::drawNumber(const QString &procedure, const QString &column, QString &into)
+QString frmRegistration::drawNumber(const QString &procedure, const QString &column, QString &into, const QString &failure)
 {
-    QString number;
+    QString number, why;
     try {
         const platform::Recordset rs = db().call(procedure);
         if (rs.recordCount() > 0)
             number = rs.text(column).trimmed();
+    } catch (const platform::DbError &e) {
+        // The server's words say why (a counter whose numbers no longer fit).
+        why = e.message().trimmed();
     } catch (const std::exception &) {
         number.clear();
     }
     // A draw that gives no number failed as surely as one that was refused.
     if (number.isEmpty())
-        return false;
+        return why.isEmpty() ? failure : failure + QStringLiteral(": ") + why;
     into = number;
-    return true;
+    return {};
 }
 
 // Taking the counter's row makes two workstations' visit saves (new visits
@@ -1071,12 +1074,12 @@ bool frmRegistration::SaveData()
         // The numbers are drawn in the save's own transaction and commit
         // with it: a save rolled back gives its numbers back, unused.
         platform::Transaction transaction(db());
-        if (HospNum.toUpper() == QLatin1String("NEW")
-            && !drawNumber(QStringLiteral("Patient_Data..sp_adm_GetNewHospNum"), QStringLiteral("HospNum"), RegHospNum))
-            drawFailure = QStringLiteral("Unable to assign a new hospnum");
-        else if (AdmissionNumber == kToBeGenerated
-                 && !drawNumber(QStringLiteral("Patient_Data..sp_aopd_GetNewOPDID"), QStringLiteral("IdNum"), RegOPDNum))
-            drawFailure = QStringLiteral("Unable to assign a new OPD Number");
+        if (HospNum.toUpper() == QLatin1String("NEW"))
+            drawFailure = drawNumber(QStringLiteral("Patient_Data..sp_adm_GetNewHospNum"), QStringLiteral("HospNum"), RegHospNum,
+                                     QStringLiteral("Unable to assign a new hospnum"));
+        if (drawFailure.isEmpty() && AdmissionNumber == kToBeGenerated)
+            drawFailure = drawNumber(QStringLiteral("Patient_Data..sp_aopd_GetNewOPDID"), QStringLiteral("IdNum"), RegOPDNum,
+                                     QStringLiteral("Unable to assign a new OPD Number"));
         if (drawFailure.isEmpty()) {
             if (isEditMode())
                 changed = changedSinceOpened();

@@ -118,7 +118,9 @@ private:
     bool civilStatusRule();
     bool admissionDateRule();
     QString sexLetter() const;
-    bool drawNumber(const QString &procedure, const QString &column, QString &into);
+    // Draws a number into `into`; else gives `failure`, with the server's
+    // words where it refused the draw.
+    QString drawNumber(const QString &procedure, const QString &column, QString &into, const QString &failure);
     void loadFailed(const QString &what, const QString &why);
     // What another workstation changed in the visit and its patient since
     // EDIT opened them (read inside the save's transaction); empty when

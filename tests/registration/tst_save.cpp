@@ -644,6 +644,77 @@ TEST_P(SaveBothEnginesTest, ANewPatientAfterTheCountersWereSetBackGetsNumbersOfH
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The counters set to zero or below by hand register the next new patient
+// above the highest numbers stored; a counter whose next number has more
+// digits than its column holds refuses the save in its own words, with
+// nothing stored and the counters as they were.
+TEST_P(SaveBothEnginesTest, ACounterAtZeroOrBelowOrAtItsLargestGivesNumbersAboveZeroOrARefusalNamingIt)
+{
+    // The demo's highest patient and visit numbers (its hospital number
+    // counter stands past them, at numbers nobody holds).
+    const QString hosp = QString::number(
+        db().scalar(QStringLiteral("SELECT MAX(CAST(HospNum AS BIGINT)) FROM Patient_Data.tbMaster")).toLongLong() + 1);
+    const QString opd = QString::number(
+        db().scalar(QStringLiteral("SELECT MAX(CAST(SUBSTR(IDNum, 1, LENGTH(IDNum) - 1) AS BIGINT)) FROM Patient_Data.tbOutPatient"))
+            .toLongLong()
+        + 1);
+    const auto refusal = [](const char *failure, const char *counter, const char *next, const char *column, const char *largest) {
+        return QStringLiteral("%1: No new number can be drawn from the counter \"%2\": its next number would be %3, and its "
+                              "numbers are stored in %4, which holds numbers up to %5. The database's owner sets the "
+                              "counter back (Patient_Data.tbCounter, the row \"%2\"); a draw passes over the numbers "
+                              "already stored. Nothing was stored.")
+            .arg(QLatin1String(failure), QLatin1String(counter), QLatin1String(next), QLatin1String(column),
+                 QLatin1String(largest));
+    };
+    struct Case {
+        const char *how;
+        const char *hospCounter, *opdCounter;
+        QString told;  // empty: registered under the numbers after the highest stored
+    };
+    const Case cases[] = {
+        {"both at -5", "-5", "-5", {}},
+        {"the hospital number's at its column's largest", "999999999999999", "0",
+         refusal("Unable to assign a new hospnum", "HospNum", "1000000000000000", "Patient_Data.tbMaster.HospNum",
+                 "999999999999999")},
+        {"the hospital number's at the 64-bit largest", "9223372036854775807", "0",
+         refusal("Unable to assign a new hospnum", "HospNum", "past 9223372036854775807", "Patient_Data.tbMaster.HospNum",
+                 "999999999999999")},
+        {"the visit number's at its column's largest (with its B)", "-1", "99999999999999",
+         refusal("Unable to assign a new OPD Number", "OPDNum", "100000000000000", "Patient_Data.tbOutPatient.IDNum",
+                 "99999999999999")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const auto &[name, value] : {std::pair{"HospNum", c.hospCounter}, std::pair{"OPDNum", c.opdCounter}})
+            db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = ? WHERE Name = ?"),
+                      {QString::fromLatin1(value).toLongLong(), QString::fromLatin1(name)});
+        const int patients = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster")).toInt();
+        const int visits = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient")).toInt();
+        frmRegistration *r = openNewPatient();
+        fillVisit(r);
+        ScriptedMessages script;
+        script.expect(c.told.isEmpty() ? registered(hosp, opd) : c.told);
+        r->cmdSave->click();
+        EXPECT_TRUE(script.done());
+        if (c.told.isEmpty()) {
+            EXPECT_FALSE(r->isVisible());
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT LastName FROM Patient_Data.tbMaster WHERE HospNum = ?"), {hosp}).toString(),
+                      QStringLiteral("BAUTISTA"));
+            EXPECT_EQ(visitColumn(opd + QLatin1Char('B'), QStringLiteral("HospNum")), hosp);
+            EXPECT_EQ(counter(QStringLiteral("HospNum")), hosp);
+            EXPECT_EQ(counter(QStringLiteral("OPDNum")), opd);
+        } else {
+            EXPECT_TRUE(r->isVisible());
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster")).toInt(), patients);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient")).toInt(), visits);
+            EXPECT_EQ(counter(QStringLiteral("HospNum")), QLatin1String(c.hospCounter));
+            EXPECT_EQ(counter(QStringLiteral("OPDNum")), QLatin1String(c.opdCounter));
+            r->unload();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Two workstations register the same patient at once: both pick him before
 // either saves. The first save stands; the second is told as the pick tells
 // it, stores nothing, and on Yes shows the first's visit for editing. Both

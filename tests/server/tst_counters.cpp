@@ -2,8 +2,11 @@
 
 #include <QDate>
 #include <QSet>
+#include <functional>
+#include <limits>
 
 #include "app/ModFunc.h"
+#include "server/procedures/Keys.h"
 #include "platform/db/Database.h"
 #include "support/TestDatabase.h"
 
@@ -210,16 +213,150 @@ TEST_P(CountersTest, ANewPatientOrSlipNeverTakesANumberStoredAnywhere)
 
 // A counter far behind (set back to what an older installation had) moves
 // past the highest number stored, so the draws after it search no more.
+// Texts of other forms above it, longer or of its length, are passed over.
 TEST_P(CountersTest, ACounterFarBehindMovesPastTheHighestStoredNumber)
 {
     const qint64 unused = db().call(kDrawOpd).text(QStringLiteral("IdNum")).toLongLong();
     const QString highest = QString::number(unused + 40) + QLatin1Char('B');
-    db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, ItemID, Amount) VALUES ('100001', ?, 'LB01', 1)"),
-              {highest});
+    for (const QString &idNum : {highest, QStringLiteral("5999X9B"), QStringLiteral("12345678901234"), QStringLiteral("WALKIN"),
+                                 QStringLiteral("0999999B")})
+        db().exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, ItemID, Amount) VALUES ('100001', ?, 'LB01', 1)"),
+                  {idNum});
     db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = 500000 WHERE Name = 'OPDNum'"));  // the seeded visits start at 500001
     EXPECT_EQ(db().call(kDrawOpd).text(QStringLiteral("IdNum")).toLongLong(), unused + 41);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Value FROM Patient_Data.tbCounter WHERE Name = 'OPDNum'")).toLongLong(),
               unused + 41);
+}
+
+// A counter set to zero or below by hand draws from above the highest
+// number stored, through the registration's, the request's and the slip's
+// draws alike; one whose numbers nobody holds draws from 1.
+TEST_P(CountersTest, ACounterAtZeroOrBelowDrawsFromAboveTheHighestStoredNumber)
+{
+    Registered highest = registerNew(QStringLiteral("HIGHEST"), QStringLiteral("STORED"), QTime(8, 0));
+    examineAndCharge(highest, QStringLiteral("HIGHEST"));
+    db().exec(QStringLiteral("DELETE FROM Vestrel.tbVestrelPatient"));
+    for (const qint64 value : {-5, -1, 0}) {
+        SCOPED_TRACE(value);
+        platform::Transaction undone(db());
+        db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = ?"), {value});
+        EXPECT_EQ(db().call(kDrawHosp).text(QStringLiteral("HospNum")).toLongLong(), highest.hospNum.toLongLong() + 1);
+        EXPECT_EQ(db().call(kDrawOpd).text(QStringLiteral("IdNum")) + QLatin1Char('B'),
+                  QString::number(highest.idNum.chopped(1).toLongLong() + 1) + QLatin1Char('B'));
+        EXPECT_EQ(ModFunc_GetNewRequestNum().toLongLong(), highest.request.toLongLong() + 1);
+        EXPECT_EQ(ModFunc_GetNewRefNum().toLongLong(), highest.slip.toLongLong() + 1);
+        EXPECT_EQ(server::procedures::drawUnusedNumber(db(), QStringLiteral("VesPatient")), 1);
+        // The draws after go on from there.
+        EXPECT_EQ(ModFunc_GetNewRefNum().toLongLong(), highest.slip.toLongLong() + 2);
+    }
+}
+
+// A counter whose next number has more digits than the narrowest column
+// holding its numbers (or would pass the 64-bit largest) refuses the save
+// in words naming it, that column's largest number and that the database's
+// owner sets it back; nothing is stored and the counter stays. The largest
+// number itself is still drawn.
+TEST_P(CountersTest, ACounterWhoseNextNumberDoesNotFitRefusesTheSaveNamingIt)
+{
+    const auto registration = [this] { registerNew(QStringLiteral("FULL"), QStringLiteral("COUNTER"), QTime(10, 0)); };
+    const auto slip = [this] {
+        Registered p{QStringLiteral("100001"), QStringLiteral("500001B"), {}, {}};
+        examineAndCharge(p, QStringLiteral("FULL"));
+    };
+    const auto station = [this] {
+        platform::Transaction tx(db());
+        server::procedures::drawUnusedNumber(db(), QStringLiteral("VesPatient"));
+        tx.commit();
+    };
+    const QString int64Largest = QString::number(std::numeric_limits<qint64>::max());
+    struct Case {
+        const char *counter;
+        QString value;
+        std::function<void()> save;
+        QString largest;  // empty: the save goes through
+    };
+    const QList<Case> cases = {
+        {"HospNum", QStringLiteral("999999999999998"), registration, {}},
+        {"HospNum", QStringLiteral("999999999999999"), registration, QStringLiteral("999999999999999")},
+        {"HospNum", int64Largest, registration, QStringLiteral("999999999999999")},
+        {"OPDNum", QStringLiteral("99999999999999"), registration, QStringLiteral("99999999999999")},
+        {"RequestNum", int64Largest, slip, int64Largest},
+        {"RefNum", QString::number(std::numeric_limits<qint64>::max() - 1), slip, {}},
+        {"RefNum", int64Largest, slip, int64Largest},
+        {"VesPatient", QStringLiteral("999999999999999"), station, QStringLiteral("999999999999999")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.counter) + " at " + c.value.toStdString());
+        const QString counter = QLatin1String(c.counter);
+        db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = 1000"));
+        db().exec(QStringLiteral("DELETE FROM Patient_Data.tbCounter WHERE Name = ?"), {counter});
+        db().exec(QStringLiteral("INSERT INTO Patient_Data.tbCounter (Name, Value) VALUES (?, ?)"), {counter, c.value.toLongLong()});
+        QHash<QString, QSet<QString>> before;
+        for (const QString &table : kStoredTables)
+            before[table] = rowsOf(db(), table);
+        const auto value = [&] {
+            return db().scalar(QStringLiteral("SELECT Value FROM Patient_Data.tbCounter WHERE Name = ?"), {counter}).toString();
+        };
+        if (c.largest.isEmpty()) {
+            EXPECT_NO_THROW(c.save());
+            EXPECT_EQ(value(), QString::number(c.value.toLongLong() + 1));
+            continue;
+        }
+        try {
+            c.save();
+            ADD_FAILURE() << "saved";
+        } catch (const platform::DbError &e) {
+            for (const QString &words : {QStringLiteral("the counter \"%1\"").arg(counter), QStringLiteral("up to %1.").arg(c.largest),
+                                         QStringLiteral("The database's owner sets the counter back"),
+                                         QStringLiteral("Nothing was stored.")})
+                EXPECT_TRUE(e.message().contains(words)) << e.message().toStdString();
+        }
+        EXPECT_EQ(value(), c.value);
+        for (const QString &table : kStoredTables)
+            EXPECT_EQ(rowsOf(db(), table), before[table]) << table.toStdString();
+    }
+}
+
+// A counter far behind every stored number (set back to 1, or put back
+// from an older copy) finds the highest stored numbers through indexes
+// alone, on both engines: a few index reads a place, however many rows.
+TEST_P(CountersTest, AFarBehindDrawReadsIndexesOnly)
+{
+    Registered highest = registerNew(QStringLiteral("HIGHEST"), QStringLiteral("STORED"), QTime(8, 0));
+    examineAndCharge(highest, QStringLiteral("HIGHEST"));
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = CASE Name WHEN 'HospNum' THEN 100000 "
+                             "WHEN 'OPDNum' THEN 500000 ELSE 0 END"));
+    const bool postgres = GetParam() == DbConfig::Backend::Postgres;
+    platform::Transaction tx(db());
+    // At a clinic's size reading a table whole is dear; the little demo
+    // tables are made as dear, so the plan shows the road a clinic's takes.
+    if (postgres)
+        db().exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
+    const QList<RanStatement> ran = statementsRun([&] {
+        EXPECT_EQ(db().call(kDrawHosp).text(QStringLiteral("HospNum")).toLongLong(), highest.hospNum.toLongLong() + 1);
+        EXPECT_EQ(ModFunc_GetNewRequestNum().toLongLong(), highest.request.toLongLong() + 1);
+        EXPECT_EQ(ModFunc_GetNewRefNum().toLongLong(), highest.slip.toLongLong() + 1);
+    });
+    int byLength = 0;
+    for (const RanStatement &statement : ran) {
+        if (!statement.sql.startsWith(QLatin1String("SELECT")))
+            continue;  // the counter's own row
+        byLength += statement.sql.contains(QLatin1String("LENGTH(")) ? 1 : 0;
+        const QString plan = planOf(db(), statement);
+        for (const QString &step : plan.split(QLatin1Char('\n'))) {
+            const QString line = step.trimmed();
+            if (postgres)
+                EXPECT_FALSE(line.contains(QLatin1String("Seq Scan")) || line.contains(QLatin1String("Bitmap Heap Scan"))
+                             || line.contains(QLatin1String("Index Scan")) || line.contains(QLatin1String("Sort")))
+                    << plan.toStdString() << "\n" << statement.sql.toStdString();
+            else
+                EXPECT_FALSE((line.startsWith(QLatin1String("SCAN ")) && !line.contains(QLatin1String("CONSTANT ROW")))
+                             || (line.startsWith(QLatin1String("SEARCH ")) && !line.contains(QLatin1String("COVERING INDEX")))
+                             || line.contains(QLatin1String("TEMP B-TREE")))
+                    << plan.toStdString() << "\n" << statement.sql.toStdString();
+        }
+    }
+    EXPECT_GT(byLength, 0) << "the highest numbers were looked for";
 }
 
 // Each draw looks its number up in every place that may hold it; on a

@@ -1164,10 +1164,12 @@ TEST_P(AccessTest, AStartFindingAnotherStartAtWorkSaysItWaitsAndGivesUpNamingIt)
         auto holder = m_db.openAnother();
         const QString process = holder->scalar(QStringLiteral("SELECT pg_backend_pid()")).toString();
         auto held = std::make_unique<platform::Transaction>(*holder);
-        if (c.anotherStart)
+        if (c.anotherStart) {
             holder->dialect().lockSchema(*holder);
-        else
+        } else {
+            holder->exec(QStringLiteral("SET application_name = ''"));
             holder->scalar(QStringLiteral("SELECT pg_advisory_xact_lock(74110015)"));
+        }
         const QString named = (c.anotherStart ? QStringLiteral("the workstation %1 (").arg(QSysInfo::machineHostName())
                                               : QStringLiteral("a session ("))
                               + QStringLiteral("database user %1, ").arg(owner);
@@ -1214,7 +1216,8 @@ QString tablesOf(platform::Database &db)
 
 // The owner's upgrade that finds a table it makes anew held by another
 // session (a report left idle in its transaction) says within seconds
-// which session it waits for: its program, user and since when. Kept, the
+// which session it waits for: its program (a window of the client by its
+// workstation), user and since when. Kept, the
 // start gives up after the limit with the versions and every table as
 // before; let go, the upgrade goes on and finishes.
 TEST_P(AccessTest, AnUpgradeWaitingForASessionThatHoldsItsTableNamesItAndGivesUpWithNothingChanged)
@@ -1230,18 +1233,22 @@ TEST_P(AccessTest, AnUpgradeWaitingForASessionThatHoldsItsTableNamesItAndGivesUp
     m_db.close();
     struct Case {
         const char *how;
-        bool letGo;  // when the start says it waits
+        bool letGo;           // when the start says it waits
+        const char *program;  // the session's application name; null: as the client names it
     };
-    for (const Case &c : {Case{"a report kept open", false}, Case{"a report that ends", true}}) {
+    const QString workstation = QStringLiteral("the workstation %1").arg(QSysInfo::machineHostName());
+    for (const Case &c : {Case{"a workstation's window kept open", false, nullptr}, Case{"a report kept open", false, "site report"},
+                          Case{"a report that ends", true, "site report"}}) {
         SCOPED_TRACE(c.how);
         auto holder = m_db.openAnother();
-        holder->exec(QStringLiteral("SET application_name = 'site report'"));
+        if (c.program)
+            holder->exec(QStringLiteral("SET application_name = '%1'").arg(QLatin1String(c.program)));
         const QString process = QString::number(processOf(*holder));
         auto held = std::make_unique<platform::Transaction>(*holder);
         holder->query(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam"));
         const QDateTime since = holder->scalar(QStringLiteral("SELECT transaction_timestamp()")).toDateTime().toLocalTime();
-        const QString session =
-            QStringLiteral("a session of site report (database user %1, ").arg(owner);
+        const QString session = (c.program ? QStringLiteral("a session of %1").arg(QLatin1String(c.program)) : workstation)
+                                + QStringLiteral(" (database user %1, ").arg(owner);
         const QString holding = QStringLiteral("server process %1), which has held it since %2 and is idle in its transaction")
                                   .arg(process,
                                        since.toString(since.date() == QDate::currentDate() ? QStringLiteral("HH:mm:ss")

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include <cstdio>
+#include <limits>
 
 #include <QAtomicInt>
 #include <ctime>
@@ -308,9 +309,23 @@ Recordset Database::call(const QString &procedure, const QVariantList &args)
 
 qint64 Database::nextNumber(const QString &counter)
 {
+    const std::optional<qint64> number = advanceCounter(counter);
+    if (!number)
+        throw DbError(QStringLiteral("The counter \"%1\" stands at %2, the largest number it can hold: no further number "
+                                     "can be drawn from it. The database's owner sets it back (Patient_Data.tbCounter). "
+                                     "Nothing was stored.")
+                          .arg(counter)
+                          .arg(std::numeric_limits<qint64>::max()));
+    return *number;
+}
+
+std::optional<qint64> Database::advanceCounter(const QString &counter)
+{
     Transaction tx(*this);
     const QVariant value = scalar(m_dialect->nextNumberSql(), {counter});
     tx.commit();
+    if (value.isNull())
+        return std::nullopt;
     return value.toLongLong();
 }
 

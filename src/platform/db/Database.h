@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 #include "platform/db/BoundValues.h"
 #include "platform/start/DbConfig.h"
@@ -44,7 +45,13 @@ public:
 
     // Draws the next number of a named counter (hospital, visit, request,
     // charge-slip numbers); never the same number twice, across workstations.
+    // A counter at zero or below gives 0 and stays there (its caller sets
+    // it); one at the largest value it can hold (the 64-bit largest) is
+    // refused in words naming it.
     qint64 nextNumber(const QString &counter);
+    // The same draw, giving nothing, with the counter left as it is, where
+    // the counter stands at the 64-bit largest.
+    std::optional<qint64> advanceCounter(const QString &counter);
 
     // Drops the prepared statements; called after a schema change, since a
     // statement prepared before it may no longer fit the table.

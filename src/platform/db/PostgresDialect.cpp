@@ -238,6 +238,28 @@ class PostgresDialect final : public SqlDialect {
     static constexpr qint64 kSchemaLockKey = 74110015;
     static constexpr int kSchemaLockNoticeMs = 1000;
     static inline const QString kStartName = QStringLiteral("ostrevanic start on ");
+    // How every session of the client names itself (application_name): the
+    // program and its workstation, the name the login log records.
+    static inline const QString kClientName = QStringLiteral("ostrevanic on ");
+
+    // The session's application name as libpq takes it among the driver's
+    // options: quoted, ";" (the driver's separator) left out.
+    static QString clientNameOption()
+    {
+        QString name = (kClientName + QSysInfo::machineHostName()).left(63);
+        name.remove(QLatin1Char(';')).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        return QStringLiteral("application_name='%1'").arg(name);
+    }
+
+    // Who a session is, by its application name: the workstation, for a
+    // start or a window of this program; else the program it names.
+    static QString sessionOwner(const QString &application)
+    {
+        for (const QString &prefix : {kStartName, kClientName})
+            if (application.startsWith(prefix))
+                return QStringLiteral("the workstation %1").arg(application.mid(prefix.size()));
+        return application.isEmpty() ? QStringLiteral("a session") : QStringLiteral("a session of %1").arg(application);
+    }
 
     // The session that holds the schemas' lock, in words: its workstation
     // when it is a start of this program, its role and server process.
@@ -251,10 +273,7 @@ class PostgresDialect final : public SqlDialect {
         if (rs.recordCount() == 0)
             return QStringLiteral("a session that has ended since");
         const QString application = rs.at(0, 0).toString(), role = rs.at(0, 1).toString(), address = rs.at(0, 3).toString();
-        const QString who = application.startsWith(kStartName)
-                                ? QStringLiteral("the workstation %1").arg(application.mid(kStartName.size()))
-                                : QStringLiteral("a session%1").arg(application.isEmpty() ? QString() : QStringLiteral(" of %1").arg(application));
-        return who + sessionDetails(role, address, rs.at(0, 2).toString());
+        return sessionOwner(application) + sessionDetails(role, address, rs.at(0, 2).toString());
     }
 
     // " (database user U, from A, server process P)", the user and address
@@ -288,8 +307,7 @@ class PostgresDialect final : public SqlDialect {
             return QStringLiteral("a session that has ended since");
         const QString application = rs.at(0, 0).toString(), role = rs.at(0, 1).toString(), address = rs.at(0, 3).toString(),
                       state = rs.at(0, 5).toString();
-        QString who = (application.isEmpty() ? QStringLiteral("a session") : QStringLiteral("a session of %1").arg(application))
-                      + sessionDetails(role, address, rs.at(0, 2).toString());
+        QString who = sessionOwner(application) + sessionDetails(role, address, rs.at(0, 2).toString());
         const QDateTime since = rs.at(0, 4).toDateTime().toLocalTime();
         auto when = [](const QDateTime &t) {
             return t.toString(t.date() == QDate::currentDate() ? QStringLiteral("HH:mm:ss") : QStringLiteral("MM/dd/yyyy HH:mm:ss"));
@@ -473,7 +491,7 @@ public:
         handle.setPassword(config.password);
         // One connection with every setting: the password goes only over
         // the link the configured sslmode has checked.
-        handle.setConnectOptions(config.postgresOptions());
+        handle.setConnectOptions(config.postgresOptions() + QLatin1Char(';') + clientNameOption());
         if (!handle.open()) {
             // libpq's own words; the driver's "QPSQL: Unable to connect" says nothing more.
             QString error = handle.lastError().databaseText().trimmed();
@@ -770,6 +788,8 @@ ORDER BY 1, 2, 7, 4
         QStringList columns;
         for (const QString &c : index.columns)
             columns << (index.caseless.contains(c, Qt::CaseInsensitive) ? QLatin1Char('(') + caselessKey(c) + QLatin1Char(')') : c);
+        if (index.byLength && !index.columns.isEmpty())
+            columns.prepend(QStringLiteral("(LENGTH(%1))").arg(index.columns.first()));
         const QString included =
             index.included.isEmpty() ? QString() : QStringLiteral(" INCLUDE (%1)").arg(index.included.join(QStringLiteral(", ")));
         return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3.%4 (%5)%6")

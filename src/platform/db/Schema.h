@@ -41,6 +41,11 @@ struct IndexDef {
     // (SqlDialect::countUpToSql) reads the index alone. SQLite's index holds
     // the column itself already.
     QStringList included = {};
+    // Keyed first by the length of its first column, then by the columns:
+    // of texts that hold whole numbers the longest come last, and of one
+    // length the highest, so an engine reads a column's highest number at
+    // the index's end without reading the texts of other lengths between.
+    bool byLength = false;
 };
 
 struct TableDef {

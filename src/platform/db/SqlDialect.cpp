@@ -275,10 +275,15 @@ QString SqlDialect::bothConditions(const QString &within, const QString &conditi
 QString SqlDialect::nextNumberSql() const
 {
     // Both engines lock the counter row for the statement, so two
-    // workstations drawing at once get consecutive, distinct values.
+    // workstations drawing at once get consecutive, distinct values. A
+    // counter at zero or below (set so by hand) gives 0, which no new
+    // counter gives, so its caller tells it apart. A counter at the 64-bit
+    // largest is left as it is and gives no row: adding one would fail on
+    // PostgreSQL and turn into a fraction on SQLite.
     return QStringLiteral(
         "INSERT INTO Patient_Data.tbCounter (Name, Value) VALUES (?, 1) "
-        "ON CONFLICT (Name) DO UPDATE SET Value = tbCounter.Value + 1 RETURNING Value");
+        "ON CONFLICT (Name) DO UPDATE SET Value = CASE WHEN tbCounter.Value < 1 THEN 0 ELSE tbCounter.Value + 1 END "
+        "WHERE tbCounter.Value < 9223372036854775807 RETURNING Value");
 }
 
 QString SqlDialect::upsertSql(const QString &qualifiedTable, const QStringList &columns,

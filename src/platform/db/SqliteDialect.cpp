@@ -645,9 +645,12 @@ public:
 
     QString createIndexSql(const QString &database, const TableDef &table, const IndexDef &index) const override
     {
+        QStringList columns = index.columns;
+        if (index.byLength && !columns.isEmpty())
+            columns.prepend(QStringLiteral("LENGTH(%1)").arg(columns.first()));
         return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2.%3 ON %4 (%5)")
             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), database, index.name, table.name,
-                 index.columns.join(QStringLiteral(", ")));
+                 columns.join(QStringLiteral(", ")));
     }
 
     // A trigger lives in its table's file and reads that file's tables by

@@ -9,7 +9,7 @@ using namespace server::col;
 platform::DatabaseDef billing()
 {
     // Version 3: every column that holds a drawn number is indexed (server::schema).
-    platform::DatabaseDef db{QStringLiteral("BILLING"), 3, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("BILLING"), 4, {}, {}};
     // What the hospital bills a visit (IDNum): its charges (Status "C" a
     // cancelled one) and the payments made; a visit owes the difference.
     db.tables << platform::TableDef{QStringLiteral("tbBillCharges"),

@@ -12,7 +12,7 @@ platform::DatabaseDef patientData()
     // Version 8: the name indexes hold the names as prefix searches read them.
     // Version 9: the first name leads an index of the master file and one of the keys.
     // Version 10: the master file in name order with the middle name (ixMasterNameMiddle).
-    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 10, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Patient_Data"), 11, {}, {}};
 
     db.tables << platform::TableDef{QStringLiteral("tbHospitalInfo"),
                                     {text("Company", 100), text("Address1", 200), text("MTSServerName", 50)},

@@ -8,7 +8,7 @@ using namespace server::col;
 // Patient pictures.
 platform::DatabaseDef patientFiles()
 {
-    platform::DatabaseDef db{QStringLiteral("Patient_Files"), 1, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Patient_Files"), 2, {}, {}};
     db.tables << platform::TableDef{QStringLiteral("tbdbimage"),
                                     {text("HospNum", 15), blob("Picture")},
                                     {QStringLiteral("HospNum")},

@@ -47,7 +47,7 @@ platform::DatabaseDef registerDb()
     // Version 10: the examinations' admission index (ixPhysicalExamAdmission).
     // Version 11: the names index keeps the names as stored too.
     // Version 12: every column that holds a drawn number is indexed (server::schema).
-    platform::DatabaseDef db{QStringLiteral("REGISTER"), 12, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("REGISTER"), 13, {}, {}};
     db.tables << examinationTable();
     // Seafarer medical histories, one per hospital number and examination.
     db.tables << server::records::medicalHistoryTable();

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 namespace server::schemas {
 
@@ -37,9 +38,45 @@ QList<NumberPlace> numberPlaces(const platform::DatabaseDef &db, const QStringLi
             continue;
         for (const platform::ColumnDef &column : table.columns)
             if (columns.contains(column.name, Qt::CaseInsensitive))
-                places.push_back({db.name + QLatin1Char('.') + table.name, column.name});
+                places.push_back({db.name + QLatin1Char('.') + table.name, column.name, column.type, column.size});
     }
     return places;
+}
+
+int widestNumber(const NumberPlace &place, const QString &suffix)
+{
+    constexpr int kWholeNumber = 19;
+    switch (place.type) {
+    case platform::ColType::Int: return 10;
+    case platform::ColType::Text:
+        return place.size > 0 ? qBound(0, place.size - int(suffix.size()), kWholeNumber) : kWholeNumber;
+    default: return kWholeNumber;
+    }
+}
+
+qint64 largestNumber(const NumberPlace &place, const QString &suffix)
+{
+    if (place.type == platform::ColType::Int)
+        return std::numeric_limits<qint32>::max();
+    const int digits = widestNumber(place, suffix);
+    if (digits >= 19)
+        return std::numeric_limits<qint64>::max();
+    qint64 largest = 0;
+    for (int i = 0; i < digits; ++i)
+        largest = largest * 10 + 9;
+    return largest;
+}
+
+// Named as the schema names its indexes: "ix", the table without its "tb", the column.
+static QString indexName(const QString &table, const QString &column, const QString &what = {})
+{
+    const QString bare = table.startsWith(QLatin1String("tb"), Qt::CaseInsensitive) ? table.mid(2) : table;
+    return QStringLiteral("ix%1%2%3").arg(bare, column, what);
+}
+
+QString lengthIndexName(const NumberPlace &place)
+{
+    return indexName(place.table.section(QLatin1Char('.'), 1), place.column, QStringLiteral("Length"));
 }
 
 void indexStoredNumbers(platform::DatabaseDef &db)
@@ -54,13 +91,11 @@ void indexStoredNumbers(platform::DatabaseDef &db)
         const auto begins = [&](const QStringList &key) {
             return !key.isEmpty() && key.first().compare(place.column, Qt::CaseInsensitive) == 0;
         };
-        if (begins(table->primaryKey)
-            || std::any_of(table->indexes.cbegin(), table->indexes.cend(),
-                           [&](const platform::IndexDef &index) { return begins(index.columns); }))
-            continue;
-        // Named as the schema names its indexes: "ix", the table without its "tb", the column.
-        const QString bare = table->name.startsWith(QLatin1String("tb"), Qt::CaseInsensitive) ? table->name.mid(2) : table->name;
-        table->indexes << platform::IndexDef{QStringLiteral("ix%1%2").arg(bare, place.column), {place.column}};
+        if (!begins(table->primaryKey)
+            && std::none_of(table->indexes.cbegin(), table->indexes.cend(),
+                            [&](const platform::IndexDef &index) { return begins(index.columns) && !index.byLength; }))
+            table->indexes << platform::IndexDef{indexName(table->name, place.column), {place.column}};
+        table->indexes << platform::IndexDef{lengthIndexName(place), {place.column}, false, {}, {}, true};
     }
 }
 

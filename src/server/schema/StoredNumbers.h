@@ -23,12 +23,24 @@ const QList<StoredNumber> &storedNumbers();
 struct NumberPlace {
     QString table;  // "Database.table"
     QString column;
+    platform::ColType type = platform::ColType::Text;
+    int size = 0;  // of a text column; 0: any length
 };
 QList<NumberPlace> numberPlaces(const platform::DatabaseDef &db, const QStringList &columns);
 
+// The most digits a number followed by `suffix` has where `place` holds it
+// (at most 19, a whole number's), and the largest such number.
+int widestNumber(const NumberPlace &place, const QString &suffix);
+qint64 largestNumber(const NumberPlace &place, const QString &suffix);
+
+// The index by length (IndexDef::byLength) of a place's column, through
+// which its highest number is read.
+QString lengthIndexName(const NumberPlace &place);
+
 // Gives every column of `db` that numberPlaces finds an index that begins
 // with it, where neither the key nor another index does, so a number is
-// looked up without reading a whole table.
+// looked up without reading a whole table; and an index by its length, so
+// its highest number is read at that index's end.
 void indexStoredNumbers(platform::DatabaseDef &db);
 
 }  // namespace server::schemas

@@ -28,7 +28,7 @@ platform::DatabaseDef vestrel()
     // Version 23: the last-name indexes of the registrations and the charge keys keep the name as
     //             stored too, so that a count of a name's range reads the index alone.
     // Version 24: every column that holds a drawn number is indexed (server::schema).
-    platform::DatabaseDef db{QStringLiteral("Vestrel"), 24, {}, {}};
+    platform::DatabaseDef db{QStringLiteral("Vestrel"), 25, {}, {}};
 
     // Examination requests: one row per package registration of an
     // admission (IDNum, "WALKIN" for a walk-in, who is then told apart by
