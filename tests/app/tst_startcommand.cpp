@@ -62,26 +62,34 @@ QStringList filesIn(const QString &folder)
     return files;
 }
 
+// One entry under `root`, a link not followed: its path from `root`, owner,
+// group, mode, size and the times its content and its inode last changed
+// (a narrowed mode changes the last); "missing" when it cannot be read.
+QString stateLine(const QString &root, const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QDir(root).relativeFilePath(path) + QStringLiteral(" missing");
+    return QStringLiteral("%1 %2:%3 %4 %5 %6.%7 %8.%9")
+        .arg(QDir(root).relativeFilePath(path))
+        .arg(info.st_uid)
+        .arg(info.st_gid)
+        .arg(info.st_mode, 0, 8)
+        .arg(info.st_size)
+        .arg(info.st_mtim.tv_sec)
+        .arg(info.st_mtim.tv_nsec)
+        .arg(info.st_ctim.tv_sec)
+        .arg(info.st_ctim.tv_nsec);
+}
+
 // Each of filesIn(folder) with its owner, group, mode, size and the times
 // of its last change (of its content, and of its owner or mode): what a
 // start that refused may not change.
 QStringList stateOf(const QString &folder)
 {
     QStringList state;
-    for (const QString &file : filesIn(folder)) {
-        struct stat info {};
-        ::lstat(QFile::encodeName(QDir(folder).filePath(file)).constData(), &info);
-        state << QStringLiteral("%1 %2:%3 %4 %5 %6.%7 %8.%9")
-                     .arg(file)
-                     .arg(info.st_uid)
-                     .arg(info.st_gid)
-                     .arg(info.st_mode, 0, 8)
-                     .arg(info.st_size)
-                     .arg(info.st_mtim.tv_sec)
-                     .arg(info.st_mtim.tv_nsec)
-                     .arg(info.st_ctim.tv_sec)
-                     .arg(info.st_ctim.tv_nsec);
-    }
+    for (const QString &file : filesIn(folder))
+        state << stateLine(folder, QDir(folder).filePath(file));
     return state;
 }
 
@@ -1086,20 +1094,8 @@ QStringList listing(const QString &root)
     while (it.hasNext())
         paths << it.next();
     QStringList lines;
-    for (const QString &path : paths) {
-        struct stat info {};
-        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
-        lines << QStringLiteral("%1 %2:%3 %4 %5 %6.%7 %8.%9")
-                     .arg(QDir(root).relativeFilePath(path))
-                     .arg(info.st_uid)
-                     .arg(info.st_gid)
-                     .arg(info.st_mode, 0, 8)
-                     .arg(info.st_size)
-                     .arg(info.st_mtim.tv_sec)
-                     .arg(info.st_mtim.tv_nsec)
-                     .arg(info.st_ctim.tv_sec)
-                     .arg(info.st_ctim.tv_nsec);
-    }
+    for (const QString &path : paths)
+        lines << stateLine(root, path);
     lines.sort();
     return lines;
 }
