@@ -188,20 +188,6 @@ QString shellWord(const QString &path, const QString &shown)
     return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
-// How a message names a user or a group: by name, by number where the
-// system has no entry for it.
-QString userName(uid_t uid)
-{
-    const passwd *user = ::getpwuid(uid);
-    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
-}
-
-QString groupName(gid_t gid)
-{
-    const group *g = ::getgrgid(gid);
-    return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
-}
-
 // Whether the group `gid` may hold another user than `self`: a member
 // listed other than `self`, or another user whose primary group it is. A
 // group of the user alone (as systems that give each user a group of their
@@ -256,7 +242,7 @@ QStringList notTheUsersOwn(const QString &path)
     QStringList problems;
     auto permissions = [](const struct stat &info) {
         return QStringLiteral("permissions %1, owner %2, group %3")
-            .arg(QStringLiteral("%1").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')), userName(info.st_uid),
+            .arg(modeText(info.st_mode), userName(info.st_uid),
                  groupName(info.st_gid));
     };
     // `what` names the entry at `entry` ("the folder ~/.config of the settings file").

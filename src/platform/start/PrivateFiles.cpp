@@ -7,11 +7,29 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+QString userName(uid_t uid)
+{
+    const struct passwd *user = ::getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+}
+
+QString groupName(gid_t gid)
+{
+    const struct group *g = ::getgrgid(gid);
+    return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
+}
+
+QString modeText(mode_t mode)
+{
+    return QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0'));
+}
 
 namespace {
 
@@ -32,16 +50,13 @@ void narrow(const QString &path, mode_t mode, bool announce)
                      native.constData(), unsigned(info.st_mode & 07777), unsigned(mode));
 }
 
-QString userName(uid_t uid)
+// "the user NAME", or "the user with the number N" where the system has no
+// entry for it.
+QString theUser(uid_t uid)
 {
-    if (const struct passwd *entry = ::getpwuid(uid))
-        return QStringLiteral("the user %1").arg(QString::fromLocal8Bit(entry->pw_name));
+    if (::getpwuid(uid))
+        return QStringLiteral("the user %1").arg(userName(uid));
     return QStringLiteral("the user with the number %1").arg(uid);
-}
-
-QString modeText(mode_t mode)
-{
-    return QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0'));
 }
 
 // Why a folder that does not exist may not be made: the folder it would be
@@ -66,7 +81,7 @@ QString madeInOthersFolder(const QString &path)
         return {};
     return QStringLiteral("does not exist, and would be made in the folder %1, which belongs to %2 (permissions %3), "
                           "not to %4 running the client: a start makes nothing in another user's folder")
-        .arg(QDir::toNativeSeparators(part), userName(info.st_uid), modeText(info.st_mode), userName(::geteuid()));
+        .arg(QDir::toNativeSeparators(part), theUser(info.st_uid), modeText(info.st_mode), theUser(::geteuid()));
 }
 
 }  // namespace
@@ -110,7 +125,7 @@ QString privateFolderProblem(const QString &path)
     if (info.st_uid != ::geteuid())
         return QStringLiteral("belongs to %1 (permissions %2), not to %3 running the client: a start never narrows or "
                               "writes another user's folder")
-            .arg(userName(info.st_uid), modeText(info.st_mode), userName(::geteuid()));
+            .arg(theUser(info.st_uid), modeText(info.st_mode), theUser(::geteuid()));
     return {};
 }
 
@@ -121,7 +136,7 @@ QString othersFileProblem(const QString &path)
         return {};
     return QStringLiteral("belongs to %1 (permissions %2), not to %3 running the client: a start never narrows or "
                           "writes another user's file")
-        .arg(userName(info.st_uid), modeText(info.st_mode), userName(::geteuid()));
+        .arg(theUser(info.st_uid), modeText(info.st_mode), theUser(::geteuid()));
 }
 
 bool makePrivateFolder(const QString &path)

@@ -12,6 +12,12 @@ class QIODevice;
 // another user's is refused, never narrowed or written.
 namespace platform {
 
+// How a message names a user or a group: by name, by number where the
+// system has no entry for it; and a mode as four octal digits ("0755").
+QString userName(uid_t uid);
+QString groupName(gid_t gid);
+QString modeText(mode_t mode);
+
 // `info` holds what lstat() found at `path`: a link is followed, `info`
 // then describing what it leads to. Empty when it is no link or leads to
 // something; otherwise why not, to follow the path's name ("is a link that
