@@ -1094,8 +1094,16 @@ bool frmRegistration::SaveData()
             db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient"), visit(visitNumber));
             transaction.commit();
         }
-    } catch (const std::exception &) {
-        msgBox(QStringLiteral("An error has occured during the registry. Please click on REGISTER to try again."),
+    } catch (const std::exception &e) {
+        // A link that broke, or a server out of reach, is said in its own
+        // words (nothing was stored, save again); any other failure in the
+        // window's.
+        const auto *failure = dynamic_cast<const platform::DbError *>(&e);
+        const bool linkDown = failure
+                              && (failure->kind() == platform::DbError::Kind::ConnectionLost
+                                  || failure->kind() == platform::DbError::Kind::Unreachable);
+        msgBox(linkDown ? failure->message()
+                        : QStringLiteral("An error has occured during the registry. Please click on REGISTER to try again."),
                MsgButtons::OK, MsgIcon::Critical, kNotification);
         return false;
     }

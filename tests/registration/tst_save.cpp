@@ -403,12 +403,20 @@ TEST_F(SaveTest, ARefusedSaveLeavesTheWindowOpenAndTheDatabaseUnchanged)
         QString message;
         QStringList drawn;
     };
+    // A broken link is said in its own words: nothing stored, save again.
+    const QString lost = QStringLiteral("The connection to the database server broke (the server may have been restarted); "
+                                        "it is opened again at the next search or save. Nothing of this step was stored: "
+                                        "try again.");
+    const Procedures::Body linkLost = [lost](Database &, const QVariantList &) -> Recordset {
+        throw DbError(lost, QString(), DbError::Kind::ConnectionLost);
+    };
     const QString registry = QStringLiteral("An error has occured during the registry. Please click on REGISTER to try again.");
     const QList<Case> cases = {
         {"no hospital number", kDrawHosp, nullNumber, true, "Unable to assign a new hospnum", {}},
         {"no visit number", kDrawOpd, nullNumber, true, "Unable to assign a new OPD Number", {kDrawHosp}},
         {"empty box of a patient in the file", {}, {}, false, "Cant register patient. ", {}},
         {"visit statement refused", kSaveVisit, refused, true, registry, {kDrawHosp, kDrawOpd}},
+        {"link lost inside the save", kSaveVisit, linkLost, true, lost, {kDrawHosp, kDrawOpd}},
     };
     const auto count = [this](const char *table) {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.%1").arg(QLatin1String(table))).toInt();
