@@ -181,11 +181,16 @@ QSqlQuery &Database::failed(const QSqlError &error, const QString &sql, const QV
     throw linkLost(sql, error.text());
 }
 
-void Database::reopen()
+void Database::closeLink()
 {
     m_statements.clear();
     m_dialect->forgetNativeStatements();
     m_handle.close();
+}
+
+void Database::reopen()
+{
+    closeLink();
     if (!m_handle.open()) {
         throw DbError(QStringLiteral("The database server cannot be reached (%1): it may be stopped or restarting, "
                                      "or the network is down. Nothing was stored; the window keeps what was entered. "
@@ -202,9 +207,7 @@ void Database::endLostTransaction()
 {
     m_linkLost = false;
     m_rollbackOnly = false;
-    m_statements.clear();
-    m_dialect->forgetNativeStatements();
-    m_handle.close();
+    closeLink();
 }
 
 namespace {

@@ -93,6 +93,8 @@ private:
     // broke in refuses each of its steps until it ends (refuseOnLostLink),
     // and its end closes the link (endLostTransaction).
     void reopen();
+    // Closes the link with every statement kept on it.
+    void closeLink();
     void refuseOnLostLink(const QString &sql) const;
     void endLostTransaction();
     // The refusal of a step as the broken link it met (`detail`: the

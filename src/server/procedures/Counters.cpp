@@ -122,15 +122,26 @@ qint64 highestStored(platform::Database &db, const QList<Place> &places, const Q
 
 // The refusal of a draw whose next number does not fit where it is stored:
 // the narrowest place, or the counter itself.
+// The place whose column holds the smallest largest number of the
+// counter's form, and that number; no place and a counter's largest when
+// the counter's numbers are stored nowhere.
+struct Narrowest {
+    const Place *place = nullptr;
+    qint64 largest = std::numeric_limits<qint64>::max();
+};
+
+Narrowest narrowestOf(const QList<Place> &places, const QString &suffix)
+{
+    Narrowest narrowest;
+    for (const Place &place : places)
+        if (const qint64 largest = server::schemas::largestNumber(place, suffix); largest < narrowest.largest)
+            narrowest = {&place, largest};
+    return narrowest;
+}
+
 platform::DbError doesNotFit(const QString &counter, const QList<Place> &places, const QString &suffix, qint64 current)
 {
-    const Place *narrowest = nullptr;
-    qint64 largest = std::numeric_limits<qint64>::max();
-    for (const Place &place : places)
-        if (server::schemas::largestNumber(place, suffix) < largest) {
-            largest = server::schemas::largestNumber(place, suffix);
-            narrowest = &place;
-        }
+    const auto [narrowest, largest] = narrowestOf(places, suffix);
     constexpr qint64 kLargestCounter = std::numeric_limits<qint64>::max();
     const QString next = current < kLargestCounter ? QString::number(current + 1) : QStringLiteral("past %1").arg(kLargestCounter);
     const QString where =
@@ -152,9 +163,7 @@ qint64 drawUnusedNumber(platform::Database &db, const QString &counter)
     const QList<Place> &places = placesOfCounter(counter);
     const server::schemas::StoredNumber *form = storedNumber(counter);
     const QString suffix = form ? form->suffix : QString();
-    qint64 largest = std::numeric_limits<qint64>::max();
-    for (const Place &place : places)
-        largest = qMin(largest, server::schemas::largestNumber(place, suffix));
+    const qint64 largest = narrowestOf(places, suffix).largest;
     // Each draw that meets a stored number moves the counter to the highest
     // stored one, so a counter far behind costs one search, not one draw per
     // number it is behind; numbers written in other forms are passed one by
