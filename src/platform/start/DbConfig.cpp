@@ -802,16 +802,21 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
             c.dataDir = v[kData];
         // A connection string pasted into one setting ("host=db port=5432
         // password=...") would be taken whole as the server's name, and
-        // printed with every message of the link.
+        // printed with every message of the link. A database's name may
+        // hold a blank (in double quotes in the file), not a "=".
         for (const SettingKey k : {kHost, kName}) {
-            static const QRegularExpression apart(QStringLiteral("[\\s=\\p{Cc}\\p{Cf}]"),
-                                                  QRegularExpression::UseUnicodePropertiesOption);
-            if (!v[k].isEmpty() && v[k].contains(apart))
-                problems << QStringLiteral("The setting %1 holds a blank, a \"=\" or a control character, which no %2 "
-                                           "holds (a connection string pasted into one setting?): give the %2 alone, the port, name and user as "
-                                           "settings of their own, and the password in a password file.")
-                                .arg(s.named(k, v[k]), k == kHost ? QStringLiteral("server's name or address")
-                                                                  : QStringLiteral("database's name"));
+            static const QRegularExpression hostApart(QStringLiteral("[\\s=\\p{Cc}\\p{Cf}]"),
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+            static const QRegularExpression nameApart(QStringLiteral("[=\\p{Cc}\\p{Cf}]"),
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+            if (!v[k].isEmpty() && v[k].contains(k == kHost ? hostApart : nameApart))
+                problems << QStringLiteral("The setting %1 holds %2, which no %3 holds (a connection string pasted into "
+                                           "one setting?): give the %3 alone, the port, name and user as settings of "
+                                           "their own, and the password in a password file.")
+                                .arg(s.named(k, v[k]),
+                                     k == kHost ? QStringLiteral("a blank, a \"=\" or a control character")
+                                                : QStringLiteral("a \"=\" or a control character"),
+                                     k == kHost ? QStringLiteral("server's name or address") : QStringLiteral("database's name"));
         }
         if (!v[kHost].isEmpty())
             c.host = v[kHost];
