@@ -343,7 +343,7 @@ static QString othersWriteProblem(const QString &path, const struct stat *existi
         if (existing->st_uid == self)
             return {};
         return QStringLiteral("it belongs to %1 (permissions %2), not to %3 running the client: a file of another user is "
-                              "never replaced. Name a file of your own")
+                              "never replaced. Name a file of your own.")
             .arg(theUser(existing->st_uid), modeText(existing->st_mode), theUser(self));
     }
     struct stat info {};
@@ -352,7 +352,7 @@ static QString othersWriteProblem(const QString &path, const struct stat *existi
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || info.st_uid == self || info.st_uid == 0)
         return {};  // a folder that cannot be written is said by the write
     return QStringLiteral("it would be made in the folder %1, which belongs to %2 (permissions %3), not to %4 running "
-                          "the client: no file is made in another user's folder. Name a folder of your own")
+                          "the client: no file is made in another user's folder. Name a folder of your own.")
         .arg(QDir::toNativeSeparators(folder), theUser(info.st_uid), modeText(info.st_mode), theUser(self));
 }
 
