@@ -112,9 +112,10 @@ QString problemOf(const QString &name)
                                    .arg(east < 0 ? QLatin1Char('-') : QLatin1Char('+'))
                                    .arg(std::abs(east) / 3600, 2, 10, QLatin1Char('0'))
                                    .arg(std::abs(east) / 60 % 60, 2, 10, QLatin1Char('0'));
-        QString advice = QStringLiteral("is an offset from UTC, which the client reads as east of UTC and the C library "
-                                        "and the database server as west of it: name the clinic's zone as Region/City "
-                                        "(Asia/Manila, America/New_York), which keeps its daylight saving as well");
+        QString advice = QStringLiteral("is an offset from UTC, which the client and the database server do not read "
+                                        "alike (some read it east of UTC, others west of it, as POSIX writes it): name "
+                                        "the clinic's zone as Region/City (Asia/Manila, America/New_York), which keeps "
+                                        "its daylight saving as well");
         const int hours = east / 3600;
         if (east % 3600 != 0 || hours > 14 || hours < -12)
             return advice + QStringLiteral("; the zone database has no fixed zone for %1.").arg(offset);
