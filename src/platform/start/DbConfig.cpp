@@ -1,7 +1,6 @@
 #include "platform/start/DbConfig.h"
 
 #include <QDir>
-#include <QTimeZone>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -23,6 +22,7 @@
 #include "platform/start/CommandLine.h"
 #include "platform/start/PrivateFiles.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/TimeZones.h"
 
 namespace platform {
 
@@ -841,12 +841,11 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
             c.sslRootCert = v[kSslRootCert];
         if (!v[kTimeZone].isEmpty()) {
             const QString zone = v[kTimeZone].trimmed();
-            if (QTimeZone::isTimeZoneIdAvailable(zone.toUtf8()))
+            const QString problem = zones::problemOf(zone);
+            if (problem.isEmpty())
                 c.timeZone = zone;
             else
-                problems << QStringLiteral("The setting %1 is not a time zone: name the clinic's zone as Region/City "
-                                           "(Asia/Manila, America/New_York), or leave it out to take the workstation's own.")
-                                .arg(s.named(kTimeZone, v[kTimeZone]));
+                problems << QStringLiteral("The setting %1 %2").arg(s.named(kTimeZone, v[kTimeZone]), problem);
         }
         for (const SettingKey k : kServerSettings)
             if (!v[k].isEmpty())

@@ -61,14 +61,13 @@ Recordset checkAdmittedToday(Database &db, const QVariantList &args)
     const QDateTime day = parseClientDateTime(trimmedArg(args, 1));
     if (!day.isValid())
         throw DbError(QStringLiteral("'%1' is not a date.").arg(platform::argText(args, 1)));
-    const QDateTime from(day.date(), QTime(0, 0));
     return db.query(QStringLiteral("SELECT %1 AS PatientsName, V.IDNum, V.AdmDate, V.OPDStatus "
                                    "FROM Patient_Data.tbOutPatient V "
                                    "LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = V.HospNum "
                                    "WHERE V.HospNum = ? AND V.AdmDate >= ? AND V.AdmDate < ? "
                                    "ORDER BY V.AdmDate DESC, V.IDNum DESC")
                         .arg(QLatin1String(kPatientsName)),
-                    {hospNum, from, from.addDays(1)});
+                    {hospNum, day.date().startOfDay(), day.date().addDays(1).startOfDay()});
 }
 
 // (hospital number): the patient's master record. Province is the town and
@@ -98,7 +97,7 @@ Recordset updateMaster(Database &db, const QVariantList &args)
         const QDateTime parsed = parseClientDateTime(text);
         if (!parsed.isValid())
             throw DbError(QStringLiteral("The birth date '%1' is not a date: nothing was stored.").arg(text));
-        birthDate = QDateTime(parsed.date(), QTime(0, 0));
+        birthDate = parsed.date().startOfDay();
     }
     const QVariant age = optionalInt(args, 10, "age");
     requireVisitOf(db, idNum, hospNum);
