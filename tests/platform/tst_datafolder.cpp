@@ -868,10 +868,11 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsWhereAndHowTheSiteStoresI
         GTEST_SKIP() << "SQLite has none of them";
     TestDatabase t{GetParam()};
     platform::Database &db = t.db();
-    QTemporaryDir disk;
-    ASSERT_TRUE(disk.isValid());
+    // A tablespace of the server's own folder (the test may make none the
+    // server's user may write).
     const QString space = "site_disk_" + t.config().database.toLower();
-    db.exec(QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(space, disk.path().replace("'", "''")));
+    db.exec("SET allow_in_place_tablespaces = true");
+    db.exec(QStringLiteral("CREATE TABLESPACE %1 LOCATION ''").arg(space));
     const QString pe = "vestrel.tbvestrelphysicalexam";
     for (const char *sql : {"ALTER TABLE %1 SET TABLESPACE %2", "CREATE INDEX site_pe_name ON %1 (lastname) TABLESPACE %2",
                             "COMMENT ON INDEX vestrel.site_pe_name IS 'the desk''s searches'",
