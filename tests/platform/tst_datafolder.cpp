@@ -720,7 +720,8 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
 
 // The owning role held to a site's policies by FORCE ROW LEVEL SECURITY,
 // by one hiding class A examinations from it or by policies for a clerks'
-// role alone, sees every row at the upgrade: a text longer than the column
+// role alone, sees every row at the upgrade, and so does a member of it
+// (the owning role as a group role) that starts the upgrade: a text longer than the column
 // made anew holds, in a row hidden from it, is named and the start refused
 // with nothing changed; once it is shortened, every row is carried, and the
 // owner is held to the policies again.
@@ -731,16 +732,36 @@ TEST_P(DataFolderTest, AnUpgradeByAnOwnerHeldToTheSitesPoliciesSeesEveryRow)
     struct Case {
         const char *how;
         const char *policy;  // %1 the table, %2 the owner, %3 a clerks' role
+        bool byMember = false;
     };
     const Case cases[] = {
         {"a policy hides class A from the owner", "CREATE POLICY site_no_a ON %1 TO %2 USING (class IS DISTINCT FROM 'A')"},
         {"policies for a clerks' role alone", "CREATE POLICY site_clerks ON %1 TO %3 USING (true)"},
+        {"a member of the owning role, held to its policy, starts",
+         "CREATE POLICY site_no_a ON %1 TO %2 USING (class IS DISTINCT FROM 'A')", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
         TestDatabase t{GetParam()};
         OwningRole owner{t};
         SiteRole clerk{t, "site_clerk_"};
+        SiteRole member{t, "site_member_"};
+        t.db().exec(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD 'member-pass-1'").arg(member.name));
+        t.db().exec(QStringLiteral("GRANT %1 TO %2").arg(owner.name(), member.name));
+        platform::DbConfig starting = owner.config();
+        if (c.byMember) {
+            starting.user = member.name;
+            starting.password = QStringLiteral("member-pass-1");
+        }
+        auto start = [&]() -> QString {
+            t.db().exec("UPDATE Vestrel.tbSchemaVersion SET Version = 19");
+            try {
+                server::openDatabase(starting);
+            } catch (const DbError &e) {
+                return e.message();
+            }
+            return {};
+        };
         platform::Database &db = t.db();
         db.exec("ALTER TABLE vestrel.tbvestrelphysicalexam ALTER COLUMN class TYPE VARCHAR(3)");
         // Written as the site's psql would: the program's bound values are
@@ -763,7 +784,7 @@ TEST_P(DataFolderTest, AnUpgradeByAnOwnerHeldToTheSitesPoliciesSeesEveryRow)
         const QString everyRow = allRows();
         ASSERT_TRUE(everyRow.contains("A2:A-2,A3:A,B1:B")) << everyRow.toStdString();
 
-        const QString refused = startAsTheOwner(t, owner);
+        const QString refused = start();
         EXPECT_TRUE(refused.contains("column Class then holds up to 1 character, as the program defines it (it held up to 3 "
                                      "characters, as character varying(3)), and 1 row holds a longer text there: IDNum 'A2', "
                                      "TransNum '' ('A-2')"))
@@ -775,7 +796,7 @@ TEST_P(DataFolderTest, AnUpgradeByAnOwnerHeldToTheSitesPoliciesSeesEveryRow)
 
         t.db().exec("UPDATE Vestrel.tbVestrelPhysicalExam SET Class = 'A' WHERE IDNum = 'A2'");
         const QString shortened = allRows();
-        EXPECT_EQ(startAsTheOwner(t, owner).toStdString(), "");
+        EXPECT_EQ(start().toStdString(), "");
         EXPECT_EQ(t.db().scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), server::schemas::vestrel().version);
         EXPECT_EQ(allRows().toStdString(), shortened.toStdString());
         EXPECT_TRUE(t.db().scalar(forced).toBool());
