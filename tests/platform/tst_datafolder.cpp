@@ -806,6 +806,43 @@ TEST_P(DataFolderTest, AnUpgradeByAnOwnerHeldToTheSitesPoliciesSeesEveryRow)
     }
 }
 
+// A read the site's policies would still filter once the upgrade has
+// freed the owner of them (a role that does not own the table, held to a
+// policy hiding the X-ray lines) is refused rather than filtered, however
+// the upgrade frees its reads: it reads every row or none.
+TEST_P(DataFolderTest, AReadThePoliciesWouldStillFilterIsRefusedNotFiltered)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite has no row-level security";
+    TestDatabase t{GetParam()};
+    SiteRole reader{t, "site_reader_"};
+    for (const QString &sql : {"ALTER ROLE %1 LOGIN PASSWORD 'reader-pass-1'", "GRANT USAGE ON SCHEMA vestrel TO %1",
+                               "GRANT SELECT ON vestrel.tbvestrelcharges TO %1",
+                               "ALTER TABLE vestrel.tbvestrelcharges ENABLE ROW LEVEL SECURITY",
+                               "CREATE POLICY site_no_xray ON vestrel.tbvestrelcharges TO %1 USING (itemid <> 'XR01')"})
+        t.db().exec(QString(sql).arg(reader.name));
+    const QString lines = "SELECT COUNT(*) FROM Vestrel.tbVestrelCharges";
+    const int all = t.db().scalar(lines).toInt();
+    platform::DbConfig config = t.config();
+    config.user = reader.name;
+    config.password = "reader-pass-1";
+    auto db = platform::Database::open(config, server::databaseNames());
+    ASSERT_LT(db->scalar(lines).toInt(), all) << "the policy holds the reader";
+    const QList<std::function<void()>> frees = {
+        [&] { db->dialect().readEveryRow(*db, "Vestrel", "tbVestrelCharges"); },
+        [&] { db->dialect().readEveryRowOf(*db, {"Vestrel.tbVestrelCharges"}); },
+    };
+    for (const auto &free : frees) {
+        platform::Transaction tx(*db);
+        free();
+        try {
+            EXPECT_EQ(db->scalar(lines).toInt(), all) << "a read of some rows";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains("row-level security")) << e.message().toStdString();
+        }
+    }
+}
+
 // A site's trigger or rule that keeps some of the charge keys an upgrade
 // derives out of their table (the X-ray lines') refuses the start, naming
 // the table and how many rows it took, with nothing changed; without it,
