@@ -306,7 +306,9 @@ TEST_P(CountersTest, ACounterWhoseNextNumberDoesNotFitRefusesTheSaveNamingIt)
             c.save();
             ADD_FAILURE() << "saved";
         } catch (const platform::DbError &e) {
+            // The column named, at the 64-bit largest too.
             for (const QString &words : {QStringLiteral("the counter \"%1\"").arg(counter), QStringLiteral("up to %1.").arg(c.largest),
+                                         QStringLiteral("its numbers are stored in "),
                                          QStringLiteral("The database's owner sets the counter back"),
                                          QStringLiteral("Nothing was stored.")})
                 EXPECT_TRUE(e.message().contains(words)) << e.message().toStdString();
