@@ -18,6 +18,7 @@
 #include "platform/db/StoredTable.h"
 #include "server/Schema.h"
 #include "server/Server.h"
+#include "support/OwningRole.h"
 #include "support/TestDatabase.h"
 
 namespace tst_datafolder {
@@ -463,6 +464,11 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
     db.exec(R"(INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum, SiteVisits, "Site Note") )"
             "VALUES ('A1', '', '100002x', 3, ?)",
             {longNote});
+    // The identity's next value stored already, set over it: the counter
+    // goes on after it.
+    if (!sqlite())
+        db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum, SiteId) OVERRIDING SYSTEM VALUE "
+                "VALUES ('A0', '', '100002', 2)");
     auto siteColumns = [&] {
         QStringList out;
         for (const auto &c : t.db().dialect().storedColumns(t.db(), "Vestrel", pe))
@@ -500,73 +506,10 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesColumnsTriggersAn
     EXPECT_EQ(t.db().scalar("SELECT SiteHospKey FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toString(), "H7-k");
     EXPECT_EQ(t.db().scalar("SELECT Visits FROM Vestrel.tbSiteAudit WHERE IDNum = 'A2'").toInt(), 1) << "the trigger fired";
     if (!sqlite()) {
-        EXPECT_EQ(t.db().scalar("SELECT SiteSeq FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toInt(), 2);
-        EXPECT_EQ(t.db().scalar("SELECT SiteId FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toInt(), 2);
+        EXPECT_EQ(t.db().scalar("SELECT SiteSeq FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toInt(), 3);
+        EXPECT_EQ(t.db().scalar("SELECT SiteId FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'A2'").toInt(), 3);
     }
 }
-
-// An ordinary role (neither a superuser nor one that bypasses row-level
-// security) that owns the test's database, its schemas and everything in
-// them, as README.md's setup makes the owning role: a site's policies hold
-// its start as they hold a site's owner. Everything goes back to the test's
-// role when it ends.
-class OwningRole {
-public:
-    explicit OwningRole(TestDatabase &t) : m_t(t), m_name(QStringLiteral("site_owner_%1").arg(t.config().database.toLower()))
-    {
-        t.db().exec(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOBYPASSRLS PASSWORD '%2'").arg(m_name, kPassword));
-    }
-    // Hands it what the test's role made so far.
-    void takeOver()
-    {
-        platform::Database &db = m_t.db();
-        const TestDatabase &t = m_t;
-        db.exec(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(t.config().database, m_name));
-        const QString schemas = server::databaseNames().join(',');
-        const platform::Recordset owned = db.query(QStringLiteral(R"(
-SELECT format('ALTER SCHEMA %I OWNER TO %I', nspname, CAST(? AS text)), 0 FROM pg_namespace
-WHERE nspname = ANY (string_to_array(lower(?), ','))
-UNION ALL
-SELECT format('ALTER %s %I.%I OWNER TO %I', CASE c.relkind WHEN 'S' THEN 'SEQUENCE' WHEN 'v' THEN 'VIEW' ELSE 'TABLE' END,
-              n.nspname, c.relname, CAST(? AS text)), 1
-FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-WHERE n.nspname = ANY (string_to_array(lower(?), ',')) AND c.relkind IN ('r', 'p', 'v', 'S')
-  AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = CAST('pg_class' AS regclass) AND d.objid = c.oid
-                  AND d.deptype IN ('a', 'i'))
-UNION ALL
-SELECT format('ALTER ROUTINE %s OWNER TO %I', CAST(p.oid AS regprocedure), CAST(? AS text)), 2
-FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ANY (string_to_array(lower(?), ','))
-UNION ALL
-SELECT format('ALTER PUBLICATION %I OWNER TO %I', pubname, CAST(? AS text)), 3 FROM pg_publication
-ORDER BY 2, 1)"),
-                                                   {m_name, schemas, m_name, schemas, m_name, schemas, m_name});
-        for (int i = 0; i < owned.recordCount(); ++i)
-            db.exec(owned.at(i, 0).toString());
-    }
-    ~OwningRole()
-    {
-        try {
-            m_t.db().exec(QStringLiteral("REASSIGN OWNED BY %1 TO CURRENT_USER").arg(m_name));
-            m_t.db().exec(QStringLiteral("DROP OWNED BY %1").arg(m_name));
-            m_t.db().exec(QStringLiteral("DROP ROLE %1").arg(m_name));
-        } catch (const DbError &e) {
-            ADD_FAILURE() << e.message().toStdString();
-        }
-    }
-    const QString &name() const { return m_name; }
-    DbConfig config() const
-    {
-        DbConfig config = m_t.config();
-        config.user = m_name;
-        config.password = kPassword;
-        return config;
-    }
-
-private:
-    static inline const QString kPassword = QStringLiteral("owner-pass-1");
-    TestDatabase &m_t;
-    QString m_name;
-};
 
 // A role of the test's own, dropped with what it was given at the end.
 struct SiteRole {
@@ -777,7 +720,8 @@ TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsTheSitesRestrictionsAndSe
 
 // The owning role held to a site's policies by FORCE ROW LEVEL SECURITY,
 // by one hiding class A examinations from it or by policies for a clerks'
-// role alone, sees every row at the upgrade: a text longer than the column
+// role alone, sees every row at the upgrade, and so does a member of it
+// (the owning role as a group role) that starts the upgrade: a text longer than the column
 // made anew holds, in a row hidden from it, is named and the start refused
 // with nothing changed; once it is shortened, every row is carried, and the
 // owner is held to the policies again.
@@ -788,16 +732,36 @@ TEST_P(DataFolderTest, AnUpgradeByAnOwnerHeldToTheSitesPoliciesSeesEveryRow)
     struct Case {
         const char *how;
         const char *policy;  // %1 the table, %2 the owner, %3 a clerks' role
+        bool byMember = false;
     };
     const Case cases[] = {
         {"a policy hides class A from the owner", "CREATE POLICY site_no_a ON %1 TO %2 USING (class IS DISTINCT FROM 'A')"},
         {"policies for a clerks' role alone", "CREATE POLICY site_clerks ON %1 TO %3 USING (true)"},
+        {"a member of the owning role, held to its policy, starts",
+         "CREATE POLICY site_no_a ON %1 TO %2 USING (class IS DISTINCT FROM 'A')", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
         TestDatabase t{GetParam()};
         OwningRole owner{t};
         SiteRole clerk{t, "site_clerk_"};
+        SiteRole member{t, "site_member_"};
+        t.db().exec(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD 'member-pass-1'").arg(member.name));
+        t.db().exec(QStringLiteral("GRANT %1 TO %2").arg(owner.name(), member.name));
+        platform::DbConfig starting = owner.config();
+        if (c.byMember) {
+            starting.user = member.name;
+            starting.password = QStringLiteral("member-pass-1");
+        }
+        auto start = [&]() -> QString {
+            t.db().exec("UPDATE Vestrel.tbSchemaVersion SET Version = 19");
+            try {
+                server::openDatabase(starting);
+            } catch (const DbError &e) {
+                return e.message();
+            }
+            return {};
+        };
         platform::Database &db = t.db();
         db.exec("ALTER TABLE vestrel.tbvestrelphysicalexam ALTER COLUMN class TYPE VARCHAR(3)");
         // Written as the site's psql would: the program's bound values are
@@ -820,7 +784,7 @@ TEST_P(DataFolderTest, AnUpgradeByAnOwnerHeldToTheSitesPoliciesSeesEveryRow)
         const QString everyRow = allRows();
         ASSERT_TRUE(everyRow.contains("A2:A-2,A3:A,B1:B")) << everyRow.toStdString();
 
-        const QString refused = startAsTheOwner(t, owner);
+        const QString refused = start();
         EXPECT_TRUE(refused.contains("column Class then holds up to 1 character, as the program defines it (it held up to 3 "
                                      "characters, as character varying(3)), and 1 row holds a longer text there: IDNum 'A2', "
                                      "TransNum '' ('A-2')"))
@@ -832,13 +796,222 @@ TEST_P(DataFolderTest, AnUpgradeByAnOwnerHeldToTheSitesPoliciesSeesEveryRow)
 
         t.db().exec("UPDATE Vestrel.tbVestrelPhysicalExam SET Class = 'A' WHERE IDNum = 'A2'");
         const QString shortened = allRows();
-        EXPECT_EQ(startAsTheOwner(t, owner).toStdString(), "");
+        EXPECT_EQ(start().toStdString(), "");
         EXPECT_EQ(t.db().scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), server::schemas::vestrel().version);
         EXPECT_EQ(allRows().toStdString(), shortened.toStdString());
         EXPECT_TRUE(t.db().scalar(forced).toBool());
         auto asOwner = platform::Database::open(owner.config(), server::databaseNames());
         EXPECT_LT(asOwner->scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam").toInt(), shortened.count(',') + 1)
             << "the policies hold the owner again";
+    }
+}
+
+// A read the site's policies would still filter once the upgrade has
+// freed the owner of them (a role that does not own the table, held to a
+// policy hiding the X-ray lines) is refused rather than filtered, however
+// the upgrade frees its reads: it reads every row or none.
+TEST_P(DataFolderTest, AReadThePoliciesWouldStillFilterIsRefusedNotFiltered)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite has no row-level security";
+    TestDatabase t{GetParam()};
+    SiteRole reader{t, "site_reader_"};
+    for (const QString &sql : {"ALTER ROLE %1 LOGIN PASSWORD 'reader-pass-1'", "GRANT USAGE ON SCHEMA vestrel TO %1",
+                               "GRANT SELECT ON vestrel.tbvestrelcharges TO %1",
+                               "ALTER TABLE vestrel.tbvestrelcharges ENABLE ROW LEVEL SECURITY",
+                               "CREATE POLICY site_no_xray ON vestrel.tbvestrelcharges TO %1 USING (itemid <> 'XR01')"})
+        t.db().exec(QString(sql).arg(reader.name));
+    const QString lines = "SELECT COUNT(*) FROM Vestrel.tbVestrelCharges";
+    const int all = t.db().scalar(lines).toInt();
+    platform::DbConfig config = t.config();
+    config.user = reader.name;
+    config.password = "reader-pass-1";
+    auto db = platform::Database::open(config, server::databaseNames());
+    ASSERT_LT(db->scalar(lines).toInt(), all) << "the policy holds the reader";
+    const QList<std::function<void()>> frees = {
+        [&] { db->dialect().readEveryRow(*db, "Vestrel", "tbVestrelCharges"); },
+        [&] { db->dialect().readEveryRowOf(*db, {"Vestrel.tbVestrelCharges"}); },
+    };
+    for (const auto &free : frees) {
+        platform::Transaction tx(*db);
+        free();
+        try {
+            EXPECT_EQ(db->scalar(lines).toInt(), all) << "a read of some rows";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains("row-level security")) << e.message().toStdString();
+        }
+    }
+}
+
+// A site's trigger or rule that keeps some of the charge keys an upgrade
+// derives out of their table (the X-ray lines') refuses the start, naming
+// the table and how many rows it took, with nothing changed; without it,
+// the next start derives every key.
+TEST_P(DataFolderTest, ADerivedTableThatKeepsRowsOutRefusesTheUpgradeWithNothingChanged)
+{
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+    const QString keyCount = "SELECT COUNT(*) FROM Vestrel.tbVestrelChargeKey";
+    const int keys = db.scalar(keyCount).toInt();
+    const int xray = db.scalar(keyCount + " WHERE ItemID = 'XR01'").toInt();
+    ASSERT_GT(xray, 0);
+    const QString dropped = sqlite() ? "DROP TRIGGER Vestrel.trSiteNoXray" : "DROP RULE site_no_xray ON vestrel.tbvestrelchargekey";
+    db.exec(sqlite() ? "CREATE TRIGGER Vestrel.trSiteNoXray AFTER INSERT ON tbVestrelChargeKey FOR EACH ROW WHEN NEW.ItemID = "
+                       "'XR01' BEGIN DELETE FROM tbVestrelChargeKey WHERE ChargeID = NEW.ChargeID; END"
+                     : "CREATE RULE site_no_xray AS ON INSERT TO vestrel.tbvestrelchargekey WHERE NEW.itemid = 'XR01' "
+                       "DO INSTEAD NOTHING");
+    db.exec("UPDATE Vestrel.tbSchemaVersion SET Version = 19");
+    t.close();
+    const QString message = refusal(t.config());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The upgrade must fill the table Vestrel.tbVestrelChargeKey again from the rows "
+                                                  "it is made of, and %1 of the %2 rows made were stored in it")
+                                       .arg(keys - xray)
+                                       .arg(keys)))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith("\n\nNothing was changed.")) << message.toStdString();
+    {
+        auto unchanged = platform::Database::open(t.config(), server::databaseNames());
+        EXPECT_EQ(unchanged->scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), 19);
+        EXPECT_EQ(unchanged->scalar(keyCount).toInt(), keys);
+        unchanged->exec(dropped);
+    }
+    t.open();
+    EXPECT_EQ(t.db().scalar(keyCount).toInt(), keys);
+}
+
+// A copy into the table made anew that loses rows (a rule an event
+// trigger puts on the new table drops the class A examinations) keeps the
+// old table and refuses the start, nothing changed.
+TEST_P(DataFolderTest, ACopyThatLosesRowsKeepsTheTableAndRefusesTheStart)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite has no event triggers";
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+    db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum, Class) VALUES ('A1', '', '100002', 'A'), "
+            "('B1', '', '100002', 'B')");
+    db.exec("CREATE FUNCTION vestrel.site_drop_class_a() RETURNS event_trigger LANGUAGE plpgsql AS $$ DECLARE o record; BEGIN "
+            "FOR o IN SELECT * FROM pg_event_trigger_ddl_commands() LOOP "
+            "IF o.object_identity = 'vestrel.tbvestrelphysicalexam_rebuilt' THEN EXECUTE format('CREATE RULE site_drop_a AS "
+            "ON INSERT TO %s WHERE NEW.class = ''A'' DO INSTEAD NOTHING', o.object_identity); END IF; END LOOP; END $$");
+    db.exec("CREATE EVENT TRIGGER site_drop_class_a ON ddl_command_end WHEN TAG IN ('CREATE TABLE') "
+            "EXECUTE FUNCTION vestrel.site_drop_class_a()");
+    const QString rows = "SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam";
+    const int held = db.scalar(rows).toInt();
+    const int classA = db.scalar(rows + " WHERE Class = 'A'").toInt();
+    const QString oid = "SELECT CAST(CAST('vestrel.tbvestrelphysicalexam' AS regclass) AS oid)";
+    const QString table = db.scalar(oid).toString();
+    db.exec("UPDATE Vestrel.tbSchemaVersion SET Version = 19");
+    t.close();
+    const QString message = refusal(t.config());
+    EXPECT_TRUE(message.contains(QStringLiteral("The upgrade must make the table Vestrel.tbVestrelPhysicalExam anew, and the copy "
+                                                "of its rows into the new table took %1 of the %2 rows it holds; the table was "
+                                                "kept as it was, so that no row is lost.")
+                                     .arg(held - classA)
+                                     .arg(held)))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith("\n\nNothing was changed.")) << message.toStdString();
+    auto unchanged = platform::Database::open(t.config(), server::databaseNames());
+    EXPECT_EQ(unchanged->scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), 19);
+    EXPECT_EQ(unchanged->scalar(rows).toInt(), held);
+    EXPECT_EQ(unchanged->scalar(oid).toString(), table) << "the same table";
+}
+
+// Where and how the site stores a table an upgrade makes anew stays: its
+// tablespace and a site index's, UNLOGGED, a column's compression, and the
+// comments on a site index and on extended statistics. Nothing to say.
+TEST_P(DataFolderTest, AnUpgradeThatRebuildsATableKeepsWhereAndHowTheSiteStoresIt)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite has none of them";
+    TestDatabase t{GetParam()};
+    platform::Database &db = t.db();
+    // A tablespace of the server's own folder (the test may make none the
+    // server's user may write).
+    const QString space = "site_disk_" + t.config().database.toLower();
+    db.exec("SET allow_in_place_tablespaces = true");
+    db.exec(QStringLiteral("CREATE TABLESPACE %1 LOCATION ''").arg(space));
+    const QString pe = "vestrel.tbvestrelphysicalexam";
+    for (const char *sql : {"ALTER TABLE %1 SET TABLESPACE %2", "CREATE INDEX site_pe_name ON %1 (lastname) TABLESPACE %2",
+                            "COMMENT ON INDEX vestrel.site_pe_name IS 'the desk''s searches'",
+                            "CREATE STATISTICS vestrel.site_pe_stats (dependencies) ON class, type FROM %1",
+                            "COMMENT ON STATISTICS vestrel.site_pe_stats IS 'the board''s classes'",
+                            "ALTER TABLE %1 ALTER COLUMN complaints SET COMPRESSION pglz", "ALTER TABLE %1 SET UNLOGGED"})
+        db.exec(QString::fromLatin1(sql).replace("%1", pe).replace("%2", space));
+    db.exec("INSERT INTO Vestrel.tbVestrelPhysicalExam (IDNum, TransNum, HospNum, Complaints) VALUES ('S1', '', '100002', 'none')");
+    auto catalogue = [&] {
+        const QString oid = "CAST('vestrel.tbvestrelphysicalexam' AS regclass)";
+        QStringList lines;
+        for (const QString &query : {
+                 "SELECT CAST(relpersistence AS text) || ' ' || COALESCE((SELECT spcname FROM pg_tablespace WHERE oid = "
+                 "c.reltablespace), '-') FROM pg_class c WHERE oid = %1",
+                 "SELECT i.relname || ' ' || COALESCE(s.spcname, '-') || ' ' || COALESCE(obj_description(i.oid, 'pg_class'), '') "
+                 "FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid LEFT JOIN pg_tablespace s ON s.oid = i.reltablespace "
+                 "WHERE x.indrelid = %1 ORDER BY 1",
+                 "SELECT stxname || ' ' || COALESCE(obj_description(oid, 'pg_statistic_ext'), '') FROM pg_statistic_ext "
+                 "WHERE stxrelid = %1",
+                 "SELECT attname || ' ' || CAST(attcompression AS text) FROM pg_attribute WHERE attrelid = %1 AND attnum > 0 "
+                 "AND attcompression <> '' ORDER BY 1",
+             }) {
+            const platform::Recordset rs = t.db().query(QString(query).replace("%1", oid));
+            EXPECT_GT(rs.recordCount(), 0) << query.toStdString();
+            for (int i = 0; i < rs.recordCount(); ++i)
+                lines << rs.at(i, 0).toString();
+        }
+        return lines.join('\n').toStdString();
+    };
+    const std::string before = catalogue();
+    ASSERT_NE(before.find("u " + space.toStdString()), std::string::npos) << before;
+    testing::internal::CaptureStderr();
+    startUpgradingThePhysicalExamination(t);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(platform::upgradeNotes().join('\n').toStdString(), "");
+    EXPECT_EQ(catalogue(), before);
+    EXPECT_EQ(t.db().scalar("SELECT Complaints FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = 'S1'").toString(), "none");
+    t.db().exec("ALTER TABLE " + pe + " SET TABLESPACE pg_default");
+    t.db().exec("ALTER INDEX vestrel.site_pe_name SET TABLESPACE pg_default");
+    t.db().exec("DROP TABLESPACE " + space);
+}
+
+// What only the site can mend is refused with its remedy, nothing changed,
+// and once it is followed the start upgrades: a publication holding the
+// table that belongs to another role than the owning one, and a table
+// owned by a group role of the owning one that may not create tables in
+// the schema.
+TEST_P(DataFolderTest, WhatOnlyTheSiteCanMendIsRefusedWithItsRemedy)
+{
+    if (sqlite())
+        GTEST_SKIP() << "SQLite has no roles";
+    struct Case {
+        const char *how;
+        const char *made;    // %1 the owning role, %2 a group role of it
+        const char *told;    // in the refusal
+        const char *remedy;  // the statement the refusal gives
+    };
+    const Case cases[] = {
+        {"a publication of another role", "CREATE PUBLICATION site_exams FOR TABLE vestrel.tbvestrelphysicalexam",
+         "The publication site_exams belongs to ", "ALTER PUBLICATION site_exams OWNER TO %1"},
+        {"a group role's table without CREATE", "ALTER TABLE vestrel.tbvestrelphysicalexam OWNER TO %2",
+         "The upgrade must make the table Vestrel.tbVestrelPhysicalExam anew and give it to its owner %2, which may not "
+         "create tables in the schema vestrel", "GRANT CREATE ON SCHEMA vestrel TO %2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        TestDatabase t{GetParam()};
+        OwningRole owner{t};
+        SiteRole group{t, "site_group_"};
+        t.db().exec(QStringLiteral("GRANT %1 TO %2").arg(group.name, owner.name()));
+        owner.takeOver();
+        auto named = [&](const char *text) { return QString::fromLatin1(text).replace("%1", owner.name()).replace("%2", group.name); };
+        t.db().exec(named(c.made));
+        const QString refused = startAsTheOwner(t, owner);
+        EXPECT_TRUE(refused.contains(named(c.told))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains("(" + named(c.remedy) + ";)")) << refused.toStdString();
+        EXPECT_TRUE(refused.endsWith("\nNothing was changed.")) << refused.toStdString();
+        EXPECT_EQ(t.db().scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), 19);
+        t.db().exec(named(c.remedy));
+        EXPECT_EQ(startAsTheOwner(t, owner).toStdString(), "");
+        EXPECT_EQ(t.db().scalar("SELECT Version FROM Vestrel.tbSchemaVersion").toInt(), server::schemas::vestrel().version);
     }
 }
 

@@ -306,7 +306,9 @@ TEST_P(CountersTest, ACounterWhoseNextNumberDoesNotFitRefusesTheSaveNamingIt)
             c.save();
             ADD_FAILURE() << "saved";
         } catch (const platform::DbError &e) {
+            // The column named, at the 64-bit largest too.
             for (const QString &words : {QStringLiteral("the counter \"%1\"").arg(counter), QStringLiteral("up to %1.").arg(c.largest),
+                                         QStringLiteral("its numbers are stored in "),
                                          QStringLiteral("The database's owner sets the counter back"),
                                          QStringLiteral("Nothing was stored.")})
                 EXPECT_TRUE(e.message().contains(words)) << e.message().toStdString();
@@ -315,6 +317,41 @@ TEST_P(CountersTest, ACounterWhoseNextNumberDoesNotFitRefusesTheSaveNamingIt)
         for (const QString &table : kStoredTables)
             EXPECT_EQ(rowsOf(db(), table), before[table]) << table.toStdString();
     }
+}
+
+// A draw that must search for the highest stored number works without the
+// index by length (dropped by hand), and the next start makes the index
+// again; a counter holding no whole number (SQLite stores any value) is
+// refused in words saying so and how it is mended, nothing stored.
+TEST_P(CountersTest, ADrawGoesOnWithoutItsIndexByLengthAndACounterHoldingNoNumberIsToldApart)
+{
+    const bool sqlite = GetParam() == DbConfig::Backend::Sqlite;
+    const QString highest =
+        db().scalar(QStringLiteral("SELECT MAX(CAST(HospNum AS BIGINT)) FROM Patient_Data.tbMaster")).toString();
+    const auto lengthIndex = [&] {
+        return db().dialect().indexNamesOf(db(), QStringLiteral("Patient_Data")).contains(QStringLiteral("ixMasterHospNumLength"),
+                                                                                         Qt::CaseInsensitive);
+    };
+    ASSERT_TRUE(lengthIndex());
+    db().exec(QStringLiteral("DROP INDEX Patient_Data.ixMasterHospNumLength"));
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = 0 WHERE Name = 'HospNum'"));
+    EXPECT_GT(db().call(kDrawHosp).text(QStringLiteral("HospNum")).toLongLong(), highest.toLongLong());
+    t.close();
+    t.open();
+    EXPECT_TRUE(lengthIndex()) << "the start made it again";
+    if (!sqlite)
+        return;
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = 'abc' WHERE Name = 'HospNum'"));
+    try {
+        db().call(kDrawHosp);
+        ADD_FAILURE() << "drawn";
+    } catch (const platform::DbError &e) {
+        EXPECT_EQ(e.message().toStdString(),
+                  "No new number can be drawn from the counter \"HospNum\": it holds 'abc', which is no whole number. The "
+                  "database's owner sets it to the highest number stored, or to 0 for the next draw to go on above it "
+                  "(Patient_Data.tbCounter, the row \"HospNum\"). Nothing was stored.");
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Value FROM Patient_Data.tbCounter WHERE Name = 'HospNum'")).toString(), "abc");
 }
 
 // A counter far behind every stored number (set back to 1, or put back

@@ -39,6 +39,7 @@
 #include "suite/Rights.h"
 #include "suite/Suite.h"
 #include "suite/Users.h"
+#include "support/OwningRole.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
@@ -1056,6 +1057,108 @@ TEST_P(AccessTest, AfterAnUpgradeThatMakesTablesAnewTheClerkSavesAndPrintsWithNo
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelPhysicalExam WHERE IDNum = '500002B'")).toInt(), 1);
     dropRole(db(), role);
+}
+
+// An upgrade from Vestrel 19 and Patient_Data 5 (the charge keys derived
+// again, the worklist's key table made anew and filled from the visits),
+// on PostgreSQL started by an ordinary owning role that FORCE ROW LEVEL
+// SECURITY holds to policies hiding the X-ray lines and a patient's visits
+// from it: every key is derived as from the same data without policies,
+// the policies hold it again after, and the clerks' role, given README.md's
+// grants before, lists every line of a name in the per-exam cancellation
+// as before, cancels one, and registers and saves as it did.
+TEST_P(AccessTest, AnUpgradeHeldToTheSitesPoliciesDerivesEveryKeyAndTheClerkWorksOn)
+{
+    const bool postgres = GetParam() == platform::DbConfig::Backend::Postgres;
+    auto rowsOf = [](platform::Database &d, const char *sql) {
+        QStringList out;
+        const platform::Recordset rs = d.query(QString::fromLatin1(sql));
+        for (int r = 0; r < rs.recordCount(); ++r) {
+            QStringList fields;
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                fields << rs.at(r, c).toString();
+            out << fields.join(QLatin1Char('|'));
+        }
+        return out.join(QLatin1Char('\n')).toStdString();
+    };
+    const char *chargeKeys = "SELECT ChargeID, LastName, RefNum, ItemID FROM Vestrel.tbVestrelChargeKey ORDER BY ChargeID, LastName";
+    const char *visitKeys = "SELECT IDNum, HospNum, LastName, FirstName, HasName, HasPENum FROM Patient_Data.tbWorklistKey ORDER BY IDNum";
+    const std::string chargeKeysBefore = rowsOf(db(), chargeKeys), visitKeysBefore = rowsOf(db(), visitKeys);
+    ASSERT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelChargeKey WHERE ItemID = 'XR01'")).toInt(), 0);
+    const QString hiddenVisits = QStringLiteral("HospNum = '100003'");
+    ASSERT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient WHERE ") + hiddenVisits).toInt(), 0);
+    const QStringList names = {QStringLiteral("SANTOS"), QStringLiteral("REYES"), QStringLiteral("DELA CRUZ"), QStringLiteral("O'BRIEN")};
+    const char *perExam = "Vestrel..spVes_SearchRequestCancellationPerExam";
+    QList<int> listed;
+    for (const QString &name : names)
+        listed << callWithTexts(db(), perExam, {name}).recordCount();
+    ASSERT_GT(listed.first(), 0);
+
+    const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
+    std::optional<OwningRole> owner;
+    const QString acl = QStringLiteral("SELECT pg_get_userbyid(relowner) || ' ' || CAST(relacl AS text) FROM pg_class "
+                                       "WHERE oid = CAST('patient_data.tbworklistkey' AS regclass)");
+    const QString forced = QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relforcerowsecurity AND oid IN "
+                                          "(CAST('vestrel.tbvestrelcharges' AS regclass), CAST('patient_data.tboutpatient' AS regclass))");
+    QString aclBefore;
+    if (postgres) {
+        grantClerk(db(), role);
+        owner.emplace(m_db);
+        for (const QString &table : {QStringLiteral("vestrel.tbvestrelcharges"), QStringLiteral("patient_data.tboutpatient")}) {
+            db().exec(QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table));
+            db().exec(QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(table));
+            db().exec(QStringLiteral("CREATE POLICY site_clerks ON %1 TO %2 USING (true) WITH CHECK (true)").arg(table, role));
+        }
+        db().exec(QStringLiteral("CREATE POLICY site_no_xray ON vestrel.tbvestrelcharges TO %1 USING (ItemID <> 'XR01')")
+                      .arg(owner->name()));
+        db().exec(QStringLiteral("CREATE POLICY site_no_walkin ON patient_data.tboutpatient TO %1 USING (NOT (%2))")
+                      .arg(owner->name(), hiddenVisits));
+        owner->takeOver();
+        aclBefore = db().scalar(acl).toString();
+        ASSERT_TRUE(aclBefore.contains(role)) << aclBefore.toStdString();
+    }
+    db().exec(QStringLiteral("UPDATE Vestrel.tbSchemaVersion SET Version = 19"));
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbSchemaVersion SET Version = 5"));
+    const QString oid = QStringLiteral("SELECT CAST(CAST('patient_data.tbworklistkey' AS regclass) AS oid)");
+    const QString table = postgres ? db().scalar(oid).toString() : QString();
+    if (postgres) {
+        EXPECT_NO_THROW(server::openDatabase(owner->config()));  // the owner's start upgrades
+    } else {
+        m_db.close();
+        m_db.open();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Version FROM Patient_Data.tbSchemaVersion")).toInt(), server::schemas::patientData().version);
+    EXPECT_EQ(rowsOf(db(), chargeKeys), chargeKeysBefore);
+    EXPECT_EQ(rowsOf(db(), visitKeys), visitKeysBefore);
+    std::unique_ptr<platform::Database> clerk;
+    if (postgres) {
+        EXPECT_NE(db().scalar(oid).toString(), table) << "the key table was made anew";
+        EXPECT_EQ(db().scalar(acl).toString().toStdString(), aclBefore.toStdString());
+        EXPECT_EQ(db().scalar(forced).toInt(), 2) << "the owner is held to the policies again";
+        auto asOwner = platform::Database::open(owner->config(), server::databaseNames());
+        EXPECT_EQ(asOwner->scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE ItemID = 'XR01'")).toInt(), 0);
+        clerk = server::openDatabase(asRole(m_db.config(), role));
+    }
+    platform::Database &desk = postgres ? *clerk : db();
+    desk.setSessionUser(QStringLiteral("EMP02"));
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(callWithTexts(desk, perExam, {names.at(i)}).recordCount(), listed.at(i)) << names.at(i).toStdString();
+    const platform::Recordset line = db().query(QStringLiteral(
+        "SELECT RefNum, IDNum, ItemID, ChargeID FROM Vestrel.tbVestrelCharges WHERE ItemID = 'XR01' AND COALESCE(Status, '') = '' "
+        "ORDER BY ChargeID LIMIT 1"));
+    ASSERT_EQ(line.recordCount(), 1);
+    EXPECT_EQ(callWithTexts(desk, "VesTrel..spVes_CancelRequestPerExam",
+                            {line.at(0, 0).toString(), line.at(0, 1).toString(), line.at(0, 2).toString(), "", "",
+                             line.at(0, 3).toString()})
+                  .value("Cancelled")
+                  .toInt(),
+              1);
+    if (postgres) {
+        ASSERT_NO_FATAL_FAILURE(clerksSavesAndPrints(db(), *clerk));
+        clerk.reset();
+        owner.reset();
+        dropRole(db(), role);
+    }
 }
 
 // A wait for another session's lock of a few seconds, for the tests' time.

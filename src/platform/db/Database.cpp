@@ -326,10 +326,22 @@ std::optional<qint64> Database::advanceCounter(const QString &counter)
 {
     Transaction tx(*this);
     const QVariant value = scalar(m_dialect->nextNumberSql(), {counter});
+    // No row: the counter stands at the largest number it can hold, or
+    // (set so by hand, where the engine stores anything) holds no whole
+    // number, which no draw can go on from.
+    const QString held = value.isNull() ? scalar(QStringLiteral("SELECT CAST(Value AS TEXT) FROM Patient_Data.tbCounter WHERE Name = ?"),
+                                                 {counter})
+                                              .toString()
+                                        : QString();
     tx.commit();
-    if (value.isNull())
-        return std::nullopt;
-    return value.toLongLong();
+    if (!value.isNull())
+        return value.toLongLong();
+    if (held != QString::number(std::numeric_limits<qint64>::max()))
+        throw DbError(QStringLiteral("No new number can be drawn from the counter \"%1\": it holds '%2', which is no whole "
+                                     "number. The database's owner sets it to the highest number stored, or to 0 for the "
+                                     "next draw to go on above it (Patient_Data.tbCounter, the row \"%1\"). Nothing was stored.")
+                          .arg(counter, held));
+    return std::nullopt;
 }
 
 QDateTime Database::serverNow()

@@ -243,11 +243,32 @@ class PostgresDialect final : public SqlDialect {
     // program and its workstation, the name the login log records.
     static inline const QString kClientName = QStringLiteral("ostrevanic on ");
 
+    // The application name of a session of this workstation, within the
+    // server's 63 bytes: the program's words and the workstation's name, or,
+    // where the two do not fit, the name alone as far as it fits, so that
+    // desks whose long names differ only at their end are told apart as
+    // the login log tells them.
+    static QString applicationName(const QString &prefix)
+    {
+        constexpr int kLargest = 63;
+        const QString host = QSysInfo::machineHostName();
+        const QString whole = prefix + host;
+        if (whole.toUtf8().size() <= kLargest)
+            return whole;
+        QString name;
+        for (const QChar c : host) {
+            if ((name + c).toUtf8().size() > kLargest)
+                break;
+            name += c;
+        }
+        return name;
+    }
+
     // The session's application name as libpq takes it among the driver's
     // options: quoted, ";" (the driver's separator) left out.
     static QString clientNameOption()
     {
-        QString name = (kClientName + QSysInfo::machineHostName()).left(63);
+        QString name = applicationName(kClientName);
         name.remove(QLatin1Char(';')).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
         return QStringLiteral("application_name='%1'").arg(name);
     }
@@ -598,7 +619,7 @@ public:
     void lockSchema(Database &db) const override
     {
         db.scalar(QStringLiteral("SELECT set_config('application_name', ?, true)"),
-                  {(kStartName + QSysInfo::machineHostName()).left(63)});
+                  {applicationName(kStartName)});
         const QString take = QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(kSchemaLockKey);
         const QString schemas = QStringLiteral("the schemas");
         waitToTake(
@@ -809,6 +830,15 @@ ORDER BY 1, 2, 7, 4
 
     // The server writes an index's statement (pg_get_indexdef) with its
     // name as quote_ident writes it and its table with the schema.
+    QStringList indexNamesOf(Database &db, const QString &database) const override
+    {
+        QStringList names;
+        const Recordset rs = db.query(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = lower(?)"), {database});
+        for (int i = 0; i < rs.recordCount(); ++i)
+            names << rs.at(i, 0).toString();
+        return names;
+    }
+
     QList<StoredIndex> storedIndexes(Database &db, const QString &database, const QString &table) const override
     {
         const QString from = QStringLiteral(
@@ -1056,6 +1086,29 @@ ORDER BY 1, 2
         return out;
     }
 
+    EveryRowRead readEveryRowOf(Database &db, const QStringList &tables) const override
+    {
+        EveryRowRead out;
+        out.session << QStringLiteral("SET LOCAL row_security = %1")
+                           .arg(db.scalar(QStringLiteral("SELECT current_setting('row_security')")).toString() == QLatin1String("off")
+                                    ? QStringLiteral("off")
+                                    : QStringLiteral("on"));
+        db.exec(QStringLiteral("SET LOCAL row_security = off"));
+        const Recordset forced = db.query(
+            QStringLiteral("SELECT format('%I.%I', n.nspname, c.relname) FROM pg_class c JOIN pg_namespace n "
+                           "ON n.oid = c.relnamespace WHERE n.nspname || '.' || c.relname = ANY (string_to_array(lower(?), ',')) "
+                           "AND c.relkind IN ('r', 'p') AND c.relforcerowsecurity AND pg_has_role(c.relowner, 'USAGE') "
+                           "ORDER BY 1"),
+            {tables.join(QLatin1Char(','))});
+        for (int i = 0; i < forced.recordCount(); ++i) {
+            const QString table = forced.at(i, 0).toString();
+            db.exec(QStringLiteral("ALTER TABLE %1 NO FORCE ROW LEVEL SECURITY").arg(table));
+            out.table << QStringLiteral("ALTER TABLE IF EXISTS %1 FORCE ROW LEVEL SECURITY").arg(table);
+        }
+        db.forgetPreparedStatements();
+        return out;
+    }
+
     // The rest of what the site set on the table, read before it is
     // dropped, each written as the statement that sets it on the table
     // of the same name: names as identifiers, texts as literals, by the
@@ -1138,6 +1191,23 @@ ORDER BY 1, 2
                 "|| COALESCE(' WHERE (' || pg_get_expr(r.prqual, r.prrelid) || ')', '') "
                 "FROM pg_publication_rel r JOIN pg_publication p ON p.oid = r.prpubid WHERE r.prrelid = %1 ORDER BY 1"),
             {on, database, table}, true);
+        // Only a publication's owner adds a table to it: one of another
+        // role's is to be given to the table's owner first.
+        for (StoredObject &object : out) {
+            if (object.kind != QLatin1String("membership in the publication"))
+                continue;
+            const Recordset owner = db.query(
+                QStringLiteral("SELECT quote_ident(p.pubname), quote_ident(pg_get_userbyid(p.pubowner)), "
+                               "(SELECT quote_ident(pg_get_userbyid(relowner)) FROM pg_class WHERE oid = %1) "
+                               "FROM pg_publication p WHERE p.pubname = ? AND NOT pg_has_role(p.pubowner, 'USAGE')")
+                    .arg(tableOid()),
+                {database, table, object.name});
+            if (owner.recordCount() == 1)
+                object.remedy = QStringLiteral("The publication %1 belongs to %2, and only its owner may add a table to it. Give it "
+                                               "to the role that owns the table before the upgrade (ALTER PUBLICATION %1 OWNER "
+                                               "TO %3;) and start the program again.")
+                                    .arg(owner.at(0, 0).toString(), owner.at(0, 1).toString(), owner.at(0, 2).toString());
+        }
 
         // Comments on the table and its columns.
         addEach(QStringLiteral("comment"),
@@ -1217,6 +1287,43 @@ ORDER BY 1, 2
                            "n.nspname, s.stxname, s.stxstattarget) END "
                            "FROM pg_statistic_ext s JOIN pg_namespace n ON n.oid = s.stxnamespace WHERE s.stxrelid = %1 ORDER BY 1"),
             {database, table}, false);
+        // Comments on extended statistics and on indexes (the site's are
+        // made again before), and where the site put the indexes.
+        addEach(QStringLiteral("comment"),
+            QStringLiteral("SELECT 'on the extended statistics ' || s.stxname, format('COMMENT ON STATISTICS %I.%I IS %L', "
+                           "n.nspname, s.stxname, d.description) FROM pg_statistic_ext s JOIN pg_namespace n "
+                           "ON n.oid = s.stxnamespace JOIN pg_description d ON d.classoid = CAST('pg_statistic_ext' AS regclass) "
+                           "AND d.objoid = s.oid WHERE s.stxrelid = %1 ORDER BY 1"),
+            {database, table}, false);
+        addEach(QStringLiteral("comment"),
+            QStringLiteral("SELECT 'on the index ' || i.relname, format('COMMENT ON INDEX %I.%I IS %L', n.nspname, i.relname, "
+                           "d.description) FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+                           "JOIN pg_namespace n ON n.oid = i.relnamespace JOIN pg_description d "
+                           "ON d.classoid = CAST('pg_class' AS regclass) AND d.objoid = i.oid AND d.objsubid = 0 "
+                           "WHERE x.indrelid = %1 ORDER BY 1"),
+            {database, table}, false);
+        addEach(QStringLiteral("tablespace"),
+            QStringLiteral("SELECT 'of the index ' || i.relname, format('ALTER INDEX %I.%I SET TABLESPACE %I', n.nspname, "
+                           "i.relname, t.spcname) FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+                           "JOIN pg_namespace n ON n.oid = i.relnamespace JOIN pg_tablespace t ON t.oid = i.reltablespace "
+                           "WHERE x.indrelid = %1 ORDER BY 1"),
+            {database, table}, false);
+        // Its own tablespace, whether changes are logged, and the
+        // compression of a column's values.
+        addEach(QStringLiteral("tablespace"),
+            QStringLiteral("SELECT 'of the table', format('ALTER TABLE %s SET TABLESPACE %I', CAST(? AS text), t.spcname) "
+                           "FROM pg_class c JOIN pg_tablespace t ON t.oid = c.reltablespace WHERE c.oid = %1"),
+            {on, database, table}, false);
+        addEach(QStringLiteral("persistence"),
+            QStringLiteral("SELECT 'of the table', format('ALTER TABLE %s SET UNLOGGED', CAST(? AS text)) FROM pg_class c "
+                           "WHERE c.oid = %1 AND c.relpersistence = 'u'"),
+            {on, database, table}, false);
+        addEach(QStringLiteral("compression"),
+            QStringLiteral("SELECT 'of the column ' || attname, format('ALTER TABLE %s ALTER COLUMN %I SET COMPRESSION %s', "
+                           "CAST(? AS text), attname, CASE attcompression WHEN 'p' THEN 'pglz' ELSE 'lz4' END) "
+                           "FROM pg_attribute WHERE attrelid = %1 AND attnum > 0 AND NOT attisdropped "
+                           "AND attcompression IN ('p', 'l') ORDER BY attnum"),
+            {on, database, table}, false);
         return out;
     }
 
@@ -1244,6 +1351,13 @@ ORDER BY 1, 2
         out.owner = db.scalar(QStringLiteral("SELECT quote_ident(pg_get_userbyid(relowner)) FROM pg_class WHERE oid = %1").arg(tableOid()),
                               {database, table})
                         .toString();
+        out.ownerMayNotCreateIn =
+            db.scalar(QStringLiteral("SELECT quote_ident(n.nspname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                     "WHERE c.oid = %1 AND pg_get_userbyid(c.relowner) <> current_user "
+                                     "AND NOT has_schema_privilege(c.relowner, n.oid, 'CREATE')")
+                          .arg(tableOid()),
+                      {database, table})
+                .toString();
         out.grants = grants(
             db.query(QStringLiteral("SELECT %1, '' FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a WHERE c.oid = %2 "
                                     "UNION ALL SELECT %1, quote_ident(t.attname) FROM pg_attribute t "

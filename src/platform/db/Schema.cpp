@@ -209,11 +209,14 @@ static void makeObjectsAgain(Database &db, const QString &database, const QStrin
         if (why.isEmpty())
             continue;
         if (object.required) {
+            const QString remedy = !object.remedy.isEmpty()
+                                       ? object.remedy
+                                       : QStringLiteral("Drop it before the upgrade (keep its definition, given here), start the "
+                                                        "program again, and make it again, in a form the new table takes, after "
+                                                        "the upgrade.");
             refuseRebuild(QStringLiteral("The upgrade must make the table %1.%2 anew, and could not give it again the %3 %4, "
-                                         "since %5. It was: %6\nDrop it before the upgrade (keep its definition, given here), "
-                                         "start the program again, and make it again, in a form the new table takes, after "
-                                         "the upgrade.")
-                              .arg(database, table, object.kind, object.name, why, object.definition));
+                                         "since %5. It was: %6\n%7")
+                              .arg(database, table, object.kind, object.name, why, object.definition, remedy));
             continue;
         }
         noteUpgrade(database, table,
@@ -264,8 +267,9 @@ static void makeWithSiteColumns(Database &db, const QString &database, const QSt
         throw DbError(QStringLiteral("The upgrade could not make the table %1.%2 anew with the site's columns: %3").arg(database, table, why));
 }
 
-void rebuildTable(Database &db, const QString &database, const TableDef &table)
+void rebuildTable(Database &db, const QString &database, const TableDef &table, RebuiltRows rows)
 {
+    const bool keepRows = rows == RebuiltRows::Kept;
     requireIdentifier(database);
     requireIdentifier(table.name);
     const SqlDialect &dialect = db.dialect();
@@ -298,6 +302,14 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     const QList<StoredObject> objects = dialect.storedTriggersAndConstraints(db, database, table.name);
     const QList<StoredObject> settings = dialect.storedSettings(db, database, table.name);
     const StoredPrivileges privileges = dialect.storedPrivileges(db, database, table.name);
+    // The table made anew is given to the old one's owner, which the
+    // database allows only where that owner may create tables.
+    if (!privileges.ownerMayNotCreateIn.isEmpty())
+        refused << QStringLiteral("The upgrade must make the table %1.%2 anew and give it to its owner %3, which may not create "
+                                  "tables in the schema %4, so the database refuses it the new table.\nGrant it that "
+                                  "before the upgrade (GRANT CREATE ON SCHEMA %4 TO %3;) and start the program again; it may "
+                                  "be taken back after the upgrade (REVOKE CREATE ON SCHEMA %4 FROM %3;).")
+                       .arg(database, table.name, privileges.owner, privileges.ownerMayNotCreateIn);
     // Every read of the old table below (the count of keys without a value,
     // the length check, the copy and its count) sees every row whatever a
     // site's policies say. Where the table is kept after all, what that
@@ -314,7 +326,7 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
     QStringList narrowed;
     for (const StoredColumn &column : stored) {
         const ColumnDef *c = column.quoted ? nullptr : table.column(column.name);
-        if (!c || c->type != ColType::Text || c->size <= 0 || column.textLimit < 0
+        if (!keepRows || !c || c->type != ColType::Text || c->size <= 0 || column.textLimit < 0
             || (column.textLimit > 0 && column.textLimit <= c->size))
             continue;
         auto characters = [](int n) { return n == 1 ? QStringLiteral("1 character") : QStringLiteral("%1 characters").arg(n); };
@@ -411,7 +423,7 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
         const bool key = table.primaryKey.contains(c.name, Qt::CaseInsensitive);
         // Only a text has an empty value to stand for none (a counter's
         // key is never null).
-        if (!key || dialect.keyHoldsNull(c) || c.type != ColType::Text) {
+        if (!keepRows || !key || dialect.keyHoldsNull(c) || c.type != ColType::Text) {
             values << c.name;
             continue;
         }
@@ -421,13 +433,15 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
         if (nulls > 0)
             emptied << QStringLiteral("%1 row(s) without %2 were kept with an empty %2").arg(nulls).arg(c.name);
     }
-    db.exec(QStringLiteral("INSERT INTO %1.%2 (%3)%4 SELECT %5 FROM %1.%6")
-                .arg(database, fresh.name, names.join(QStringLiteral(", ")), overriding, values.join(QStringLiteral(", ")),
-                     table.name));
+    if (keepRows)
+        db.exec(QStringLiteral("INSERT INTO %1.%2 (%3)%4 SELECT %5 FROM %1.%6")
+                    .arg(database, fresh.name, names.join(QStringLiteral(", ")), overriding, values.join(QStringLiteral(", ")),
+                         table.name));
     // Every row the old table holds is in the new one before the old one
     // goes: where not, it is kept as it was and the start refused.
     const qint64 copied = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(database, fresh.name)).toLongLong();
-    const qint64 held = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(database, table.name)).toLongLong();
+    const qint64 held =
+        keepRows ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(database, table.name)).toLongLong() : 0;
     if (copied != held) {
         db.exec(QStringLiteral("DROP TABLE %1.%2").arg(database, fresh.name));
         keepAsItWas();
@@ -542,6 +556,29 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table)
         noteUpgrade(database, table.name, note + QLatin1Char('.'));
 }
 
+void deriveRows(Database &db, const QString &database, const QString &table, const QStringList &columns,
+                const QString &selectSql)
+{
+    requireIdentifier(database);
+    requireIdentifier(table);
+    for (const QString &column : columns)
+        requireIdentifier(column);
+    const qint64 before = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(database, table)).toLongLong();
+    db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) ").arg(database, table, columns.join(QStringLiteral(", "))) + selectSql);
+    const qint64 derived = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) derived").arg(selectSql)).toLongLong();
+    const qint64 stored = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(database, table)).toLongLong() - before;
+    if (stored == derived)
+        return;
+    refuseRebuild(QStringLiteral("The upgrade must fill the table %1.%2 again from the rows it is made of, and %3 of the %4 "
+                                 "rows made were stored in it: something the site set on the table (a trigger, a rule or a "
+                                 "row-level security policy) keeps rows out of it or adds others.\nDrop or change it before "
+                                 "the upgrade (keep its definition), start the program again, and make it again after the "
+                                 "upgrade.")
+                      .arg(database, table)
+                      .arg(stored)
+                      .arg(derived));
+}
+
 static void applyTable(Database &db, const QString &database, const TableDef &table)
 {
     db.forgetPreparedStatements();
@@ -590,6 +627,25 @@ static void applyTable(Database &db, const QString &database, const TableDef &ta
         if (found.contains(index, Qt::CaseInsensitive))
             db.exec(dialect.dropIndexSql(database, index));
     }
+}
+
+// Makes the indexes of the definition the database lacks, where the
+// connection may change its tables. True when it made any.
+static bool makeMissingIndexes(Database &db, const DatabaseDef &def)
+{
+    const SqlDialect &dialect = db.dialect();
+    const QStringList found = dialect.indexNamesOf(db, def.name);
+    QList<QPair<const TableDef *, const IndexDef *>> missing;
+    for (const TableDef &table : def.tables)
+        for (const IndexDef &index : table.indexes)
+            if (!found.contains(index.name, Qt::CaseInsensitive))
+                missing << qMakePair(&table, &index);
+    if (missing.isEmpty() || !dialect.ownership(db, def.name).mayChange)
+        return false;
+    for (const auto &[table, index] : std::as_const(missing))
+        db.exec(dialect.createIndexSql(def.name, *table, *index));
+    db.forgetPreparedStatements();
+    return true;
 }
 
 // A step after a table that could not be made anew may fail on its old
@@ -763,14 +819,19 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     // transaction) is named while the start waits, and the start gives up
     // after a while with nothing changed, rather than wait unseen in the
     // middle of the upgrade.
+    QStringList changed;
     if (upgrade) {
-        QStringList changed;
         for (int i = 0; i < defs.size(); ++i)
             if (versions.at(i) != defs.at(i).version)
                 for (const TableDef &table : defs.at(i).tables)
                     changed << defs.at(i).name + QLatin1Char('.') + table.name;
         db.dialect().lockTablesToChange(db, changed);
     }
+    // Every read of every step sees every row of those tables whatever a
+    // site's row-level security says: the owner held to the policies is
+    // freed of them for this transaction, and held again once the steps
+    // are done.
+    const SqlDialect::EveryRowRead everyRow = upgrade ? db.dialect().readEveryRowOf(db, changed) : SqlDialect::EveryRowRead{};
 
     QStringList created;
     bool wrote = tookAway;
@@ -809,6 +870,15 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     }
     if (!refusals().isEmpty())
         throw refusalOfTheUpgrade(refusals());
+    for (const QString &sql : everyRow.table + everyRow.session)
+        db.exec(sql);
+    db.forgetPreparedStatements();
+    // A program's index found missing (dropped by hand) is made again at
+    // any start that may: a search or a draw would otherwise read the
+    // whole table.
+    for (int i = 0; i < defs.size(); ++i)
+        if (versions.at(i) == defs.at(i).version && makeMissingIndexes(db, defs.at(i)))
+            wrote = true;
     // What the upgrade could not keep as it was stays readable where the
     // site finds it after this start, in the same commit as the upgrade.
     // Every set written has the table, so a new installation's is as an

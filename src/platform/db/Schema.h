@@ -136,7 +136,19 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
 // within applySchema every table's refusals are gathered, the table left as
 // it was, and refused together at the end of the start. For a migration
 // step; runs inside the caller's transaction.
-void rebuildTable(Database &db, const QString &database, const TableDef &table);
+// With RebuiltRows::None the table's rows are derived from other tables
+// and the step fills it again (deriveRows): the table is made anew with
+// what the site gave it, empty.
+enum class RebuiltRows { Kept, None };
+void rebuildTable(Database &db, const QString &database, const TableDef &table, RebuiltRows rows = RebuiltRows::Kept);
+
+// Fills `table` of `database` (its `columns`) with the rows `selectSql`
+// reads, for a migration step whose table is derived from others: every
+// row the SELECT reads must be in the table after (a site's trigger, rule
+// or policy on the table could keep some out), else the upgrade is refused
+// with nothing changed, naming the table and how many rows it took.
+void deriveRows(Database &db, const QString &database, const QString &table, const QStringList &columns,
+                const QString &selectSql);
 
 // What the last upgrade did otherwise than the tables held it, one sentence
 // each naming the database and the table ("upgrade of Vestrel.tbX: ..."):

@@ -158,6 +158,8 @@ public:
     // The names of the table's indexes, as the engine keeps them, but those
     // the engine makes for the key itself.
     virtual QStringList indexNames(Database &db, const QString &database, const QString &table) const = 0;
+    // The names of every index of the database, as indexNames gives them.
+    virtual QStringList indexNamesOf(Database &db, const QString &database) const = 0;
     virtual QString dropIndexSql(const QString &database, const QString &index) const
     {
         return QStringLiteral("DROP INDEX %1.%2").arg(database, index);
@@ -205,6 +207,13 @@ public:
         QStringList session;
     };
     virtual EveryRowRead readEveryRow(Database &, const QString &, const QString &) const { return {}; }
+    // The same for every table of `tables` ("Database.table") the
+    // connection's role owns, for an upgrade's steps: each reads every row
+    // of any of them, whatever the site's policies say (PostgreSQL: FORCE
+    // ROW LEVEL SECURITY taken off each that has it, row_security off).
+    // The statements that set it back once the steps are done; a table
+    // made anew meanwhile is forced again by its name.
+    virtual EveryRowRead readEveryRowOf(Database &, const QStringList &) const { return {}; }
     // What else the site set on the table where the engine has it, each to
     // be made again once the table made anew has its name (PostgreSQL: its
     // row-level security, policies, rules and publications, which are

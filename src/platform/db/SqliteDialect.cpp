@@ -526,6 +526,16 @@ public:
         return names;
     }
 
+    QStringList indexNamesOf(Database &db, const QString &database) const override
+    {
+        QStringList names;
+        const Recordset rs =
+            db.query(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'index' AND sql IS NOT NULL").arg(database));
+        for (int i = 0; i < rs.recordCount(); ++i)
+            names << rs.at(i, 0).toString();
+        return names;
+    }
+
     // SQLite keeps the statement that made an index as it was written from
     // the index's name on, after "CREATE INDEX " or "CREATE UNIQUE INDEX "
     // (without the database's name). Made again with the database named

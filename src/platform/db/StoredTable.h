@@ -70,6 +70,10 @@ struct StoredObject {
     // refuses the upgrade, nothing changed. Any other is left out with a
     // note, as an index is.
     bool required = false;
+    // What the site does, when the object cannot be made again, so that
+    // it can be (instead of dropping it and making it again after the
+    // upgrade): empty for the latter.
+    QString remedy = {};
 };
 
 // What depends on the table from outside it and would be lost or broken
@@ -85,6 +89,10 @@ struct StoredGrant {
 };
 struct StoredPrivileges {
     QString owner;
+    // The owner is another role than the connection's (a group role it is
+    // a member of) and may not create tables in the table's schema: the
+    // table made anew could not be given to it (empty when it may).
+    QString ownerMayNotCreateIn = {};
     QList<StoredGrant> grants;
     QList<QPair<QString, QList<StoredGrant>>> counters;
 };

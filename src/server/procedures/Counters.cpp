@@ -80,9 +80,10 @@ qint64 numberOfForm(QString text, const QString &suffix)
 qint64 highestIn(platform::Database &db, const Place &place, const QString &suffix, int fewestDigits)
 {
     const QString lengthOf = QStringLiteral("LENGTH(%1)").arg(place.column);
-    // Named where the engine takes a name (SQLite, whose planner would
-    // otherwise take the column's own index for the range and sort).
-    const QString table = place.table + db.dialect().indexHint(server::schemas::lengthIndexName(place));
+    // The index is not named: the engines' planners take it for these
+    // conditions, and a draw still works (reading more) where the site
+    // dropped it (a start makes it again).
+    const QString &table = place.table;
     const platform::Recordset longest =
         db.query(QStringLiteral("SELECT %2 FROM %1 WHERE %2 <= ? ORDER BY %2 DESC, %3 DESC LIMIT 1")
                      .arg(table, lengthOf, place.column),
@@ -134,7 +135,7 @@ Narrowest narrowestOf(const QList<Place> &places, const QString &suffix)
 {
     Narrowest narrowest;
     for (const Place &place : places)
-        if (const qint64 largest = server::schemas::largestNumber(place, suffix); largest < narrowest.largest)
+        if (const qint64 largest = server::schemas::largestNumber(place, suffix); !narrowest.place || largest < narrowest.largest)
             narrowest = {&place, largest};
     return narrowest;
 }
@@ -148,7 +149,7 @@ platform::DbError doesNotFit(const QString &counter, const QList<Place> &places,
         narrowest ? QStringLiteral("its numbers are stored in %1.%2, which holds numbers up to %3")
                         .arg(narrowest->table, narrowest->column)
                         .arg(largest)
-                  : QStringLiteral("a counter holds numbers up to %1").arg(largest);
+                  : QStringLiteral("the counter itself holds numbers up to %1").arg(largest);
     return platform::DbError(
         QStringLiteral("No new number can be drawn from the counter \"%1\": its next number would be %2, and %3. The "
                        "database's owner sets the counter back (Patient_Data.tbCounter, the row \"%1\"); a draw passes "

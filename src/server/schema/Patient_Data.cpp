@@ -124,11 +124,18 @@ platform::DatabaseDef patientData()
     using Event = platform::TriggerDef::Event;
     // Inserts into `keyTable` the key of the visit named `visit`, whose
     // master record the FROM that follows joins as M.
-    auto insertKeys = [](const char *keyTable, const char *visit) {
-        return QStringLiteral("INSERT INTO %1 (IDNum, HospNum, AdmDate, LastName, FirstName, HasName, HasPENum) "
-                              "SELECT %2.IDNum, %2.HospNum, %2.AdmDate, UPPER(COALESCE(M.LastName, '')), UPPER(COALESCE(M.FirstName, '')), "
-                              "CASE WHEN M.LastName IS NULL THEN 0 ELSE 1 END, CASE WHEN %2.PENum IS NULL THEN 0 ELSE 1 END ")
-            .arg(QString::fromLatin1(keyTable), QString::fromLatin1(visit));
+    const QStringList keyColumns = {QStringLiteral("IDNum"), QStringLiteral("HospNum"), QStringLiteral("AdmDate"),
+                                    QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("HasName"),
+                                    QStringLiteral("HasPENum")};
+    // The keys of the visits named `visit`, as a SELECT.
+    auto visitKeys = [](const char *visit) {
+        return QStringLiteral("SELECT %1.IDNum, %1.HospNum, %1.AdmDate, UPPER(COALESCE(M.LastName, '')), UPPER(COALESCE(M.FirstName, '')), "
+                              "CASE WHEN M.LastName IS NULL THEN 0 ELSE 1 END, CASE WHEN %1.PENum IS NULL THEN 0 ELSE 1 END ")
+            .arg(QString::fromLatin1(visit));
+    };
+    auto insertKeys = [visitKeys, keyColumns](const char *keyTable, const char *visit) {
+        return QStringLiteral("INSERT INTO %1 (%2) ").arg(QString::fromLatin1(keyTable), keyColumns.join(QStringLiteral(", ")))
+               + visitKeys(visit);
     };
     const QString addVisitKey = insertKeys("tbWorklistKey", "NEW")
                                 + QStringLiteral("FROM (SELECT 1 AS One) X LEFT JOIN tbMaster M ON M.HospNum = NEW.HospNum;");
@@ -156,20 +163,16 @@ platform::DatabaseDef patientData()
     };
 
     // Files before version 6 lack the keys or kept the names as typed,
-    // compared as other text: the table is made anew, with upper-case keys
-    // in byte order, from the visits the file holds.
-    auto fillKeys = [insertKeys](platform::Database &d) {
-        d.exec(insertKeys("Patient_Data.tbWorklistKey", "A")
-               + QStringLiteral("FROM Patient_Data.tbOutPatient A LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = A.HospNum"));
-    };
-    db.migrations << platform::Migration{6, [fillKeys, keyTable](platform::Database &d) {
+    // compared as other text: the table is made anew (with its owner, the
+    // roles' grants and what else the site set on it), with upper-case
+    // keys in byte order, from the visits the file holds.
+    db.migrations << platform::Migration{6, [visitKeys, keyColumns, keyTable](platform::Database &d) {
         const QString database = QStringLiteral("Patient_Data");
-        d.exec(QStringLiteral("DROP TABLE Patient_Data.tbWorklistKey"));
-        d.forgetPreparedStatements();
-        d.exec(d.dialect().createTableSql(database, keyTable));
-        for (const platform::IndexDef &index : keyTable.indexes)
-            d.exec(d.dialect().createIndexSql(database, keyTable, index));
-        fillKeys(d);
+        platform::rebuildTable(d, database, keyTable, platform::RebuiltRows::None);
+        platform::deriveRows(d, database, keyTable.name, keyColumns,
+                             visitKeys("A")
+                                 + QStringLiteral("FROM Patient_Data.tbOutPatient A LEFT JOIN Patient_Data.tbMaster M "
+                                                  "ON M.HospNum = A.HospNum"));
     }};
 
     return db;

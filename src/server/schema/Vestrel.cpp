@@ -132,12 +132,17 @@ platform::DatabaseDef vestrel()
     // chooses, one per distinct last name of their admissions'
     // registrations; `in` names the tables' database where a statement
     // needs it.
-    auto addLineKeys = [](const QString &lines, const QString &in = {}) {
-        return QStringLiteral("INSERT INTO %2tbVestrelChargeKey (ChargeID, LastName, TransDate, RefNum, ItemID) "
-                              "SELECT DISTINCT X.ChargeID, COALESCE(R.LastName, ''), X.TransDate, X.RefNum, X.ItemID "
+    auto lineKeys = [](const QString &lines, const QString &in = {}) {
+        return QStringLiteral("SELECT DISTINCT X.ChargeID, COALESCE(R.LastName, ''), X.TransDate, X.RefNum, X.ItemID "
                               "FROM %2tbVestrelCharges X JOIN %2tbVestrelRequest R "
                               "ON R.IDNum = X.IDNum AND R.HospNum = X.HospNum WHERE %1")
             .arg(lines, in);
+    };
+    const QStringList keyColumns = {QStringLiteral("ChargeID"), QStringLiteral("LastName"), QStringLiteral("TransDate"),
+                                    QStringLiteral("RefNum"), QStringLiteral("ItemID")};
+    auto addLineKeys = [lineKeys, keyColumns](const QString &lines) {
+        return QStringLiteral("INSERT INTO tbVestrelChargeKey (%1) ").arg(keyColumns.join(QStringLiteral(", ")))
+               + lineKeys(lines);
     };
     const QString lineKeysGone = QStringLiteral("DELETE FROM tbVestrelChargeKey WHERE ChargeID = OLD.ChargeID;");
     const QString lineKeysAdded = addLineKeys(QStringLiteral("X.ChargeID = NEW.ChargeID")) + QLatin1Char(';');
@@ -171,9 +176,10 @@ platform::DatabaseDef vestrel()
          admissionKeys("OLD")},
     };
     // Files before version 22 get the keys of the lines they hold.
-    db.migrations << platform::Migration{22, [addLineKeys](platform::Database &d) {
+    db.migrations << platform::Migration{22, [lineKeys, keyColumns](platform::Database &d) {
         d.exec(QStringLiteral("DELETE FROM Vestrel.tbVestrelChargeKey"));
-        d.exec(addLineKeys(QStringLiteral("1 = 1"), QStringLiteral("Vestrel.")));
+        platform::deriveRows(d, QStringLiteral("Vestrel"), QStringLiteral("tbVestrelChargeKey"), keyColumns,
+                             lineKeys(QStringLiteral("1 = 1"), QStringLiteral("Vestrel.")));
     }};
 
     // The log book of section exams requested for a patient, one row per exam.
