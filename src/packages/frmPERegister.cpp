@@ -357,11 +357,14 @@ bool frmPERegister::Save_Charges()
         msgBox(m_refusal, MsgButtons::OK, MsgIcon::Critical, kMessage);  // nothing of this save is kept
         return false;
     } catch (const std::exception &e) {
-        // Another examinee may have taken the control number meanwhile.
+        // Another examinee may have taken the control number meanwhile
+        // (not this save's own, which may have been stored).
+        const auto *failure = dynamic_cast<const platform::DbError *>(&e);
         bool duplicate = false;
-        guarded([&] { duplicate = refuseDuplicateControlNumber(); });
+        if (!failure || !failure->mayHaveStored())
+            guarded([&] { duplicate = refuseDuplicateControlNumber(); });
         if (!duplicate)
-            msgBox(QStringLiteral("ERROR : ") + QString::fromUtf8(e.what()), MsgButtons::OK, MsgIcon::Critical, kMessage);
+            msgBox(platform::saveRefusal(QStringLiteral("ERROR : "), e), MsgButtons::OK, MsgIcon::Critical, kMessage);
         return false;
     }
 }

@@ -371,7 +371,7 @@ void frmPostCharge::save()
             return;
     } catch (const platform::DbError &e) {
         // The transaction's start and the numbers' draws too: nothing was stored, the lines stay.
-        msgBox(QStringLiteral("Data NOT saved: ") + e.message(), MsgButtons::OK, MsgIcon::Critical, kMessage);
+        msgBox(platform::saveRefusal(QStringLiteral("Data NOT saved: "), e), MsgButtons::OK, MsgIcon::Critical, kMessage);
         return;
     }
     printChargeSlip(RefNum, txtIDNum->text().trimmed(), kAdditionalSlip);

@@ -1101,7 +1101,7 @@ bool frmRegistration::SaveData()
         const auto *failure = dynamic_cast<const platform::DbError *>(&e);
         const bool linkDown = failure
                               && (failure->kind() == platform::DbError::Kind::ConnectionLost
-                                  || failure->kind() == platform::DbError::Kind::Unreachable);
+                                  || failure->kind() == platform::DbError::Kind::Unreachable || failure->mayHaveStored());
         msgBox(linkDown ? failure->message()
                         : QStringLiteral("An error has occured during the registry. Please click on REGISTER to try again."),
                MsgButtons::OK, MsgIcon::Critical, kNotification);
