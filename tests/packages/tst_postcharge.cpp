@@ -300,30 +300,9 @@ TEST_F(PostChargeTest, ALineTheServerRefusesLeavesNothingStoredAndTheLinesInPlac
 
 namespace {
 
-// A server of the test's own comes first: the fixture's databases are made
-// on it, and the test may hold its commits, restart and stop it.
-struct OnOwnServer {
-    OwnServer server;
-    const QByteArray shared = qgetenv("OSTREVANIC_TEST_PG");
-    OnOwnServer()
-    {
-        if (server.running())
-            qputenv("OSTREVANIC_TEST_PG", server.connection().toUtf8());
-    }
-    ~OnOwnServer() { qputenv("OSTREVANIC_TEST_PG", shared); }
-};
-
 class HeldCommitTest : protected OnOwnServer, public PostChargeTest {
 protected:
-    HeldCommitTest()
-        : PostChargeTest(server.running() ? DbConfig::Backend::Postgres : DbConfig::Backend::Sqlite)
-    {
-    }
-    void TearDown() override
-    {
-        Database::setCommitOutcomeWaitMs(0);
-        PostChargeTest::TearDown();
-    }
+    HeldCommitTest() : PostChargeTest(backend()) {}
     int slipsOf(const QString &idNum)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(DISTINCT RefNum) FROM Vestrel.tbVestrelCharges WHERE IDNum = ?"), {idNum})

@@ -89,3 +89,27 @@ private:
     QString m_dir;
     QString m_server;
 };
+
+// A server of the test's own that comes first, as a fixture's first base:
+// the test databases the fixture makes after it are made on it, and the
+// test may hold its commits, restart and stop it. OSTREVANIC_TEST_PG names
+// the shared server again once the fixture is gone.
+struct OnOwnServer {
+    OwnServer server;
+    const QByteArray shared = qgetenv("OSTREVANIC_TEST_PG");
+    OnOwnServer()
+    {
+        if (server.running())
+            qputenv("OSTREVANIC_TEST_PG", server.connection().toUtf8());
+    }
+    ~OnOwnServer()
+    {
+        qputenv("OSTREVANIC_TEST_PG", shared);
+        platform::Database::setCommitOutcomeWaitMs(0);
+    }
+    // The engine the fixture's databases are made on.
+    platform::DbConfig::Backend backend() const
+    {
+        return server.running() ? platform::DbConfig::Backend::Postgres : platform::DbConfig::Backend::Sqlite;
+    }
+};

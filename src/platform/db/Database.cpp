@@ -198,6 +198,9 @@ void Database::reopen()
 {
     closeLink();
     if (!m_handle.open()) {
+        // Nothing of a save whose commit the link cut may be said unstored.
+        if (m_pendingCommit.isValid())
+            throw commitUnknown(m_handle.lastError().text());
         throw DbError(QStringLiteral("The database server cannot be reached (%1): it may be stopped or restarting, "
                                      "or the network is down. Nothing was stored; the window keeps what was entered. "
                                      "Try again in a moment.")

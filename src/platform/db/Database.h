@@ -106,7 +106,8 @@ private:
     QSqlQuery &failed(const QSqlError &error, const QString &sql, const QVariantList &params, bool again);
     // Opens the connection anew after the server link broke, with every
     // setting of the first; a DbError saying the server cannot be reached
-    // when it does not answer. Never inside a transaction: one the link
+    // when it does not answer (while a commit the link cut is not yet
+    // known, the words of commitUnknown). Never inside a transaction: one the link
     // broke in refuses each of its steps until it ends (refuseOnLostLink),
     // and its end closes the link (endLostTransaction).
     void reopen();
