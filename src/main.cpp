@@ -114,8 +114,8 @@ int main(int argc, char *argv[])
                 const app::PasswordPrompt asked = app::askServerPassword(config);
                 if (asked == app::PasswordPrompt::Given)
                     continue;
-                QTextStream(stderr) << "No password was given for the database user " << config.user << " on "
-                                    << config.host << ": the database was not opened.\n";
+                QTextStream(stderr) << "No password was given for the database user " << platform::printable(config.user)
+                                    << " on " << platform::printable(config.host) << ": the database was not opened.\n";
                 return asked == app::PasswordPrompt::LeftEmpty ? 1 : 0;
             }
             QTextStream(stderr) << "The database could not be opened (" << config.describe() << "): " << e.message() << "\n";

@@ -230,8 +230,8 @@ QDateTime ModFunc_ToDate(const QVariant &value)
 {
     const QDate d = ModFunc_ParseDate(value);
     if (d.isValid())
-        return QDateTime(d, QTime(0, 0));
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+        return d.startOfDay();
+    return QDate(1899, 12, 30).startOfDay();
 }
 
 bool ModFunc_DateInRange(const QString &date, const QString &lower, const QString &upper, const QVariant &)
@@ -316,7 +316,7 @@ void ModFunc_RefreshServerDate()
     } catch (const std::exception &) {
         // The workstation's date stands in for the server's.
     }
-    gServerDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    gServerDate = QDate::currentDate().startOfDay();
 }
 
 namespace {

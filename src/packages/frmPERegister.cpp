@@ -11,8 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/LinkDown.h"
 #include "app/ModFunc.h"
-#include "app/clsHelp.h"
 #include "packages/ChargeLineEditor.h"
 #include "packages/ChargeSlip.h"
 #include "packages/Shared.h"
@@ -173,51 +173,53 @@ QString frmPERegister::Sum_AmountsDetails()
     return QLatin1Char(' ') + total.format(Money::GroupedFormat);
 }
 
-bool frmPERegister::pickPackage()
+app::PackagePick::Result frmPERegister::pickPackage(const QString &after)
 {
-    const QString sex = optSex[1]->isChecked() ? QStringLiteral("F") : QStringLiteral("M");
-    const QString code = txtPackageCode->text().trimmed();
-    const QString procedure = QStringLiteral("Build_file.dbo.Help_SearchAdmPackage");
-    clsHelp &help = gHelp();
-    help.sqlQuery = HelpStatement::procedure(procedure, {QStringLiteral("1"), code, sex});
-    help.SQLQuerySearch = HelpStatement::procedure(procedure, {QStringLiteral("2"), code, sex});
-    help.HelpCaption = QStringLiteral("List Of Packages ");
-    if (!help.Help_FindItem(code, QString()))
-        return false;
-    const QString picked = help.ItemCode;
-    txtPackageCode->setText(picked);
-    txtPackageName->setText(help.ItemDescription);
-    Load_PackageDetails(picked);
-    m_shownPackage = picked.trimmed();
+    const app::PackagePick pick =
+        app::pickPackage(txtPackageCode->text(), optSex[1]->isChecked() ? QStringLiteral("F") : QStringLiteral("M"));
+    if (pick.result == app::PackagePick::Refused)
+        msgBox(pick.refusal + QStringLiteral(" Pick one from the list of packages.") + after, MsgButtons::OK,
+               MsgIcon::Exclamation, kMessage);
+    if (pick.result != app::PackagePick::Picked)
+        return pick.result;
+    txtPackageCode->setText(pick.code);
+    txtPackageName->setText(pick.description);
+    Load_PackageDetails(pick.code);
+    m_shownPackage = pick.code.trimmed();
     grdDetails->setFormatString(ChargeGridVariant::of(ChargeGrid::Package).formatString);
     m_packagePrice = Sum_AmountsDetails();
     showTotal();
-    return true;
+    return pick.result;
 }
 
 bool frmPERegister::refusePackageNotShown()
 {
     const QString typed = txtPackageCode->text().trimmed();
+    const QString nothingSaved = QStringLiteral(" Nothing was saved.");
     if (typed != m_shownPackage) {
         // The grid holds another package's lines (or none looked up): the
         // code is looked up as Enter does, and the clerk sees what it bills.
-        if (!pickPackage()) {
-            msgBox(QStringLiteral("There is no package %1: pick one from the list of packages. Nothing was saved.")
-                       .arg(typed),
+        const app::PackagePick::Result picked = pickPackage(nothingSaved);
+        if (picked == app::PackagePick::Closed)
+            msgBox(QStringLiteral("There is no package %1. Pick one from the list of packages.").arg(typed) + nothingSaved,
                    MsgButtons::OK, MsgIcon::Exclamation, kMessage);
+        if (picked != app::PackagePick::Picked) {
             txtPackageCode->setFocus();
             txtPackageCode->selectAll();
             return true;
         }
-        msgBox(QStringLiteral("The lines of package %1 (%2) are now shown, total%3. Look them over and save again. "
-                              "Nothing was saved yet.")
-                   .arg(txtPackageCode->text().trimmed(), txtPackageName->text().trimmed(), lblTotal->text()),
-               MsgButtons::OK, MsgIcon::Information, kMessage);
-        return true;
+        // A package without a line is refused at once, not shown first.
+        if (!postedLines().isEmpty()) {
+            msgBox(QStringLiteral("The lines of package %1 (%2) are now shown, total%3. Look them over and save again. "
+                                  "Nothing was saved yet.")
+                       .arg(txtPackageCode->text().trimmed(), txtPackageName->text().trimmed(), lblTotal->text()),
+                   MsgButtons::OK, MsgIcon::Information, kMessage);
+            return true;
+        }
     }
     if (postedLines().isEmpty()) {
-        msgBox(QStringLiteral("Package %1 has no charge line to bill. Nothing was saved.").arg(typed), MsgButtons::OK,
-               MsgIcon::Exclamation, kMessage);
+        msgBox(QStringLiteral("Package %1 has no charge line to bill.").arg(txtPackageCode->text().trimmed()) + nothingSaved,
+               MsgButtons::OK, MsgIcon::Exclamation, kMessage);
         return true;
     }
     return false;
@@ -357,14 +359,21 @@ bool frmPERegister::Save_Charges()
         msgBox(m_refusal, MsgButtons::OK, MsgIcon::Critical, kMessage);  // nothing of this save is kept
         return false;
     } catch (const std::exception &e) {
-        // Another examinee may have taken the control number meanwhile
-        // (not this save's own, which may have been stored).
-        const auto *failure = dynamic_cast<const platform::DbError *>(&e);
+        // A refusal may be another examinee's taking the control number
+        // meanwhile, said as the box says it; a broken link is said in its
+        // own words alone: asking the server again would only meet it, or
+        // the server still away, once more. One message either way.
         bool duplicate = false;
-        if (!failure || !failure->mayHaveStored())
-            guarded([&] { duplicate = refuseDuplicateControlNumber(); });
+        if (!app::linkDown(e)) {
+            try {
+                duplicate = refuseDuplicateControlNumber();
+            } catch (const std::exception &) {
+                // The save's own failure is what is said.
+            }
+        }
         if (!duplicate)
-            msgBox(platform::saveRefusal(QStringLiteral("ERROR : "), e), MsgButtons::OK, MsgIcon::Critical, kMessage);
+            msgBox(app::linkDown(e) ? QString::fromUtf8(e.what()) : QStringLiteral("ERROR : ") + QString::fromUtf8(e.what()),
+                   MsgButtons::OK, MsgIcon::Critical, kMessage);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PackagePick.h"
 #include "packages/RegistrationEntry.h"
 #include "platform/Money.h"
 
@@ -67,11 +68,13 @@ private:
     };
     QList<Line> postedLines() const;
     void showTotal();
-    // The package pick; true when a package was found or chosen and its lines loaded.
-    bool pickPackage();
+    // The package pick (app::pickPackage); a picked package's lines are
+    // loaded, a refused code is said with `after` behind what to do.
+    app::PackagePick::Result pickPackage(const QString &after = QString());
     // A code that is not the package whose lines are shown is looked up
     // first (as Enter does) and the save stops so the clerk sees its lines;
-    // a code no package holds, or a package without a charge line, is refused.
+    // a code of no package the examinee may take, or a package without a
+    // charge line, is refused.
     bool refusePackageNotShown();
     void otherRequest();
     void save();

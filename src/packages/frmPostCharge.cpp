@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/CodePicks.h"
+#include "app/LinkDown.h"
 #include "packages/ChargeLineEditor.h"
 #include "packages/ChargeSlip.h"
 #include "packages/Shared.h"
@@ -270,6 +271,10 @@ bool frmPostCharge::SaveAdditionalCharges(const QString &hospNum, const QString 
                    suite::currentUser().employeeCode(), RefNum, accountCode, revenueCode, QString()});
         return true;
     } catch (const platform::DbError &e) {
+        // A broken link is no refusal of the line: the save says it in the
+        // link's words.
+        if (app::linkDown(e))
+            throw;
         // Shown by the save once its transaction is rolled back.
         m_refusal = QStringLiteral("Error ") + e.message();
         return false;
@@ -370,8 +375,10 @@ void frmPostCharge::save()
         if (!storeLines(lines))
             return;
     } catch (const platform::DbError &e) {
-        // The transaction's start and the numbers' draws too: nothing was stored, the lines stay.
-        msgBox(platform::saveRefusal(QStringLiteral("Data NOT saved: "), e), MsgButtons::OK, MsgIcon::Critical, kMessage);
+        // The transaction's start and the numbers' draws too: nothing was
+        // stored, the lines stay. A broken link's words say so themselves.
+        msgBox(app::linkDown(e) ? e.message() : QStringLiteral("Data NOT saved: ") + e.message(), MsgButtons::OK,
+               MsgIcon::Critical, kMessage);
         return;
     }
     printChargeSlip(RefNum, txtIDNum->text().trimmed(), kAdditionalSlip);

@@ -22,7 +22,8 @@
 #include "app/ModFunc.h"
 #include "app/ReportService.h"
 #include "app/clsDoctor.h"
-#include "app/clsHelp.h"
+#include "app/LinkDown.h"
+#include "app/PackagePick.h"
 #include "app/clsService.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Messages.h"
@@ -77,6 +78,8 @@ QString storedFieldName(const QString &column)
 const QStringList kCivilStatus = {QStringLiteral("Child"), QStringLiteral("Single"), QStringLiteral("Married"),
                                   QStringLiteral("Widow"), QStringLiteral("Separated"), QStringLiteral("Divorced")};
 const QString kNotification = QStringLiteral("Notification");
+// What a package refusal asks the clerk to do.
+const QString kChoosePackage = QStringLiteral(" Choose the package from its list (Enter or \"...\").");
 
 platform::Database &db()
 {
@@ -718,8 +721,15 @@ bool frmRegistration::eventFilter(QObject *watched, QEvent *event)
             SelectTab(1, true);
             return true;
         }
-        if (enter && watched == txtPackageCode)
-            packageLookup();  // and Enter then moves on, as the window's key handling says
+        // Enter looks the code up and then moves on, as the window's key
+        // handling says; a code refused, or a list closed without a choice,
+        // keeps the focus here, said once (the move's own check would look
+        // it up again).
+        if (enter && watched == txtPackageCode) {
+            const bool chosen = txtPackageCode->text().trimmed().isEmpty() ? (packageLookup(), true) : packageRule();
+            if (!chosen)
+                return true;
+        }
     }
     return Form::eventFilter(watched, event);
 }
@@ -784,7 +794,7 @@ bool frmRegistration::codeBoxRule(CodeKind kind, int index)
     switch (kind) {
     case Zip:
         code->setText(cs.AddressRecord.ResultCode);
-        name->setText(cs.AddressRecord.Town.trimmed() + QStringLiteral(", ") + cs.AddressRecord.Province);
+        name->setText(cs.AddressRecord.townAndProvince());
         break;
     case Service:
         if (!ModFunc_ValidateServiceForPatient(cs.ServiceRecord.ResultCode, sexLetter(), txtAge->text()))
@@ -833,21 +843,17 @@ void frmRegistration::planChanged()
 
 bool frmRegistration::packageLookup()
 {
-    const QString sex = optFemale->isChecked() ? QStringLiteral("F") : QStringLiteral("M");
-    const QString code = txtPackageCode->text().trimmed();
-    clsHelp &help = gHelp();
-    help.sqlQuery = HelpStatement::procedure(QStringLiteral("Build_file.dbo.Help_SearchAdmPackage"),
-                                             {QStringLiteral("1"), code, sex});
-    help.SQLQuerySearch = HelpStatement::procedure(QStringLiteral("Build_file.dbo.Help_SearchAdmPackage"),
-                                                   {QStringLiteral("2"), code, sex});
-    help.HelpCaption = QStringLiteral("List Of Packages ");
     try {
-        if (help.Help_FindItem(code, QString())) {
-            txtPackageCode->setText(help.ItemCode);
-            txtPackageName->setText(help.ItemDescription);
-            m_packageLooked = help.ItemCode;
+        const app::PackagePick pick =
+            app::pickPackage(txtPackageCode->text(), optFemale->isChecked() ? QStringLiteral("F") : QStringLiteral("M"));
+        if (pick.result == app::PackagePick::Picked) {
+            txtPackageCode->setText(pick.code);
+            txtPackageName->setText(pick.description);
+            m_packageLooked = pick.code;
             return true;
         }
+        if (pick.result == app::PackagePick::Refused)
+            msgBox(pick.refusal + kChoosePackage, MsgButtons::OK, MsgIcon::None, kNotification);
     } catch (const std::exception &e) {
         msgBox(errorText(e), MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
     }
@@ -869,12 +875,6 @@ bool frmRegistration::packageRule()
     return packageLookup();
 }
 
-bool frmRegistration::packageExists()
-{
-    const platform::Recordset rs = db().call(QStringLiteral("Build_file.dbo.Help_SearchAdmPackage"),
-                                             {QStringLiteral("1"), txtPackageCode->text().trimmed(), sexLetter()});
-    return !rs.isEmpty();
-}
 
 // --- Leaving checks ----------------------------------------------------
 
@@ -968,11 +968,9 @@ bool frmRegistration::ValidateData()
     BirthDateText = birth.trimmed();
     if (txtPackageCode->text().trimmed().isEmpty())
         return refuse(QStringLiteral("Please enter package to proceed."), MsgIcon::None, kNotification);
-    if (!packageExists()) {
+    if (const QString refusal = app::packageRefusal(txtPackageCode->text().trimmed(), sexLetter()); !refusal.isEmpty()) {
         txtPackageName->clear();
-        return refuse(QStringLiteral("There is no package %1. Choose the package from its list (Enter or \"...\").")
-                          .arg(txtPackageCode->text().trimmed()),
-                      MsgIcon::None, kNotification);
+        return refuse(refusal + kChoosePackage, MsgIcon::None, kNotification);
     }
     const int civil = kCivilStatus.indexOf(cboCivilStatus->currentText());
     CivilStatusCode = civil < 0 ? QString() : QString::number(civil);
@@ -987,6 +985,10 @@ QString frmRegistration::drawNumber(const QString &procedure, const QString &col
         if (rs.recordCount() > 0)
             number = rs.text(column).trimmed();
     } catch (const platform::DbError &e) {
+        // A broken link is no fault of the counter: the save says it in the
+        // link's words, as wherever else in the save it breaks.
+        if (app::linkDown(e))
+            throw;
         // The server's words say why (a counter whose numbers no longer fit).
         why = e.message().trimmed();
     } catch (const std::exception &) {
@@ -1098,11 +1100,7 @@ bool frmRegistration::SaveData()
         // A link that broke, or a server out of reach, is said in its own
         // words (nothing was stored, save again); any other failure in the
         // window's.
-        const auto *failure = dynamic_cast<const platform::DbError *>(&e);
-        const bool linkDown = failure
-                              && (failure->kind() == platform::DbError::Kind::ConnectionLost
-                                  || failure->kind() == platform::DbError::Kind::Unreachable || failure->mayHaveStored());
-        msgBox(linkDown ? failure->message()
+        msgBox(app::linkDown(e) ? static_cast<const platform::DbError &>(e).message()
                         : QStringLiteral("An error has occured during the registry. Please click on REGISTER to try again."),
                MsgButtons::OK, MsgIcon::Critical, kNotification);
         return false;

@@ -104,15 +104,13 @@ private:
     bool codeBoxRule(CodeKind kind, int index);
     void lookAllCodes(int button);
     void planChanged();
-    // The package code looked up (exact, else the pick list); true when one
-    // was chosen, its code and name then in the boxes.
+    // The package code looked up (exact, else the pick list; a code of no
+    // package the patient may take refused in words); true when one was
+    // chosen, its code and name then in the boxes.
     bool packageLookup();
     // Leaving the package box: a code not looked up yet is looked up as
     // Enter does; one that no package has keeps the focus.
     bool packageRule();
-    // True when the package box holds a code of an active package for the
-    // sex chosen (read from the server at the save).
-    bool packageExists();
     bool birthDateRule();
     bool ageRule();
     bool civilStatusRule();

@@ -287,8 +287,7 @@ void frmDataEntry::pickTown()
     if (!search.SearchListing(QString(), suite::CodeSearch::Address))
         return;
     platform::controls::setText(this, QStringLiteral("txtZipCode"), search.AddressRecord.ResultCode);
-    platform::controls::setText(this, QStringLiteral("txtTown"),
-                                search.AddressRecord.Town + QStringLiteral(", ") + search.AddressRecord.Province);
+    platform::controls::setText(this, QStringLiteral("txtTown"), search.AddressRecord.townAndProvince());
 }
 
 void frmDataEntry::pickNationality()

@@ -19,7 +19,7 @@ const char *const kKeyOrder = "LastName, FirstName, HospNum, IDNum";
 
 QVariant sinceValue(const QDate &sinceDate)
 {
-    return QDateTime(sinceDate, QTime(0, 0));
+    return sinceDate.startOfDay();
 }
 
 platform::Recordset searchMasterFile(platform::Database &db, const QString &lastNamePrefix)

@@ -10,7 +10,17 @@ class Database;
 namespace suite {
 
 // The records of the code-search component: each list type fills one.
-struct AddressFields { QString ResultCode, Town, Province; };
+struct AddressFields {
+    QString ResultCode, Town, Province;
+    // "TOWN, PROVINCE" as the address boxes show it; an empty part is left
+    // out with its comma.
+    QString townAndProvince() const
+    {
+        QStringList parts{Town.trimmed(), Province.trimmed()};
+        parts.removeAll(QString());
+        return parts.join(QStringLiteral(", "));
+    }
+};
 struct DoctorFields { QString ResultCode, LastName, FirstName, MiddleName; };
 struct CompanyFields { QString ResultCode, CompanyName, AccountNumber, Class; };  // Class "S": not to be used
 // Whether a company of this class (a CompanyFields' Class, or the stored

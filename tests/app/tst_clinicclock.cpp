@@ -1,13 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimeZone>
 #include <ctime>
 
 #include "app/Globals.h"
 #include "app/ModFunc.h"
 #include "app/ReportService.h"
 #include "platform/report/Report.h"
+#include "platform/start/CommandLine.h"
+#include "server/Server.h"
 #include "support/TestDatabase.h"
 
 namespace tst_clinicclock {
@@ -46,6 +52,49 @@ private:
 QString wallClock(const QDateTime &t)
 {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Two readings of a wall clock, seconds apart.
+qint64 secondsApart(const QDateTime &a, const QDateTime &b)
+{
+    return qAbs(QDateTime(a.date(), a.time(), Qt::UTC).secsTo(QDateTime(b.date(), b.time(), Qt::UTC)));
+}
+
+// The wall clock the session reads an instant as: the server's session on
+// PostgreSQL, the C library's local time on SQLite.
+QString sessionWallClock(platform::Database &db, const QDateTime &instant)
+{
+    if (db.config().backend == DbConfig::Backend::Postgres)
+        return db.scalar(QStringLiteral("SELECT to_char(CAST(? AS timestamptz), 'YYYY-MM-DD HH24:MI:SS')"), {instant}).toString();
+    return db.scalar(QStringLiteral("SELECT datetime(?, 'unixepoch', 'localtime')"), {instant.toSecsSinceEpoch()}).toString();
+}
+
+// A winter and a summer instant of either hemisphere.
+const QDateTime kSeasons[] = {QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC),
+                              QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC)};
+
+// The client's clock, the session's and the session's stamp of now read as
+// `zone` does, in either season.
+void expectClinicClock(platform::Database &db, const QTimeZone &zone, const std::string &what)
+{
+    for (const QDateTime &instant : kSeasons) {
+        const QString expected = wallClock(instant.toTimeZone(zone));
+        EXPECT_EQ(wallClock(instant.toLocalTime()), expected) << what << ": the client's clock";
+        EXPECT_EQ(sessionWallClock(db, instant), expected) << what << ": the session's clock";
+    }
+    EXPECT_LT(secondsApart(db.serverNow(), QDateTime::currentDateTimeUtc().toTimeZone(zone)), 120)
+        << what << ": the session's stamp " << wallClock(db.serverNow()).toStdString();
+}
+
+// The settings as the client's start reads them, from the command line
+// alone (no settings file, in a home folder of the test's own).
+DbConfig settingsWith(const QStringList &arguments)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    return DbConfig::fromEnvironment(platform::CommandLine::parse(QStringList{QStringLiteral("ostrevanic")} + arguments));
 }
 
 }  // namespace
@@ -136,6 +185,152 @@ TEST_P(ClinicClock, AZoneTheSiteNamesIsTheClinicsClock)
         ADD_FAILURE() << "a zone the server does not know was taken";
     } catch (const platform::DbError &e) {
         EXPECT_THAT(e.message().toStdString(), HasSubstr("does not know the time zone Atlantis/Poseidonia"));
+    }
+}
+
+// Each spelling of the clinic's zone, given at a workstation kept in UTC,
+// makes the client's clock and the session's the zone it names in both
+// seasons (the zone database's names and aliases), or is refused at the
+// start in words naming the zone to write instead (an offset, which the
+// client and the server read in opposite directions).
+TEST_P(ClinicClock, AZoneIsTakenAsTheZoneDatabaseNamesItOrRefusedNamingTheOneToWrite)
+{
+    const ProcessZone workstation("UTC");
+    TestDatabase t(GetParam());
+    struct Case {
+        QString spelling;
+        QByteArray zone;  // the clock it gives; empty: refused
+        QStringList refusal;
+    };
+    const QStringList offsetAdvice{QStringLiteral("is an offset from UTC"), QStringLiteral("Region/City (Asia/Manila"),
+                                   QStringLiteral("Etc/GMT-8 for a fixed UTC+08:00")};
+    const Case cases[] = {
+        {QStringLiteral("Asia/Manila"), "Asia/Manila", {}},
+        {QStringLiteral("Etc/GMT-8"), "Asia/Manila", {}},  // the zone database's fixed UTC+8
+        {QStringLiteral("Asia/Calcutta"), "Asia/Kolkata", {}},
+        {QStringLiteral("US/Pacific"), "America/Los_Angeles", {}},
+        {QStringLiteral("EST5EDT"), "America/New_York", {}},
+        {QStringLiteral("Etc/UTC"), "UTC", {}},
+        {QStringLiteral("UTC"), "UTC", {}},
+        {QStringLiteral("UTC+08:00"), {}, offsetAdvice},
+        {QStringLiteral("+08:00"), {}, offsetAdvice},
+        {QStringLiteral("GMT-5"), {}, {QStringLiteral("Etc/GMT+5 for a fixed UTC-05:00")}},
+        {QStringLiteral("UTC+05:45"), {}, {QStringLiteral("Region/City"), QStringLiteral("no fixed zone for UTC+05:45")}},
+        {QStringLiteral("right/Asia/Manila"), {}, {QStringLiteral("counts leap seconds")}},
+        {QStringLiteral("asia/manila"), {}, {QStringLiteral("is not a time zone")}},
+        {QStringLiteral("../zoneinfo/Asia/Manila"), {}, {QStringLiteral("is not a time zone")}},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.spelling.toStdString();
+        DbConfig config = t.config();
+        try {
+            config.timeZone = settingsWith({QStringLiteral("--db-timezone"), c.spelling}).timeZone;
+        } catch (const platform::DbError &e) {
+            EXPECT_TRUE(c.zone.isEmpty()) << what << " refused: " << e.message().toStdString();
+            EXPECT_THAT(e.message().toStdString(), HasSubstr(what)) << what;
+            for (const QString &words : c.refusal)
+                EXPECT_THAT(e.message().toStdString(), HasSubstr(words.toStdString())) << what;
+            continue;
+        }
+        ASSERT_FALSE(c.zone.isEmpty()) << what << " was taken";
+        ASSERT_EQ(config.timeZone, c.spelling);
+        const auto db = platform::Database::open(config, server::databaseNames());
+        expectClinicClock(*db, QTimeZone(c.zone), what);
+    }
+}
+
+// Where daylight saving begins at midnight, the day it begins has no
+// midnight: it begins at 01:00. The daily report of that day and of the day
+// before each list their own day's lines, from the day's first moment to
+// the next day's, alike on both engines; so does the search for a
+// patient's admission of that day.
+TEST(ClinicClock, ADayWhoseMidnightDoesNotExistIsReportedFromItsFirstMoment)
+{
+    gCompanyName = kHospital;
+    gCompanyAddress = kAddress;
+    for (const QByteArray &zoneName : {QByteArray("America/Havana"), QByteArray("America/Santiago"), QByteArray("Asia/Beirut")}) {
+        const ProcessZone zone(zoneName);
+        // The day of 2026 whose first moment is not midnight.
+        QDate day(2026, 1, 1);
+        while (day.year() == 2026 && day.startOfDay().time() == QTime(0, 0))
+            day = day.addDays(1);
+        ASSERT_EQ(day.year(), 2026) << zoneName.constData() << " begins its daylight saving at midnight no more";
+        const QDate eve = day.addDays(-1);
+        QStringList reportsOfEngines;
+        for (const DbConfig::Backend backend : testBackends()) {
+            const std::string what = zoneName.toStdString() + " on " + (backend == DbConfig::Backend::Postgres ? "PostgreSQL" : "SQLite");
+            TestDatabase t(backend);
+            platform::Database &db = t.db();
+            const std::pair<QString, QDateTime> lines[] = {
+                {QStringLiteral("EVE-FIRST"), eve.startOfDay()},
+                {QStringLiteral("EVE-LAST"), QDateTime(eve, QTime(23, 59))},
+                {QStringLiteral("DAY-FIRST"), day.startOfDay()},
+                {QStringLiteral("DAY-LAST"), QDateTime(day, QTime(23, 59))},
+                {QStringLiteral("NEXT-FIRST"), day.addDays(1).startOfDay()},
+            };
+            for (const auto &[refNum, when] : lines)
+                db.exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, ItemID, Amount, RefNum, RevenueID, Status, TransDate) "
+                                       "VALUES ('100003', 'WALKIN', 'LB01', 10, ?, 'LB', '', ?)"),
+                        {refNum, when});
+            db.exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, HospPlan) VALUES (?, '100003', ?, 'P')"),
+                    {QStringLiteral("700901B"), day.startOfDay().addSecs(300)});
+            db.exec(QStringLiteral("INSERT INTO Patient_Data.tbOutPatient (IDNum, HospNum, AdmDate, HospPlan) VALUES (?, '100003', ?, 'P')"),
+                    {QStringLiteral("700902B"), QDateTime(eve, QTime(23, 55))});
+            const platform::Recordset admitted = callWithTexts(db, "Patient_Data..sp_aopd_Check_if_admitted_today",
+                                                               {QStringLiteral("100003"), day.toString(QStringLiteral("MM/dd/yyyy"))});
+            ASSERT_EQ(admitted.recordCount(), 1) << what;
+            EXPECT_EQ(admitted.text(QStringLiteral("IDNum")), QStringLiteral("700901B")) << what;
+
+            QString texts;
+            for (const auto &[date, own, others] : {std::tuple{eve, QStringLiteral("EVE"), QStringLiteral("DAY")},
+                                                    std::tuple{day, QStringLiteral("DAY"), QStringLiteral("EVE")}}) {
+                QString database = QStringLiteral("Patient_Data");
+                const auto report = app::prepareReport(database, programFolder() + QStringLiteral("\\DailyTransactionReport.rpt"),
+                                                       {date.toString(QStringLiteral("MM/dd/yyyy")), kHospital, kAddress});
+                const QString text = report->document().toText();
+                const std::string shown = what + " " + date.toString(Qt::ISODate).toStdString() + ":\n" + text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("\n%1-FIRST\t").arg(own))) << shown;
+                EXPECT_TRUE(text.contains(QStringLiteral("\n%1-LAST\t").arg(own))) << shown;
+                EXPECT_FALSE(text.contains(others + QLatin1Char('-'))) << shown;
+                EXPECT_FALSE(text.contains(QLatin1String("NEXT-FIRST"))) << shown;
+                texts += text;
+            }
+            reportsOfEngines << texts;
+        }
+        for (const QString &texts : reportsOfEngines)
+            EXPECT_EQ(texts.toStdString(), reportsOfEngines.first().toStdString()) << zoneName.constData();
+    }
+}
+
+// A workstation whose zone the server does not know by name (a zone file
+// of its own, here Santiago's, whose seasons are the north's reversed)
+// gives the session the zone's rule: the session reads dates of both
+// seasons as the workstation does. A zone file without a rule is refused in
+// words naming the setting that mends it.
+TEST_P(ClinicClock, AWorkstationZoneTheServerDoesNotKnowIsGivenWithItsSeasons)
+{
+    if (GetParam() != DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "the server's session";
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Clinic"))));
+    const QString ownZone = folder.filePath(QStringLiteral("Clinic/Santiago"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/zoneinfo/America/Santiago"), ownZone));
+    const ProcessZone zone(":" + QFile::encodeName(ownZone));
+    TestDatabase t(GetParam());
+    EXPECT_NE(t.db().scalar(QStringLiteral("SELECT current_setting('TimeZone')")).toString(), ownZone);
+    expectClinicClock(t.db(), QTimeZone("America/Santiago"), "a zone file of the workstation's own");
+
+    const QString noRule = folder.filePath(QStringLiteral("Clinic/Nowhere"));
+    QFile empty(noRule);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const ProcessZone nowhere(":" + QFile::encodeName(noRule));
+    try {
+        platform::Database::open(t.config(), {});
+        ADD_FAILURE() << "a zone the server could not be given was taken";
+    } catch (const platform::DbError &e) {
+        EXPECT_THAT(e.message().toStdString(), HasSubstr("does not know the workstation's time zone"));
+        EXPECT_THAT(e.message().toStdString(), HasSubstr("OSTREVANIC_DB_TIMEZONE or --db-timezone"));
     }
 }
 

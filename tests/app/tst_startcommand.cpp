@@ -16,7 +16,9 @@
 #include <functional>
 #include <iostream>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -544,7 +546,7 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
         {"~name on the command line", {}, {"--data=~clinic"}, {},
          {"The option --data ~clinic on the command line begins with \"~\" but not with \"~/\""}},
         {"~name in the environment", {}, {}, {{"OSTREVANIC_DATA", "~clinic/data"}},
-         {"The variable OSTREVANIC_DATA=~clinic/data in the environment begins with \"~\" but not with \"~/\""}},
+         {"The variable OSTREVANIC_DATA=\"~clinic/data\" in the environment begins with \"~\" but not with \"~/\""}},
         {"~name in the settings file", group + "data=~nurse/clinic\n", {}, {},
          {"The setting data=~nurse/clinic in the [database] group of " + ini + " (line 2) begins with \"~\""}},
         {"a password file from the home folder on the command line", {},
@@ -560,7 +562,85 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
              QFile file(home.filePath(QStringLiteral("notes.txt")));
              EXPECT_TRUE(file.open(QIODevice::WriteOnly));
          }},
+        {"a UTF-16 file one byte short", wide(QStringEncoder::Utf16LE, u"[database]\ndata=~/clinic\n").chopped(1), {}, {},
+         {"The settings file " + ini + " is saved as UTF-16"}, {"NUL byte", "not UTF-8"}},
+        // Blanks no one sees: a comment after a no-break space or a
+        // zero-width space, and a path ending in one.
+        {"a comment after a no-break space", group + "data=~/clinic\xc2\xa0# evening copy\n", {}, {},
+         {"The setting data in the [database] group of " + ini + " (line 2) has a comment after its value"}},
+        {"a comment after a zero-width space", group + "data=~/clinic\xe2\x80\x8b# evening copy\n", {}, {},
+         {"The setting data in the [database] group of " + ini + " (line 2) has a comment after its value"}},
+        {"a path ending in a zero-width space", group + "data=~/clinic\xe2\x80\x8b\n", {}, {},
+         {"The setting data=~/clinic\u200b in the [database] group of " + ini + " (line 2) holds an invisible character "
+          "(a zero-width space, U+200B)"}},
+
+        // Every folder from the settings file up: the home folder too.
+        {"a home folder others may write", group + "backend=sqlite\n", {}, {},
+         {"The folder ~ of the settings file may be written by other users (permissions 0757", "chmod 755 ~)"},
+         {"The settings file", "ZORVIK of"}, modeOf(QStringLiteral("."), 0757)},
+        // A folder every user shares is no one's to narrow: the file moves out.
+        {"a link into a folder every user shares", {}, {}, {},
+         {"The folder ~/shared of the settings file may be written by other users (permissions 1777",
+          "It is a folder every user shares (with the sticky bit, as /tmp): move the settings file out of it"},
+         {"chmod"}, [&](const QDir &home) {
+             write(home.filePath(QStringLiteral("shared/ZORVIK/ostrevanic.ini")), group + "backend=sqlite\n");
+             modeOf(QStringLiteral("shared"), 01777)(home);
+             EXPECT_TRUE(QFile::link(QStringLiteral("shared/ZORVIK"), home.filePath(QStringLiteral("ZORVIK"))));
+         }},
+        // A link's "..", where the link stands in a folder reached through
+        // another link, leads beside where that link leads, as the system
+        // follows it.
+        {"a link whose .. leads through a linked folder", {}, {}, {},
+         {"backend=postgress in the [database] group of " + ini}, {"does not exist"}, [&](const QDir &home) {
+             write(home.filePath(QStringLiteral("real/settings.ini")), group + "backend=postgress\n");
+             EXPECT_TRUE(home.mkpath(QStringLiteral("real/conf")));
+             EXPECT_TRUE(QFile::link(QStringLiteral("../settings.ini"), home.filePath(QStringLiteral("real/conf/ostrevanic.ini"))));
+             EXPECT_TRUE(QFile::link(QStringLiteral("real/conf"), home.filePath(QStringLiteral("ZORVIK"))));
+         }},
+        {"a link whose .. through a linked folder leads nowhere", {}, {}, {},
+         {"The settings file " + ini + " is a link to ", "/real/gone.ini, which does not exist"}, {}, [&](const QDir &home) {
+             EXPECT_TRUE(home.mkpath(QStringLiteral("real/conf")));
+             EXPECT_TRUE(QFile::link(QStringLiteral("../gone.ini"), home.filePath(QStringLiteral("real/conf/ostrevanic.ini"))));
+             EXPECT_TRUE(QFile::link(QStringLiteral("real/conf"), home.filePath(QStringLiteral("ZORVIK"))));
+         }},
     };
+    // A colleague given write through a POSIX ACL (named by number: no
+    // user of that number need exist): on the file, on a folder, and as a
+    // default ACL on ~/.config that the file made there inherited. `ls`
+    // shows the file's mask as its group's bits, and ~/.config as 0755.
+    const bool acls = QProcess::execute(QStringLiteral("setfacl"), {QStringLiteral("--version")}) == 0;
+    auto setfacl = [](const QDir &home, const QStringList &arguments, const char *path) {
+        EXPECT_EQ(QProcess::execute(QStringLiteral("setfacl"), arguments + QStringList{home.filePath(QLatin1String(path))}), 0)
+            << path;
+    };
+    {
+        QTemporaryDir probe;
+        if (!acls || QProcess::execute(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:4242:rw"), probe.path()}) != 0)
+            std::cout << "[ SKIPPED  ] ACL cases: " << (acls ? "the file system keeps no ACLs" : "setfacl is missing (scripts/setup installs acl)")
+                      << std::endl;
+        else
+            cases.insert(cases.end(), {
+                {"a colleague given write on the settings file through an ACL", group + "backend=sqlite\n", {}, {},
+                 {"The settings file " + ini + " may be written by other users (permissions 0664",
+                  "its ACL lets others write it (entry user:4242:rw-): remove it (setfacl -x u:4242 " + ini + ")"},
+                 {}, [&](const QDir &home) { setfacl(home, {"-m", "u:4242:rw"}, "ZORVIK/ostrevanic.ini"); }},
+                {"a group given write on the settings folder through an ACL", group + "backend=sqlite\n", {}, {},
+                 {"The folder ~/ZORVIK of the settings file may be written by other users",
+                  "(entry group:4243:rwx): remove it (setfacl -x g:4243 ~/ZORVIK)"},
+                 {}, [&](const QDir &home) { setfacl(home, {"-m", "g:4243:rwx"}, "ZORVIK"); }},
+                {"a default ACL on ~/.config and a settings file made there", {}, {}, {{"XDG_CONFIG_HOME", ""}},
+                 {"The folder ~/.config of the settings file may be written by other users (permissions 0755",
+                  "(entry default:user:4242:rwx): remove it (setfacl -x d:u:4242 ~/.config)",
+                  "The settings file ~/.config/ZORVIK/ostrevanic.ini may be written by other users",
+                  "setfacl -x u:4242 ~/.config/ZORVIK/ostrevanic.ini"},
+                 {}, [&](const QDir &home) {
+                     EXPECT_TRUE(home.mkpath(QStringLiteral(".config")));
+                     EXPECT_EQ(::chmod(QFile::encodeName(home.filePath(QStringLiteral(".config"))).constData(), 0755), 0);
+                     setfacl(home, {"-d", "-m", "u:4242:rwx"}, ".config");
+                     write(home.filePath(QStringLiteral(".config/ZORVIK/ostrevanic.ini")), group + "backend=sqlite\n");
+                 }},
+            });
+    }
     // Files and folders of another user (nobody), a group that holds other
     // users (nogroup, nobody's), and another user holding the user's own
     // group: only root may make them.
@@ -601,6 +681,24 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
                              owner(home, ".config/ZORVIK", 65534, 65534, 02755);
                              owner(home, ".config/ZORVIK/ostrevanic.ini", 65534, 65534, 0644);
                          }});
+        // A colleague's link in the user's folder, to a file of the user's:
+        // its owner could point it anywhere.
+        cases.push_back({"a colleague's link to the user's own settings file", {}, {}, {},
+                         {"The settings file " + ini + ", a link, belongs to another user (permissions 0777, owner 4242",
+                          "chown -h root " + ini},
+                         {}, [&](const QDir &home) {
+                             write(home.filePath(QStringLiteral("mine.ini")), group + "backend=sqlite\n");
+                             EXPECT_TRUE(home.mkpath(QStringLiteral("ZORVIK")));
+                             const QString link = home.filePath(QStringLiteral("ZORVIK/ostrevanic.ini"));
+                             EXPECT_TRUE(QFile::link(QStringLiteral("../mine.ini"), link));
+                             EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), 4242, 4242), 0);
+                         }});
+        // HOME kept by sudo -E or su without "-": the folders are another
+        // user's home, which a chown would hand to root.
+        cases.push_back({"HOME naming another user's home", group + "backend=sqlite\n", {}, {},
+                         {"belongs to the user 4242, not to the user root running the client: HOME names another user's "
+                          "home", "Start the client with sudo -H or su - (HOME then names /root)"},
+                         {"chown"}, [&](const QDir &home) { owner(home, ".", 4242, 4242, 0755); }});
         cases.push_back({"the user's own settings file in another user's folder", group + "backend=sqlite\n", {}, {},
                          {"The folder ~/ZORVIK of the settings file belongs to another user (permissions 0755, owner nobody, "
                           "group nogroup)",
@@ -626,7 +724,8 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
                    {"The folder ~/ZORVIK of the settings file may be written by other users (permissions 0775, owner "
                     "ostrevanic-own, group ostrevanic-own)",
                     "chmod 755 ~/ZORVIK",
-                    "The settings file " + ini + " may be written by other users (permissions 0664", "chmod 644 " + ini},
+                    "The settings file " + ini + " may be written by other users (permissions 0664", "chmod 644 " + ini,
+                    "the group ostrevanic-own holds ostrevanic-mate too"},
                    {}, [&, uid, gid](const QDir &home) {
                        owner(home, ".", uid, gid, 0700);
                        owner(home, "ZORVIK", uid, gid, 0775);
@@ -637,6 +736,17 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
                     ::_exit(3);
             };
             cases.push_back(c);
+            // An ordinary user is not told to chown, which only root can.
+            Case other{"another user's folder in an ordinary user's home", group + "backend=sqlite\n", {}, {},
+                       {"The folder ~/ZORVIK of the settings file belongs to another user (permissions 0755, owner nobody",
+                        "Move it out of the way (mv ~/ZORVIK ~/ZORVIK.not-mine) and make your own"},
+                       {"chown"}, [&, uid, gid](const QDir &home) {
+                           owner(home, ".", uid, gid, 0700);
+                           owner(home, "ZORVIK", 65534, 65534, 0755);
+                           owner(home, "ZORVIK/ostrevanic.ini", uid, gid, 0644);
+                       }};
+            other.inChild = c.inChild;
+            cases.push_back(other);
         }
     }
     for (const Case &c : cases) {
@@ -662,6 +772,127 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
     }
     if (!notTried.isEmpty())
         std::cout << "Not tried: " << notTried.join(QStringLiteral("; ")).toStdString() << std::endl;
+}
+
+// A connection string, a URL or a password pasted where a setting belongs,
+// in the environment, the settings file or on the command line, is refused
+// naming where it came from and what is wrong, and the secret is in no
+// message (the box shows the same lines); a host or database name with a
+// blank or "=" is refused at start, so no connection is tried with it.
+TEST(StartCommand, NoRefusalShowsASecret)
+{
+    QTemporaryDir data;
+    const QByteArray group = "[database]\n";
+    const QString ini = QStringLiteral("~/ZORVIK/ostrevanic.ini");
+    const QString pasted = QStringLiteral("host=127.0.0.1 port=5432 password=S3cr3tPW");
+    struct Case {
+        const char *what;
+        QByteArray settings;
+        QStringList arguments;
+        QHash<QString, QString> environment;
+        QStringList said;
+        bool connects = false;  // refused when the connection is opened, not before
+    };
+    const QStringList server{"--db-host=127.0.0.1", "--db-port=1"};
+    const Case cases[] = {
+        {"the port in the environment", {}, server, {{"OSTREVANIC_DB_PORT", "5432;password=S3cr3tPW"}},
+         {"The setting OSTREVANIC_DB_PORT (its value not shown", "in the environment is not a port number"}},
+        {"the backend in the environment", {}, {}, {{"OSTREVANIC_DB_BACKEND", "postgres;password=S3cr3tPW"}},
+         {"The setting OSTREVANIC_DB_BACKEND (its value not shown", "is not a database backend"}},
+        {"the host in the environment", {}, {}, {{"OSTREVANIC_DB_HOST", pasted}},
+         {"The setting OSTREVANIC_DB_HOST (its value not shown", "holds a blank, a \"=\""}},
+        {"the name in the environment", {}, server, {{"OSTREVANIC_DB_NAME", "ostrevanic password=S3cr3tPW"}},
+         {"The setting OSTREVANIC_DB_NAME (its value not shown", "which no database's name holds"}},
+        {"the time zone in the environment", {}, {}, {{"OSTREVANIC_DB_TIMEZONE", "Asia/Manila;password=S3cr3tPW"}},
+         {"The setting OSTREVANIC_DB_TIMEZONE (its value not shown"}},
+        {"the sslmode in the environment", {}, server, {{"OSTREVANIC_DB_SSLMODE", "require password=S3cr3tPW"}},
+         {"sslmode (its value not shown"}, true},
+        {"the password file in the environment", {}, server, {{"OSTREVANIC_DB_PASSWORD_FILE", "~user:S3cr3tPW"}},
+         {"The variable OSTREVANIC_DB_PASSWORD_FILE (its value not shown"}},
+        {"the root certificate in the environment", {}, {}, {{"OSTREVANIC_DB_SSLROOTCERT", "~x;password=S3cr3tPW"}},
+         {"The variable OSTREVANIC_DB_SSLROOTCERT (its value not shown"}},
+        {"the host on the command line", {}, {"--db-host", pasted}, {},
+         {"The setting --db-host (its value not shown", "on the command line holds a blank"}},
+        {"a word on the command line", {}, {"password=S3cr3tPW"}, {},
+         {"A word on the command line (not shown"}},
+        {"the host in the file", group + "host=" + pasted.toUtf8() + "\n", {}, {},
+         {"The setting host (its value not shown", "in the [database] group of " + ini + " (line 2) holds a blank"}},
+        {"a user in the file", group + "backend=sqlite\nuser=ostrevanic:S3cr3tPW\n", {}, {},
+         {"user (its value not shown"}},
+        {"a URL pasted as a line", group + "postgresql://ostrevanic:S3cr3tPW@db.clinic/ostrevanic?sslmode=require\n", {}, {},
+         {"Line 2 of the settings file " + ini + " holds no key of the client's before its \"=\""}},
+        {"a password line with a \"=\" in it", group + "password: Zm9vS3cr3tPW==\n", {}, {},
+         {"Line 2 of the settings file " + ini + " holds no key of the client's"}},
+        {"a URL as a group", "[postgresql://ostrevanic:S3cr3tPW@db.clinic/ostrevanic]\nhost=db\n", {}, {},
+         {"The group of " + ini + " (line 1) is not one the client reads (it is not shown here"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QHash<QString, QString> environment = c.environment;
+        environment.insert(QStringLiteral("OSTREVANIC_DB_PASSWORD"), QString());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        const ClientRun run = startClient(QString(), QStringList{QStringLiteral("--list-users")} + c.arguments, "",
+                                          environment, c.settings);
+        EXPECT_EQ(run.exitCode, 1);
+        for (const QString &said : c.said)
+            EXPECT_TRUE(run.errors.contains(said)) << said.toStdString() << "\n" << run.errors.toStdString();
+        for (const char *secret : {"S3cr3t", "Zm9v"})
+            EXPECT_FALSE(run.errors.contains(QLatin1String(secret)) || run.output.contains(QLatin1String(secret)))
+                << run.errors.toStdString();
+        if (!c.connects)
+            EXPECT_FALSE(run.errors.contains(QLatin1String("could not be opened"))) << "no connection was tried";
+    }
+}
+
+// Whoever runs an export, root too, it never replaces another user's file
+// nor makes one in another user's folder: the colleague's file keeps its
+// content, owner and mode, and nothing is made in the colleague's folder.
+TEST(StartCommand, AnExportNeverReplacesAnotherUsersFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's file and folder: only root can make them for the test";
+    TestDatabase t;
+    const QString dataDir = folderOfClerk(t);
+    QTemporaryDir dir;
+    constexpr uid_t colleague = 4242;
+    const QString theirs = dir.filePath(QStringLiteral("colleague.txt"));
+    {
+        QFile f(theirs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the colleague's notes\n");
+    }
+    const QString folder = dir.filePath(QStringLiteral("colleague's folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &path : {theirs, folder}) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), colleague, colleague), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), path == folder ? 0755 : 0644), 0);
+    }
+    const QStringList report{"--report", "ReportCensusWalkIn.rpt", "--param", "OSTREVA GENERAL HOSPITAL", "--param", "",
+                             "--param", "12/01/2026", "--param", "12/31/2026", "--database", "Vestrel"};
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"text onto the colleague's file", {"--text", theirs},
+         "it belongs to the user with the number 4242 (permissions 0644), not to the user root running the client: a file "
+         "of another user is never replaced"},
+        {"a PDF into the colleague's folder", {"--pdf", folder + "/census.pdf"},
+         "it would be made in the folder "},
+    };
+    const QString before = stateLine(dir.path(), theirs);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClientRun run = startClient(dataDir, report + c.arguments, "");
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.said))) << run.errors.toStdString();
+    }
+    QFile f(theirs);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the colleague's notes\n"));
+    EXPECT_EQ(stateLine(dir.path(), theirs), before) << "the colleague's file is as it was";
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 }
 
 // "~/" from the command line and the environment is the home folder, as in
@@ -1109,7 +1340,12 @@ struct RawRun {
 // QProcess would have to take as text: a name in Latin-1 is given as the
 // shell of a Latin-1 terminal gives it. Standard output goes with standard
 // error.
-RawRun startClientRaw(const QList<QByteArray> &arguments, const QList<QByteArray> &environment, const QByteArray &folder)
+// The status of a child that could not make / read-only in a mount
+// namespace of its own (not root, or no right to).
+constexpr int kNoPrivateRoot = 125;
+
+RawRun startClientRaw(const QList<QByteArray> &arguments, const QList<QByteArray> &environment, const QByteArray &folder,
+                      bool readOnlyRoot = false)
 {
     QList<QByteArray> argv{QByteArrayLiteral(OSTREVANIC_CLIENT)};
     argv << arguments;
@@ -1131,6 +1367,10 @@ RawRun startClientRaw(const QList<QByteArray> &arguments, const QList<QByteArray
         ::dup2(out[1], 1);
         ::dup2(out[1], 2);
         ::close(out[0]);
+        if (readOnlyRoot
+            && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("/", "/", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+            ::_exit(kNoPrivateRoot);
         if (::chdir(folder.constData()) == 0)
             ::execve(args[0], args.data(), env.data());
         ::_exit(127);
@@ -1189,6 +1429,7 @@ TEST(StartCommand, AFolderNotTheUsersOwnOrNotMeantIsRefusedAndNothingChanges)
         QList<QByteArray> arguments;
         QList<QByteArray> environment;  // over HOME (the home folder above) and XDG_DATA_HOME
         QStringList said;
+        bool readOnlyRoot = false;  // / read-only for the client, in a mount namespace of its own
     };
     std::vector<Case> cases{
         {"HOME unset", {}, {"HOME"}, {"The home folder is not set (HOME is missing from the environment or empty)"}},
@@ -1209,13 +1450,59 @@ TEST(StartCommand, AFolderNotTheUsersOwnOrNotMeantIsRefusedAndNothingChanges)
         {"blanks around a path on the command line", {"--data= ~/clinic "}, {},
          {"The option --data \" ~/clinic \" on the command line begins and ends with a blank"}},
         {"a password file with a blank after it", {"--db-host=127.0.0.1"}, {"OSTREVANIC_DB_PASSWORD_FILE=~/pw\t"},
-         {"The variable OSTREVANIC_DB_PASSWORD_FILE=\"~/pw\t\" in the environment ends with a blank"}},
+         {"The variable OSTREVANIC_DB_PASSWORD_FILE=\"~/pw\\t\" in the environment ends with a blank"}},
         {"a Latin-1 path on the command line", {"--data=" + home + "/Praxis M\xfcller"}, {},
          {"The option --data \"" + dir.filePath(QStringLiteral("home/Praxis M\uFFFDller"))
           + "\" on the command line holds bytes that are not UTF-8"}},
         {"a Latin-1 path in the environment", {}, {"OSTREVANIC_DATA=~/Praxis M\xfcller"},
          {"The variable OSTREVANIC_DATA=\"~/Praxis M\uFFFDller\" in the environment holds bytes that are not UTF-8"}},
+        // The folders the XDG rules name, held to the same rules: a site's
+        // settings file passed over, or databases in a folder of another name.
+        {"XDG_CONFIG_HOME with a blank after it", {}, {"XDG_CONFIG_HOME=" + home + " "},
+         {"The folder XDG_CONFIG_HOME=\"" + dir.filePath(QStringLiteral("home ")) + "\" in the environment ends with a blank"}},
+        {"XDG_DATA_HOME in Latin-1", {}, {"XDG_DATA_HOME=" + home + "/Praxis M\xfcller"},
+         {"The folder XDG_DATA_HOME=\"" + dir.filePath(QStringLiteral("home/Praxis M\uFFFDller"))
+          + "\" in the environment holds bytes that are not UTF-8"}},
+        {"a no-break space after --data", {"--data=" + root + "/work/data\xc2\xa0"}, {},
+         {"on the command line ends with a blank (a no-break space, U+00A0)"}},
+        {"a zero-width space after --data", {"--data=" + root + "/work/data\xe2\x80\x8b"}, {},
+         {"on the command line holds an invisible character (a zero-width space, U+200B)"}},
+        // Escapes of the environment are shown as their codes: raw, they
+        // would set the terminal's title.
+        {"control characters in an environment path", {}, {"OSTREVANIC_DATA=~x\x1b]0:pwned\x07"},
+         {"The variable OSTREVANIC_DATA (its value not shown"}},
+        {"control characters in the environment's host", {}, {"OSTREVANIC_DB_HOST=db\x1b[2J.clinic"},
+         {"The setting OSTREVANIC_DB_HOST=db\\x1b[2J.clinic in the environment holds a blank, a \"=\" or a control character"}},
     };
+    // HOME=/ is what init gives a service: not root's home (/root in the
+    // system's list of users), where the settings are. Run with / read-only
+    // in a mount namespace of its own, so that a start that went on could
+    // make nothing there.
+    const passwd *self = ::getpwuid(::geteuid());
+    if (self && QDir::cleanPath(QFile::decodeName(self->pw_dir)) != QLatin1String("/"))
+        cases.push_back({"HOME=/", {}, {"HOME=/"},
+                         {"The home folder HOME=\"/\" is not the home folder of the user " + QFile::decodeName(self->pw_name)
+                          + " (" + QDir::cleanPath(QFile::decodeName(self->pw_dir)) + " in the system's list of users)",
+                          "Start the client with HOME=" + QDir::cleanPath(QFile::decodeName(self->pw_dir))},
+                         true});
+    // The data and picture folders of the user's own that a colleague may
+    // write through an ACL.
+    const QByteArray aclData = makeFolder("acl data", 0700);
+    const QByteArray aclPictures = root + "/acl pictures/ZORVIK/Ostrevanic/pictures";
+    EXPECT_TRUE(QDir().mkpath(QFile::decodeName(aclPictures)));
+    if (QProcess::execute(QStringLiteral("setfacl"), {"-m", "u:4242:rwx", QFile::decodeName(aclData)}) != 0
+        || QProcess::execute(QStringLiteral("setfacl"), {"-d", "-m", "g:4243:rwx", QFile::decodeName(aclPictures)}) != 0) {
+        std::cout << "[ SKIPPED  ] data and picture folders with ACLs: setfacl is missing or the file system keeps no ACLs\n";
+    } else {
+        const QString data = dir.filePath(QStringLiteral("acl data")), pictures = QFile::decodeName(aclPictures);
+        cases.push_back({"a data folder a colleague may write through an ACL", {"--data=" + aclData}, {},
+                         {"The data folder " + data + " may be written by other users: its ACL lets others write it (entry "
+                          "user:4242:rwx): remove it (setfacl -x u:4242 " + data + ")"}});
+        cases.push_back({"a picture folder with a default ACL", {"--data=" + root + "/work/data"},
+                         {"XDG_DATA_HOME=" + root + "/acl pictures"},
+                         {"The picture folder " + pictures + " may be written by other users: its ACL lets others write it "
+                          "(entry default:group:4243:rwx): remove it (setfacl -x d:g:4243 " + pictures + ")"}});
+    }
     makeFile(root + "/work/notes", 0644);
 
     // Other users' folders and files, which only root can make for the test.
@@ -1308,12 +1595,20 @@ TEST(StartCommand, AFolderNotTheUsersOwnOrNotMeantIsRefusedAndNothingChanges)
         for (auto it = set.cbegin(); it != set.cend(); ++it)
             environment << it.key() + '=' + it.value();
         const QStringList before = listing(dir.path());
-        const RawRun run = startClientRaw(QList<QByteArray>{"--list-users"} + c.arguments, environment, root + "/work");
+        const RawRun run = startClientRaw(QList<QByteArray>{"--list-users"} + c.arguments, environment, root + "/work",
+                                          c.readOnlyRoot);
+        if (run.exitCode == kNoPrivateRoot) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": no mount namespace of its own for the client\n";
+            continue;
+        }
         EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
         for (const QString &said : c.said)
             EXPECT_TRUE(run.errors.contains(said)) << said.toStdString() << "\n" << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains(QLatin1String("narrowed"))) << run.errors.toStdString();
         EXPECT_EQ(listing(dir.path()), before) << "nothing is made or changed";
+        const auto raw = std::find_if(run.errors.cbegin(), run.errors.cend(),
+                                      [](QChar c) { return c.category() == QChar::Other_Control && c != QLatin1Char('\n'); });
+        EXPECT_EQ(raw, run.errors.cend()) << "a control character printed raw\n" << run.errors.toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <atomic>
 #include <thread>
 
@@ -561,6 +562,87 @@ TEST_P(ChargesAgreeTest, TheLargestAmountShowsAndPrintsWholeOnTheGridTheSlipAndT
     listFor(c, QStringLiteral("CS-8001"), true);
     ASSERT_EQ(c->grdDetails->textMatrix(1, Col::kAmount), largest);
     EXPECT_LT(QFontMetrics(c->grdDetails->font()).horizontalAdvance(largest), c->grdDetails->colWidth(Col::kAmount));
+}
+
+// The slip of an examinee whose last, first and middle names are thirty
+// letters each: the header wraps the names and prints both numbers whole,
+// in the viewer's document, its text and the PDF saved from it.
+TEST_P(ChargesAgreeTest, TheSlipOfAnExamineeWithLongNamesPrintsBothNumbersWhole)
+{
+    const QString last = QStringLiteral("MACARAEG-DELOS SANTOS-VILLANUE"), first = QStringLiteral("MARIA CONCEPCION ESPERANZA LUZ"),
+                  middle = QStringLiteral("BUENAVENTURA-ILUSTRISIMO ZAMOR");
+    ASSERT_EQ(last.size(), 30);
+    ASSERT_EQ(first.size(), 30);
+    ASSERT_EQ(middle.size(), 30);
+    db().exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName, MiddleName, Sex) VALUES (?, ?, ?, ?, 'F')"),
+              {QStringLiteral("100777"), last, first, middle});
+    addVisit(QStringLiteral("507777B"), QStringLiteral("100777"), QStringLiteral("D001"), QStringLiteral("PKG-PEF"));
+    QStringList searchRow = row(QStringLiteral("507777B"), QStringLiteral("100777"), QStringLiteral("F"));
+    searchRow[1] = last;
+    searchRow[2] = first;
+    searchRow[3] = middle;
+    Shown slip;
+    const report::Report *report = nullptr;
+    QString pdfError;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("slip.pdf"));
+    openRegister(searchRow, [&](frmPERegister *w) {
+        script.expect(kSaved, QStringLiteral("Message"), MsgResult::Yes).onModal(QStringLiteral("frmReportView"), [&](QDialog *d) {
+            report = qobject_cast<frmReportView *>(d)->report();
+            ASSERT_NE(report, nullptr);
+            EXPECT_TRUE(report->document().exportPdf(pdf, &pdfError)) << pdfError.toStdString();
+            // What the viewer shows and prints: every text whole inside the page.
+            const report::ReportDocument &doc = report->document();
+            for (const report::Page &page : doc.pages)
+                for (const report::TextItem &item : page.texts) {
+                    EXPECT_LE(QFontMetricsF(report::styleFont(item.style)).horizontalAdvance(item.text) * item.fit,
+                              item.rect.width() + 0.5)
+                        << item.text.toStdString();
+                    EXPECT_LE(item.rect.right(), doc.pageSize.width()) << item.text.toStdString();
+                }
+            capture(slip)(d);
+        });
+        w->cmdSave->click();
+    });
+    EXPECT_TRUE(script.done());
+    for (const QString &whole : {QStringLiteral("Hosp. No. 100777"), QStringLiteral("Adm. No. 507777B")})
+        EXPECT_TRUE(slip.text.contains(whole)) << whole.toStdString() << "\n" << slip.text.toStdString();
+    // The names whole too, wrapped between their words.
+    const QString unspaced = QString(slip.text).remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const QString &name : {last, first, middle})
+        EXPECT_TRUE(unspaced.contains(QString(name).remove(QLatin1Char(' ')))) << name.toStdString();
+    EXPECT_FALSE(slip.text.contains(QChar(0x2026))) << slip.text.toStdString();
+    QFile saved(pdf);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.read(5).startsWith("%PDF-"));
+}
+
+// An amount written into the charges from outside that is no number
+// ("NaN") refuses the slip naming the line it stands on, not as a total
+// too large to print; the slip prints again once it is mended.
+TEST_P(ChargesAgreeTest, AnAmountThatIsNoNumberRefusesTheSlipNamingItsLine)
+{
+    db().exec(QStringLiteral("UPDATE Vestrel.tbVestrelCharges SET Amount = ? WHERE RefNum = '101' AND ItemID = 'LB01'"),
+              {QStringLiteral("NaN")});
+    auto *c = openByName<frmRequestCancellation>("frmRequestCancellation");
+    listFor(c, QStringLiteral("101"), false);
+    script.expectStart(QStringLiteral("The Amount of the line LB01  COMPLETE BLOOD COUNT (101, LABORATORY) is \""));
+    c->cmdReprint->click();
+    ASSERT_TRUE(script.done());
+    const QString said = script.shown().value(0);
+    EXPECT_TRUE(said.endsWith(QStringLiteral("\", which is not a number: the report template \"ChargeSlip.rpt\" cannot sum it. "
+                                             "Correct it where it is stored.")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("beyond"))) << said.toStdString();
+
+    db().exec(QStringLiteral("UPDATE Vestrel.tbVestrelCharges SET Amount = ? WHERE RefNum = '101' AND ItemID = 'LB01'"),
+              {QVariant::fromValue(Money::fromCents(18000))});
+    Shown slip;
+    script.onModal(QStringLiteral("frmReportView"), capture(slip));
+    c->cmdReprint->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(printedTotal(slip.text), QStringLiteral("1,420.00")) << slip.text.toStdString();
 }
 
 TEST_P(ChargesAgreeTest, AMessageShownInsideAnOpenTransactionFailsTheTest)

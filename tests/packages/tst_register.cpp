@@ -141,9 +141,9 @@ TEST_F(RegisterTest, ThePackagePickIsExactOrAListAndCancelChangesNothing)
 
         // Cancelled: the typed code stays, everything else as it was.
         script.onModal(QStringLiteral("frmHelpSearch"), [](QDialog *d) { controls::click(d, QStringLiteral("cmdCancel")); });
-        typeInto(w->txtPackageCode, QStringLiteral("NOSUCH"));
+        typeInto(w->txtPackageCode, QStringLiteral("PKG-"));
         w->cmdSearch->click();
-        EXPECT_EQ(w->txtPackageCode->text(), QStringLiteral("NOSUCH"));
+        EXPECT_EQ(w->txtPackageCode->text(), QStringLiteral("PKG-"));
         EXPECT_EQ(w->txtPackageName->text(), QStringLiteral("PRE-EMPLOYMENT PACKAGE (FEMALE)"));
     });
     EXPECT_TRUE(script.done());

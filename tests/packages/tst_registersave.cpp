@@ -315,55 +315,6 @@ TEST_F(RegisterSaveTest, ACodeTypedWithoutEnterIsLookedUpAndItsLinesShownBeforeT
     }
 }
 
-// A code no package holds, and a package without a charge line, store
-// nothing and draw no number; the clerk is told why.
-TEST_F(RegisterSaveTest, AnUnknownCodeOrAPackageWithoutALineIsRefusedInWords)
-{
-    db().exec(QStringLiteral("INSERT INTO BUILD_FILE.tbCoPackage (PackageID, Description, Sex, TotalAmount, Status) "
-                             "VALUES ('PKG-NONE', 'PACKAGE WITHOUT LINES', 'B', 0, 'A')"));
-    const struct {
-        const char *name, *typed;
-        bool enter;
-        const char *message;
-    } cases[] = {
-        // A Tab typed inside the control number leaves such a code.
-        {"unknown, list closed", "004", false, "There is no package 004: pick one from the list of packages. Nothing was saved."},
-        {"unknown after Enter", "004", true, "There is no package 004: pick one from the list of packages. Nothing was saved."},
-        {"no line", "PKG-NONE", true, "Package PKG-NONE has no charge line to bill. Nothing was saved."},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString requestNum = counter(QStringLiteral("RequestNum")), refNum = counter(QStringLiteral("RefNum"));
-        int lists = 0;
-        const bool unknown = QByteArray(c.typed) == "004";
-        const ScriptedMessages::Action closeList = [&lists](QDialog *d) {
-            ++lists;
-            EXPECT_EQ(controls::text(d, QStringLiteral("txtSearch")), QStringLiteral("004"));
-            controls::click(d, QStringLiteral("cmdCancel"));
-        };
-        openRegister(row(), [&](frmPERegister *w) {
-            typeInto(w->txtPackageCode, QString::fromLatin1(c.typed));
-            if (c.enter) {
-                if (unknown)
-                    script.onModal(QStringLiteral("frmHelpSearch"), closeList);
-                enter(w->txtPackageCode);
-            }
-            if (unknown)
-                script.onModal(QStringLiteral("frmHelpSearch"), closeList);
-            script.expect(QString::fromUtf8(c.message), QStringLiteral("Message"), MsgResult::OK);
-            w->cmdSave->click();
-            EXPECT_TRUE(script.done());
-            EXPECT_TRUE(w->isVisible());
-            EXPECT_EQ(w->txtPackageCode->text(), QString::fromLatin1(c.typed));
-        });
-        EXPECT_EQ(lists, unknown ? (c.enter ? 2 : 1) : 0) << "the save looks the code up as Enter does";
-        EXPECT_EQ(counter(QStringLiteral("RequestNum")), requestNum);
-        EXPECT_EQ(counter(QStringLiteral("RefNum")), refNum);
-        EXPECT_EQ(count(QStringLiteral("tbVestrelCharges")), 0);
-        EXPECT_EQ(count(QStringLiteral("tbVestrelRequest")), 0);
-    }
-}
-
 // The request and slip counters set back by one after a registration (as a
 // hand's UPDATE or an older copy of them leaves them): a walk-in's package
 // posted next is charged and printed on a slip of its own, and the first

@@ -468,6 +468,95 @@ TEST(ReportLayout, GroupHeadersAndLinesNameFieldsOfTheGroupsFirstRow)
     }
 }
 
+// A group's header, its lines and its footer wrap as a reader needs them:
+// the parts of a line ("Hosp. No. 100001") stay whole side by side while
+// they fit and start the next line when they do not, so a number is never
+// cut at the page's edge however long the names before it; nothing is
+// drawn past its box or over the rows below.
+TEST(ReportLayout, GroupTextsWrapByTheirPartsAndNoNumberIsCut)
+{
+    ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    t.groups[0].header = QStringLiteral("Day {value}");
+    t.groups[0].lines = {QStringLiteral("Examinee: {Name}        Hosp. No. {HospNum}        Adm. No. {Admission}")};
+    const QString thirty = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCD");
+    const QString longName = QStringLiteral("%1, %1 %1").arg(thirty);
+    const QString longDay = QStringLiteral("D1 ") + QStringLiteral("WARD OF THE LONG NAME ").repeated(8).trimmed();
+    const QString numbers = QStringLiteral("        Hosp. No. 100001        Adm. No. 500040B\n");
+    const struct {
+        const char *name;
+        QString day, patient;
+        int headerLines;
+        QString groupLine;  // as the text shows it
+    } cases[] = {
+        {"short: one line", QStringLiteral("D1"), QStringLiteral("CRUZ, JUAN"), 1,
+         QStringLiteral("Examinee: CRUZ, JUAN") + numbers},
+        {"thirty-letter names: wrapped, the numbers whole after them", QStringLiteral("D1"), longName, 1,
+         QStringLiteral("Examinee: %1, %1\n%1").arg(thirty) + numbers},
+        {"a header and a footer longer than the page", longDay, longName, 3,
+         QStringLiteral("Examinee: %1, %1\n%1").arg(thirty) + numbers},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<QVector<QVariant>> data;
+        for (int i = 0; i < 3; ++i)
+            data.append({c.day, c.patient, QStringLiteral("100001"), QStringLiteral("500040B"), 10.5});
+        const ReportDocument doc = layoutReport(
+            t,
+            Recordset({QStringLiteral("Day"), QStringLiteral("Name"), QStringLiteral("HospNum"), QStringLiteral("Admission"),
+                       QStringLiteral("Amount")},
+                      data),
+            context());
+        const std::string text = doc.toText().toStdString();
+        EXPECT_THAT(text, HasSubstr(c.groupLine.toStdString()));
+        EXPECT_THAT(text, HasSubstr("3 line(s)\t31.50\n"));
+        EXPECT_THAT(text, Not(HasSubstr("…")));
+        ASSERT_EQ(doc.pageCount(), 1);
+        // Every text within its box and the page, no line over another,
+        // the header's lines counted, the rows below the group's line.
+        int headerLines = 0;
+        double groupBottom = 0, rowsTop = 1e9;
+        QList<double> tops;
+        for (const TextItem &item : doc.pages.first().texts) {
+            EXPECT_LE(QFontMetricsF(styleFont(item.style)).horizontalAdvance(item.text) * item.fit, item.rect.width() + 0.5)
+                << item.text.toStdString();
+            EXPECT_LE(item.rect.right(), doc.pageSize.width() - 360 + 0.5) << item.text.toStdString();
+            headerLines += item.style == Style::GroupHeader;
+            if (item.text.contains(QLatin1String("Hosp. No.")))
+                groupBottom = item.rect.bottom();
+            if (item.style == Style::Body && item.text == QLatin1String("10.50"))
+                rowsTop = std::min(rowsTop, item.rect.top());
+            if (!tops.contains(item.rect.top()))
+                tops << item.rect.top();
+        }
+        EXPECT_EQ(headerLines, c.headerLines);
+        EXPECT_GE(rowsTop, groupBottom - 30);
+        std::sort(tops.begin(), tops.end());
+        for (int i = 1; i < tops.size(); ++i)
+            EXPECT_GE(tops[i] - tops[i - 1], 99) << tops[i];
+    }
+}
+
+// A money column's value that is no number ("NaN" written into the table
+// from outside) is refused naming the line and the groups it stands in,
+// not taken for a total too large to print.
+TEST(ReportLayout, AnAmountThatIsNoNumberIsRefusedNamingItsLine)
+{
+    const ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    for (const QVariant &amount : {QVariant(QStringLiteral("NaN")), QVariant(std::nan("")), QVariant(QStringLiteral("abc"))}) {
+        SCOPED_TRACE(amount.toString().toStdString());
+        QVector<QVector<QVariant>> data{{QStringLiteral("D1"), QStringLiteral("CRUZ, JUAN"), 10.5},
+                                        {QStringLiteral("D2"), QStringLiteral("SANTOS, MARIA"), amount}};
+        try {
+            layoutReport(t, Recordset({QStringLiteral("Day"), QStringLiteral("Name"), QStringLiteral("Amount")}, data), context());
+            ADD_FAILURE() << "an amount that is no number was summed";
+        } catch (const ReportError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The Amount of the line SANTOS, MARIA (D2) is \"%1\", which is not a number: "
+                                                  "the report template \"Sample.rpt\" cannot sum it. Correct it where it is stored.")
+                                       .arg(amount.toString()));
+        }
+    }
+}
+
 namespace {
 
 // A form of one stored row: labelled lines two by two, a paragraph, the

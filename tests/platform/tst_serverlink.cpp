@@ -6,6 +6,8 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QTemporaryDir>
+#include <QTimeZone>
+#include <ctime>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
@@ -488,6 +490,43 @@ TEST(ServerLink, ASaveAfterTheServerRestartedIsStoredAndWhileItIsDownTheMessageS
                          {QStringLiteral("RESTART"), QStringLiteral("NURSE")})
                   .toInt(),
               3);
+}
+
+// The link opened anew after the server restarted keeps the clinic's zone:
+// a stamp the server makes then is the clinic's clock, not the zone the
+// server gives a session of its own.
+TEST(ServerLink, TheClinicsZoneIsTheSessionsAgainAfterTheServerRestarted)
+{
+    OwnServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    });
+    qputenv("TZ", "UTC");
+    ::tzset();
+    DbConfig config = server.config();
+    config.timeZone = QStringLiteral("Asia/Manila");
+    auto db = server::openDatabase(config);
+    db->exec(QStringLiteral("ALTER ROLE CURRENT_USER SET timezone = 'Etc/GMT+12'"));
+
+    server.control(QStringLiteral("restart"));
+    savePatient(*db, QStringLiteral("900301"));
+    db->exec(QStringLiteral("INSERT INTO Vestrel.tbVestrelCharges (HospNum, IDNum, ItemID, Amount, RefNum, RevenueID, Status, "
+                            "TransDate) VALUES ('900301', 'WALKIN', 'LB01', 10, 'AFTER-RESTART', 'LB', '', %1)")
+                 .arg(db->dialect().nowExpr()));
+    const QDateTime stamp =
+        db->scalar(QStringLiteral("SELECT TransDate FROM Vestrel.tbVestrelCharges WHERE RefNum = 'AFTER-RESTART'")).toDateTime();
+    const QDateTime manila = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("Asia/Manila"));
+    EXPECT_LT(qAbs(QDateTime(stamp.date(), stamp.time(), Qt::UTC).secsTo(QDateTime(manila.date(), manila.time(), Qt::UTC))), 120)
+        << stamp.toString(Qt::ISODate).toStdString() << " stamped at Manila's " << manila.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT current_setting('TimeZone')")).toString(), QStringLiteral("Asia/Manila"));
 }
 
 TEST(ServerLink, AWindowWhoseSaveFindsTheServerAwayKeepsItsEntriesAndSavesThemWhenItIsBack)

@@ -162,11 +162,14 @@ TEST_F(FieldRuleTest, ThePackageCodeIsLookedUpOnLeavingItsBox)
         QString typed;
         bool listShown, moves;
         QString codeAfter, nameAfter;
+        QString refusal;  // said instead of a list that would list nothing
     };
     const QList<Case> cases = {
-        {"a package's code, as Enter takes it", "pkg-basic", false, true, "PKG-BASIC", "BASIC PRE-EMPLOYMENT PACKAGE"},
-        {"no package: its list, cancelled", "ZZZ", true, false, "ZZZ", ""},
-        {"emptied", "", false, true, "", ""},
+        {"a package's code, as Enter takes it", "pkg-basic", false, true, "PKG-BASIC", "BASIC PRE-EMPLOYMENT PACKAGE", {}},
+        {"a code's beginning: its list, cancelled", "PKG-B", true, false, "PKG-B", "", {}},
+        {"no package", "ZZZ", false, false, "ZZZ", "",
+         "There is no package ZZZ. Choose the package from its list (Enter or \"...\")."},
+        {"emptied", "", false, true, "", "", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +179,8 @@ TEST_F(FieldRuleTest, ThePackageCodeIsLookedUpOnLeavingItsBox)
         ScriptedMessages script;
         if (c.listShown)
             script.onModal(QStringLiteral("frmHelpSearch"), [](QDialog *d) { controls::click(d, QStringLiteral("cmdCancel")); });
+        if (!c.refusal.isEmpty())
+            script.expect(c.refusal);
         EXPECT_EQ(leave(r, r->txtPackageCode), c.moves);
         EXPECT_TRUE(script.done());
         EXPECT_EQ(r->txtPackageCode->text(), c.codeAfter);

@@ -94,3 +94,62 @@ TEST_F(PrintTest, TheIndexCardListsThePatientsVisits)
 }
 
 }  // namespace tst_printing
+
+namespace tst_printing {
+
+// On both engines.
+class PrintBothEnginesTest : public VisitTest, public testing::WithParamInterface<DbConfig::Backend> {
+protected:
+    PrintBothEnginesTest() : VisitTest(GetParam()) {}
+};
+
+// The address's parts are joined by commas; a part left empty is left out
+// with its comma, on the data sheet printed after the save and on the
+// patient's index card.
+TEST_P(PrintBothEnginesTest, AnEmptyPartOfTheAddressIsLeftOutWithItsComma)
+{
+    const struct {
+        const char *name, *street, *barangay, *sheet, *card;
+    } cases[] = {
+        {"no barangay", "4 dao st.", "", "4 DAO ST., VELMAR CITY, VELMAR 4100", "4 DAO ST., VELMAR CITY, VELMAR"},
+        {"no street", "", "poblacion", "POBLACION, VELMAR CITY, VELMAR 4100", "POBLACION, VELMAR CITY, VELMAR"},
+        {"neither", "", "", "VELMAR CITY, VELMAR 4100", "VELMAR CITY, VELMAR"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(pick(QStringLiteral("100003")));
+        frmRegistration *r = show();
+        type(r, QStringLiteral("txtHousestreet"), QString::fromLatin1(c.street));
+        type(r, QStringLiteral("txtBarangay"), QString::fromLatin1(c.barangay));
+        type(r, QStringLiteral("txtZipcode"), QStringLiteral("4100"));
+        r->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+        Shown sheet;
+        ScriptedMessages script;
+        script.expectStart(QStringLiteral("SANTOS, MARIA REYES was registered as Hosp. # (100003)"));
+        script.onModal(QStringLiteral("frmReportView"), capture(sheet));
+        r->cmdPrint->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(sheet.text.contains(QStringLiteral("Address\t") + QString::fromLatin1(c.sheet) + QLatin1Char('\n')))
+            << sheet.text.toStdString();
+        EXPECT_FALSE(sheet.text.contains(QStringLiteral(", ,"))) << sheet.text.toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        db().exec(QStringLiteral("DELETE FROM Patient_Data.tbOutPatient WHERE HospNum = '100003' AND AdmDate >= ?"),
+                  {QDateTime(QDate::currentDate(), QTime(0, 0))});
+
+        auto *index = openIndex(QStringLiteral("OUT PATIENT INDEX"));
+        type(index, QStringLiteral("txtHospitalNumber"), QStringLiteral("100003"));
+        index->Search();
+        Shown card;
+        script.onModal(QStringLiteral("frmReportView"), capture(card));
+        controls::click(index, QStringLiteral("Command1_1"));
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(card.text.contains(QStringLiteral("(F, born 11/25/1998)  ") + QString::fromLatin1(c.card) + QLatin1Char('\n')))
+            << card.text.toStdString();
+        index->unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PrintBothEnginesTest, testing::ValuesIn(testBackends()), backendName);
+
+}  // namespace tst_printing

@@ -851,6 +851,107 @@ TEST_P(SaveBothEnginesTest, ASecondRegistrationRefusedWithNoKeepsTheWindowAndSto
     EXPECT_EQ(visits(), before);
 }
 
+// A link that breaks while a number is drawn is said as wherever else in
+// the save it breaks: once, in the link's own words, under "Notification",
+// never as a counter that cannot draw ("Unable to assign ..."). Nothing is
+// stored, no number is used, and the save made again is stored once.
+TEST_P(SaveBothEnginesTest, ALinkBrokenWhileANumberIsDrawnIsSaidOnceInItsWords)
+{
+    const QString lost = QStringLiteral("The connection to the database server broke");
+    const auto patients = [this] {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE LastName = 'BAUTISTA'")).toInt();
+    };
+    for (const QString &draw : {kDrawHosp, kDrawOpd}) {
+        SCOPED_TRACE(draw.toStdString());
+        const int before = patients();
+        const QString hospCounter = counter(QStringLiteral("HospNum")), opdCounter = counter(QStringLiteral("OPDNum"));
+        bool broken = false;
+        const Procedures::Body body = m_noted[draw];
+        replace(draw, [&, body](Database &d, const QVariantList &a) -> Recordset {
+            if (!broken) {
+                broken = true;
+                // The server ends the session; SQLite's link cannot break, so
+                // its driver's refusal is played.
+                if (d.config().backend != DbConfig::Backend::Postgres)
+                    throw DbError(lost + QStringLiteral(" (the server may have been restarted); it is opened again at the next "
+                                                        "search or save. Nothing of this step was stored: try again."),
+                                  QString(), DbError::Kind::ConnectionLost);
+                t.openAnother()->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"),
+                                        {d.scalar(QStringLiteral("SELECT pg_backend_pid()"))});
+            }
+            return body(d, a);
+        });
+        frmRegistration *r = openNewPatient();
+        fillVisit(r);
+        ScriptedMessages script;
+        script.expectStart(lost);
+        r->cmdSave->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(script.shown().size(), 1) << script.shown().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(script.titles().value(0), QStringLiteral("Notification"));
+        EXPECT_TRUE(r->isVisible());
+        EXPECT_EQ(r->txtLastname->text(), QStringLiteral("Bautista"));
+        EXPECT_EQ(patients(), before);
+        EXPECT_EQ(counter(QStringLiteral("HospNum")), hospCounter);
+        EXPECT_EQ(counter(QStringLiteral("OPDNum")), opdCounter);
+
+        script.expectStart(QStringLiteral("BAUTISTA, LARA CRUZ was registered as Hosp. # ("));
+        r->cmdSave->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(patients(), before + 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        replace(draw, m_noted[draw]);
+    }
+}
+
+// A package code the patient may not take is refused saying why, once,
+// whether Enter looks it up or the save finds it: a package for the other
+// sex, one no longer in use, a code no package has (no empty pick list
+// opens for it). The focus stays in the box and nothing is stored.
+TEST_P(SaveBothEnginesTest, APackageThePatientMayNotTakeIsRefusedSayingWhy)
+{
+    const QString choose = QStringLiteral(" Choose the package from its list (Enter or \"...\").");
+    const struct {
+        const char *code;
+        QString refusal;
+    } cases[] = {
+        {"PKG-PEM", QStringLiteral("Package PKG-PEM (PRE-EMPLOYMENT PACKAGE (MALE)) is for male examinees only; this examinee is female.")},
+        {"pkg-old", QStringLiteral("Package PKG-OLD (DISCONTINUED PACKAGE) is no longer in use (inactive).")},
+        {"ZZZ", QStringLiteral("There is no package ZZZ.")},
+    };
+    const auto visits = [this] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbOutPatient")).toInt(); };
+    const int stored = visits();
+    frmRegistration *r = openNewPatient();
+    fillVisit(r);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        ScriptedMessages script;  // a pick list opening would fail here
+        script.expect(c.refusal + choose, QStringLiteral("Notification"), MsgResult::OK);
+        r->txtPackageCode->setFocus();
+        r->txtPackageCode->clear();
+        QTest::keyClicks(r->txtPackageCode, QString::fromLatin1(c.code));
+        QTest::keyClick(r->txtPackageCode, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(script.shown().size(), 1) << script.shown().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(r->focusWidget(), r->txtPackageCode);
+        EXPECT_EQ(r->txtPackageName->text(), QString());
+
+        script.expect(c.refusal + choose, QStringLiteral("Notification"), MsgResult::OK);
+        r->cmdSave->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(r->isVisible());
+        EXPECT_EQ(visits(), stored);
+    }
+    // The female's own package passes the same roads.
+    r->txtPackageCode->setFocus();
+    r->txtPackageCode->clear();
+    QTest::keyClicks(r->txtPackageCode, QStringLiteral("pkg-pef"));
+    QTest::keyClick(r->txtPackageCode, Qt::Key_Return);
+    EXPECT_EQ(r->txtPackageCode->text(), QStringLiteral("PKG-PEF"));
+    EXPECT_EQ(r->txtPackageName->text(), QStringLiteral("PRE-EMPLOYMENT PACKAGE (FEMALE)"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SaveBothEnginesTest, testing::ValuesIn(testBackends()), backendName);
 
 TEST_F(SaveTest, RevokeIsRefusedForABillOrAnotherDay)

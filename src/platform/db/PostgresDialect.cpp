@@ -31,6 +31,7 @@
 #include "platform/db/Database.h"
 #include "platform/start/PrivateFiles.h"
 #include "platform/db/SqliteJournals.h"
+#include "platform/db/TimeZones.h"
 #include "platform/ui/Messages.h"
 #include "platform/db/StoredTable.h"
 #include "platform/Money.h"
@@ -534,7 +535,8 @@ public:
     // the server makes (LOCALTIMESTAMP, CURRENT_DATE) and every date and
     // time bound with its offset reads in the zone the site names, else in
     // the workstation's own. A zone of the workstation the server does not
-    // know by name is given as its offset from UTC now.
+    // know by name is given as the rule its file holds, which the server
+    // reads the POSIX way as the C library does, seasons and all.
     void sessionOpened(QSqlDatabase &handle, const DbConfig &config) const override
     {
         PGconn *conn = connectionOf(handle);
@@ -554,20 +556,14 @@ public:
                                          "(timezone): name a zone the server lists in pg_timezone_names, or leave the "
                                          "setting out to take the workstation's own.")
                               .arg(config.timeZone));
-        // The server reads an offset written the POSIX way, east of UTC negative.
-        const int east = QDateTime::currentDateTime().offsetFromUtc();
-        const int minutes = std::abs(east) / 60;
-        const QByteArray posix = QStringLiteral("<%1%2%3>%4%5:%6")
-                                     .arg(east < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-                                     .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                                     .arg(minutes % 60, 2, 10, QLatin1Char('0'))
-                                     .arg(east < 0 ? QLatin1Char('+') : QLatin1Char('-'))
-                                     .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                                     .arg(minutes % 60, 2, 10, QLatin1Char('0'))
-                                     .toLatin1();
-        if (!setZone(posix))
-            throw DbError(QStringLiteral("The database server took neither the workstation's time zone %1 nor its offset "
-                                         "from UTC: name the clinic's zone in the settings (timezone).")
+        const QString file = zones::workstationZoneFile();
+        const QByteArray rule = file.isEmpty() ? QByteArray() : zones::posixRule(file);
+        if (rule.isEmpty() || !setZone(rule))
+            throw DbError(QStringLiteral("The database server does not know the workstation's time zone %1, and the "
+                                         "zone's file gives no rule the server takes: name the clinic's zone as "
+                                         "Region/City, one the server lists in pg_timezone_names, in the setting "
+                                         "timezone (the [database] group of the settings file, OSTREVANIC_DB_TIMEZONE "
+                                         "or --db-timezone).")
                               .arg(QString::fromUtf8(zone)));
     }
 

@@ -183,7 +183,7 @@ QVariant Report::bindValue(const Bind &bind) const
                                                                                       : parseParameterDate(v.toString());
     if (!d.isValid())
         return QVariant();
-    return QDateTime(d.addDays(bind.dayOffset), QTime(0, 0));
+    return d.addDays(bind.dayOffset).startOfDay();
 }
 
 QString Report::resolvedSql() const

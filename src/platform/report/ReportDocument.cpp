@@ -47,6 +47,7 @@ constexpr double kBodyRow = 125;
 constexpr double kBodyLineStep = 100;  // from one wrapped line of a cell to the next
 constexpr double kHeadingRow = 170;
 constexpr double kGroupHeaderRow = 185;
+constexpr double kGroupHeaderLineStep = 115;  // from one wrapped line of a group's header to the next
 constexpr double kGroupFooterRow = 150;
 constexpr double kSummaryRow = 200;
 
@@ -150,6 +151,49 @@ QStringList wrapLines(const QString &text, Style style, double width)
     }
     while (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
+    return lines;
+}
+
+// A group's text as the lines it takes in `width`: its parts (the runs of
+// text between gaps of two blanks or more, "Hosp. No. 100001") side by side
+// while they fit, a part that does not fit on the line begun starting the
+// next, and one wider than a line broken between words; so no number is
+// cut at the page's edge, whatever the names before it.
+QStringList partLines(const QString &text, Style style, double width)
+{
+    static const QRegularExpression gapRe(QStringLiteral(" {2,}"));
+    const QFontMetricsF &fm = metricsOf(style);
+    QStringList lines;
+    for (const QString &paragraph : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))) {
+        if (fm.horizontalAdvance(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QString line;
+        qsizetype from = 0;
+        auto place = [&](const QString &part, const QString &gap) {
+            if (part.isEmpty())
+                return;
+            if (!line.isEmpty() && fm.horizontalAdvance(line + gap + part) <= width) {
+                line += gap + part;
+                return;
+            }
+            if (!line.isEmpty())
+                lines << line;
+            QStringList wrapped = wrapLines(part, style, width);
+            line = wrapped.takeLast();
+            lines << wrapped;
+        };
+        QString gap;
+        for (auto it = gapRe.globalMatch(paragraph); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            place(paragraph.mid(from, m.capturedStart() - from), gap);
+            gap = m.captured(0);
+            from = m.capturedEnd();
+        }
+        place(paragraph.mid(from), gap);
+        lines << line;
+    }
     return lines;
 }
 
@@ -258,15 +302,19 @@ struct Accumulator {
     QVector<int> filled;  // per column: the rows where it holds a value
 };
 
-// A money value in cents: exactly as stored, else the nearest cent of the number.
-std::optional<qint64> centsOf(const QVariant &v)
+// A money value in cents: exactly as stored, else the nearest cent of the
+// number; nothing for a number too large to be summed, and `number` false
+// for a value that is no number at all ("NaN", "abc").
+std::optional<qint64> centsOf(const QVariant &v, bool &number)
 {
+    number = true;
     try {
         return Money::fromValue(v).cents();
     } catch (const DbError &) {
     }
     bool ok = false;
     const double d = v.toDouble(&ok);
+    number = ok && !std::isnan(d);
     if (!ok || !std::isfinite(d) || std::fabs(d) >= 9.0e16)
         return std::nullopt;
     return std::llround(d * 100.0);
@@ -437,52 +485,107 @@ private:
             for (int deeper = level + 1; deeper < groupNumbers.size(); ++deeper)
                 groupNumbers[deeper] = 0;
         }
-        QHash<QString, QString> values = rowFields();
-        values.insert(QStringLiteral("value"), openKeys.at(level));
-        values.insert(QStringLiteral("number"), QString::number(groupNumbers.value(level)));
-        QString label = expandText(g.header, ctx, values);
+        const GroupTexts texts = groupTexts(level, currentRow, continued);
         if (!continued) {
-            doc.bookmarks << Bookmark{level, label, int(doc.pages.size()) - 1};
+            doc.bookmarks << Bookmark{level, texts.label, int(doc.pages.size()) - 1};
             acc[level].count = 0;
             acc[level].sums.fill(0.0);
             acc[level].cents.fill(0);
             acc[level].filled.fill(0);
-        } else {
-            label += QStringLiteral(" (continued)");
         }
-        const double indent = level * 120;
-        addText(QRectF(left + kPad + indent, y, right - left - 2 * kPad - indent, kGroupHeaderRow), label,
-                Style::GroupHeader, Align::Left);
+        // Wrapped, never cut: each line was made to fit its width.
+        const double x = left + kPad + texts.indent;
+        const double width = right - left - 2 * kPad - texts.indent;
+        for (int i = 0; i < texts.header.size(); ++i) {
+            if (i > 0) {
+                y += kGroupHeaderLineStep;
+                ensure(kGroupHeaderRow);
+            }
+            placeWhole(QRectF(x, y, width, kGroupHeaderRow), texts.header.at(i), Style::GroupHeader);
+        }
         y += kGroupHeaderRow;
-        if (!continued)
-            for (const QString &line : g.lines) {
+        for (const QStringList &line : texts.lines)
+            for (int i = 0; i < line.size(); ++i) {
                 ensure(kBodyRow);
-                addText(QRectF(left + kPad + indent, y, right - left - 2 * kPad - indent, kBodyRow),
-                        expandText(line, ctx, rowFields()), Style::Body, Align::Left);
-                y += kBodyRow;
+                placeWhole(QRectF(x, y, width, kBodyRow), line.at(i), Style::Body);
+                y += i + 1 < line.size() ? kBodyLineStep : kBodyRow;
             }
         openLevels = std::max(openLevels, level + 1);
     }
 
-    // The fields of the row being laid out, by lower-cased name, for the
-    // {Field} tokens of group headers and lines.
-    QHash<QString, QString> rowFields() const
+    // A line made to fit its width: placed as it is, never elided.
+    void placeWhole(const QRectF &rect, const QString &text, Style style)
+    {
+        if (!text.isEmpty())
+            page().texts << TextItem{rect, text, style, Align::Left};
+    }
+
+    // A group's header and lines (the lines only where it opens, not where
+    // it is carried on to a page) as the row r opening it fills them, each
+    // as the lines it wraps to, and the height they take.
+    struct GroupTexts {
+        QString label;  // the header's text, for the group tree
+        QStringList header;
+        QList<QStringList> lines;
+        double indent = 0;
+        double height = 0;
+    };
+    GroupTexts groupTexts(int level, int r, bool continued) const
+    {
+        const Group &g = t.groups.at(level);
+        GroupTexts texts;
+        texts.indent = level * 120;
+        const double width = right - left - 2 * kPad - texts.indent;
+        QHash<QString, QString> values = rowFields(r);
+        values.insert(QStringLiteral("value"), r < 0 ? QString() : keyOf(r, level));
+        values.insert(QStringLiteral("number"), QString::number(groupNumbers.value(level)));
+        texts.label = expandText(g.header, ctx, values);
+        texts.header = partLines(continued ? texts.label + QStringLiteral(" (continued)") : texts.label, Style::GroupHeader, width);
+        texts.height = kGroupHeaderRow + (texts.header.size() - 1) * kGroupHeaderLineStep;
+        if (continued)
+            return texts;
+        for (const QString &line : g.lines) {
+            texts.lines << partLines(expandText(line, ctx, rowFields(r)), Style::Body, width);
+            texts.height += kBodyRow + (texts.lines.last().size() - 1) * kBodyLineStep;
+        }
+        return texts;
+    }
+
+    // The fields of row r, by lower-cased name, for the {Field} tokens of
+    // group headers and lines.
+    QHash<QString, QString> rowFields(int r) const
     {
         QHash<QString, QString> fields;
-        if (currentRow < 0)
+        if (r < 0)
             return fields;
         for (int c = 0; c < rows.fieldCount(); ++c)
-            fields.insert(rows.columns().at(c).toLower(), formatValue(rows.at(currentRow, c), Format::Text));
+            fields.insert(rows.columns().at(c).toLower(), formatValue(rows.at(r, c), Format::Text));
         return fields;
     }
 
-    void totalsRow(const QString &label, const QList<Total> &totals, const Accumulator &a, Style style, double height)
+    // The width a totals row leaves its label, left of its first total.
+    double labelWidth(const QList<Total> &totals) const
     {
         int first = int(t.columns.size());
         for (const Total &total : totals)
             first = std::min(first, t.columnIndex(total.field));
-        const double labelRight = first < t.columns.size() ? colX[first] : right;
-        addText(QRectF(left + kPad, y, labelRight - left - 2 * kPad, height), label, style, Align::Left);
+        return (first < t.columns.size() ? colX[first] : right) - left - 2 * kPad;
+    }
+    // A totals row's label as the lines it wraps to beside its totals
+    // ("Total for <a long company name>: 12 examinee(s)" keeps its count).
+    QStringList labelLines(const QString &label, const QList<Total> &totals, Style style) const
+    {
+        const double width = labelWidth(totals);
+        return width > 0 ? partLines(label, style, width) : QStringList();
+    }
+
+    // The label's lines one under the other, the totals beside the last,
+    // where the label ends with its count.
+    void totalsRow(const QStringList &label, const QList<Total> &totals, const Accumulator &a, Style style, double height)
+    {
+        for (int i = 0; i < label.size(); ++i)
+            placeWhole(QRectF(left + kPad, y + i * kBodyLineStep, labelWidth(totals), height), label.at(i), style);
+        const double figuresY = y + std::max<qsizetype>(0, label.size() - 1) * kBodyLineStep;
         for (const Total &total : totals) {
             const int c = t.columnIndex(total.field);
             QString text;
@@ -492,7 +595,7 @@ private:
                 text = Money::fromCents(a.cents[c]).format(QStringLiteral("#,##0.00"));
             else
                 text = formatValue(a.sums[c], Format::Integer);
-            addFigure(QRectF(colX[c] + kPad, y, colW[c] - 2 * kPad, height), text, style, t.columns[c].align);
+            addFigure(QRectF(colX[c] + kPad, figuresY, colW[c] - 2 * kPad, height), text, style, t.columns[c].align);
         }
     }
 
@@ -503,17 +606,18 @@ private:
             openLevels = level;
             return;
         }
-        ensure(kGroupFooterRow);
+        QHash<QString, QString> counts = countTokens(acc[level]);
+        counts.insert(QStringLiteral("value"), key);
+        const QStringList label = labelLines(expandText(g.footer, ctx, counts), g.totals, Style::GroupFooter);
+        const double extra = std::max<qsizetype>(0, label.size() - 1) * kBodyLineStep;
+        ensure(kGroupFooterRow + extra);
         int first = int(t.columns.size());
         for (const Total &total : g.totals)
             first = std::min(first, t.columnIndex(total.field));
         if (first < t.columns.size())
             addLine(colX[first], right, y + 10, 4);
-        QHash<QString, QString> counts = countTokens(acc[level]);
-        counts.insert(QStringLiteral("value"), key);
-        const QString label = expandText(g.footer, ctx, counts);
         totalsRow(label, g.totals, acc[level], Style::GroupFooter, kGroupFooterRow);
-        y += kGroupFooterRow + 50;
+        y += kGroupFooterRow + extra + 50;
         openLevels = level;
     }
 
@@ -543,7 +647,7 @@ private:
     // and its own.
     double groupHeight(int level) const
     {
-        auto headerHeight = [&](int g) { return kGroupHeaderRow + t.groups.at(g).lines.size() * kBodyRow; };
+        auto headerHeight = [&](int g, int r) { return groupTexts(g, r, false).height; };
         auto footerHeight = [&](int g) {
             const Group &group = t.groups.at(g);
             return group.footer.isEmpty() && group.totals.isEmpty() ? 0.0 : kGroupFooterRow + 50;
@@ -551,7 +655,7 @@ private:
         const int levels = int(t.groups.size());
         double height = 0;
         for (int g = level; g < levels; ++g)
-            height += headerHeight(g);
+            height += headerHeight(g, currentRow);
         int r = currentRow;
         for (; r < rows.recordCount(); ++r) {
             if (r > currentRow) {
@@ -564,7 +668,7 @@ private:
                 if (changed <= level)
                     break;
                 for (int g = changed; g < levels; ++g)
-                    height += footerHeight(g) + headerHeight(g);
+                    height += footerHeight(g) + headerHeight(g, r);
             }
             height += kBodyRow + (lineCount(rowCells(r)) - 1) * kBodyLineStep;
             if (height > bottomLimit - bodyTop)
@@ -604,7 +708,12 @@ private:
                 for (Accumulator &a : acc)
                     a.sums[i] += d;
             if (t.columns[i].format == Format::Money && !v.isNull() && !v.toString().trimmed().isEmpty()) {
-                const std::optional<qint64> cents = centsOf(v);
+                bool number = true;
+                const std::optional<qint64> cents = centsOf(v, number);
+                if (!number)
+                    throw ReportError(QStringLiteral("The %1 of %2 is \"%3\", which is not a number: the report template "
+                                                     "\"%4\" cannot sum it. Correct it where it is stored.")
+                                          .arg(t.columns[i].field, whereRow(r), v.toString(), t.fileName));
                 for (Accumulator &a : acc)
                     if (!cents || __builtin_add_overflow(a.cents[i], *cents, &a.cents[i]))
                         throw ReportError(QStringLiteral("The report template \"%1\" sums %2, whose total is beyond what "
@@ -620,17 +729,37 @@ private:
         y += kBodyRow;
     }
 
+    // Row r as a reader finds it: its text cells and the groups it stands
+    // in ("the line LB01  COMPLETE BLOOD COUNT (204, LABORATORY)").
+    QString whereRow(int r) const
+    {
+        QStringList cells;
+        for (int i = 0; i < t.columns.size(); ++i)
+            if (!isFigure(t.columns[i].format))
+                if (const QString text = formatValue(rows.at(r, columnField[i]), t.columns[i].format); !text.isEmpty())
+                    cells << text;
+        QStringList groups;
+        for (int g = 0; g < t.groups.size(); ++g)
+            if (const QString key = keyOf(r, g); !key.isEmpty())
+                groups << key;
+        QString where = QStringLiteral("the line %1").arg(cells.isEmpty() ? QString::number(r + 1) : cells.join(QStringLiteral("  ")));
+        if (!groups.isEmpty())
+            where += QStringLiteral(" (") + groups.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return where;
+    }
+
     void summary()
     {
         openLevels = 0;
-        ensure(kSummaryRow + 40);
+        const QStringList label = labelLines(expandText(t.summaryLabel, ctx, countTokens(acc.last())), t.summaryTotals, Style::Total);
+        const double extra = std::max<qsizetype>(0, label.size() - 1) * kBodyLineStep;
+        ensure(kSummaryRow + extra + 40);
         y += 20;
         addLine(left, right, y, 6);
         addLine(left, right, y + 25, 6);
         y += 25;
-        const QString label = expandText(t.summaryLabel, ctx, countTokens(acc.last()));
         totalsRow(label, t.summaryTotals, acc.last(), Style::Total, kSummaryRow);
-        y += kSummaryRow;
+        y += kSummaryRow + extra;
     }
 
     void pageFooters() { addPageFooters(doc, ctx, left, right); }

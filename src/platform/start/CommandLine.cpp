@@ -187,7 +187,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     for (const QString &name : unknown) {
         const auto word = std::find_if(words.cbegin(), words.cend(), [&](const QString &w) { return optionNameOf(w) == name; });
         QString said = QStringLiteral("The option %1 on the command line is not one the client knows")
-                           .arg(word != words.cend() ? *word : QStringLiteral("--") + name);
+                           .arg(printable(word != words.cend() ? word->section(QLatin1Char('='), 0, 0)
+                                                               : QStringLiteral("--") + name));
         if (const QString meant = likelyMeant(QStringLiteral("--") + name, knownNames()); !meant.isEmpty())
             said += QStringLiteral(" (did you mean %1?)").arg(meant);
         problems << said + QLatin1Char('.');
@@ -204,7 +205,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         for (const QString &w : words)
             if (const Option *o = optionNamed(optionNameOf(w)); o && !o->valueName && w.contains(QLatin1Char('=')))
                 problems << QStringLiteral("The option %1 on the command line takes no value (%2).")
-                                .arg(w.section(QLatin1Char('='), 0, 0), w);
+                                .arg(printable(w.section(QLatin1Char('='), 0, 0)),
+                                     settingAsWritten(w.section(QLatin1Char('='), 0, 0), w.section(QLatin1Char('='), 1)));
         if (problems.size() == before && unknown.isEmpty())
             problems << parser.errorText();
     }
@@ -213,7 +215,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         const QString name = QLatin1String(o.name);
         if (!parser.isSet(name))
             continue;
-        const QString written = writtenAs(words, name);
+        const QString written = printable(writtenAs(words, name));
         if (!o.valueName) {
             line.m_flags.insert(dashed(o));
             continue;
@@ -223,7 +225,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             problems << QStringLiteral("The option %1 is given %2 times on the command line (%3): give it once.")
                             .arg(written)
                             .arg(values.size())
-                            .arg(values.join(QStringLiteral(", ")));
+                            .arg(std::any_of(values.cbegin(), values.cend(), mayHoldSecret)
+                                     ? QStringLiteral("its values not shown: one holds \"=\", \";\", \":\" or \"@\" and may hold a password")
+                                     : printable(values.join(QStringLiteral(", "))));
         QStringList taken = values;
         for (QString &v : taken) {
             if (!takesPath(o))
@@ -233,7 +237,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             else if (const auto path = pathFromHome(v))
                 v = *path;
             else
-                problems << QStringLiteral("The option %1 %2 on the command line %3").arg(written, v, pathFromHomeRefused());
+                problems << QStringLiteral("The option %1 %2 on the command line %3").arg(written, printable(v), pathFromHomeRefused());
         }
         for (const QString &v : values) {
             if (v.isEmpty() && !o.mayBeEmpty)
@@ -243,7 +247,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             else if (v.startsWith(QLatin1String("--")))
                 problems << QStringLiteral("The option %1 on the command line is followed by %2, an option, where its "
                                            "value belongs (%3).")
-                                .arg(written, v, QLatin1String(o.usage));
+                                .arg(written, printable(v), QLatin1String(o.usage));
         }
         line.m_values.insert(dashed(o), taken);
     }
@@ -282,8 +286,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         line.m_commandWords = positional;
     else if (unknown.isEmpty())  // a word after an unknown option was meant as its value
         for (const QString &word : positional)
-            problems << QStringLiteral("The word \"%1\" on the command line is neither an option nor the value of one.")
-                            .arg(word);
+            problems << (mayHoldSecret(word)
+                             ? QStringLiteral("A word on the command line (not shown: it holds \"=\", \";\", \":\" or \"@\" "
+                                              "and may hold a password) is neither an option nor the value of one.")
+                             : QStringLiteral("The word \"%1\" on the command line is neither an option nor the value of one.")
+                                   .arg(printable(word)));
 
     if (!problems.isEmpty())
         throw Refused{problems};
@@ -372,6 +379,27 @@ QString pathFromHomeRefused()
                           "name begins with \"~\" as ./~...");
 }
 
+namespace {
+
+// How a message names a character no one sees: its code point, and what it
+// is where it is a known one.
+QString characterName(QChar c)
+{
+    const QString code = QStringLiteral("U+") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    switch (c.unicode()) {
+    case 0x00A0:
+        return QStringLiteral("a no-break space, ") + code;
+    case 0x200B:
+        return QStringLiteral("a zero-width space, ") + code;
+    case 0xFEFF:
+        return QStringLiteral("a zero-width no-break space, ") + code;
+    default:
+        return code;
+    }
+}
+
+}  // namespace
+
 QString pathTextProblem(const QString &path)
 {
     if (path.contains(QChar::ReplacementCharacter))
@@ -380,16 +408,67 @@ QString pathTextProblem(const QString &path)
                               "path in UTF-8.");
     const bool begins = !path.isEmpty() && path.front().isSpace();
     const bool ends = !path.isEmpty() && path.back().isSpace();
-    if (!begins && !ends)
-        return {};
-    return QStringLiteral("%1 with a blank: a blank there is most often copied with the name by mistake, and would "
-                          "name another file or folder than the one meant. Give the path without it.")
-        .arg(begins && ends ? QStringLiteral("begins and ends") : begins ? QStringLiteral("begins") : QStringLiteral("ends"));
+    if (begins || ends) {
+        QString kinds;
+        for (const QChar c : {begins ? path.front() : QChar(), ends ? path.back() : QChar()})
+            if (!c.isNull() && c.unicode() > 0x7F && !kinds.contains(characterName(c)))
+                kinds += (kinds.isEmpty() ? QStringLiteral(" (") : QStringLiteral(", ")) + characterName(c);
+        if (!kinds.isEmpty())
+            kinds += QLatin1Char(')');
+        return QStringLiteral("%1 with a blank%2: a blank there is most often copied with the name by mistake, and would "
+                              "name another file or folder than the one meant. Give the path without it.")
+            .arg(begins && ends ? QStringLiteral("begins and ends") : begins ? QStringLiteral("begins") : QStringLiteral("ends"),
+                 kinds);
+    }
+    for (const QChar c : path) {
+        if (c.category() == QChar::Other_Format)
+            return QStringLiteral("holds an invisible character (%1), most often copied with the name by mistake: it "
+                                  "would name another file or folder than the one meant. Give the path without it.")
+                .arg(characterName(c));
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("holds a control character (%1), which no name the client is meant to take holds. "
+                                  "Give the path without it.")
+                .arg(printable(QString(c)));
+    }
+    return {};
 }
 
 QString quotedPath(const QString &path)
 {
-    return QLatin1Char('"') + path + QLatin1Char('"');
+    return QLatin1Char('"') + printable(path) + QLatin1Char('"');
+}
+
+QString printable(const QString &text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\t'))
+            shown += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            shown += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            shown += QStringLiteral("\\n");
+        else if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+bool mayHoldSecret(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char('=') || c == QLatin1Char(';') || c == QLatin1Char(':') || c == QLatin1Char('@');
+    });
+}
+
+QString settingAsWritten(const QString &name, const QString &value, const QString &joint)
+{
+    if (mayHoldSecret(value))
+        return QStringLiteral("%1 (its value not shown: it holds \"=\", \";\", \":\" or \"@\" and may hold a password)")
+            .arg(printable(name));
+    return printable(name) + joint + printable(value);
 }
 
 int spellingDistance(const QString &a, const QString &b)

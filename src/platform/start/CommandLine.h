@@ -81,15 +81,34 @@ QString boxListText(const QString &head, const QStringList &lines, const QString
 std::optional<QString> pathFromHome(const QString &path);
 // What a refusal of such a path says after naming it.
 QString pathFromHomeRefused();
-// Why a path given on the command line or in the environment names another
-// file or folder than the one meant, to follow its name: it begins or ends
-// with a blank (a name copied with the blank after it), or holds bytes that
-// are not UTF-8, the system's encoding of names (a name written in Latin-1:
-// Qt reads each such byte as U+FFFD, and the path as another). Empty when
-// neither.
+// Why a path a start takes (the command line, the environment, the
+// settings file; HOME and the XDG folders too) names another file or folder
+// than the one meant, to follow its name: it begins or ends with a blank
+// (a name copied with the blank after it; a no-break space too), holds an
+// invisible character (a zero-width space) or a control character, or
+// holds bytes that are not UTF-8, the system's encoding of names (a name
+// written in Latin-1: Qt reads each such byte as U+FFFD, and the path as
+// another). Empty when none.
 QString pathTextProblem(const QString &path);
-// The path in double quotes, for a refusal that must show its blanks.
+// The path in double quotes, for a refusal that must show its blanks
+// (printable: a control character as its code).
 QString quotedPath(const QString &path);
+
+// Text from the command line, the environment or a file as a message
+// prints it: a control character (an escape, a bell, a carriage return) as
+// its code, never raw, where it would move the terminal's cursor, set its
+// title or hide what is printed before it.
+QString printable(const QString &text);
+// Whether a value or key may hold a secret: one holding "=", ";", ":" or
+// "@" is no value of the client's but, most often, a connection string or
+// a URL pasted whole ("host=db password=...", "postgresql://user:pw@db").
+// A message names where it came from, never the text.
+bool mayHoldSecret(const QString &text);
+// How a message names a setting given as `name` with `value`, joined by
+// `joint` ("=" in a file or the environment, " " on the command line):
+// name, joint and the value printable, or the name alone where the value
+// may hold a secret.
+QString settingAsWritten(const QString &name, const QString &value, const QString &joint = QStringLiteral("="));
 
 // How far apart two names are (letters put in, left out, changed or swapped),
 // for "did you mean" in the refusals of a mistyped name.

@@ -1,7 +1,6 @@
 #include "platform/start/DbConfig.h"
 
 #include <QDir>
-#include <QTimeZone>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -23,17 +22,20 @@
 #include "platform/start/CommandLine.h"
 #include "platform/start/PrivateFiles.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/TimeZones.h"
 
 namespace platform {
 
 QString DbConfig::defaultDataDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/data");
+    // Cleaned: with HOME=/ the location would begin "//".
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/data"));
 }
 
 QString DbConfig::settingsFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/ZORVIK/ostrevanic.ini");
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                           + QStringLiteral("/ZORVIK/ostrevanic.ini"));
 }
 
 void DbConfig::ignoreRelativeXdgFolders()
@@ -188,33 +190,6 @@ QString shellWord(const QString &path, const QString &shown)
     return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
-// Whether the group `gid` may hold another user than `self`: a member
-// listed other than `self`, or another user whose primary group it is. A
-// group of the user alone (as systems that give each user a group of their
-// own make it, with a umask of 002 leaving files writable by it) holds
-// nobody else; a group the system does not know may hold anyone.
-bool groupHoldsOthers(gid_t gid, uid_t self)
-{
-    const group *g = ::getgrgid(gid);
-    if (!g)
-        return true;
-    const passwd *user = ::getpwuid(self);
-    const QByteArray selfName = user ? QByteArray(user->pw_name) : QByteArray();
-    for (char **member = g->gr_mem; *member; ++member)
-        if (selfName != *member)
-            return true;
-    bool others = false;
-    ::setpwent();
-    while (const passwd *entry = ::getpwent()) {
-        if (entry->pw_gid == gid && entry->pw_uid != self) {
-            others = true;
-            break;
-        }
-    }
-    ::endpwent();
-    return others;
-}
-
 // The settings file's path, and the folders it is reached through, as the
 // client may trust them: each belongs to the user or to root and no other
 // user may write it. Whoever may write a folder on the way may put a file
@@ -245,28 +220,70 @@ QStringList notTheUsersOwn(const QString &path)
             .arg(modeText(info.st_mode), userName(info.st_uid),
                  groupName(info.st_gid));
     };
-    // `what` names the entry at `entry` ("the folder ~/.config of the settings file").
+    // `what` names the entry at `entry` ("the folder ~/.config of the settings file"). The
+    // advice is what this user can do without harm to another account: in
+    // the user's own folder the user (or root) mends it; elsewhere, and
+    // where the entry is not the user's to change, the settings file moves
+    // to a folder of the user's own.
     auto check = [&](const QString &entry, const QString &what, const struct stat &info) {
         const QString shown = shownPath(entry);
         const QString word = shellWord(entry, shown);
+        const bool ours = within(entry);
+        const QString moveOut = QStringLiteral("keep the settings file in a folder of your own, not reached through %1")
+                                    .arg(shown);
         if (info.st_uid != self && info.st_uid != 0) {
+            QString mend;
+            if (!ours)
+                mend = QStringLiteral("It is another user's: %1.").arg(moveOut);
+            else if (self == 0)
+                mend = QStringLiteral("Make it yours (chown %1%2 %3), or remove it if you did not make it.")
+                           .arg(S_ISLNK(info.st_mode) ? QStringLiteral("-h ") : QString(), selfName, word);
+            else if (S_ISDIR(info.st_mode))
+                mend = QStringLiteral("Move it out of the way (mv %1 %2) and make your own: only root could make it yours.")
+                           .arg(word, shellWord(entry + QStringLiteral(".not-mine"), shown + QStringLiteral(".not-mine")));
+            else
+                mend = QStringLiteral("Remove it (rm %1) and write your own: only root could make it yours.").arg(word);
             problems << QStringLiteral("The %1 belongs to another user (%2): its owner could point the client at a "
-                                       "server of theirs. Make it yours (chown %3%4 %5), or remove it if you did not "
-                                       "make it.")
-                            .arg(what, permissions(info), S_ISLNK(info.st_mode) ? QStringLiteral("-h ") : QString(), selfName,
-                                 word);
+                                       "server of theirs. %3")
+                            .arg(what, permissions(info), mend);
             return;
         }
         // A link's own permissions mean nothing: it is changed through its folder.
         if (S_ISLNK(info.st_mode))
             return;
-        if ((info.st_mode & S_IWOTH) || ((info.st_mode & S_IWGRP) && groupHoldsOthers(info.st_gid, self)))
-            problems << QStringLiteral("The %1 may be written by other users (%2): any of them could %3 and point "
-                                       "the client at another server. Make it writable by its owner alone (chmod %4 %5).")
+        const QString rewrite = S_ISDIR(info.st_mode) ? QStringLiteral("put a settings file of their own in its place")
+                                                      : QStringLiteral("rewrite it");
+        // The owner mends it in the user's own folder; root's folders
+        // elsewhere (/srv, /tmp) others may be using as they are.
+        const bool mayMend = ours ? info.st_uid == self || self == 0 : info.st_uid == self && self != 0;
+        const QStringList groupOthers = (info.st_mode & S_IWGRP) ? othersInGroup(info.st_gid, self) : QStringList();
+        if ((info.st_mode & S_IWOTH) || !groupOthers.isEmpty()) {
+            const QString mode = QStringLiteral("%1").arg(info.st_mode & 0755, 3, 8, QLatin1Char('0'));
+            QString mend;
+            if (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH))
+                mend = QStringLiteral("It is a folder every user shares (with the sticky bit, as /tmp): move the settings "
+                                      "file out of it, into a folder of your own.");
+            else if (mayMend)
+                mend = QStringLiteral("Make it writable by its owner alone (chmod %1 %2).").arg(mode, word);
+            else
+                mend = QStringLiteral("It is not yours to change: %1.").arg(moveOut);
+            problems << QStringLiteral("The %1 may be written by other users (%2)%3: any of them could %4 and point the "
+                                       "client at another server. %5")
                             .arg(what, permissions(info),
-                                 S_ISDIR(info.st_mode) ? QStringLiteral("put a settings file of their own in its place")
-                                                       : QStringLiteral("rewrite it"),
-                                 QStringLiteral("%1").arg(info.st_mode & 0755, 3, 8, QLatin1Char('0')), word);
+                                 groupOthers.isEmpty() ? QString()
+                                                       : QStringLiteral("; the group %1 holds %2 too")
+                                                             .arg(groupName(info.st_gid), groupOthers.join(QStringLiteral(", "))),
+                                 rewrite, mend);
+            return;
+        }
+        // An ACL gives write past the mode bits: to a user or group it
+        // names (under its mask, which ls shows as the group's bits), and
+        // through a folder's default ACL to everything made there.
+        if (const QList<AclWriter> writers = aclWriters(entry, self); !writers.isEmpty())
+            problems << QStringLiteral("The %1 may be written by other users (%2): %3. Any of them could %4 and point the "
+                                       "client at another server.%5")
+                            .arg(what, permissions(info), aclWritersText(writers, word), rewrite,
+                                 mayMend ? QString() : QStringLiteral(" It is not yours to change: %1.").arg(moveOut));
     };
     auto folderNamed = [](const QString &folder) {
         return QStringLiteral("folder %1 of the settings file").arg(shownPath(folder));
@@ -356,47 +373,12 @@ QString wideEncoding(const QByteArray &content)
         return std::max(first, last);
     };
     // A quarter of the units ASCII: a file of one language's letters still
-    // has its [group], keys, "=" and line ends.
+    // has its [group], keys, "=" and line ends. A file cut a byte or two
+    // short (a last unit half written) is one still.
     for (const int width : {4, 2})
-        if (content.size() >= width && content.size() % width == 0 && asciiUnits(width) * 4 >= content.size() / width)
+        if (content.size() >= width && asciiUnits(width) * 4 >= content.size() / width)
             return width == 4 ? QStringLiteral("UTF-32") : QStringLiteral("UTF-16");
     return {};
-}
-
-// Text of the settings file as a message prints it: a control character
-// (an escape, a carriage return) as its code, never raw, where it would
-// move the terminal's cursor or hide what is printed before it.
-QString printable(const QString &text)
-{
-    QString shown;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\t'))
-            shown += QStringLiteral("\\t");
-        else if (c == QLatin1Char('\r'))
-            shown += QStringLiteral("\\r");
-        else if (c.category() == QChar::Other_Control)
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
-}
-
-// Whether a value may hold a secret: one holding "=" or ";" is no value of
-// the client's but, most often, a connection string pasted whole
-// ("host=db;password=..."). A message names its key and line, never the value.
-bool mayHoldSecret(const QString &value)
-{
-    return value.contains(QLatin1Char('=')) || value.contains(QLatin1Char(';'));
-}
-
-// A setting of the file as a message names it: key=value, or the key alone
-// where the value may hold a secret.
-QString settingAsWritten(const QString &key, const QString &value)
-{
-    if (mayHoldSecret(value))
-        return QStringLiteral("%1 (its value not shown: it holds \"=\" or \";\" and may hold a password)").arg(printable(key));
-    return printable(key) + QLatin1Char('=') + printable(value);
 }
 
 SettingsFile readSettingsFile(const QString &path, const QString &shown)
@@ -477,7 +459,7 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
                                 .arg(shown, mayHoldSecret(line) ? QString() : QStringLiteral(", \"%1\",").arg(printable(line)));
                 continue;
             }
-            group = printable(line.mid(1, line.size() - 2).trimmed());
+            group = line.mid(1, line.size() - 2).trimmed();
             continue;
         }
         // The line is not repeated: it may be a password written where
@@ -493,17 +475,22 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
         }
         if (groupRefused)
             continue;
-        const QString key = printable(line.left(eq).trimmed());
+        const QString keyWritten = line.left(eq).trimmed();
+        const QString key = printable(keyWritten);
         const QString text = line.mid(eq + 1).trimmed();
         if (group != databaseGroup) {
             if (groupsSaid.contains(group))
                 continue;
             groupsSaid << group;
             const QString groupWhere = QStringLiteral("%1 (line %2)").arg(shown).arg(groupLine);
-            if (group.compare(databaseGroup, Qt::CaseInsensitive) == 0)
+            if (mayHoldSecret(group))
+                problems << QStringLiteral("The group of %1 is not one the client reads (it is not shown here, as it "
+                                           "may hold a password): its settings belong in the [database] group.")
+                                .arg(groupWhere);
+            else if (group.compare(databaseGroup, Qt::CaseInsensitive) == 0)
                 problems << QStringLiteral("The group [%1] of %2 differs from [database] only in case: the client reads "
                                            "[database] alone; write it so.")
-                                .arg(group, groupWhere);
+                                .arg(printable(group), groupWhere);
             else if (group.isEmpty() || group == QLatin1String("General"))
                 problems << QStringLiteral("The settings file %1 holds settings before its first [group] line or in "
                                            "[General]: the client reads them from its [database] group alone.")
@@ -511,10 +498,20 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
             else
                 problems << QStringLiteral("The group [%1] of %2 is not one the client reads: its settings belong in the "
                                            "[database] group.")
-                                .arg(group, groupWhere);
+                                .arg(printable(group), groupWhere);
             continue;
         }
         const int k = int(fileKeys.indexOf(key));
+        if (k < 0 && (mayHoldSecret(keyWritten) || keyWritten.contains(QLatin1Char(' ')))) {
+            // A URL or a "password: ..." line with a "=" in it: the text
+            // left of the "=" is no key.
+            problems << QStringLiteral("Line %1 of the settings file %2 holds no key of the client's before its \"=\" (it "
+                                       "is not shown here, as it may hold a password): its settings are %3, written "
+                                       "key=value.")
+                            .arg(number)
+                            .arg(shown, fileKeys.join(QStringLiteral(", ")));
+            continue;
+        }
         if (k < 0) {
             if (const QString meant = likelyMeant(key, fileKeys); !meant.isEmpty() && meant.compare(key, Qt::CaseInsensitive) == 0)
                 problems << QStringLiteral("The key %1 in the [database] group of %2 differs from %3 only in case: write %3.")
@@ -563,7 +560,10 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
             value = text;
             // The file's comments are whole lines: "data=~/clinic  # evening
             // copy" would name a folder of that whole name.
-            static const QRegularExpression comment(QStringLiteral("\\s[#;]"));
+            // A blank of any kind before it: a no-break space too, and
+            // the invisible zero-width ones.
+            static const QRegularExpression comment(QStringLiteral("[\\s\\x{200B}\\x{2060}\\x{FEFF}][#;]"),
+                                                    QRegularExpression::UseUnicodePropertiesOption);
             if (value.contains(comment)) {
                 problems << QStringLiteral("The setting %1 in the [database] group of %2 has a comment after its value: a "
                                            "comment goes on a line of its own, beginning with # or ;. A \"#\" or \";\" "
@@ -604,6 +604,11 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
         }
         settings.written[k] = value;
         if (isPath(k)) {
+            if (const QString problem = pathTextProblem(value); !problem.isEmpty()) {
+                problems << QStringLiteral("The setting %1 in the [database] group of %2 %3")
+                                .arg(settingAsWritten(key, value), where, problem);
+                continue;
+            }
             // The settings file is read wherever the client is started: a
             // path in it is whole, or from the home folder ("~/").
             if (const auto path = pathFromHome(value); !path) {
@@ -670,7 +675,34 @@ QString DbConfig::homeFolderProblem()
                  start);
     if (!S_ISDIR(info.st_mode))
         return QStringLiteral("%1 is not a folder. %2.").arg(named, start);
-    return {};
+    // What init gives a service, and what sudo -E or su without "-" keep:
+    // a HOME that is not the user's. The user's own, as the system's list
+    // of users has it, is what to start with.
+    const uid_t self = ::geteuid();
+    const passwd *user = ::getpwuid(self);
+    const QString listed = user && user->pw_dir ? QDir::cleanPath(QFile::decodeName(user->pw_dir)) : QString();
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const bool isListed = !listed.isEmpty() && (QDir::cleanPath(path) == listed || real == QFileInfo(listed).canonicalFilePath());
+    if (QDir::cleanPath(path) == QLatin1String("/") && !isListed)
+        return QStringLiteral("%1 is not the home folder of %2 (%3 in the system's list of users), but what a service or "
+                              "a cron job started without one is given: the client would pass over the user's settings "
+                              "and set up new databases in /. Start the client with HOME=%3.")
+            .arg(named, QStringLiteral("the user ") + userName(self), listed.isEmpty() ? QStringLiteral("none") : listed);
+    if (info.st_uid != self && info.st_uid != 0 && !isListed)
+        return QStringLiteral("%1 belongs to the user %2, not to the user %3 running the client: HOME names another "
+                              "user's home, as sudo -E and su without \"-\" leave it. Start the client with sudo -H or "
+                              "su - (HOME then names %4), or as %2 itself.")
+            .arg(named, userName(info.st_uid), userName(self), listed.isEmpty() ? QStringLiteral("your own") : listed);
+    // The folders the XDG rules put the settings and the data in, when set:
+    // held to the rules of every other path.
+    QStringList problems;
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const QString folder = QFile::decodeName(qgetenv(name));
+        if (const QString problem = folder.isEmpty() ? QString() : pathTextProblem(folder); !problem.isEmpty())
+            problems << QStringLiteral("The folder %1=%2 in the environment %3")
+                            .arg(QLatin1String(name), quotedPath(folder), problem);
+    }
+    return problems.join(QLatin1Char('\n'));
 }
 
 DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
@@ -702,10 +734,11 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
             return known.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (same != environmentNames.cend())
-            problems << QStringLiteral("The variable %1 in the environment differs from %2 only in case: write %2.").arg(name, *same);
+            problems << QStringLiteral("The variable %1 in the environment differs from %2 only in case: write %2.")
+                            .arg(printable(name), *same);
         else if (name.startsWith(QLatin1String("OSTREVANIC_DB_"), Qt::CaseInsensitive))
             problems << QStringLiteral("The variable %1 in the environment is not a setting of the client%2.")
-                            .arg(name, meantText(name, environmentNames));
+                            .arg(printable(name), meantText(name, environmentNames));
     }
 
     // In rising order of precedence.
@@ -723,15 +756,15 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
         QString &value = sources[1].values[k];
         if (!isPath(k) || value.isEmpty())
             continue;
+        const QString name = QLatin1String(kSettings[k].environment);
+        const QString named = mayHoldSecret(value) ? settingAsWritten(name, value) : name + QLatin1Char('=') + quotedPath(value);
         if (const QString problem = pathTextProblem(value); !problem.isEmpty()) {
-            problems << QStringLiteral("The variable %1=%2 in the environment %3")
-                            .arg(QLatin1String(kSettings[k].environment), quotedPath(value), problem);
+            problems << QStringLiteral("The variable %1 in the environment %2").arg(named, problem);
             value.clear();
         } else if (const auto path = pathFromHome(value)) {
             value = *path;
         } else {
-            problems << QStringLiteral("The variable %1=%2 in the environment %3")
-                            .arg(QLatin1String(kSettings[k].environment), value, pathFromHomeRefused());
+            problems << QStringLiteral("The variable %1 in the environment %2").arg(named, pathFromHomeRefused());
             value.clear();
         }
     }
@@ -740,10 +773,11 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
             .arg(settingAsWritten(QLatin1String(kSettings[k].file), file.written[k]), fileName, QString::number(file.line[k]));
     };
     sources[1].named = [](SettingKey k, const QString &v) {
-        return QStringLiteral("%1=%2 in the environment").arg(QLatin1String(kSettings[k].environment), v);
+        return QStringLiteral("%1 in the environment").arg(settingAsWritten(QLatin1String(kSettings[k].environment), v));
     };
     sources[2].named = [](SettingKey k, const QString &v) {
-        return QStringLiteral("%1 %2 on the command line").arg(QLatin1String(kSettings[k].option), v);
+        return QStringLiteral("%1 on the command line")
+            .arg(settingAsWritten(QLatin1String(kSettings[k].option), v, QStringLiteral(" ")));
     };
 
     QString backendSetBy;  // the setting that chose the backend; empty: the default
@@ -766,6 +800,24 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
         }
         if (!v[kData].isEmpty())
             c.dataDir = v[kData];
+        // A connection string pasted into one setting ("host=db port=5432
+        // password=...") would be taken whole as the server's name, and
+        // printed with every message of the link. A database's name may
+        // hold a blank (in double quotes in the file), not a "=".
+        for (const SettingKey k : {kHost, kName}) {
+            static const QRegularExpression hostApart(QStringLiteral("[\\s=\\p{Cc}\\p{Cf}]"),
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+            static const QRegularExpression nameApart(QStringLiteral("[=\\p{Cc}\\p{Cf}]"),
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+            if (!v[k].isEmpty() && v[k].contains(k == kHost ? hostApart : nameApart))
+                problems << QStringLiteral("The setting %1 holds %2, which no %3 holds (a connection string pasted into "
+                                           "one setting?): give the %3 alone, the port, name and user as settings of "
+                                           "their own, and the password in a password file.")
+                                .arg(s.named(k, v[k]),
+                                     k == kHost ? QStringLiteral("a blank, a \"=\" or a control character")
+                                                : QStringLiteral("a \"=\" or a control character"),
+                                     k == kHost ? QStringLiteral("server's name or address") : QStringLiteral("database's name"));
+        }
         if (!v[kHost].isEmpty())
             c.host = v[kHost];
         if (!v[kPort].isEmpty()) {
@@ -789,12 +841,11 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
             c.sslRootCert = v[kSslRootCert];
         if (!v[kTimeZone].isEmpty()) {
             const QString zone = v[kTimeZone].trimmed();
-            if (QTimeZone::isTimeZoneIdAvailable(zone.toUtf8()))
+            const QString problem = zones::problemOf(zone);
+            if (problem.isEmpty())
                 c.timeZone = zone;
             else
-                problems << QStringLiteral("The setting %1 is not a time zone: name the clinic's zone as Region/City "
-                                           "(Asia/Manila, America/New_York), or leave it out to take the workstation's own.")
-                                .arg(s.named(kTimeZone, v[kTimeZone]));
+                problems << QStringLiteral("The setting %1 %2").arg(s.named(kTimeZone, v[kTimeZone]), problem);
         }
         for (const SettingKey k : kServerSettings)
             if (!v[k].isEmpty())
@@ -927,14 +978,16 @@ QString DbConfig::postgresOptions() const
         static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
                                        QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
         if (!modes.contains(sslMode))
-            throw DbError(QStringLiteral("Unknown sslmode \"%1\": use one of %2.").arg(sslMode, modes.join(QStringLiteral(", "))));
+            throw DbError(QStringLiteral("Unknown %1: use one of %2.")
+                              .arg(settingAsWritten(QStringLiteral("sslmode"), sslMode, QStringLiteral(" ")),
+                                   modes.join(QStringLiteral(", "))));
         options << QStringLiteral("sslmode=") + sslMode;
     }
     if (!sslRootCert.isEmpty()) {
         // The driver joins the options with blanks for libpq: a value is
         // quoted, and ";" (its own separator) cannot be passed at all.
         if (sslRootCert.contains(QLatin1Char(';')))
-            throw DbError(QStringLiteral("The root certificate's path may not hold \";\": %1").arg(sslRootCert));
+            throw DbError(QStringLiteral("The root certificate's path (sslrootcert) may not hold \";\"."));
         QString quoted = sslRootCert;
         quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
         options << QStringLiteral("sslrootcert='%1'").arg(quoted);
@@ -946,9 +999,17 @@ QString DbConfig::describe() const
 {
     if (backend == Backend::Sqlite)
         return QStringLiteral("embedded database in %1").arg(QDir::toNativeSeparators(dataDir));
-    QString text = QStringLiteral("PostgreSQL database %1 on %2:%3 as %4").arg(database, host).arg(port).arg(user);
+    // Shown on standard error and in a box: a value that may hold a secret
+    // is not.
+    auto shown = [](const QString &value) {
+        return mayHoldSecret(value) ? QStringLiteral("(not shown: it may hold a password)") : printable(value);
+    };
+    // Without a user libpq logs in as the system user's name.
+    const QString as = user.isEmpty() ? QStringLiteral("%1 (no user was given: the system user's name)").arg(userName(::geteuid()))
+                                      : shown(user);
+    QString text = QStringLiteral("PostgreSQL database %1 on %2:%3 as %4").arg(shown(database), shown(host)).arg(port).arg(as);
     if (!sslMode.isEmpty())
-        text += QStringLiteral(", sslmode=") + sslMode;
+        text += QStringLiteral(", sslmode=") + shown(sslMode);
     return text;
 }
 

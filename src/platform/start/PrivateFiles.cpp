@@ -5,11 +5,16 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <cstdio>
+#include <cstdint>
 #include <grp.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -29,6 +34,126 @@ QString groupName(gid_t gid)
 QString modeText(mode_t mode)
 {
     return QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+QStringList othersInGroup(gid_t gid, uid_t self)
+{
+    const group *g = ::getgrgid(gid);
+    if (!g)
+        return {QStringLiteral("anyone")};
+    const passwd *user = ::getpwuid(self);
+    const QByteArray selfName = user ? QByteArray(user->pw_name) : QByteArray();
+    QStringList others;
+    for (char **member = g->gr_mem; *member; ++member)
+        if (selfName != *member)
+            others << QString::fromLocal8Bit(*member);
+    ::setpwent();
+    while (const passwd *entry = ::getpwent())
+        if (entry->pw_gid == gid && entry->pw_uid != self && !others.contains(QString::fromLocal8Bit(entry->pw_name)))
+            others << QString::fromLocal8Bit(entry->pw_name);
+    ::endpwent();
+    return others;
+}
+
+namespace {
+
+// The entries of one ACL attribute, as the kernel keeps them: a header
+// (the version) and entries of a tag, the permissions and an id, little
+// endian.
+struct AclEntry {
+    unsigned tag = 0, perm = 0;
+    std::uint32_t id = 0;
+};
+
+QList<AclEntry> aclOf(const QByteArray &native, const char *attribute)
+{
+    QList<AclEntry> entries;
+    QByteArray value(4096, '\0');
+    const ssize_t size = ::getxattr(native.constData(), attribute, value.data(), value.size());
+    if (size < ssize_t(sizeof(posix_acl_xattr_header)))
+        return entries;
+    auto word = [&](qsizetype at, int bytes) {
+        std::uint32_t v = 0;
+        for (int b = bytes - 1; b >= 0; --b)
+            v = (v << 8) | std::uint8_t(value.at(at + b));
+        return v;
+    };
+    if (word(0, 4) != POSIX_ACL_XATTR_VERSION)
+        return entries;
+    for (qsizetype at = sizeof(posix_acl_xattr_header); at + qsizetype(sizeof(posix_acl_xattr_entry)) <= size;
+         at += sizeof(posix_acl_xattr_entry))
+        entries.push_back({word(at, 2), word(at + 2, 2), word(at + 4, 4)});
+    return entries;
+}
+
+QString permText(unsigned perm)
+{
+    return QString(QLatin1Char(perm & ACL_READ ? 'r' : '-')) + QLatin1Char(perm & ACL_WRITE ? 'w' : '-')
+           + QLatin1Char(perm & ACL_EXECUTE ? 'x' : '-');
+}
+
+}  // namespace
+
+QList<AclWriter> aclWriters(const QString &path, uid_t self)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0)
+        return {};
+    QList<AclWriter> writers;
+    for (const bool isDefault : {false, true}) {
+        if (isDefault && !S_ISDIR(info.st_mode))
+            break;
+        const QList<AclEntry> entries = aclOf(native, isDefault ? "system.posix_acl_default" : "system.posix_acl_access");
+        unsigned mask = ACL_READ | ACL_WRITE | ACL_EXECUTE;
+        for (const AclEntry &e : entries)
+            if (e.tag == ACL_MASK)
+                mask = e.perm;
+        const QString prefix = isDefault ? QStringLiteral("default:") : QString();
+        const QString removalPrefix = isDefault ? QStringLiteral("d:") : QString();
+        for (const AclEntry &e : entries) {
+            if (!(e.perm & ACL_WRITE))
+                continue;
+            // The access ACL's owner, group and others entries are the mode
+            // bits, which the mode's own check reads; a default ACL's give
+            // what is made in the folder its mode.
+            if (e.tag == ACL_USER && (e.perm & mask & ACL_WRITE) && e.id != info.st_uid && e.id != self) {
+                const QString name = userName(e.id);
+                writers.push_back({prefix + QStringLiteral("user:%1:%2").arg(name, permText(e.perm)),
+                                   removalPrefix + QStringLiteral("u:") + name});
+            } else if (e.tag == ACL_GROUP && (e.perm & mask & ACL_WRITE) && !othersInGroup(e.id, self).isEmpty()) {
+                const QString name = groupName(e.id);
+                writers.push_back({prefix + QStringLiteral("group:%1:%2").arg(name, permText(e.perm)),
+                                   removalPrefix + QStringLiteral("g:") + name});
+            } else if (isDefault && e.tag == ACL_OTHER) {
+                writers.push_back({prefix + QStringLiteral("other::") + permText(e.perm), QString()});
+            } else if (isDefault && e.tag == ACL_GROUP_OBJ && !othersInGroup(info.st_gid, self).isEmpty()) {
+                writers.push_back({prefix + QStringLiteral("group::") + permText(e.perm), QString()});
+            }
+        }
+    }
+    return writers;
+}
+
+QString aclWritersText(const QList<AclWriter> &writers, const QString &word)
+{
+    QStringList entries, removals;
+    bool wholeDefault = false;
+    for (const AclWriter &w : writers) {
+        entries << w.entry;
+        if (w.removal.isEmpty())
+            wholeDefault = true;
+        else
+            removals << w.removal;
+    }
+    QStringList commands;
+    if (!removals.isEmpty())
+        commands << QStringLiteral("setfacl -x %1 %2").arg(removals.join(QLatin1Char(',')), word);
+    if (wholeDefault)
+        commands << QStringLiteral("setfacl -k %1").arg(word);
+    return QStringLiteral("its ACL lets others write it (%1 %2): remove %3 (%4)")
+        .arg(entries.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"), entries.join(QStringLiteral(", ")),
+             entries.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"), commands.join(QStringLiteral("; ")));
 }
 
 namespace {
@@ -86,6 +211,35 @@ QString madeInOthersFolder(const QString &path)
 
 }  // namespace
 
+// Where the link at `path` leads, as the system follows it: a relative
+// target from the folder the link stands in, that folder's own links
+// followed first ("../x" in a folder reached through a link is beside
+// where that link leads, not beside the link).
+static QString linkTarget(const QString &path)
+{
+    QByteArray buffer(PATH_MAX, '\0');
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), buffer.data(), buffer.size());
+    if (size <= 0)
+        return QFileInfo(path).symLinkTarget();
+    const QString to = QFile::decodeName(buffer.left(size));
+    if (QDir::isAbsolutePath(to))
+        return QDir::cleanPath(to);
+    QString folder = QFileInfo(path).absolutePath();
+    if (const QString real = QFileInfo(folder).canonicalFilePath(); !real.isEmpty())
+        folder = real;
+    // What of the target exists is resolved by the system, step by step.
+    QString part = folder;
+    QStringList names = to.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    while (!names.isEmpty()) {
+        const QString real = QFileInfo(part + QLatin1Char('/') + names.first()).canonicalFilePath();
+        if (real.isEmpty())
+            break;
+        part = real;
+        names.removeFirst();
+    }
+    return names.isEmpty() ? part : QDir::cleanPath(part + QLatin1Char('/') + names.join(QLatin1Char('/')));
+}
+
 QString followLink(const QString &path, struct stat &info)
 {
     if (!S_ISLNK(info.st_mode) || ::stat(QFile::encodeName(path).constData(), &info) == 0)
@@ -93,8 +247,7 @@ QString followLink(const QString &path, struct stat &info)
     if (errno == ELOOP)
         return QStringLiteral("is a link that leads back to itself (a loop of links)");
     if (errno == ENOENT)
-        return QStringLiteral("is a link to %1, which does not exist")
-            .arg(QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()));
+        return QStringLiteral("is a link to %1, which does not exist").arg(QDir::toNativeSeparators(linkTarget(path)));
     return QStringLiteral("is a link that cannot be followed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
@@ -126,6 +279,11 @@ QString privateFolderProblem(const QString &path)
         return QStringLiteral("belongs to %1 (permissions %2), not to %3 running the client: a start never narrows or "
                               "writes another user's folder")
             .arg(theUser(info.st_uid), modeText(info.st_mode), theUser(::geteuid()));
+    // Narrowing sets an ACL's mask, not its default ACL, through which the
+    // files made there would be written by the users it names.
+    if (const QList<AclWriter> writers = aclWriters(path, ::geteuid()); !writers.isEmpty())
+        return QStringLiteral("may be written by other users: %1")
+            .arg(aclWritersText(writers, QDir::toNativeSeparators(path)));
     return {};
 }
 
@@ -175,12 +333,41 @@ static bool writeIntoNode(const QString &path, const std::function<bool(QIODevic
     return false;
 }
 
+// Why a file may not be written at `path` as the user's own: a file there
+// (a link followed, as the write follows it) is another user's, or a new
+// one would be made in another user's folder.
+static QString othersWriteProblem(const QString &path, const struct stat *existing)
+{
+    const uid_t self = ::geteuid();
+    if (existing) {
+        if (existing->st_uid == self)
+            return {};
+        return QStringLiteral("it belongs to %1 (permissions %2), not to %3 running the client: a file of another user is "
+                              "never replaced. Name a file of your own.")
+            .arg(theUser(existing->st_uid), modeText(existing->st_mode), theUser(self));
+    }
+    struct stat info {};
+    const bool link = ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+    const QString folder = QFileInfo(link ? linkTarget(path) : path).absolutePath();
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || info.st_uid == self || info.st_uid == 0)
+        return {};  // a folder that cannot be written is said by the write
+    return QStringLiteral("it would be made in the folder %1, which belongs to %2 (permissions %3), not to %4 running "
+                          "the client: no file is made in another user's folder. Name a folder of your own.")
+        .arg(QDir::toNativeSeparators(folder), theUser(info.st_uid), modeText(info.st_mode), theUser(self));
+}
+
 bool writePrivateFile(const QString &path, const std::function<bool(QIODevice &, QString *error)> &write,
                       QString *error)
 {
     struct stat target {};
-    if (::stat(QFile::encodeName(path).constData(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &target) == 0;
+    if (exists && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
         return writeIntoNode(path, write, error);
+    if (const QString problem = othersWriteProblem(path, exists ? &target : nullptr); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     QSaveFile file(path);
     QString reason;
     bool written = file.open(QIODevice::WriteOnly);

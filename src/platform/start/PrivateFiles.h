@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <sys/stat.h>
 
@@ -18,6 +20,34 @@ QString userName(uid_t uid);
 QString groupName(gid_t gid);
 QString modeText(mode_t mode);
 
+// The users other than `self` that the group `gid` holds: its members, and
+// the users whose primary group it is, by name. A group of the user alone
+// (as systems that give each user a group of their own make it, with a
+// umask of 002 leaving files writable by it) holds nobody else; one the
+// system does not know may hold anyone, and is named as "anyone".
+QStringList othersInGroup(gid_t gid, uid_t self);
+
+// An entry of a POSIX ACL that lets someone other than the owner of a file
+// or folder write it: a named user or group whose write the mask lets
+// through, or on a folder an entry of its default ACL, which everything
+// made in it takes. `entry` is as getfacl writes it ("user:bob:rw-",
+// "default:group:staff:rwx"); `removal` is what setfacl -x takes to remove
+// it ("u:bob", "d:g:staff"), empty where only the whole default ACL can go
+// (setfacl -k: its group or others entry).
+struct AclWriter {
+    QString entry;
+    QString removal;
+};
+// Such entries of `path`'s ACLs (a link followed; read from the
+// system.posix_acl_access and system.posix_acl_default attributes). A user
+// named who is the owner or `self`, and a group that holds no other user
+// than `self` (othersInGroup), are no others. None where the file system
+// keeps no ACLs.
+QList<AclWriter> aclWriters(const QString &path, uid_t self);
+// How a refusal says them: the entries, and the setfacl that removes them
+// from `word` (the path as a shell takes it).
+QString aclWritersText(const QList<AclWriter> &writers, const QString &word);
+
 // `info` holds what lstat() found at `path`: a link is followed, `info`
 // then describing what it leads to. Empty when it is no link or leads to
 // something; otherwise why not, to follow the path's name ("is a link that
@@ -33,6 +63,9 @@ QString followLink(const QString &path, struct stat &info);
 // when it does not exist, the folder it would be made in belongs to another
 // user than this one or root. Empty when it is a folder to use or one to
 // make. The text follows the path's name ("... is a file, not a folder").
+// A folder of the user's own whose ACL lets another user write it (a named
+// user or group, a default ACL) is refused the same way, naming the entry
+// and the setfacl that removes it.
 QString privateFolderProblem(const QString &path);
 
 // Why the file at `path` (a link followed) may not be used as the user's
@@ -56,7 +89,10 @@ void makePrivateFile(const QString &path, bool announce);
 // the return is false with the reason in `error` (`write` may set it).
 // Only a new file or a regular one is replaced so: a device or a pipe
 // (`path` or what a link there points to) is written into as it stands,
-// and stays what it was.
+// and stays what it was. Another user's file there (a link followed) is
+// never replaced, nor a new file made in another user's folder, whoever
+// runs the client (root too: a colleague's file replaced by one of root's,
+// 0600, would be lost to them); the reason then says whose it is.
 bool writePrivateFile(const QString &path, const std::function<bool(QIODevice &, QString *error)> &write,
                       QString *error);
 

@@ -66,7 +66,7 @@ Recordset lastControlNum(Database &db, const QVariantList &args)
     const Recordset newest = db.query(
         QStringLiteral("SELECT ControlNum FROM Vestrel.tbVestrelRequest WHERE TransDate >= ? AND TransDate < ? "
                        "AND COALESCE(ControlNum, '') <> '' ORDER BY TransDate DESC, ControlNum DESC LIMIT 1"),
-        {QDateTime(QDate(day.year(), 1, 1), QTime(0, 0)), QDateTime(QDate(day.year() + 1, 1, 1), QTime(0, 0))});
+        {QDate(day.year(), 1, 1).startOfDay(), QDate(day.year() + 1, 1, 1).startOfDay()});
     static const QRegularExpression tail(QStringLiteral("\\d*$"));
     QString series;
     if (!newest.isEmpty()) {

@@ -73,8 +73,8 @@ Recordset searchPhyExam(Database &db, const QVariantList &args)
         if (!day.isValid())
             return asProperties(Recordset());
         condition = QStringLiteral("X.HospNum = ? AND X.Transdate >= ? AND X.Transdate < ?");
-        params = {platform::argText(args, 0).trimmed(), QDateTime(day, QTime(0, 0)),
-                  QDateTime(day.addDays(1), QTime(0, 0))};
+        params = {platform::argText(args, 0).trimmed(), day.startOfDay(),
+                  day.addDays(1).startOfDay()};
     } else if (selector == QLatin1String("2")) {
         condition = QStringLiteral("UPPER(X.LastName) = UPPER(?)");  // without regard to case, on both engines
         params = {platform::argText(args, 1).trimmed()};

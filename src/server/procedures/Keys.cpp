@@ -151,6 +151,22 @@ QString patientNameSql(const QString &a)
         .arg(a);
 }
 
+QString joinedSql(const QStringList &parts, const QString &separator)
+{
+    // Each part brings its separator before it; the first one's is cut off.
+    QStringList each;
+    for (const QString &part : parts)
+        each << QStringLiteral("COALESCE('%1' || NULLIF(TRIM(%2), ''), '')").arg(separator, part);
+    return QStringLiteral("SUBSTR(%1, %2)").arg(each.join(QStringLiteral(" || "))).arg(separator.size() + 1);
+}
+
+QString townSql(const QString &address, const QString &master)
+{
+    return QStringLiteral("NULLIF(%1, '')")
+        .arg(joinedSql({address + QStringLiteral(".Town"),
+                        QStringLiteral("COALESCE(%1.Province, %2.Province)").arg(address, master)}));
+}
+
 QString departmentCivilStatusSql(const QString &column)
 {
     return QStringLiteral("CASE %1 WHEN '0' THEN '1' WHEN '1' THEN '1' WHEN '2' THEN '2' WHEN '3' THEN '4' "

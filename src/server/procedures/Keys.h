@@ -93,6 +93,16 @@ QString doctorNameSql(const QString &alias);
 // A patient's name as the lists show it, "LAST, FIRST MIDDLE".
 QString patientNameSql(const QString &alias);
 
+// The texts of `parts` (SQL expressions) joined by `separator`, a part that
+// is null or blank left out with its separator ("4 DAO ST., VELMAR CITY",
+// never "4 DAO ST., , VELMAR CITY"); '' when every part is.
+QString joinedSql(const QStringList &parts, const QString &separator = QStringLiteral(", "));
+// A patient's town and province as the zip code's pick list shows them
+// ("SAN ROQUE, VELMAR"): those of BUILD_FILE.tbCoAddress aliased `address`,
+// else the province the master record aliased `master` keeps; null when
+// there is neither.
+QString townSql(const QString &address, const QString &master);
+
 // The master file's civil status ("0" child ... "5" divorced) in the
 // department's code set ("1" single, "2" married, "3" separated, "4" widow/er).
 QString departmentCivilStatusSql(const QString &column);

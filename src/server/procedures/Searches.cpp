@@ -350,11 +350,13 @@ Recordset searchOutPatient(Database &db, const QVariantList &args)
         QStringLiteral(
             "SELECT M.LastName, M.FirstName, M.MiddleName, M.HospNum, %1 AS CivilStatus, M.Sex, M.BirthDate, M.Age, "
             "V.IDNum, COALESCE(NULLIF(V.AccountNum, ''), NULLIF(C.AccountNum, ''), M.HospNum) AS CompanyCode, C.Company, M.HouseStreet AS Street, "
-            "M.Barangay, CASE WHEN A.Town IS NULL THEN M.Province ELSE A.Town || ', ' || A.Province END AS Town "
-            "FROM %2 "
-            "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
-            "LEFT JOIN BUILD_FILE.tbCoAddress A ON A.ZipCode = M.ZipCode WHERE ")
-            .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")));
+            "M.Barangay, ")
+            .arg(departmentCivilStatusSql(QStringLiteral("M.CivilStatus")))
+        + townSql(QStringLiteral("A"), QStringLiteral("M"))
+        + QStringLiteral(" AS Town "
+                         "FROM %1 "
+                         "LEFT JOIN BUILD_FILE.tbCoCompany C ON C.CompanyID = V.CompanyID "
+                         "LEFT JOIN BUILD_FILE.tbCoAddress A ON A.ZipCode = M.ZipCode WHERE ");
     // By last and first name; by first name first when only that was typed,
     // so the list is the first rows of the first name's index.
     const QStringList names = last.isNull() && !first.isNull() && !byCompany

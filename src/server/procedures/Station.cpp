@@ -78,7 +78,7 @@ Recordset newRecord(Database &db, const QVariantList &args)
         const QDate date = QDate::fromString(birthText, QStringLiteral("MM/dd/yyyy"));
         if (!date.isValid())
             throw DbError(QStringLiteral("%1: '%2' is not a birth date (MM/DD/YYYY).").arg(procedure, birthText));
-        birth = QDateTime(date, QTime(0, 0));
+        birth = date.startOfDay();
     }
     const QString ageText = argText(args, 11).trimmed();
     bool ageOk = false;

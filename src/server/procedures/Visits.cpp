@@ -61,27 +61,27 @@ Recordset checkAdmittedToday(Database &db, const QVariantList &args)
     const QDateTime day = parseClientDateTime(trimmedArg(args, 1));
     if (!day.isValid())
         throw DbError(QStringLiteral("'%1' is not a date.").arg(platform::argText(args, 1)));
-    const QDateTime from(day.date(), QTime(0, 0));
     return db.query(QStringLiteral("SELECT %1 AS PatientsName, V.IDNum, V.AdmDate, V.OPDStatus "
                                    "FROM Patient_Data.tbOutPatient V "
                                    "LEFT JOIN Patient_Data.tbMaster M ON M.HospNum = V.HospNum "
                                    "WHERE V.HospNum = ? AND V.AdmDate >= ? AND V.AdmDate < ? "
                                    "ORDER BY V.AdmDate DESC, V.IDNum DESC")
                         .arg(QLatin1String(kPatientsName)),
-                    {hospNum, from, from.addDays(1)});
+                    {hospNum, day.date().startOfDay(), day.date().addDays(1).startOfDay()});
 }
 
 // (hospital number): the patient's master record. Province is the town and
 // province of the zip code, as the zip code's pick list shows them.
 Recordset loadMaster(Database &db, const QVariantList &args)
 {
-    return db.query(QStringLiteral("SELECT M.LastName, M.FirstName, M.MiddleName, M.HospNum, M.HouseStreet, M.Barangay, "
-                                   "COALESCE(A.Town || ', ' || A.Province, M.Province) AS Province, M.ZipCode, "
-                                   "M.Employer, M.EmployerAddress, M.EmployerTelNum, M.TelNum AS telnum, "
-                                   "M.BirthDate AS Birthdate, M.Age, M.Sex, M.CivilStatus "
-                                   "FROM Patient_Data.tbMaster M "
-                                   "LEFT JOIN BUILD_FILE.tbCoAddress A ON A.ZipCode = M.ZipCode "
-                                   "WHERE M.HospNum = ?"),
+    return db.query(QStringLiteral("SELECT M.LastName, M.FirstName, M.MiddleName, M.HospNum, M.HouseStreet, M.Barangay, ")
+                        + townSql(QStringLiteral("A"), QStringLiteral("M"))
+                        + QStringLiteral(" AS Province, M.ZipCode, "
+                                         "M.Employer, M.EmployerAddress, M.EmployerTelNum, M.TelNum AS telnum, "
+                                         "M.BirthDate AS Birthdate, M.Age, M.Sex, M.CivilStatus "
+                                         "FROM Patient_Data.tbMaster M "
+                                         "LEFT JOIN BUILD_FILE.tbCoAddress A ON A.ZipCode = M.ZipCode "
+                                         "WHERE M.HospNum = ?"),
                     {trimmedArg(args, 0)});
 }
 
@@ -98,7 +98,7 @@ Recordset updateMaster(Database &db, const QVariantList &args)
         const QDateTime parsed = parseClientDateTime(text);
         if (!parsed.isValid())
             throw DbError(QStringLiteral("The birth date '%1' is not a date: nothing was stored.").arg(text));
-        birthDate = QDateTime(parsed.date(), QTime(0, 0));
+        birthDate = parsed.date().startOfDay();
     }
     const QVariant age = optionalInt(args, 10, "age");
     requireVisitOf(db, idNum, hospNum);
@@ -237,19 +237,24 @@ Recordset restoreVisit(Database &db, const QVariantList &args)
 }
 
 // The master patient index's result: the hospital number is column 3.
-const char *const kMasterColumns =
-    "SELECT M.LastName AS \"Last Name\", M.FirstName AS \"First Name\", M.MiddleName AS \"Middle Name\", "
-    "M.HospNum AS \"Hospital #\", M.Sex, M.BirthDate AS \"Birth Date\", "
-    "TRIM(COALESCE(M.HouseStreet, '') || ' ' || COALESCE(M.Barangay, '') || ' ' || COALESCE(M.Province, '')) AS Address "
-    "FROM Patient_Data.tbMaster M";
+const QString &masterColumns()
+{
+    static const QString columns =
+        QStringLiteral("SELECT M.LastName AS \"Last Name\", M.FirstName AS \"First Name\", M.MiddleName AS \"Middle Name\", "
+                       "M.HospNum AS \"Hospital #\", M.Sex, M.BirthDate AS \"Birth Date\", ")
+        + joinedSql({QStringLiteral("M.HouseStreet"), QStringLiteral("M.Barangay"), QStringLiteral("M.Province")},
+                    QStringLiteral(" "))
+        + QStringLiteral(" AS Address FROM Patient_Data.tbMaster M");
+    return columns;
+}
 
 // (hospital number): the patient of that exact number; nothing for an empty one.
 Recordset masterSearchByHospNum(Database &db, const QVariantList &args)
 {
     const QString hospNum = trimmedArg(args, 0);
     if (hospNum.isEmpty())
-        return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE 1 = 0"));
-    return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE M.HospNum = ?"), {hospNum});
+        return db.query(masterColumns() + QStringLiteral(" WHERE 1 = 0"));
+    return db.query(masterColumns() + QStringLiteral(" WHERE M.HospNum = ?"), {hospNum});
 }
 
 // (last, first, middle name): see masterSearchStatement.
@@ -257,7 +262,7 @@ Recordset masterSearch(Database &db, const QVariantList &args)
 {
     const WorklistStatement s = masterSearchStatement(db, trimmedArg(args, 0), trimmedArg(args, 1), trimmedArg(args, 2));
     if (s.sql.isEmpty())
-        return db.query(QLatin1String(kMasterColumns) + QStringLiteral(" WHERE 1 = 0"));
+        return db.query(masterColumns() + QStringLiteral(" WHERE 1 = 0"));
     return db.query(s.sql, s.params);
 }
 
@@ -300,7 +305,7 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
             QVariantList partParams;
             for (const QString &name : lastNames) {
                 parts << QStringLiteral("SELECT * FROM (%1 WHERE %2 = ?%3%4) P%5")
-                             .arg(QLatin1String(procedures::kMasterColumns), key, others, order)
+                             .arg(procedures::masterColumns(), key, others, order)
                              .arg(parts.size());
                 partParams << name << otherParams;
             }
@@ -328,7 +333,7 @@ WorklistStatement masterSearchStatement(platform::Database &db, const QString &l
         if (named >= kMasterMiddleNameThreshold)
             hint = walk;
     }
-    return {QLatin1String(procedures::kMasterColumns) + hint + QStringLiteral(" WHERE 1 = 1") + where + order, params};
+    return {procedures::masterColumns() + hint + QStringLiteral(" WHERE 1 = 1") + where + order, params};
 }
 
 }  // namespace server

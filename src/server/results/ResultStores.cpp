@@ -161,7 +161,7 @@ QVariant columnValue(const ResultStore &store, int position, const platform::Col
         const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("MM/dd/yyyy"));
         if (!d.isValid())
             throw refuse(QStringLiteral("is not a date (MM/dd/yyyy)"));
-        return column.type == platform::ColType::Date ? QVariant(d) : QVariant(QDateTime(d, QTime(0, 0)));
+        return column.type == platform::ColType::Date ? QVariant(d) : QVariant(d.startOfDay());
     }
     default:
         // An empty box is stored as an empty text, not as null: a flag read from it is then "no", not unknown.

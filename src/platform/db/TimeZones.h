@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform::zones {
+
+// The clinic's clock is kept by three readers of one zone: the C library
+// (the client's local time, TZ), Qt (QTimeZone, which checks the name) and
+// the database server's session. Each reads the zone database's files alike;
+// other spellings they read apart (Qt takes "UTC+08:00" as 8 hours east of
+// UTC, the C library and PostgreSQL as 8 hours west), so only the zone
+// database's names are taken.
+
+// Why `name` cannot be the clinic's zone, as the rest of a sentence
+// beginning with the setting ("is an offset from UTC ..."); empty when it
+// can: a name of the zone database (Region/City, its aliases, Etc/GMT-8,
+// UTC, EST5EDT), a file of the system's zone folder that Qt reads too and
+// that does not count leap seconds. An offset is refused naming the zone to
+// use instead.
+QString problemOf(const QString &name);
+
+// The POSIX rule of the zone a file of the zone database holds (its footer:
+// "<-04>4<-03>,M9.1.6/24,M4.1.6/24", west of UTC positive, as the C library
+// and PostgreSQL read it), or empty when the file holds none or is no such
+// file.
+QByteArray posixRule(const QString &zoneFile);
+
+// The file of the zone the C library reads for the workstation's own clock
+// (TZ unset or ":/etc/localtime": /etc/localtime; a name: its file in the
+// system's zone folder; a path: that file), or empty when TZ holds a rule
+// written out rather than a zone's name.
+QString workstationZoneFile();
+
+}  // namespace platform::zones
