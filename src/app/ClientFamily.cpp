@@ -189,7 +189,7 @@ bool ClientSheet::SaveExamination()
         suite::currentUser().SQLConnection().call(m_family.saveProcedure, resultSaveArgs(values, this));
         noteSaved(this);
     } catch (const platform::DbError &e) {
-        say(QStringLiteral("Data NOT saved: %1").arg(e.message()), platform::MsgIcon::Critical);
+        say(platform::saveRefusal(QStringLiteral("Data NOT saved: "), e), platform::MsgIcon::Critical);
         return false;
     }
     return true;

@@ -259,8 +259,10 @@ bool frmPhyExam::SaveExamination()
         // The entries are not at fault: the reason says to open the result again.
         if (e.kind() == platform::DbError::Kind::ChangedElsewhere)
             heading = QStringLiteral("Data not saved.");
+        if (e.mayHaveStored())
+            heading.clear();
     }
-    platform::msgBox(heading + QLatin1Char('\n') + reason, platform::MsgButtons::OK, platform::MsgIcon::Information,
+    platform::msgBox(heading.isEmpty() ? reason : heading + QLatin1Char('\n') + reason, platform::MsgButtons::OK, platform::MsgIcon::Information,
                      QStringLiteral("Message"));
     return false;
 }

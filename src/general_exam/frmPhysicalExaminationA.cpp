@@ -106,7 +106,7 @@ bool frmPhysicalExaminationA::SaveExamination()
                                                   app::resultSaveArgs(values, this));
         app::noteSaved(this);
     } catch (const platform::DbError &e) {
-        platform::msgBox(QStringLiteral("Data NOT saved: %1").arg(e.message()), platform::MsgButtons::OK,
+        platform::msgBox(platform::saveRefusal(QStringLiteral("Data NOT saved: "), e), platform::MsgButtons::OK,
                          platform::MsgIcon::Critical, QStringLiteral("Message"));
         return false;
     }

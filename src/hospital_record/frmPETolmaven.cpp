@@ -298,7 +298,7 @@ bool frmPETolmaven::SaveExamination()
             tx.commit();
         }
     } catch (const platform::DbError &e) {
-        refused = QStringLiteral("error : ") + e.message();
+        refused = platform::saveRefusal(QStringLiteral("error : "), e);
     }
     if (!refused.isEmpty()) {
         for (int i = 0; i < 3; ++i)

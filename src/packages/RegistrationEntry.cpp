@@ -361,7 +361,7 @@ bool RegistrationEntry::guarded(const std::function<void()> &step)
         return true;
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        msgBox(QStringLiteral("ERROR : ") + QString::fromUtf8(e.what()), MsgButtons::OK, MsgIcon::Critical, kMessage);
+        msgBox(platform::saveRefusal(QStringLiteral("ERROR : "), e), MsgButtons::OK, MsgIcon::Critical, kMessage);
         return false;
     }
 }

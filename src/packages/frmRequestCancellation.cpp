@@ -259,7 +259,8 @@ void frmRequestCancellation::cancel()
                                {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), cell(kItem).trimmed(),
                                 cell(kTransDate).trimmed(), user, cell(kLine).trimmed()});
     } catch (const platform::DbError &e) {
-        msgBox(QStringLiteral("The request was not cancelled: ") + e.message(), MsgButtons::OK, MsgIcon::Critical, kMessage);
+        msgBox(platform::saveRefusal(QStringLiteral("The request was not cancelled: "), e), MsgButtons::OK, MsgIcon::Critical,
+               kMessage);
         return;
     }
     // Another workstation may have cancelled it, or a result come in, since it was listed.

@@ -118,6 +118,7 @@ struct Stored {
     bool releaseRefused = false;  // the release was left as it was stored
     QString failure;              // the database's reason; empty: none
     bool changedElsewhere = false;  // refused: another workstation stored the row since it was read
+    bool mayHaveStored = false;     // the failure's words say what became of the save
 };
 
 // Writes the two pages into the examination's row by column name (a
@@ -197,6 +198,7 @@ Stored storeExamination(platform::Database &db, const platform::fields::Pages &p
         } else {
             out.failure = error;
             out.changedElsewhere = gPhysicalExamRecordset.changedElsewhere();
+            out.mayHaveStored = gPhysicalExamRecordset.mayHaveStored();
         }
     } catch (const std::exception &e) {
         gPhysicalExamRecordset.cancelUpdate();
@@ -223,7 +225,9 @@ bool SaveExamination(platform::Form &page1)
                                             return hasReleaseRight(db, suite::currentUser().employeeCode());
                                         });
     if (!out.failure.isEmpty()) {
-        tell((out.changedElsewhere ? kNotSavedChanged : kNotSaved) + QLatin1Char('\n') + out.failure, MsgIcon::Critical);
+        tell(out.mayHaveStored ? out.failure
+                               : (out.changedElsewhere ? kNotSavedChanged : kNotSaved) + QLatin1Char('\n') + out.failure,
+             MsgIcon::Critical);
     } else if (out.stored) {
         if (out.releaseRefused)
             tell(QStringLiteral("You do not hold the right to release results: the release of this examination was "

@@ -25,6 +25,7 @@
 #include "search/Module.h"
 #include "server/results/ResultStores.h"
 #include "suite/Suite.h"
+#include "support/OwnServer.h"
 #include "support/Printers.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
@@ -557,6 +558,60 @@ TEST_P(TolmavenTest, TheInquiryListsAStoredRecordAndReopensIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TolmavenTest, testing::ValuesIn(testBackends()), backendName);
+
+// On a server of the test's own, which the test holds, restarts and stops.
+class TolmavenOnOwnServer : protected OnOwnServer, public TolmavenTest {};
+
+// An examination whose COMMIT the server wrote and whose link then broke is
+// never said to be unstored: back within the wait, it is saved; away longer,
+// whether it was stored is not known, the entries stay, and once the server
+// is back saving again is refused as stored after all. It holds the entries.
+TEST_P(TolmavenOnOwnServer, AnExaminationWhoseCommitTheLinkLostIsSaidAsItWas)
+{
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    open();
+    fillEverything(window());
+    Database::setCommitOutcomeWaitMs(30000);
+    {
+        ScriptedMessages script;
+        script.expect(kSaved, "Message", MsgResult::OK);
+        OwnServer::holdCommits(t.db());
+        std::thread restart = server.cutWhileHeld(QStringLiteral("restart"));
+        controls::click(window(), "cmdSave");
+        restart.join();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(rows("tbVestrelPhyExamTVN"), 1);
+
+    controls::setText(window(), "txtOccupation", "RIGGER");
+    const QStringList typed = values();
+    Database::setCommitOutcomeWaitMs(500);
+    const QString unknown = QStringLiteral("The connection to the database server broke while a save was being committed");
+    {
+        ScriptedMessages script;
+        script.expectStart(unknown).expectStart(unknown);
+        OwnServer::holdCommits(t.db());
+        std::thread halt = server.cutWhileHeld(QStringLiteral("halt"));
+        controls::click(window(), "cmdSave");
+        halt.join();
+        controls::click(window(), "cmdSave");
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(values(), typed);
+    server.control(QStringLiteral("resume"));
+    {
+        ScriptedMessages script;
+        script.expectStart("The save whose commit the broken connection cut was stored after all");
+        controls::click(window(), "cmdSave");
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(rows("tbVestrelPhyExamTVN"), 1);
+    EXPECT_EQ(t.db().scalar("SELECT Occupation FROM Patient_Data.tbMaster WHERE HospNum = '100002'").toString(), "RIGGER");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TolmavenOnOwnServer, testing::Values(testBackends().back()), backendName);
 
 }  // namespace
 

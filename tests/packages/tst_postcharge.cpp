@@ -6,6 +6,7 @@
 #include "app/Dispatch.h"
 #include "packages/PackageFixture.h"
 #include "packages/frmPostCharge.h"
+#include "support/OwnServer.h"
 #include "support/ProcedureSpy.h"
 
 namespace tst_postcharge {
@@ -24,6 +25,8 @@ const QString kSure = QStringLiteral("Saving charges. Are you sure?");
 // (DELA CRUZ 500001B with REYES, DELA ROSA 500004B with HALVORSEN, ...).
 class PostChargeTest : public PackageTest {
 protected:
+    PostChargeTest() = default;
+    explicit PostChargeTest(DbConfig::Backend backend) : PackageTest(backend) {}
     frmPostCharge *openWindow()
     {
         auto *w = qobject_cast<frmPostCharge *>(app::dispatch::showWindow(QStringLiteral("frmPostCharge")));
@@ -293,6 +296,78 @@ TEST_F(PostChargeTest, ALineTheServerRefusesLeavesNothingStoredAndTheLinesInPlac
     EXPECT_EQ(lines(w->grdCharges).mid(0, 2), (QStringList{"LB|LB03|ITEM LB03|250", "LB|LB02|ITEM LB02|90"}));
     EXPECT_EQ(counter(QStringLiteral("RefNum")), refNum);
     EXPECT_EQ(chargesOf(QStringLiteral("500001B")), stored);
+}
+
+namespace {
+
+class HeldCommitTest : protected OnOwnServer, public PostChargeTest {
+protected:
+    HeldCommitTest() : PostChargeTest(backend()) {}
+    int slipsOf(const QString &idNum)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(DISTINCT RefNum) FROM Vestrel.tbVestrelCharges WHERE IDNum = ?"), {idNum})
+            .toInt();
+    }
+};
+
+}  // namespace
+
+// A save whose COMMIT the server wrote and whose link then broke is never
+// said to be unstored. The server back within the wait: the save goes on as
+// stored, its slip printed. Away longer: the window says it is not known
+// whether the save was stored and keeps the lines; saved again once the
+// server is back, it is refused as stored after all, and billed once.
+TEST_F(HeldCommitTest, ASaveWhoseCommitTheLinkLostIsSaidAsItWasAndBilledOnce)
+{
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    const QString idNum = QStringLiteral("500001B");
+    const int slips = slipsOf(idNum), charges = chargesOf(idNum);
+
+    // Restarted within the wait: stored, said as stored.
+    Database::setCommitOutcomeWaitMs(30000);
+    QPointer<frmPostCharge> first(openOnDelaCruz());
+    line(first->grdCharges, 1, QStringLiteral("LB"), QStringLiteral("LB01"), QStringLiteral("250"));
+    OwnServer::holdCommits(db());
+    std::thread restart = server.cutWhileHeld(QStringLiteral("restart"));
+    Shown slip;
+    script.expect(kSure, QStringLiteral("Message"), MsgResult::Yes).onModal(QStringLiteral("frmReportView"), capture(slip));
+    first->cmdSave->click();
+    restart.join();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    EXPECT_TRUE(slip.text.contains(QStringLiteral("250.00"))) << slip.text.toStdString();
+    EXPECT_EQ(slipsOf(idNum), slips + 1);
+    EXPECT_EQ(chargesOf(idNum), charges + 1);
+
+    // Stopped past the wait: not known, asked again, then refused as stored.
+    Database::setCommitOutcomeWaitMs(500);
+    frmPostCharge *w = openOnDelaCruz();
+    line(w->grdCharges, 1, QStringLiteral("LB"), QStringLiteral("LB02"), QStringLiteral("20"));
+    line(w->grdCharges, 2, QStringLiteral("LB"), QStringLiteral("LB01"), QStringLiteral("250"));
+    OwnServer::holdCommits(db());
+    std::thread halt = server.cutWhileHeld(QStringLiteral("halt"));
+    const QString unknown = QStringLiteral("The connection to the database server broke while a save was being committed");
+    script.expect(kSure, QStringLiteral("Message"), MsgResult::Yes).expectStart(unknown);
+    w->cmdSave->click();
+    halt.join();
+    script.expect(kSure, QStringLiteral("Message"), MsgResult::Yes).expectStart(unknown);
+    w->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    for (const QString &said : script.shown().mid(script.shown().size() - 3)) {
+        EXPECT_FALSE(said.contains(QLatin1String("NOT saved"), Qt::CaseInsensitive)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QLatin1String("Nothing was stored"))) << said.toStdString();
+    }
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(lines(w->grdCharges).mid(0, 2), (QStringList{"LB|LB02|ITEM LB02|20", "LB|LB01|ITEM LB01|250"}));
+
+    server.control(QStringLiteral("resume"));
+    script.expect(kSure, QStringLiteral("Message"), MsgResult::Yes)
+        .expectStart(QStringLiteral("The save whose commit the broken connection cut was stored after all"));
+    w->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(slipsOf(idNum), slips + 2);
+    EXPECT_EQ(chargesOf(idNum), charges + 3);
 }
 
 }  // namespace tst_postcharge

@@ -4,11 +4,13 @@
 #include <QDialog>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <ctime>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 #include "platform/start/CommandLine.h"
 #include "platform/db/Database.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "server/Server.h"
+#include "support/OwnServer.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
@@ -251,49 +254,6 @@ TEST(ServerLink, RequiringEncryptionFromAServerWithoutItIsRefusedClearly)
 
 namespace {
 
-// A PostgreSQL server of the test's own, offering TLS and logging every
-// connection, that the test may restart and stop: the shared test server
-// is in use by other tests at the same time.
-class OwnServer {
-public:
-    OwnServer()
-    {
-        if (qEnvironmentVariableIsEmpty("OSTREVANIC_TEST_PG"))
-            return;
-        // The server may run as another user, who must reach its folder.
-        QFile::setPermissions(m_parent.path(), QFile::Permissions(0x7755));
-        m_dir = m_parent.filePath(QStringLiteral("pg"));
-        QProcess start;
-        start.start(QStringLiteral(OSTREVANIC_PG_CLUSTER_SCRIPT), {QStringLiteral("start"), m_dir, QStringLiteral("--ssl")});
-        if (start.waitForFinished(60000) && start.exitCode() == 0)
-            m_server = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
-        else
-            ADD_FAILURE() << start.readAllStandardError().toStdString();
-    }
-    ~OwnServer()
-    {
-        if (!m_dir.isEmpty())
-            control(QStringLiteral("stop"));
-    }
-    bool running() const { return !m_server.isEmpty(); }
-    DbConfig config() const { return DbConfig::fromConnectionString(m_server); }
-    QString certificate() const { return m_dir + QStringLiteral("/server.crt"); }
-    QString log() const
-    {
-        QFile f(m_dir + QStringLiteral("/server.log"));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    void control(const QString &action) const
-    {
-        ASSERT_EQ(QProcess::execute(QStringLiteral(OSTREVANIC_PG_CLUSTER_SCRIPT), {action, m_dir}), 0) << action.toStdString();
-    }
-
-private:
-    QTemporaryDir m_parent;
-    QString m_dir;
-    QString m_server;
-};
-
 // Counts the password exchanges the log records, passed or failed.
 int authentications(const QString &log)
 {
@@ -384,6 +344,11 @@ TEST(ServerLink, ALinkEndedInsideASaveRefusesItsNextStepReadOrWriteAndTheSaveMad
         {"a kept read", [&] { db.query(kept, {QStringLiteral("100002")}); }},
         {"a read without values", [&] { db.query(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster")); }},
         {"a read of one value", [&] { db.scalar(QStringLiteral("SELECT MAX(HospNum) FROM Patient_Data.tbMaster")); }},
+        // Reads libpq hands to Qt's driver.
+        {"a read of several statements",
+         [&] { db.query(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster; SELECT 1")); }},
+        {"a read with a fraction bound to a whole number",
+         [&] { db.query(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE 1 = CAST(? AS INTEGER)"), {1.5}); }},
         {"a write", [&] {
              db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"),
                      {QStringLiteral("NURSE"), QStringLiteral("100002")});
@@ -395,34 +360,41 @@ TEST(ServerLink, ALinkEndedInsideASaveRefusesItsNextStepReadOrWriteAndTheSaveMad
         const QString hospNum = QStringLiteral("90030%1").arg(++n);
         // The read is kept on the session before the save, as a window's is.
         EXPECT_EQ(db.query(kept, {QStringLiteral("100002")}).textAt(0, QStringLiteral("LastName")), QStringLiteral("O'BRIEN"));
-        auto save = [&](bool endTheSession) {
+        auto save = [&](bool endTheSession, bool commitAtOnce) {
             platform::Transaction tx(db);
             db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) VALUES (?, ?, ?)"),
                     {hospNum, QStringLiteral("LINK"), QStringLiteral("ENDED")});
             if (endTheSession)
                 other->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {db.scalar(QStringLiteral("SELECT pg_backend_pid()"))});
             // What a window does with its read, even one that gives up on
-            // a failed read and goes on.
+            // a failed read and goes on, to its next write or to the commit.
             try {
                 step.run();
             } catch (const DbError &e) {
                 EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost) << e.message().toStdString();
                 EXPECT_TRUE(e.message().contains(QLatin1String("Nothing of this step was stored: try again"))) << e.message().toStdString();
             }
-            db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"), {QStringLiteral("CLERK"), hospNum});
+            if (!commitAtOnce)
+                db.exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"),
+                        {QStringLiteral("CLERK"), hospNum});
             tx.commit();
         };
-        try {
-            save(true);
-            ADD_FAILURE() << "a save over an ended session was accepted";
-        } catch (const DbError &e) {
-            EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost) << e.message().toStdString();
-            EXPECT_TRUE(e.canRetry());
-            EXPECT_TRUE(e.message().contains(QLatin1String("Nothing of this step was stored: try again"))) << e.message().toStdString();
+        for (const bool commitAtOnce : {false, true}) {
+            SCOPED_TRACE(commitAtOnce ? "the commit next" : "a write next");
+            try {
+                save(true, commitAtOnce);
+                ADD_FAILURE() << "a save over an ended session was accepted";
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost) << e.message().toStdString();
+                EXPECT_TRUE(e.canRetry());
+                EXPECT_TRUE(e.message().contains(QLatin1String("Nothing of this step was stored: try again")))
+                    << e.message().toStdString();
+            }
+            EXPECT_FALSE(db.inTransaction());
+            EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE HospNum = ?"), {hospNum}).toInt(),
+                      0);
         }
-        EXPECT_FALSE(db.inTransaction());
-        EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE HospNum = ?"), {hospNum}).toInt(), 0);
-        save(false);
+        save(false, false);
         EXPECT_EQ(other->scalar(QStringLiteral("SELECT Occupation FROM Patient_Data.tbMaster WHERE HospNum = ?"), {hospNum}).toString(),
                   QStringLiteral("CLERK"));
     }
@@ -593,6 +565,117 @@ TEST(ServerLink, AWindowWhoseSaveFindsTheServerAwayKeepsItsEntriesAndSavesThemWh
               QStringLiteral("MV RESTARTED"));
     platform::Forms::instance().reset();
     platform::setCurrentDatabase(nullptr);
+}
+
+namespace {
+
+int patientsSaved(platform::Database &db, const QString &hospNum)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE HospNum = ?"), {hospNum}).toInt();
+}
+
+}  // namespace
+
+// A COMMIT the server wrote, whose link then broke: never said to be
+// unstored. Back within the wait, the server says it stored it and the save
+// stands. Away longer, whether it was stored is not known; every later save
+// asks first, and once the server is back the one stored after all refuses
+// the next save, so that saving again never stores it twice.
+TEST(ServerLink, ACommitTheLinkLostIsLearnedOfTheServerAndNeverStoredTwice)
+{
+    OwnServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    auto db = server::openDatabase(server.config());
+    ScriptedMessages messages;
+    const auto waitSetBack = qScopeGuard([] { platform::Database::setCommitOutcomeWaitMs(0); });
+
+    // Restarted while the commit waits: the save stands, said as waited for.
+    platform::Database::setCommitOutcomeWaitMs(30000);
+    OwnServer::holdCommits(*db);
+    std::thread restart = server.cutWhileHeld(QStringLiteral("restart"));
+    try {
+        savePatient(*db, QStringLiteral("900401"));
+    } catch (const DbError &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    restart.join();
+    EXPECT_EQ(patientsSaved(*db, QStringLiteral("900401")), 1);
+    ASSERT_FALSE(messages.notices().isEmpty());
+    EXPECT_TRUE(messages.notices().first().startsWith(
+        QLatin1String("The connection to the database server broke while a save was being committed. Waiting up to 30 seconds")))
+        << messages.notices().first().toStdString();
+    EXPECT_EQ(messages.notices().last(), QString());
+
+    // Stopped past the wait: not known, and asked again at every save.
+    platform::Database::setCommitOutcomeWaitMs(500);
+    OwnServer::holdCommits(*db);
+    std::thread halt = server.cutWhileHeld(QStringLiteral("halt"));
+    QString unknown;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            savePatient(*db, QStringLiteral("900402"));
+            ADD_FAILURE() << "a save whose commit is not known was said to be stored";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::CommitUnknown) << e.message().toStdString();
+            EXPECT_TRUE(e.mayHaveStored());
+            EXPECT_FALSE(e.message().contains(QLatin1String("Nothing was stored"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String("whether that save was stored is not known yet")))
+                << e.message().toStdString();
+            if (attempt == 0)
+                unknown = e.message();
+            else
+                EXPECT_EQ(e.message(), unknown);
+        }
+        if (attempt == 0)
+            halt.join();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    server.control(QStringLiteral("resume"));
+    try {
+        savePatient(*db, QStringLiteral("900402"));
+        ADD_FAILURE() << "the save stored after all was stored again";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::StoredBefore) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("The save whose commit the broken connection cut was stored after all")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(patientsSaved(*db, QStringLiteral("900402")), 1);
+    // Learned once: the saves after it go on.
+    savePatient(*db, QStringLiteral("900403"));
+    EXPECT_EQ(patientsSaved(*db, QStringLiteral("900403")), 1);
+}
+
+// A statement of a save the server refused makes it answer the COMMIT with
+// ROLLBACK: the commit is refused, nothing stored. A step undone to a
+// savepoint leaves the save good.
+TEST(ServerLink, ACommitTheServerAnswersWithARollbackIsRefused)
+{
+    if (qEnvironmentVariableIsEmpty("OSTREVANIC_TEST_PG"))
+        GTEST_SKIP() << "no PostgreSQL server named";
+    TestDatabase t(DbConfig::Backend::Postgres);
+    platform::Database &db = t.db();
+    const QString insert = QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName) VALUES (?, ?)");
+    try {
+        platform::Transaction tx(db);
+        db.exec(insert, {QStringLiteral("900601"), QStringLiteral("FIRST")});
+        EXPECT_THROW(db.exec(insert, {QStringLiteral("100002"), QStringLiteral("DUPLICATE")}), DbError);
+        tx.commit();
+        ADD_FAILURE() << "a commit answered with a rollback was taken for stored";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The save was not stored: the database server refused one of its steps and so "
+                                              "undid all of it. Nothing was stored."));
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(patientsSaved(db, QStringLiteral("900601")), 0);
+
+    platform::Transaction tx(db);
+    db.exec(insert, {QStringLiteral("900601"), QStringLiteral("FIRST")});
+    db.exec(QStringLiteral("SAVEPOINT step"));
+    EXPECT_THROW(db.exec(insert, {QStringLiteral("100002"), QStringLiteral("DUPLICATE")}), DbError);
+    db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT step"));
+    tx.commit();
+    EXPECT_EQ(patientsSaved(db, QStringLiteral("900601")), 1);
 }
 
 }  // namespace tst_serverlink

@@ -13,6 +13,7 @@
 #include "app/ModFunc.h"
 #include "platform/ui/Widgets.h"
 #include "registration/RegistrationFixture.h"
+#include "support/OwnServer.h"
 #include "support/Paste.h"
 
 namespace tst_save {
@@ -981,6 +982,70 @@ TEST_F(SaveTest, RevokeIsRefusedForABillOrAnotherDay)
         r->unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+class HeldCommitSaveTest : protected OnOwnServer, public SaveTest {
+protected:
+    HeldCommitSaveTest() : SaveTest(backend()) {}
+    int registrations()
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE LastName = 'BAUTISTA'")).toInt();
+    }
+};
+
+// A registration whose COMMIT the server wrote and whose link then broke is
+// never said to be unstored: the server back within the wait, it goes on as
+// registered; away longer, whether it was stored is not known, the window
+// keeps the entries, and saved again once the server is back it is refused
+// as stored after all. The patient and the numbers are stored once.
+TEST_F(HeldCommitSaveTest, ARegistrationWhoseCommitTheLinkLostIsSaidAsItWasAndStoredOnce)
+{
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    const int before = registrations();
+    Database::setCommitOutcomeWaitMs(30000);
+    const qint64 hosp = counter(QStringLiteral("HospNum")).toLongLong() + 1;
+    const qint64 opd = counter(QStringLiteral("OPDNum")).toLongLong() + 1;
+    frmRegistration *r = openNewPatient();
+    fillVisit(r);
+    {
+        ScriptedMessages script;
+        script.expect(registered(QString::number(hosp), QString::number(opd)), QStringLiteral("Notification"), MsgResult::OK);
+        OwnServer::holdCommits(db());
+        std::thread restart = server.cutWhileHeld(QStringLiteral("restart"));
+        r->cmdSave->click();
+        restart.join();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_EQ(registrations(), before + 1);
+
+    Database::setCommitOutcomeWaitMs(500);
+    r = openNewPatient();
+    fillVisit(r);
+    r->txtFirstname->setText(QStringLiteral("Mira"));
+    const QString unknown = QStringLiteral("The connection to the database server broke while a save was being committed");
+    {
+        ScriptedMessages script;
+        script.expectStart(unknown);
+        OwnServer::holdCommits(db());
+        std::thread halt = server.cutWhileHeld(QStringLiteral("halt"));
+        r->cmdSave->click();
+        halt.join();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(script.titles(), (QStringList{QStringLiteral("Notification")}));
+    }
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(r->txtFirstname->text(), QStringLiteral("Mira"));
+    server.control(QStringLiteral("resume"));
+    {
+        ScriptedMessages script;
+        script.expectStart(QStringLiteral("The save whose commit the broken connection cut was stored after all"));
+        r->cmdSave->click();
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(registrations(), before + 2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE FirstName = 'MIRA'")).toInt(), 1);
 }
 
 }  // namespace tst_save

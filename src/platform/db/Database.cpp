@@ -4,6 +4,10 @@
 #include <limits>
 
 #include <QAtomicInt>
+#include <QScopeGuard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <ctime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,12 +15,14 @@
 
 #include "platform/db/Procedures.h"
 #include "platform/db/StatementObserver.h"
+#include "platform/ui/Messages.h"
 
 namespace platform {
 
 namespace {
 QAtomicInt g_connectionCounter;
 Database *g_current = nullptr;
+int g_commitOutcomeWaitMs = 0;
 }  // namespace
 
 Database::Database(const DbConfig &config, std::unique_ptr<SqlDialect> dialect)
@@ -192,6 +198,9 @@ void Database::reopen()
 {
     closeLink();
     if (!m_handle.open()) {
+        // Nothing of a save whose commit the link cut may be said unstored.
+        if (m_pendingCommit.isValid())
+            throw commitUnknown(m_handle.lastError().text());
         throw DbError(QStringLiteral("The database server cannot be reached (%1): it may be stopped or restarting, "
                                      "or the network is down. Nothing was stored; the window keeps what was entered. "
                                      "Try again in a moment.")
@@ -352,11 +361,23 @@ QDateTime Database::serverNow()
 void Database::begin()
 {
     if (m_depth == 0) {
+        if (m_pendingCommit.isValid())
+            settlePendingCommit();
         const WaitEnd waitEnd{*m_dialect};
         run(m_dialect->beginSql(), {});
         m_rollbackOnly = false;
     }
     ++m_depth;
+}
+
+int Database::commitOutcomeWaitMs()
+{
+    return g_commitOutcomeWaitMs > 0 ? g_commitOutcomeWaitMs : kCommitOutcomeWaitMs;
+}
+
+void Database::setCommitOutcomeWaitMs(int ms)
+{
+    g_commitOutcomeWaitMs = ms;
 }
 
 void Database::commit()
@@ -367,22 +388,150 @@ void Database::commit()
         --m_depth;
         return;
     }
-    m_depth = 0;
     if (m_linkLost) {
+        m_depth = 0;
         endLostTransaction();
         throw linkLost(QStringLiteral("COMMIT"), {});
     }
     if (m_rollbackOnly) {
+        m_depth = 0;
         QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
         throw DbError(QStringLiteral("The transaction was rolled back by an inner failure."));
     }
-    try {
-        const WaitEnd waitEnd{*m_dialect};
-        run(QStringLiteral("COMMIT"), {});
-    } catch (...) {
+    if (m_dialect->transactionFailed(m_handle)) {
+        // The server would answer COMMIT with ROLLBACK and call it done.
+        m_depth = 0;
         QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
-        throw;
+        throw DbError(QStringLiteral("The save was not stored: the database server refused one of its steps and so "
+                                     "undid all of it. Nothing was stored."),
+                      QStringLiteral("COMMIT"));
     }
+    // The id the server knows the transaction's outcome by, should the link
+    // break on the COMMIT; null while it has written nothing.
+    QVariant id;
+    if (!m_dialect->transactionIdSql().isEmpty()) {
+        try {
+            const WaitEnd waitEnd{*m_dialect};
+            QSqlQuery &q = run(m_dialect->transactionIdSql(), {});
+            if (q.next())
+                id = q.value(0);
+            q.finish();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+    m_depth = 0;
+    const WaitEnd waitEnd{*m_dialect};
+    QSqlQuery &q = m_statements[QString()];
+    q = QSqlQuery(handle());
+    if (q.exec(QStringLiteral("COMMIT")))
+        return;
+    const QSqlError error = q.lastError();
+    if (!m_dialect->connectionLost(m_handle, error.nativeErrorCode())) {
+        QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
+        throw m_dialect->failure(error.text(), error.nativeErrorCode(), QStringLiteral("COMMIT"));
+    }
+    if (m_dialect->transactionStatusSql().isEmpty()) {
+        reopen();
+        throw DbError(QStringLiteral("The connection to the database server broke while the save was being committed; "
+                                     "it has been opened again. Whether the save was stored is not known: "
+                                     "look it up, and save again when it is missing."),
+                      QStringLiteral("COMMIT"), DbError::Kind::ConnectionLost, error.text());
+    }
+    if (id.isNull()) {
+        // It wrote nothing: nothing was lost with it.
+        closeLink();
+        throw linkLost(QStringLiteral("COMMIT"), error.text());
+    }
+    switch (commitOutcome(id, commitOutcomeWaitMs())) {
+    case Outcome::Committed: return;
+    case Outcome::Aborted:
+        throw DbError(QStringLiteral("The connection to the database server broke while the save was being committed, "
+                                     "and the server did not store it. Nothing was stored: save again."),
+                      QStringLiteral("COMMIT"), DbError::Kind::ConnectionLost, error.text());
+    case Outcome::Unknown: break;
+    }
+    m_pendingCommit = id;
+    throw commitUnknown(error.text());
+}
+
+DbError Database::commitUnknown(const QString &detail) const
+{
+    return DbError(QStringLiteral("The connection to the database server broke while a save was being committed, and the "
+                                  "server could not yet be asked whether it stored it: whether that save was stored is "
+                                  "not known yet. The window keeps what was entered. Save again once the server is "
+                                  "back: the save first asks the server about this one and never stores it twice."),
+                   QStringLiteral("COMMIT"), DbError::Kind::CommitUnknown, detail);
+}
+
+void Database::settlePendingCommit()
+{
+    switch (commitOutcome(m_pendingCommit, commitOutcomeWaitMs())) {
+    case Outcome::Committed:
+        m_pendingCommit = QVariant();
+        throw DbError(QStringLiteral("The save whose commit the broken connection cut was stored after all: the database "
+                                     "server confirmed it once it was back. So that it is not stored twice, nothing was "
+                                     "stored now: look that save up before saving it again."),
+                      QStringLiteral("BEGIN"), DbError::Kind::StoredBefore);
+    case Outcome::Aborted: m_pendingCommit = QVariant(); return;
+    case Outcome::Unknown: throw commitUnknown({});
+    }
+}
+
+Database::Outcome Database::commitOutcome(const QVariant &id, int waitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    bool told = false;
+    const auto noticeEnd = qScopeGuard([&told] {
+        if (told)
+            notice({});
+    });
+    const bool onWindowsThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    for (;;) {
+        const QString status = askCommitStatus(id);
+        if (status == QLatin1String("committed"))
+            return Outcome::Committed;
+        if (status == QLatin1String("aborted"))
+            return Outcome::Aborted;
+        if (waited.elapsed() >= waitMs)
+            return Outcome::Unknown;
+        if (!told) {
+            told = true;
+            const int seconds = (waitMs + 999) / 1000;
+            notice(QStringLiteral("The connection to the database server broke while a save was being committed. "
+                                  "Waiting up to %1 %2 for the server to say whether it stored the save...")
+                       .arg(seconds)
+                       .arg(seconds == 1 ? QStringLiteral("second") : QStringLiteral("seconds")));
+        }
+        QThread::msleep(200);
+        if (onWindowsThread)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+QString Database::askCommitStatus(const QVariant &id)
+{
+    if (!m_handle.isOpen() || m_dialect->connectionLost(m_handle, {})) {
+        closeLink();
+        if (!m_handle.open())
+            return {};
+        try {
+            m_dialect->sessionOpened(m_handle, m_config);
+        } catch (const DbError &) {
+            closeLink();
+            return {};
+        }
+    }
+    QSqlQuery q(m_handle);
+    q.setForwardOnly(true);
+    if (!q.prepare(m_dialect->transactionStatusSql()))
+        return {};
+    q.addBindValue(m_dialect->bindValue(id));
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0).toString();
 }
 
 void Database::rollback()

@@ -73,10 +73,27 @@ public:
 
     // Transactions nest: only the outermost commit writes; a rollback at any
     // depth rolls the whole transaction back.
+    //
+    // A commit the server answers with a rollback (a step of the
+    // transaction failed) is refused, nothing stored. On a server that keeps
+    // the outcome of a transaction (SqlDialect::transactionStatusSql), a
+    // COMMIT whose link breaks is learned, not guessed: the link is opened
+    // again and the server asked, for at most commitOutcomeWaitMs() (a
+    // notice says it waits). Stored: commit returns as after any commit.
+    // Not stored: refused, ConnectionLost (save again). Not yet known:
+    // refused, DbError::Kind::CommitUnknown, and the next begin asks first:
+    // a save stored after all refuses that next transaction
+    // (DbError::Kind::StoredBefore), nothing stored twice; one not stored
+    // lets it go on; one still not known refuses it as not known.
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+    static constexpr int kCommitOutcomeWaitMs = 20000;
+    // kCommitOutcomeWaitMs, or what setCommitOutcomeWaitMs set (a test's
+    // fraction of a second; 0 sets kCommitOutcomeWaitMs again).
+    static int commitOutcomeWaitMs();
+    static void setCommitOutcomeWaitMs(int ms);
 
 private:
     Database(const DbConfig &config, std::unique_ptr<SqlDialect> dialect);
@@ -89,7 +106,8 @@ private:
     QSqlQuery &failed(const QSqlError &error, const QString &sql, const QVariantList &params, bool again);
     // Opens the connection anew after the server link broke, with every
     // setting of the first; a DbError saying the server cannot be reached
-    // when it does not answer. Never inside a transaction: one the link
+    // when it does not answer (while a commit the link cut is not yet
+    // known, the words of commitUnknown). Never inside a transaction: one the link
     // broke in refuses each of its steps until it ends (refuseOnLostLink),
     // and its end closes the link (endLostTransaction).
     void reopen();
@@ -101,6 +119,16 @@ private:
     // engine's words).
     DbError linkLost(const QString &sql, const QString &detail) const;
 
+    enum class Outcome { Committed, Aborted, Unknown };
+    // What became of the transaction `id` whose COMMIT the link lost, asked
+    // on a link opened again until the server says, for at most `waitMs`.
+    Outcome commitOutcome(const QVariant &id, int waitMs);
+    // The server's word on `id`; empty while it cannot be asked.
+    QString askCommitStatus(const QVariant &id);
+    // A commit the link lost, learned before the next transaction starts.
+    void settlePendingCommit();
+    DbError commitUnknown(const QString &detail) const;
+
     DbConfig m_config;
     std::unique_ptr<SqlDialect> m_dialect;
     QString m_connection;
@@ -108,6 +136,7 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     bool m_linkLost = false;  // the link broke inside the transaction under way
+    QVariant m_pendingCommit;  // the id of a transaction whose COMMIT the link lost, its outcome not yet known
     QHash<QString, QSqlQuery> m_statements;
     BoundValues m_values;
     QString m_sessionUser;

@@ -502,6 +502,15 @@ public:
         return connection && PQstatus(connection) == CONNECTION_BAD;
     }
 
+    QString transactionIdSql() const override { return QStringLiteral("SELECT txid_current_if_assigned()"); }
+    QString transactionStatusSql() const override { return QStringLiteral("SELECT txid_status(?)"); }
+
+    bool transactionFailed(const QSqlDatabase &handle) const override
+    {
+        PGconn *connection = connectionOf(handle);
+        return connection && PQtransactionStatus(connection) == PQTRANS_INERROR;
+    }
+
     void connect(QSqlDatabase &handle, const DbConfig &config, const QStringList &databases) const override
     {
         handle.setHostName(config.host);

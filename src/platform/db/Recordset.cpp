@@ -5,6 +5,14 @@
 
 namespace platform {
 
+QString saveRefusal(const QString &lead, const std::exception &e)
+{
+    const auto *failure = dynamic_cast<const DbError *>(&e);
+    if (!failure)
+        return lead + QString::fromUtf8(e.what());
+    return failure->mayHaveStored() ? failure->message() : lead + failure->message();
+}
+
 Recordset::Recordset(QStringList columns) : m_columns(std::move(columns))
 {
     for (int i = 0; i < m_columns.size(); ++i) {

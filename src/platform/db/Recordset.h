@@ -30,6 +30,10 @@ public:
         BadValue,        // a value its field cannot hold
         ChangedElsewhere,  // a save refused: another workstation stored the row since the window read it;
                            // trying again is refused again, the window must be opened again
+        CommitUnknown,     // the link broke during a save's commit and the server could not yet say whether it
+                           // stored it; the next save asks first and never stores it twice
+        StoredBefore,      // a save refused, nothing stored: the earlier save whose commit the link cut was
+                           // stored after all
     };
     explicit DbError(const QString &message, const QString &statement = {}, Kind kind = Kind::Statement,
                      const QString &detail = {})
@@ -45,6 +49,9 @@ public:
         return m_kind == Kind::Busy || m_kind == Kind::Conflict || m_kind == Kind::ConnectionLost
                || m_kind == Kind::Unreachable;
     }
+    // True when the failure does not mean that nothing was stored: a save
+    // whose commit may have reached the server, or one stored before.
+    bool mayHaveStored() const { return m_kind == Kind::CommitUnknown || m_kind == Kind::StoredBefore; }
 
 private:
     QString m_message;
@@ -52,6 +59,11 @@ private:
     Kind m_kind;
     QString m_detail;
 };
+
+// A save's failure as its window says it: `lead` (the window's "Data NOT
+// saved: ") and the failure's words, but the words alone where the save may
+// have been stored (DbError::mayHaveStored), which say what became of it.
+QString saveRefusal(const QString &lead, const std::exception &e);
 
 // Rows of a query, kept after the query has ended. Walks like a client-side
 // cursor (EOF/BOF, MoveNext, ...); columns are found by name without regard

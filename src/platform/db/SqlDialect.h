@@ -133,6 +133,20 @@ public:
         Q_UNUSED(nativeCode)
         return !handle.isOpen();
     }
+    // Where a server keeps what became of a transaction, so that a commit
+    // the link lost can be learned once it is back: the statement reading
+    // the id of the transaction under way (null while it has written
+    // nothing), and the one reading the outcome of a bound id ("committed",
+    // "aborted" or "in progress"). Empty where a commit is local (SQLite).
+    virtual QString transactionIdSql() const { return {}; }
+    virtual QString transactionStatusSql() const { return {}; }
+    // True when the transaction under way can only roll back: one of its
+    // statements failed, and the server would answer COMMIT with ROLLBACK.
+    virtual bool transactionFailed(const QSqlDatabase &handle) const
+    {
+        Q_UNUSED(handle)
+        return false;
+    }
     // Called after every statement: ends the sign of waiting shown while
     // the statement waited for another workstation's lock.
     virtual void endWait() const {}

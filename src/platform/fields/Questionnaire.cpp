@@ -317,6 +317,7 @@ bool QuestionnaireForm::saveRow()
     }
     const QString revision = row.revision();
     const bool changedElsewhere = row.changedElsewhere();
+    const bool mayHaveStored = row.mayHaveStored();
     row.close();
     if (stored) {
         m_openedFor = thisExamination;
@@ -330,8 +331,9 @@ bool QuestionnaireForm::saveRow()
     // Trying again cannot help a history changed elsewhere: the reason says
     // to open it again, under a heading that does not say "try again".
     const QString heading = changedElsewhere && !r.notSavedChanged.isEmpty() ? r.notSavedChanged : r.notSaved;
-    msgBox(changedElsewhere ? heading + QLatin1Char('\n') + error : r.notSaved, MsgButtons::OK, MsgIcon::Critical,
-           q.messageTitle);
+    // A save that may have been stored is said in its own words alone.
+    msgBox(mayHaveStored ? error : changedElsewhere ? heading + QLatin1Char('\n') + error : r.notSaved, MsgButtons::OK,
+           MsgIcon::Critical, q.messageTitle);
     return false;
 }
 
@@ -382,7 +384,7 @@ bool QuestionnaireForm::SaveHistory()
     try {
         currentDatabase().call(q.saveProcedure, QVariantList(values.begin(), values.end()));
     } catch (const DbError &e) {
-        msgBox(QStringLiteral("Data NOT saved: %1").arg(e.message()), MsgButtons::OK, MsgIcon::Critical, q.messageTitle);
+        msgBox(saveRefusal(QStringLiteral("Data NOT saved: "), e), MsgButtons::OK, MsgIcon::Critical, q.messageTitle);
         return false;
     }
     return true;

@@ -144,6 +144,7 @@ bool UpdatableRow::update(QString *error)
         return v;
     };
     m_changedElsewhere = false;
+    m_mayHaveStored = false;
     int revisionIndex = -1;
     qint64 newRevision = 0;
     try {
@@ -234,6 +235,8 @@ bool UpdatableRow::update(QString *error)
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromStdString(e.what());
+        const auto *failure = dynamic_cast<const DbError *>(&e);
+        m_mayHaveStored = failure && failure->mayHaveStored();
         return false;
     }
     for (const auto &p : m_pending)

@@ -93,6 +93,9 @@ public:
     // The last update() was refused because another workstation stored the
     // row since it was read (see expectRevision).
     bool changedElsewhere() const { return m_changedElsewhere; }
+    // The last update() failed in a way that does not mean nothing was
+    // stored (DbError::mayHaveStored): its reason says what became of it.
+    bool mayHaveStored() const { return m_mayHaveStored; }
     // Drops the changes not yet stored.
     void cancelUpdate();
     void close();
@@ -118,6 +121,7 @@ private:
     bool m_expecting = false;
     QString m_expected;
     bool m_changedElsewhere = false;
+    bool m_mayHaveStored = false;
 };
 
 }  // namespace platform::fields
