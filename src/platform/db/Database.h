@@ -58,7 +58,7 @@ public:
     void forgetPreparedStatements()
     {
         m_statements.clear();
-        m_dialect->forgetNativeStatements();
+        m_dialect->forgetNativeStatements(true);
     }
 
     // The server's clock.

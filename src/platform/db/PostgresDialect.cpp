@@ -472,8 +472,13 @@ public:
     // Called as the session closes or is opened again, which ends its
     // statements on the server: nothing is sent over a link that may be
     // gone.
-    void forgetNativeStatements() const override
+    void forgetNativeStatements(bool sessionGoesOn) const override
     {
+        // Only forgotten, they would stay prepared on a session that goes on
+        // (after a schema change): dropped there while it can take it.
+        if (sessionGoesOn && m_statementsOf && !m_statements.isEmpty() && PQstatus(m_statementsOf) == CONNECTION_OK
+            && PQtransactionStatus(m_statementsOf) != PQTRANS_INERROR)
+            dropNativeStatements(m_statementsOf);
         m_statements.clear();
         m_valueTypes.clear();
         m_statementsOf = nullptr;

@@ -155,8 +155,9 @@ public:
     // than Qt SQL, keeping its prepared statements; false when the engine
     // has no such path (the caller then runs it through Qt SQL).
     virtual bool nativeQuery(QSqlDatabase &handle, const QString &sql, const QVariantList &params, Recordset &out) const;
-    // Drops the statements nativeQuery keeps (schema change, closing).
-    virtual void forgetNativeStatements() const {}
+    // Drops the statements nativeQuery keeps (schema change, closing);
+    // `sessionGoesOn`: on the session too, which stays open.
+    virtual void forgetNativeStatements(bool sessionGoesOn = false) const { Q_UNUSED(sessionGoesOn) }
     // Sets up a session just opened (the first time and each time the
     // link is opened again): on a server, the clinic's time zone.
     virtual void sessionOpened(QSqlDatabase &handle, const DbConfig &config) const

@@ -289,7 +289,7 @@ public:
         return true;
     }
 
-    void forgetNativeStatements() const override
+    void forgetNativeStatements(bool = false) const override
     {
         for (sqlite3_stmt *stmt : std::as_const(m_statements))
             sqlite3_finalize(stmt);
