@@ -15,12 +15,6 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Widgets.h"
 
-namespace {
-
-const QString kDateFormat = QStringLiteral("MM/dd/yyyy");
-
-}  // namespace
-
 ReportDateDialog::ReportDateDialog(const QString &name) : Form(name)
 {
     setWindowTitle(QStringLiteral("Report Date Entry"));
@@ -72,7 +66,7 @@ void ReportDateDialog::addButtons(QGridLayout *grid, int row)
 void ReportDateDialog::onLoad()
 {
     ModFunc_RefreshServerDate();
-    const QDate today = QDate::fromString(gServerDate.toString(kDateFormat), kDateFormat);
+    const QDate today = QDate::fromString(gServerDate.toString(kReportDateFormat), kReportDateFormat);
     for (QDateEdit *picker : m_pickers)
         picker->setDate(today);
     const std::optional<Choice> choice = choiceFor(m_reportType);
@@ -130,7 +124,7 @@ frmReportDate::frmReportDate() : ReportDateDialog(QStringLiteral("frmReportDate"
 
 std::optional<ReportDateDialog::Choice> frmReportDate::choiceFor(const QString &type) const
 {
-    const QString date = dtpReportDate->date().toString(kDateFormat);
+    const QString date = dtpReportDate->date().toString(kReportDateFormat);
     if (type == QLatin1String("A"))
         return Choice{QStringLiteral("Daily Census Report"), QStringLiteral("\\DailyOstrevanicRegistration.rpt"),
                       QStringLiteral("Patient_Data"), {date, date}, QStringLiteral("Daily Census Report"), false};

@@ -13,6 +13,9 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 
+// How a report's date parameters are written.
+inline const QString kReportDateFormat = QStringLiteral("MM/dd/yyyy");
+
 // What the dialogs share: the report type set by the menu before showing,
 // date pickers set to the server's date at load, and the buttons
 // cmdOptions(0) "&OK" / cmdOptions(1) "&Cancel" served by one handler.

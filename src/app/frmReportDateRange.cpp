@@ -9,12 +9,6 @@
 #include "app/Globals.h"
 #include "platform/ui/Messages.h"
 
-namespace {
-
-const QString kDateFormat = QStringLiteral("MM/dd/yyyy");
-
-}  // namespace
-
 frmReportDateRange::frmReportDateRange() : ReportDateDialog(QStringLiteral("frmReportDateRange"))
 {
     auto *grid = new QGridLayout(this);
@@ -60,8 +54,8 @@ void frmReportDateRange::applyType(bool listed)
 
 std::optional<ReportDateDialog::Choice> frmReportDateRange::choiceFor(const QString &type) const
 {
-    const QString begin = dtpReportDate->date().toString(kDateFormat);
-    const QString end = dtpEndDate->date().toString(kDateFormat);
+    const QString begin = dtpReportDate->date().toString(kReportDateFormat);
+    const QString end = dtpEndDate->date().toString(kReportDateFormat);
     const QVariantList four{gCompanyName, gCompanyAddress, begin, end};
     const QString vestrel = QStringLiteral("Vestrel");
     if (type == QLatin1String("A"))
