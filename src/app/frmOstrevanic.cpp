@@ -105,6 +105,15 @@ QLineEdit *lockedBox(const char *name, int maxLength)
 
 }  // namespace
 
+frmOstrevanic::~frmOstrevanic()
+{
+    // The code search outlives the window; the connection it was given may
+    // not (a later start opens another).
+    suite::CodeSearch &codes = suite::codeSearch();
+    if (m_gaveCodeSearchConnection && codes.Connection == m_gaveCodeSearchConnection)
+        codes.Connection = nullptr;
+}
+
 frmOstrevanic::frmOstrevanic() : Form(QStringLiteral("frmOstrevanic"))
 {
     setWindowTitle(QStringLiteral("ZORVIK - Ostrevanic Medicine"));
@@ -440,6 +449,7 @@ bool frmOstrevanic::startUp()
     codes.SearchMode = true;
     codes.Initialize_Classes();
     codes.Connection = &user.SQLConnection();
+    m_gaveCodeSearchConnection = codes.Connection;
     codes.CompanyName = gCompanyName;
 
     m_panels[1]->setText(user.employeeCode());

@@ -10,6 +10,10 @@ class QMenu;
 class QMenuBar;
 class QStatusBar;
 
+namespace platform {
+class Database;
+}
+
 namespace app {
 
 // The main window: the program's start-up, its menus and picture buttons
@@ -19,6 +23,8 @@ class frmOstrevanic : public platform::Form {
     Q_OBJECT
 public:
     frmOstrevanic();
+    // The code search is left without the connection the start-up gave it.
+    ~frmOstrevanic() override;
 
     // Form_Load: login, hospital record, code search, status bar, show,
     // caption, "SeaFarer" switch, form slots. False when the program must end
@@ -72,6 +78,7 @@ private:
     QGroupBox *m_fraPat = nullptr;
     QLabel *m_logo = nullptr;
     QLabel *m_panels[4] = {};
+    platform::Database *m_gaveCodeSearchConnection = nullptr;  // what the start-up gave the code search
 };
 
 }  // namespace app
