@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/LinkDown.h"
 #include "app/ModFunc.h"
 #include "packages/ChargeLineEditor.h"
 #include "packages/ChargeSlip.h"
@@ -364,7 +363,7 @@ bool frmPERegister::Save_Charges()
         // own words alone: asking the server again would only meet it, or
         // the server still away, once more. One message either way.
         bool duplicate = false;
-        if (!app::linkDown(e)) {
+        if (!platform::linkDown(e)) {
             try {
                 duplicate = refuseDuplicateControlNumber();
             } catch (const std::exception &) {
@@ -372,7 +371,7 @@ bool frmPERegister::Save_Charges()
             }
         }
         if (!duplicate)
-            msgBox(app::linkDown(e) ? QString::fromUtf8(e.what()) : QStringLiteral("ERROR : ") + QString::fromUtf8(e.what()),
+            msgBox(platform::linkDown(e) ? QString::fromUtf8(e.what()) : QStringLiteral("ERROR : ") + QString::fromUtf8(e.what()),
                    MsgButtons::OK, MsgIcon::Critical, kMessage);
         return false;
     }

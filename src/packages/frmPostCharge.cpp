@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "app/CodePicks.h"
-#include "app/LinkDown.h"
 #include "packages/ChargeLineEditor.h"
 #include "packages/ChargeSlip.h"
 #include "packages/Shared.h"
@@ -273,7 +272,7 @@ bool frmPostCharge::SaveAdditionalCharges(const QString &hospNum, const QString 
     } catch (const platform::DbError &e) {
         // A broken link is no refusal of the line: the save says it in the
         // link's words.
-        if (app::linkDown(e))
+        if (platform::linkDown(e))
             throw;
         // Shown by the save once its transaction is rolled back.
         m_refusal = QStringLiteral("Error ") + e.message();
@@ -377,7 +376,7 @@ void frmPostCharge::save()
     } catch (const platform::DbError &e) {
         // The transaction's start and the numbers' draws too: nothing was
         // stored, the lines stay. A broken link's words say so themselves.
-        msgBox(app::linkDown(e) ? e.message() : QStringLiteral("Data NOT saved: ") + e.message(), MsgButtons::OK,
+        msgBox(platform::linkDown(e) ? e.message() : QStringLiteral("Data NOT saved: ") + e.message(), MsgButtons::OK,
                MsgIcon::Critical, kMessage);
         return;
     }

@@ -22,7 +22,6 @@
 #include "app/ModFunc.h"
 #include "app/ReportService.h"
 #include "app/clsDoctor.h"
-#include "app/LinkDown.h"
 #include "app/PackagePick.h"
 #include "app/clsService.h"
 #include "platform/db/Database.h"
@@ -987,7 +986,7 @@ QString frmRegistration::drawNumber(const QString &procedure, const QString &col
     } catch (const platform::DbError &e) {
         // A broken link is no fault of the counter: the save says it in the
         // link's words, as wherever else in the save it breaks.
-        if (app::linkDown(e))
+        if (platform::linkDown(e))
             throw;
         // The server's words say why (a counter whose numbers no longer fit).
         why = e.message().trimmed();
@@ -1100,7 +1099,7 @@ bool frmRegistration::SaveData()
         // A link that broke, or a server out of reach, is said in its own
         // words (nothing was stored, save again); any other failure in the
         // window's.
-        msgBox(app::linkDown(e) ? static_cast<const platform::DbError &>(e).message()
+        msgBox(platform::linkDown(e) ? static_cast<const platform::DbError &>(e).message()
                         : QStringLiteral("An error has occured during the registry. Please click on REGISTER to try again."),
                MsgButtons::OK, MsgIcon::Critical, kNotification);
         return false;

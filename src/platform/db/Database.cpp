@@ -514,13 +514,10 @@ Database::Outcome Database::commitOutcome(const QVariant &id, int waitMs)
 QString Database::askCommitStatus(const QVariant &id)
 {
     if (!m_handle.isOpen() || m_dialect->connectionLost(m_handle, {})) {
-        closeLink();
-        if (!m_handle.open())
-            return {};
         try {
-            m_dialect->sessionOpened(m_handle, m_config);
+            reopen();
         } catch (const DbError &) {
-            closeLink();
+            closeLink();  // not yet: asked again on a link opened afresh
             return {};
         }
     }

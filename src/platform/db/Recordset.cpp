@@ -5,6 +5,14 @@
 
 namespace platform {
 
+bool linkDown(const std::exception &e)
+{
+    const auto *failure = dynamic_cast<const DbError *>(&e);
+    return failure
+           && (failure->kind() == DbError::Kind::ConnectionLost || failure->kind() == DbError::Kind::Unreachable
+               || failure->mayHaveStored());
+}
+
 QString saveRefusal(const QString &lead, const std::exception &e)
 {
     const auto *failure = dynamic_cast<const DbError *>(&e);

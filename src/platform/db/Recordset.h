@@ -60,6 +60,14 @@ private:
     QString m_detail;
 };
 
+// Whether a step failed because the server link broke or the server cannot
+// be reached, a save's commit among them (DbError::mayHaveStored: whether it
+// was stored not yet known, or stored after all). The windows say such a
+// failure in the link's own words, which say what became of the step; it is
+// never taken for a refusal of what the step was doing (a counter's draw, a
+// charge line).
+bool linkDown(const std::exception &e);
+
 // A save's failure as its window says it: `lead` (the window's "Data NOT
 // saved: ") and the failure's words, but the words alone where the save may
 // have been stored (DbError::mayHaveStored), which say what became of it.

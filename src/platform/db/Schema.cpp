@@ -870,9 +870,11 @@ QStringList applySchema(Database &db, const QList<DatabaseDef> &defs,
     }
     if (!refusals().isEmpty())
         throw refusalOfTheUpgrade(refusals());
-    for (const QString &sql : everyRow.table + everyRow.session)
+    const QStringList restored = everyRow.table + everyRow.session;
+    for (const QString &sql : restored)
         db.exec(sql);
-    db.forgetPreparedStatements();
+    if (!restored.isEmpty())
+        db.forgetPreparedStatements();
     // A program's index found missing (dropped by hand) is made again at
     // any start that may: a search or a draw would otherwise read the
     // whole table.

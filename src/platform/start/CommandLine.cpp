@@ -9,6 +9,9 @@ namespace platform {
 
 namespace {
 
+// Why a text is not shown (mayHoldSecret), behind "it" or "one".
+const QString kMayHoldSecret = QStringLiteral("holds \"=\", \";\", \":\" or \"@\" and may hold a password");
+
 // Where an option belongs: to every run (the database link), to the
 // client's window, or to one command.
 enum class Belongs { Everywhere, Window, Report, AddUser, ListUsers, SetRight };
@@ -226,7 +229,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                             .arg(written)
                             .arg(values.size())
                             .arg(std::any_of(values.cbegin(), values.cend(), mayHoldSecret)
-                                     ? QStringLiteral("its values not shown: one holds \"=\", \";\", \":\" or \"@\" and may hold a password")
+                                     ? QStringLiteral("its values not shown: one ") + kMayHoldSecret
                                      : printable(values.join(QStringLiteral(", "))));
         QStringList taken = values;
         for (QString &v : taken) {
@@ -287,8 +290,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     else if (unknown.isEmpty())  // a word after an unknown option was meant as its value
         for (const QString &word : positional)
             problems << (mayHoldSecret(word)
-                             ? QStringLiteral("A word on the command line (not shown: it holds \"=\", \";\", \":\" or \"@\" "
-                                              "and may hold a password) is neither an option nor the value of one.")
+                             ? QStringLiteral("A word on the command line (not shown: it %1) is neither an option nor the value of "
+                                              "one.")
+                                   .arg(kMayHoldSecret)
                              : QStringLiteral("The word \"%1\" on the command line is neither an option nor the value of one.")
                                    .arg(printable(word)));
 
@@ -466,8 +470,7 @@ bool mayHoldSecret(const QString &text)
 QString settingAsWritten(const QString &name, const QString &value, const QString &joint)
 {
     if (mayHoldSecret(value))
-        return QStringLiteral("%1 (its value not shown: it holds \"=\", \";\", \":\" or \"@\" and may hold a password)")
-            .arg(printable(name));
+        return QStringLiteral("%1 (its value not shown: it %2)").arg(printable(name), kMayHoldSecret);
     return printable(name) + joint + printable(value);
 }
 
