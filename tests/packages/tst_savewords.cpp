@@ -188,6 +188,48 @@ TEST_P(SaveWordsTest, PostPackageRefusesAPackageTheExamineeMayNotTakeSayingWhy)
     EXPECT_EQ(counter(QStringLiteral("RefNum")), refNum);
 }
 
+// Post Package: a code refused at its entry, by Enter or by "...", takes
+// away the package shown before it: its name, lines and total are cleared
+// and Save is not offered (a name of an examiner chosen meanwhile does not
+// offer it either) until another code is typed or picked.
+TEST_P(SaveWordsTest, PostPackageTakesAwayThePackageShownBeforeARefusedCode)
+{
+    const QString refusal = QStringLiteral("Package PKG-PEF (PRE-EMPLOYMENT PACKAGE (FEMALE)) is for female examinees only; "
+                                           "this examinee is male. Pick one from the list of packages.");
+    openRegister(row(), [&](frmPERegister *w) {
+        ASSERT_EQ(w->txtPackageCode->text(), QStringLiteral("PKG-ANN"));
+        ASSERT_TRUE(w->cmdSave->isEnabled());
+        for (const bool byButton : {false, true}) {
+            SCOPED_TRACE(byButton ? "\"...\"" : "Enter");
+            ASSERT_FALSE(w->txtPackageName->text().isEmpty());
+            ASSERT_NE(lines(w->grdDetails), QStringList{QStringLiteral("|||")});
+            typeInto(w->txtPackageCode, QStringLiteral("pkg-pef"));
+            script.expect(refusal, QStringLiteral("Message"), MsgResult::OK);
+            if (byButton)
+                w->cmdSearch->click();
+            else
+                enter(w->txtPackageCode);
+            EXPECT_TRUE(script.done());
+            EXPECT_EQ(w->txtPackageName->text(), QString());
+            EXPECT_EQ(lines(w->grdDetails), QStringList{QStringLiteral("|||")});
+            EXPECT_EQ(w->lblTotal->text(), QStringLiteral(" 0.00"));
+            EXPECT_FALSE(w->lblPackagePrice->isVisible());
+            EXPECT_FALSE(w->cmdSave->isEnabled());
+            w->txtExaminer->setText(QStringLiteral("REYES, ANA"));
+            EXPECT_FALSE(w->cmdSave->isEnabled());
+
+            // Another code typed: the save would look it up; picked, its lines show.
+            typeInto(w->txtPackageCode, QStringLiteral("PKG-US"));
+            EXPECT_TRUE(w->cmdSave->isEnabled());
+            enter(w->txtPackageCode);
+            EXPECT_EQ(w->txtPackageName->text(), QStringLiteral("ULTRASOUND PACKAGE"));
+            EXPECT_EQ(lines(w->grdDetails), QStringList{QStringLiteral("US|US01|WHOLE ABDOMEN ULTRASOUND|1500.00")});
+            EXPECT_TRUE(w->cmdSave->isEnabled());
+        }
+    });
+    EXPECT_EQ(rows(QStringLiteral("tbVestrelRequest"), QStringLiteral("500040B")), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SaveWordsTest, testing::ValuesIn(testBackends()), backendName);
 
 }  // namespace tst_savewords
