@@ -353,16 +353,18 @@ TEST_P(CountersTest, ADrawGoesOnWithoutItsIndexByLengthAndACounterHoldingNoNumbe
             registerNew(QStringLiteral("FRACTION"), QStringLiteral("COUNTER"), QTime(10, 0));
             ADD_FAILURE() << "registered";
         } catch (const platform::DbError &e) {
-            EXPECT_EQ(e.message(),
+            EXPECT_EQ(e.message().toStdString(),
                       QStringLiteral("No new number can be drawn from the counter \"HospNum\": it holds '%1', which is no "
                                      "whole number. The database's owner sets it to the highest number stored, or to 0 for "
                                      "the next draw to go on above it (Patient_Data.tbCounter, the row \"HospNum\"). "
                                      "Nothing was stored.")
-                          .arg(shown));
+                          .arg(shown)
+                          .toStdString());
         }
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT CAST(Value AS TEXT) FROM Patient_Data.tbCounter WHERE Name = 'HospNum'"))
-                      .toString(),
-                  shown);
+                      .toString()
+                      .toStdString(),
+                  shown.toStdString());
         EXPECT_EQ(rowsOf(db(), QStringLiteral("Patient_Data.tbMaster")), before);
     }
 }
