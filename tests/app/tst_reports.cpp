@@ -503,7 +503,8 @@ TEST_F(ReportTest, SavingThroughALinkAnotherUserMadeIsRefusedInABox)
     QFile f(mine);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("an earlier report\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"mine.pdf", "shared"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({QStringLiteral("mine.pdf"), QStringLiteral("shared")}));
 }
 
 // A saved report is offered a name a clerk finds again: the examinee's or

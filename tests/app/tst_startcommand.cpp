@@ -930,7 +930,9 @@ TEST(StartCommand, AnExportNeverReplacesAnotherUsersFile)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("chosen.pdf")))) << "nothing is made where it leads";
     QFile written(dir.filePath(QStringLiteral("own.txt")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(written.readAll().contains("CRUZ")) << "the report's text, through the user's own link";
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.contains("OSTREVA GENERAL HOSPITAL")) << "the report's text, through the user's own link: "
+                                                           << text.toStdString();
 }
 
 // "~/" from the command line and the environment is the home folder, as in

@@ -1478,7 +1478,7 @@ TEST(PrivateFiles, AnExportReplacesRegularFilesOnlyAndWritesIntoADeviceOrPipe)
 // Every entry under `root`, a link not followed, with its owner, mode,
 // size, the time its content last changed and, for a link, where it leads:
 // what a refused export may not change.
-QStringList entriesUnder(const QString &root)
+std::string entriesUnder(const QString &root)
 {
     QStringList entries;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -1496,7 +1496,7 @@ QStringList entriesUnder(const QString &root)
                        .arg(QFileInfo(path).symLinkTarget());
     }
     entries.sort();
-    return entries;
+    return entries.join(QLatin1Char('\n')).toStdString();
 }
 
 // An export follows no link another user made, anywhere on its path: not
@@ -1584,14 +1584,15 @@ TEST(PrivateFiles, AnExportFollowsNoLinkAnotherUserMade)
             own("mine/notes.txt", runner, 0600);
             for (const Link &link : c.links) {
                 const QString to = QString(link.to).replace(QLatin1String("@"), base);
-                if (to == QLatin1String("|"))
+                if (to == QLatin1String("|")) {
                     ASSERT_EQ(::mkfifo(native(QLatin1String(link.at)).constData(), 0666), 0) << link.at;
-                else
+                } else {
                     ASSERT_TRUE(QFile::link(to, QDir(base).filePath(QLatin1String(link.at)))) << link.at;
+                }
                 const uid_t maker = link.maker == Colleague ? colleague : link.maker == Runner ? runner : 0;
                 ASSERT_EQ(::lchown(native(QLatin1String(link.at)).constData(), maker, maker), 0) << link.at;
             }
-            const QStringList before = entriesUnder(base);
+            const std::string before = entriesUnder(base);
 
             // The export, in a process of the runner's.
             int channel[2];
@@ -1646,10 +1647,11 @@ TEST(PrivateFiles, AnExportFollowsNoLinkAnotherUserMade)
             EXPECT_EQ(info.st_mode & 07777, 0600u);
             for (const Link &link : c.links)
                 EXPECT_TRUE(QFileInfo(QDir(base).filePath(QLatin1String(link.at))).isSymLink()) << link.at;
+            QStringList expected{QStringLiteral("notes.txt")};
+            if (QLatin1String(c.made).endsWith(QLatin1String("new.txt")))
+                expected.prepend(QStringLiteral("new.txt"));
             EXPECT_EQ(QDir(QDir(base).filePath(QStringLiteral("mine"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                      QString(QLatin1String(c.made)).endsWith(QLatin1String("new.txt"))
-                          ? QStringList{QStringLiteral("new.txt"), QStringLiteral("notes.txt")}
-                          : QStringList{QStringLiteral("notes.txt")})
+                      expected)
                 << "nothing left beside it";
         }
     }
