@@ -1478,7 +1478,7 @@ TEST(PrivateFiles, AnExportReplacesRegularFilesOnlyAndWritesIntoADeviceOrPipe)
 // Every entry under `root`, a link not followed, with its owner, mode,
 // size, the time its content last changed and, for a link, where it leads:
 // what a refused export may not change.
-std::string entriesUnder(const QString &root)
+static std::string entriesUnder(const QString &root)
 {
     QStringList entries;
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);

@@ -352,7 +352,7 @@ QString errnoText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-QString joined(const QString &folder, const QByteArray &name)
+QString entryPath(const QString &folder, const QByteArray &name)
 {
     return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + QFile::decodeName(name);
 }
@@ -411,7 +411,7 @@ ExportTarget findExportTarget(const QString &path)
                 return fail(QStringLiteral("%1 is a folder, not a file").arg(folderPath));
             continue;
         }
-        const QString here = name == ".." ? QFileInfo(folderPath).path() : joined(folderPath, name);
+        const QString here = name == ".." ? QFileInfo(folderPath).path() : entryPath(folderPath, name);
         Descriptor node(::openat(folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (!node.valid()) {
             if (errno == ENOENT && last) {
@@ -443,7 +443,7 @@ ExportTarget findExportTarget(const QString &path)
             QByteArray to(PATH_MAX, '\0');
             const ssize_t size = ::readlinkat(node.get(), "", to.data(), to.size());
             if (size <= 0 || size >= to.size())
-                return fail(QStringLiteral("the link %1 cannot be read: %2").arg(here, errnoText(size < 0 ? errno : ENAMETOOLONG)));
+                return fail(QStringLiteral("the link %1 cannot be read: %2").arg(here, errnoText(size < 0 ? errno : size == 0 ? ENOENT : ENAMETOOLONG)));
             to.truncate(size);
             pending = to.split('/') + pending;
             if (to.startsWith('/')) {
