@@ -140,8 +140,8 @@ TEST_P(SaveWordsTest, PostChargesSaysABrokenLinkInItsWordsAndTheSaveMadeAgainIsS
 }
 
 // Post Package: a code the examinee may not take is refused saying why,
-// whether Enter looks it up or the save finds it, without an empty pick
-// list first; a package without a charge line is refused at the first
+// whether Enter looks it up (Save then not offered) or the save finds it,
+// without an empty pick list first; a package without a charge line is refused at the first
 // save, not shown first as lines "now shown, total 0.00". Nothing is
 // stored and no number drawn.
 TEST_P(SaveWordsTest, PostPackageRefusesAPackageTheExamineeMayNotTakeSayingWhy)
@@ -174,10 +174,14 @@ TEST_P(SaveWordsTest, PostPackageRefusesAPackageTheExamineeMayNotTakeSayingWhy)
                     enter(w->txtPackageCode);
                     EXPECT_TRUE(script.done());
                 }
-                script.expect(c.refusal.isEmpty() ? c.atSave : c.refusal + pick + nothing, QStringLiteral("Message"),
-                              MsgResult::OK);
-                w->cmdSave->click();
-                EXPECT_TRUE(script.done());
+                if (enterFirst && !c.refusal.isEmpty()) {
+                    EXPECT_FALSE(w->cmdSave->isEnabled()) << "no save is offered for a code refused at its entry";
+                } else {
+                    script.expect(c.refusal.isEmpty() ? c.atSave : c.refusal + pick + nothing, QStringLiteral("Message"),
+                                  MsgResult::OK);
+                    w->cmdSave->click();
+                    EXPECT_TRUE(script.done());
+                }
                 EXPECT_TRUE(w->isVisible());
             });
             EXPECT_EQ(rows(QStringLiteral("tbVestrelCharges"), QStringLiteral("500040B")), 0);
