@@ -88,17 +88,13 @@ bool isCloseCaption(QString caption)
            || caption.compare(QLatin1String("Close"), Qt::CaseInsensitive) == 0;
 }
 
-// Opens every registered window in turn (or each of one family), shown as
-// the client shows it, and hands it to `check`; a window still there
-// afterwards is hidden (`check` releases one that deleted itself on
-// closing).
-void onEveryShownWindow(const std::function<void(std::unique_ptr<Form> &)> &check, const char *family = nullptr)
+// Opens every registered window in turn, shown as the client shows it, and
+// hands it to `check`; a window still there afterwards is hidden (`check`
+// releases one that deleted itself on closing).
+void onEveryShownWindow(const std::function<void(std::unique_ptr<Form> &)> &check)
 {
     EveryWindow windows;
-    const QStringList names = family ? windows.names(family) : windows.names();
-    if (family)
-        EXPECT_FALSE(names.isEmpty()) << "the family " << family << " has no window";
-    for (const QString &name : names) {
+    for (const QString &name : windows.names()) {
         SCOPED_TRACE(name.toStdString());
         std::unique_ptr<Form> form = windows.openShown(name);
         ASSERT_NE(form, nullptr);
@@ -237,12 +233,8 @@ TEST(Keyboard, EscapeClosesEveryWindowWithACancelOrClose)
 // Tab alone, from the control that has the focus when the window opens,
 // reaches every control of every tab page that takes typing or a pick.
 // A leaving check that refuses the empty box is stepped over as a clerk
-// would, by filling it: the walk moves on by code there. A test per family
-// of windows: the walk presses Tab some thousand times in the largest.
-class KeyboardOfFamily : public testing::TestWithParam<WindowFamily> {};
-INSTANTIATE_TEST_SUITE_P(Windows, KeyboardOfFamily, testing::ValuesIn(windowFamilies()), familyName);
-
-TEST_P(KeyboardOfFamily, TabReachesEveryControlOfEveryPage)
+// would, by filling it: the walk moves on by code there.
+TEST(Keyboard, TabReachesEveryControlOfEveryPage)
 {
     onEveryShownWindow([](std::unique_ptr<Form> &form) {
         QHash<const QObject *, QWidget *> inputs;
@@ -261,7 +253,8 @@ TEST_P(KeyboardOfFamily, TabReachesEveryControlOfEveryPage)
         QSet<const QObject *> reached;
         QWidget *at = QApplication::focusWidget();
         // Tab goes round the window for ever: the walk ends once it has
-        // reached every control, or after going round it a few times.
+        // reached every control, or, where it never reaches one, after
+        // going three times round the largest window.
         int found = 0;
         for (int steps = 0; at && form->isAncestorOf(at) && steps < 3 * 400; ++steps) {
             const QObject *stop = stopOf(at);
@@ -287,7 +280,7 @@ TEST_P(KeyboardOfFamily, TabReachesEveryControlOfEveryPage)
                 missed << describe(it.value());
         missed.sort();
         EXPECT_TRUE(missed.isEmpty()) << "Tab never reaches " << missed.join(QStringLiteral(", ")).toStdString();
-    }, GetParam().name);
+    });
 }
 
 // The pages are one run of controls whichever page is in sight: Tab from

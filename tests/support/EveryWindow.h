@@ -1,13 +1,9 @@
 #pragma once
 
 #include <QApplication>
-#include <QHash>
 #include <QSize>
 #include <QStringList>
-#include <gtest/gtest.h>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "ClientForms.h"
 #include "app/Globals.h"
@@ -26,53 +22,13 @@ inline void showAsTheClientDoes(platform::Form *form)
     QApplication::processEvents();
 }
 
-// The families of the client's windows: each part of the client registers
-// its own (ClientForms.h). A check that opens every window and works long
-// in each runs a test per family: each family's test has its own time, and
-// they run side by side.
-struct WindowFamily {
-    const char *name;
-    void (*registerForms)();
-};
-inline const std::vector<WindowFamily> &windowFamilies()
-{
-    static const std::vector<WindowFamily> families = {
-        {"suite", suite::registerForms},
-        {"main", app::registerForms},
-        {"seafarer", seafarer::registerForms},
-        {"search", search::registerForms},
-        {"registration", registration::registerForms},
-        {"packages", packages::registerForms},
-        {"general_exam", general_exam::registerForms},
-        {"client_exams", client_exams::registerForms},
-        {"overseas_exams", overseas_exams::registerForms},
-        {"hospital_record", hospital_record::registerForms},
-    };
-    return families;
-}
-inline std::string familyName(const testing::TestParamInfo<WindowFamily> &family)
-{
-    return family.param.name;
-}
-
 // Every window of the client registered as the client registers them, on a
 // seeded database with a clerk logged in: for the checks that open them all.
 struct EveryWindow {
     EveryWindow()
     {
-        // The family of each window: the first whose registration makes it.
-        platform::Forms &forms = platform::Forms::instance();
-        for (const WindowFamily &family : windowFamilies()) {
-            forms.reset();
-            family.registerForms();
-            for (const QString &name : forms.names())
-                if (!m_family.contains(name))
-                    m_family.insert(name, QString::fromLatin1(family.name));
-        }
-        forms.reset();
+        platform::Forms::instance().reset();
         registerAllForms();
-        for (const QString &name : names())
-            EXPECT_TRUE(m_family.contains(name)) << name.toStdString() << " is of no family of windowFamilies()";
         bindFormSlots(true);
         suite::currentUser().setLoggedIn(QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ, JUAN"));
     }
@@ -87,15 +43,6 @@ struct EveryWindow {
         QStringList all = platform::Forms::instance().names();
         all.sort();
         return all;
-    }
-    // The names of one family's windows, sorted.
-    QStringList names(const char *family) const
-    {
-        QStringList of;
-        for (const QString &name : names())
-            if (m_family.value(name) == QLatin1String(family))
-                of << name;
-        return of;
     }
 
     // The window of that name, made and loaded as the client makes it;
@@ -120,7 +67,4 @@ struct EveryWindow {
     }
 
     TestDatabase database;
-
-private:
-    QHash<QString, QString> m_family;  // window -> family
 };
