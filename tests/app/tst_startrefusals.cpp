@@ -151,12 +151,14 @@ TEST(StartRefusals, ALinkLostAtEachStepOfTheStartIsRefusedInThatStepsWords)
         {"none: the whole start", false, nullptr, 0, logIn, {}, StartEnd::Shown},
         {"none: the whole first start", true, nullptr, 0, firstUser, {}, StartEnd::Shown},
     };
+    TestDatabase t(DbConfig::Backend::Postgres);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.step);
         platform::Forms::instance().reset();
         suite::registerForms();
         suite::currentUser().clear();
-        TestDatabase t(DbConfig::Backend::Postgres);
+        for (const char *table : {"tbPasswordAccess", "tbLoginFailure", "tbpasswordmain"})
+            t.db().exec(QStringLiteral("DELETE FROM PASSWORD.%1").arg(QLatin1String(table)));
         if (!row.firstStart)
             suite::users::createUser(t.db(), {QStringLiteral("EMP01"), QStringLiteral("DELA CRUZ"), QStringLiteral("JUAN"), {}},
                                      kSecret, kSecret, QStringLiteral("VQ"));

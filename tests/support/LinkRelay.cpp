@@ -6,6 +6,7 @@
 #include <map>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <regex>
 #include <string>
@@ -60,7 +61,7 @@ int connectTo(const QString &host, int port)
         return -1;
     int fd = -1;
     for (addrinfo *a = found; a && fd < 0; a = a->ai_next) {
-        fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd >= 0 && ::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
             ::close(fd);
             fd = -1;
@@ -99,7 +100,9 @@ LinkRelay::LinkRelay(const QString &host, int port) : m_host(host), m_serverPort
 
 bool LinkRelay::listen()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Not handed to a client the test starts as a process: the port would
+    // stay open in it once the relay closed it here.
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
@@ -267,13 +270,18 @@ void LinkRelay::run()
             continue;
         size_t w = 0;
         if (m_listener >= 0 && (watched[w++].revents & POLLIN)) {
-            const int client = ::accept(m_listener, nullptr, nullptr);
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
                 const int server = connectTo(m_host, m_serverPort);
-                if (server < 0)
+                if (server < 0) {
                     ::close(client);
-                else
+                } else {
+                    // Each message goes on at once, as libpq sends it.
+                    const int yes = 1;
+                    for (int fd : {client, server})
+                        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
                     links.push_back(Link{client, server, {}, false, {}});
+                }
             }
         }
         // The links as polled (one accepted since is not in `watched`).
