@@ -164,9 +164,14 @@ void frmFirstUser::create()
         users::loadUser(m_db, user.employeeCode, &m_user);
     } catch (const std::exception &e) {
         m_unchecked = true;
-        platform::msgBox(QStringLiteral("The user %1 was created, but could not be read back:\n%2\n"
-                                        "Start the program again and log in as %1.")
-                             .arg(user.employeeCode.trimmed().toUpper(), QString::fromStdString(e.what())),
+        // The layer's words for a lost link say that nothing was stored: of
+        // the read, not of the user.
+        const QString why = platform::linkDown(e)
+                                ? QStringLiteral("the database server could not be reached to read it back (it may be "
+                                                 "stopped or restarting, or the network is down).")
+                                : QStringLiteral("it could not be read back:\n%1").arg(QString::fromStdString(e.what()));
+        platform::msgBox(QStringLiteral("The user %1 was created, but %2\nStart the program again and log in as %1.")
+                             .arg(user.employeeCode.trimmed().toUpper(), why),
                          platform::MsgButtons::OK, platform::MsgIcon::Critical, title);
         reject();
         return;

@@ -140,7 +140,9 @@ TEST(StartRefusals, ALinkLostAtEachStepOfTheStartIsRefusedInThatStepsWords)
         {"the first user read back once created", true, "user_of", 2,
          [](ScriptedMessages &s, LinkRelay &) {
              s.onModal(QStringLiteral("frmFirstUser"), createFirstUser());
-             s.expectStart(QStringLiteral("The user ADM1 was created, but could not be read back:\n"));
+             s.expect(QStringLiteral("The user ADM1 was created, but the database server could not be reached to read it "
+                                     "back (it may be stopped or restarting, or the network is down).\n"
+                                     "Start the program again and log in as ADM1."));
          },
          {}},
         {"the user's settings", false, "user_of", 1, logIn, QStringLiteral("The user's settings could not be read: ") + kAway},
