@@ -228,9 +228,10 @@ static void makeObjectsAgain(Database &db, const QString &database, const QStrin
 }
 
 // Creates `fresh`, the table `table` is made anew as, with the site's
-// columns after its own, partitioned as `table` is. A site column it cannot take (a computing
-// expression over a column whose type the definition changed) is left out
-// with a note giving its definition, and taken from `site`.
+// columns after its own, partitioned as `table` is. A site column it
+// cannot take (a computing expression over a column whose type the
+// definition changed) is left out with a note giving its definition, and
+// taken from `site`.
 static void makeWithSiteColumns(Database &db, const QString &database, const QString &table, const TableDef &fresh,
                                 QList<StoredColumn> &site)
 {
@@ -290,8 +291,8 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table, 
                             dependingOn.size() == 1 ? QStringLiteral("depends") : QStringLiteral("depend"),
                             dependingOn.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
                             dependingOn.size() == 1 ? QStringLiteral("its definition") : QStringLiteral("their definitions"));
-    // A table inheriting from it holds rows of its own: detached for the
-    // upgrade, it keeps them.
+    // A table inheriting from it, or a partition of it, holds rows of its
+    // own: detached for the upgrade, it keeps them.
     for (const SqlDialect::Inheritor &heir : dialect.inheritors(db, database, table.name))
         if (!heir.bound.isEmpty())
             refused << QStringLiteral("The upgrade must make the table %1.%2 anew, and the table %3 is a partition of it, which "
@@ -301,11 +302,12 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table, 
                                       "those of the table made anew, which is partitioned as before.")
                            .arg(database, table.name, heir.table, heir.definition, heir.bound);
         else
-            refused << QStringLiteral("The upgrade must make the table %1.%2 anew, and the table %3 inherits from it, which the "
-                                  "upgrade cannot keep so. It is: %4\nTo keep its rows, detach it before the upgrade (ALTER "
-                                  "TABLE %3 NO INHERIT %1.%2;), start the program again, and inherit again after the upgrade "
-                                  "(ALTER TABLE %3 INHERIT %1.%2;), once it has every column the table made anew has.")
-                       .arg(database, table.name, heir.table, heir.definition);
+            refused << QStringLiteral("The upgrade must make the table %1.%2 anew, and the table %3 inherits from it, which "
+                                      "the upgrade cannot keep so. It is: %4\nTo keep its rows, detach it before the upgrade "
+                                      "(ALTER TABLE %3 NO INHERIT %1.%2;), start the program again, and inherit again after "
+                                      "the upgrade (ALTER TABLE %3 INHERIT %1.%2;), once it has every column the table made "
+                                      "anew has.")
+                           .arg(database, table.name, heir.table, heir.definition);
     // What else the site gave the table, read before anything is changed.
     // The schema's own triggers were dropped before the migrations: those
     // found are the site's.
