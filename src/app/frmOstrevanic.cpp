@@ -429,6 +429,9 @@ bool frmOstrevanic::startUp()
     user.ShowMain();
     if (!user.Connected())
         return false;
+    // What became of the saves a former run left not known on this server
+    // is said before any window saves.
+    user.SQLConnection().tellRememberedSaves();
 
     classes.InitWithDB();
     classes.clsBilling.RevenueID = QStringLiteral("OP");

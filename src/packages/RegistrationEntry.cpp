@@ -310,6 +310,13 @@ bool RegistrationEntry::refuseDuplicateControlNumber()
     return false;
 }
 
+QString RegistrationEntry::examinee() const
+{
+    const QString middle = txtMname->text().trimmed();
+    return txtSname->text().trimmed() + QStringLiteral(", ") + txtFname->text().trimmed()
+           + (middle.isEmpty() ? QString() : QLatin1Char(' ') + middle);
+}
+
 QString RegistrationEntry::controlNumber() const
 {
     return platform::readControlNumber(txtControlNo->text()).text;

@@ -289,6 +289,17 @@ bool frmPERegister::SavePackage_ToBillingandMaster(const QString &hospNum, const
     }
 }
 
+platform::SaveName frmPERegister::saveName() const
+{
+    QStringList numbers{QStringLiteral("Case # ") + txtAdmNo->text().trimmed(),
+                        QStringLiteral("Control No. ") + controlNumber()};
+    if (!RefNum.isEmpty())
+        numbers << QStringLiteral("slip # ") + RefNum;
+    return m_saveOwner.name(QStringLiteral("package|") + txtAdmNo->text().trimmed(),
+                            QStringLiteral("The package %1 posted for %2 (%3)")
+                                .arg(txtPackageCode->text().trimmed(), examinee(), numbers.join(QStringLiteral(", "))));
+}
+
 bool frmPERegister::Save_Charges()
 {
     const QString packageCode = txtPackageCode->text().trimmed();
@@ -335,6 +346,13 @@ bool frmPERegister::Save_Charges()
     // workstation waits for the counters while the clerk reads it.
     m_refusal.clear();
     try {
+        // This window's save whose commit the link cut, stored after all, is
+        // the save it goes on with (its control number is its own, not
+        // another's): its slip offered, nothing stored again.
+        if (db().learnBeforeSave(saveName()) == platform::Database::EarlierSave::Stored) {
+            RefNum = m_committedSlip;
+            return true;
+        }
         if (refuseDuplicateControlNumber())
             return false;
         {
@@ -351,6 +369,8 @@ bool frmPERegister::Save_Charges()
                 db().call(QStringLiteral("VESTREL..spVes_SaveRequest_New"),
                           {hospNum, idNum, controlNum, txtSname->text().trimmed(), txtFname->text().trimmed(),
                            txtMname->text().trimmed(), account, doctorId, caseTypeLetter(), QString(), packageCode, RefNum});
+                db().nameSave(saveName());
+                m_committedSlip = RefNum;
                 transaction.commit();
                 return true;
             }

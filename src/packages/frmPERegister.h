@@ -82,6 +82,12 @@ private:
     QString m_packagePrice;  // Sum_AmountsDetails() of the package picked
     QString m_shownPackage;  // the package whose lines the grid holds
     QString m_refusal;       // a refused line's message, shown after the rollback
+    // What the save stores (the visit's package posting) and how the clerk
+    // is told of it (with its numbers, once drawn).
+    platform::SaveName saveName() const;
+    // The slip of the save being committed, which a save whose commit the
+    // link cut and that was stored after all goes on with.
+    QString m_committedSlip;
 };
 
 }  // namespace packages
