@@ -816,8 +816,16 @@ TEST(ServerLink, ACommitCutOnItsWayIsLearnedAsTheServerSaysAndNeverStoredTwice)
     owner->scalar(QStringLiteral("SELECT pg_reload_conf()"));
     for (int i = 0; i < 100 && patientsSaved(*owner, QStringLiteral("900702")) == 0; ++i)
         QThread::msleep(50);
-    // The window's own save, stored once the standby was let go, goes on as
-    // stored: nothing stored twice.
+    // Another window's save of another entry goes on, told what became of
+    // this one; the window's own, stored once the standby was let go, goes
+    // on as stored: nothing stored twice.
+    messages.expect(QStringLiteral("The patient 900702: stored. The connection to the database server broke while this save "
+                                   "was being committed, and the server has since confirmed that it stored it. It is "
+                                   "stored once: do not make it again."),
+                    QStringLiteral("Earlier save"), platform::MsgResult::OK);
+    EXPECT_TRUE(saveNamed(*db, QStringLiteral("900703"), other));
+    EXPECT_TRUE(messages.done());
+    EXPECT_EQ(patientsSaved(*db, QStringLiteral("900703")), 1);
     EXPECT_FALSE(saveNamed(*db, QStringLiteral("900702"), window));
     EXPECT_EQ(patientsSaved(*db, QStringLiteral("900702")), 1);
     EXPECT_TRUE(db->unsettledSaves().isEmpty());
