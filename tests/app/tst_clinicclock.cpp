@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -48,6 +49,14 @@ private:
     bool m_had;
     QByteArray m_old;
 };
+
+// What a report holds, without the minute it was printed in: two reports
+// printed either side of a minute hold the same lines.
+QString withoutPrintTime(QString text)
+{
+    static const QRegularExpression printed(QStringLiteral("Printed \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d [AP]M"));
+    return text.replace(printed, QStringLiteral("Printed (time)"));
+}
 
 QString wallClock(const QDateTime &t)
 {
@@ -293,7 +302,7 @@ TEST(ClinicClock, ADayWhoseMidnightDoesNotExistIsReportedFromItsFirstMoment)
                 EXPECT_TRUE(text.contains(QStringLiteral("\n%1-LAST\t").arg(own))) << shown;
                 EXPECT_FALSE(text.contains(others + QLatin1Char('-'))) << shown;
                 EXPECT_FALSE(text.contains(QLatin1String("NEXT-FIRST"))) << shown;
-                texts += text;
+                texts += withoutPrintTime(text);
             }
             reportsOfEngines << texts;
         }

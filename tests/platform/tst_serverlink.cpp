@@ -18,8 +18,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "server/Server.h"
+#include "support/LinkRelay.h"
 #include "support/OwnServer.h"
-#include "support/Relay.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
@@ -704,15 +704,16 @@ TEST(ServerLink, ACommitTheServerAnswersWithARollbackIsRefused)
 
 namespace {
 
-// The server of `server` reached through `relay`, on a plain link the relay
-// can read.
-DbConfig throughRelay(const OwnServer &server, const Relay &relay)
+// The relay taking connections again once it has cut the link, as a
+// network that comes back. Join the thread.
+std::thread backOnceCut(LinkRelay &relay)
 {
-    DbConfig config = server.config();
-    config.host = QStringLiteral("127.0.0.1");
-    config.port = relay.port();
-    config.sslMode = QStringLiteral("disable");
-    return config;
+    return std::thread([&relay] {
+        for (int i = 0; i < 400 && !relay.isCut(); ++i)
+            QThread::msleep(25);
+        EXPECT_TRUE(relay.isCut()) << "the link was never cut";
+        relay.resume();
+    });
 }
 
 // A save of a patient as a window makes it, named to the layer: false when
@@ -745,14 +746,15 @@ TEST(ServerLink, ACommitCutOnItsWayIsLearnedAsTheServerSaysAndNeverStoredTwice)
     if (!server.running())
         GTEST_SKIP() << "no PostgreSQL server wanted";
     server::openDatabase(server.config());
-    Relay relay(server.config().port);
-    auto db = server::openDatabase(throughRelay(server, relay));
+    LinkRelay relay(server.config().host, server.config().port);
+    auto db = server::openDatabase(relay.through(server.config()));
     ScriptedMessages messages;
     const auto waitSetBack = qScopeGuard([] { platform::Database::setCommitOutcomeWaitMs(0); });
     platform::Database::setCommitOutcomeWaitMs(10000);
     const platform::SaveOwner window, other;
 
-    relay.onCommit(Relay::OnCommit::CutBefore);
+    relay.cutAt(QStringLiteral("COMMIT"));
+    std::thread back = backOnceCut(relay);
     try {
         saveNamed(*db, QStringLiteral("900701"), window);
         ADD_FAILURE() << "a save whose COMMIT never reached the server was said to be stored";
@@ -761,7 +763,7 @@ TEST(ServerLink, ACommitCutOnItsWayIsLearnedAsTheServerSaysAndNeverStoredTwice)
         EXPECT_TRUE(e.message().contains(QLatin1String("the server did not store it. Nothing was stored: save again.")))
             << e.message().toStdString();
     }
-    EXPECT_TRUE(relay.cut());
+    back.join();
     EXPECT_EQ(patientsSaved(*db, QStringLiteral("900701")), 0);
     EXPECT_TRUE(db->unsettledSaves().isEmpty());
     EXPECT_TRUE(saveNamed(*db, QStringLiteral("900701"), window));
@@ -769,10 +771,11 @@ TEST(ServerLink, ACommitCutOnItsWayIsLearnedAsTheServerSaysAndNeverStoredTwice)
 
     // A write outside any transaction whose link breaks once the server has
     // it: learned stored, said nothing of.
-    relay.onCommit(Relay::OnCommit::CutAfter);
+    relay.cutAt(QStringLiteral("COMMIT"), 1, true);
+    back = backOnceCut(relay);
     db->exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"),
              {QStringLiteral("PILOT"), QStringLiteral("900701")});
-    EXPECT_TRUE(relay.cut());
+    back.join();
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT Occupation FROM Patient_Data.tbMaster WHERE HospNum = ?"), {QStringLiteral("900701")})
                   .toString(),
               QStringLiteral("PILOT"));
@@ -788,7 +791,10 @@ TEST(ServerLink, ACommitCutOnItsWayIsLearnedAsTheServerSaysAndNeverStoredTwice)
                 break;
             QThread::msleep(50);
         }
-        relay.cutAll();
+        relay.cut();
+        while (!relay.isCut())
+            QThread::msleep(10);
+        relay.resume();
     });
     try {
         saveNamed(*db, QStringLiteral("900702"), window);
