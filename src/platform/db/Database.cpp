@@ -623,14 +623,17 @@ Database::EarlierSave Database::learnBeforeSave(const SaveName &save)
         else if (!m_handle.isOpen())
             reached = false;
     }
-    // Another entry's outcome is said in its own words; this save goes on.
+    // Another entry's outcome is said in its own words (once the list is
+    // as it stays, a box being a place where anything may run); this save
+    // goes on.
+    QList<Unsettled> toTell;
     for (int i = 0; i < m_unsettled.size();) {
         Unsettled &u = m_unsettled[i];
         if (sameEntry(u) || u.outcome == Outcome::Unknown || u.told) {
             ++i;
             continue;
         }
-        tell(u);
+        toTell << u;
         if (u.outcome == Outcome::Committed) {
             // Kept: its window goes on as after it, a save of its entry is
             // refused once.
@@ -640,6 +643,8 @@ Database::EarlierSave Database::learnBeforeSave(const SaveName &save)
             m_unsettled.removeAt(i);
         }
     }
+    for (const Unsettled &u : toTell)
+        tell(u);
     EarlierSave earlier = EarlierSave::None;
     for (int i = 0; i < m_unsettled.size();) {
         const Unsettled u = m_unsettled[i];
@@ -669,6 +674,7 @@ Database::EarlierSave Database::learnBeforeSave(const SaveName &save)
 
 void Database::tellRememberedSaves()
 {
+    QList<Unsettled> toTell;
     bool reached = true;
     for (int i = 0; i < m_unsettled.size();) {
         Unsettled &u = m_unsettled[i];
@@ -682,7 +688,7 @@ void Database::tellRememberedSaves()
         }
         if (u.outcome != Outcome::Unknown)
             forget(u);
-        tell(u);
+        toTell << u;
         if (u.outcome == Outcome::Aborted || u.outcome == Outcome::Forgotten) {
             m_unsettled.removeAt(i);
             continue;
@@ -692,6 +698,8 @@ void Database::tellRememberedSaves()
         u.told = u.outcome == Outcome::Committed;
         ++i;
     }
+    for (const Unsettled &u : toTell)
+        tell(u);
 }
 
 void Database::tell(const Unsettled &save) const
