@@ -610,13 +610,18 @@ Database::EarlierSave Database::learnBeforeSave(const SaveName &save)
         return EarlierSave::None;
     // A save of the same entry (or one that named none, which may be any)
     // is waited for; the others are asked once.
+    // A server that cannot be reached is not tried again for each of the
+    // others.
     const auto sameEntry = [&save](const Unsettled &u) { return !u.name.named() || (save.named() && u.name.entry == save.entry); };
+    bool reached = true;
     for (Unsettled &u : m_unsettled) {
-        if (u.outcome != Outcome::Unknown)
+        if (u.outcome != Outcome::Unknown || (!reached && !sameEntry(u)))
             continue;
         u.outcome = commitOutcome(u.id, sameEntry(u) ? commitOutcomeWaitMs() : 0);
         if (u.outcome != Outcome::Unknown)
             forget(u);
+        else if (!m_handle.isOpen())
+            reached = false;
     }
     // Another entry's outcome is said in its own words; this save goes on.
     for (int i = 0; i < m_unsettled.size();) {
@@ -664,13 +669,17 @@ Database::EarlierSave Database::learnBeforeSave(const SaveName &save)
 
 void Database::tellRememberedSaves()
 {
+    bool reached = true;
     for (int i = 0; i < m_unsettled.size();) {
         Unsettled &u = m_unsettled[i];
         if (u.name.owner != 0 || u.told || u.outcome != Outcome::Unknown) {
             ++i;
             continue;
         }
-        u.outcome = commitOutcome(u.id, 0);
+        if (reached) {
+            u.outcome = commitOutcome(u.id, 0);
+            reached = u.outcome != Outcome::Unknown || m_handle.isOpen();
+        }
         if (u.outcome != Outcome::Unknown)
             forget(u);
         tell(u);
