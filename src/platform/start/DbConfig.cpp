@@ -577,32 +577,39 @@ QString DbConfig::homeFolderProblem()
 static QStringList serverFileProblems(const DbConfig &c)
 {
     const QString driverFolder = QDir::homePath() + QStringLiteral("/.postgresql/");
-    auto fromEnvironment = [](const char *name, const QString &otherwise) {
+    // The driver takes a relative path from the folder the client runs in;
+    // "system" as the root certificate names the system's own authorities,
+    // which only root changes.
+    auto whole = [](const QString &path) {
+        return path == QLatin1String("system") ? path : QFileInfo(path).absoluteFilePath();
+    };
+    auto driverPath = [&](const char *name, const QString &otherwise) {
         const QString value = qEnvironmentVariable(name);
-        return value.isEmpty() ? otherwise : value;
+        return value.isEmpty() ? otherwise : whole(value);
     };
     QStringList problems;
     auto hold = [&](const QString &path, const QString &what, const QString &harm) {
         problems << trustProblems(path, TrustedPath{what, harm});
     };
-    const QString mode = c.sslMode.isEmpty() ? fromEnvironment("PGSSLMODE", QStringLiteral("prefer")) : c.sslMode;
+    const QString mode = !c.sslMode.isEmpty()                   ? c.sslMode
+                         : qEnvironmentVariableIsEmpty("PGSSLMODE") ? QStringLiteral("prefer")
+                                                                 : qEnvironmentVariable("PGSSLMODE");
     if (mode != QLatin1String("disable")) {
         const QString rootCert = c.sslRootCert.isEmpty()
-                                     ? fromEnvironment("PGSSLROOTCERT", driverFolder + QStringLiteral("root.crt"))
-                                     : c.sslRootCert;
-        // "system": the system's own authorities, which only root changes.
+                                     ? driverPath("PGSSLROOTCERT", driverFolder + QStringLiteral("root.crt"))
+                                     : whole(c.sslRootCert);
         if (rootCert != QLatin1String("system"))
             hold(rootCert, QStringLiteral("root certificate file"),
                  QStringLiteral("have the client trust a server of theirs, which would be sent the password"));
-        const QString cert = fromEnvironment("PGSSLCERT", driverFolder + QStringLiteral("postgresql.crt"));
+        const QString cert = driverPath("PGSSLCERT", driverFolder + QStringLiteral("postgresql.crt"));
         hold(cert, QStringLiteral("client certificate file"),
              QStringLiteral("change the certificate the client shows the server"));
         if (QFileInfo::exists(cert))
-            hold(fromEnvironment("PGSSLKEY", driverFolder + QStringLiteral("postgresql.key")),
+            hold(driverPath("PGSSLKEY", driverFolder + QStringLiteral("postgresql.key")),
                  QStringLiteral("client key file"), QStringLiteral("change the key the client signs in with"));
     }
     if (c.password.isEmpty() && c.passwordFile.isEmpty() && qEnvironmentVariableIsEmpty("PGPASSWORD"))
-        hold(fromEnvironment("PGPASSFILE", QDir::homePath() + QStringLiteral("/.pgpass")),
+        hold(driverPath("PGPASSFILE", QDir::homePath() + QStringLiteral("/.pgpass")),
              QStringLiteral("driver's password file"),
              QStringLiteral("change the password the client sends"));
     return problems;
