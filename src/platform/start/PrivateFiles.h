@@ -86,8 +86,9 @@ QString followLink(const QString &path, struct stat &info);
 // user than this one or root. Empty when it is a folder to use or one to
 // make. The text follows the path's name ("... is a file, not a folder").
 // A folder of the user's own whose ACL lets another user write it (a named
-// user or group, a default ACL) is refused the same way, naming the entry
-// and the setfacl that removes it.
+// user or group, a default ACL), or whose ACL cannot be read, is refused
+// the same way, naming the entry and the setfacl that removes it. The
+// folders above it are trustProblems' (TrustedPath::dataFolder()).
 QString privateFolderProblem(const QString &path);
 
 // Why the file at `path` (a link followed) may not be used as the user's
