@@ -491,9 +491,11 @@ QStringList trustProblems(const QString &path, const TrustedPath &kind)
             check(folder, folderNamed(folder), info);
     };
 
+    // A relative path is taken from the working folder, as the system takes it.
+    const QString whole = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QString resolved = QStringLiteral("/");  // the folder reached so far, with no link in it
-    QStringList rest = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    bool guardAll = !within(QDir::cleanPath(path));
+    QStringList rest = whole.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    bool guardAll = !within(whole);
     QStringList checked;  // the folders checked already
     struct stat info {};
     int links = 0;
@@ -532,8 +534,8 @@ QStringList trustProblems(const QString &path, const TrustedPath &kind)
         if (size <= 0)
             return problems;
         const QString to = QFile::decodeName(buffer.left(size));
-        const QString whole = QDir::cleanPath(QDir::isAbsolutePath(to) ? to : resolved + QLatin1Char('/') + to);
-        if (!within(whole))
+        const QString target = QDir::cleanPath(QDir::isAbsolutePath(to) ? to : resolved + QLatin1Char('/') + to);
+        if (!within(target))
             guardAll = true;
         if (QDir::isAbsolutePath(to))
             resolved = QStringLiteral("/");
