@@ -22,60 +22,36 @@
 #include "suite/Rights.h"
 #include "suite/Users.h"
 
-int main(int argc, char *argv[])
-{
-    QStringList words;
-    for (int i = 0; i < argc; ++i)
-        words << QString::fromLocal8Bit(argv[i]);
-    if (platform::CommandLine::asksForHelp(words)) {
-        QTextStream(stdout) << platform::CommandLine::helpText();
-        return 0;
-    }
-    // A report rendered or a user added from the command line needs no screen.
-    const bool interactive = !platform::CommandLine::runsWithoutWindow(words);
-    // Nor does a refusal of the command line: without a screen (a terminal
-    // over ssh, or one whose display is gone) the application object would
-    // end the process in Qt's own words. It then runs off screen, and a
-    // window is refused in the client's words below.
-    platform::quietenSqlDriverMessages();
-    platform::ScreenChoice screen(words, interactive);
-    platform::Application application(argc, argv);
-    screen.settled();
-    QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
-    QApplication::setApplicationName(QStringLiteral("Ostrevanic"));
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(OSTREVANIC_VERSION_MAJOR)
-                                            .arg(OSTREVANIC_VERSION_MINOR)
-                                            .arg(OSTREVANIC_VERSION_PATCH));
+namespace {
 
-    // A mistyped word or setting ends the start before anything is opened or
-    // made: the workstation never works alone while the clinic's server was
-    // meant.
-    // Said on standard error, and in a box where someone sees the screen
-    // (a box on a display nobody sees would wait for ever).
-    const bool onScreen = interactive && QGuiApplication::platformName() != QLatin1String("offscreen")
-                          && QGuiApplication::platformName() != QLatin1String("minimal");
-    // The box shows the first lines and how many more; the whole list goes
-    // to standard error.
-    auto refuse = [onScreen](const QString &what, const QStringList &problems, const QString &after = QString()) {
-        const QString head = QStringLiteral("%1; nothing was opened or created.").arg(what);
-        QTextStream(stderr) << head << "\n" << problems.join(QLatin1Char('\n')) << "\n";
+// A refusal before anything was opened: said on standard error, and in a
+// box where someone sees the screen (a box on a display nobody sees would
+// wait for ever). The box shows the first lines and how many more; the
+// whole list goes to standard error.
+int refuse(bool onScreen, const QString &what, const QStringList &problems, const QString &after = QString())
+{
+    const QString head = QStringLiteral("%1; nothing was opened or created.").arg(what);
+    QTextStream(stderr) << head << "\n" << problems.join(QLatin1Char('\n')) << "\n";
+    if (!after.isEmpty())
+        QTextStream(stderr) << after << "\n";
+    if (onScreen) {
+        QString text = platform::boxListText(head, problems, QStringLiteral("on standard error"));
         if (!after.isEmpty())
-            QTextStream(stderr) << after << "\n";
-        if (onScreen) {
-            QString text = platform::boxListText(head, problems, QStringLiteral("on standard error"));
-            if (!after.isEmpty())
-                text += QLatin1Char('\n') + after;
-            QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"), text);
-        }
-        return 1;
-    };
+            text += QLatin1Char('\n') + after;
+        QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"), text);
+    }
+    return 1;
+}
+
+// The program from its command line on; the exit status.
+int runClient(platform::Application &application, platform::ScreenChoice &screen, bool onScreen)
+{
     platform::CommandLine commandLine;
     try {
         // Qt's own options (-style, -platform, ...) are out of the list by now.
         commandLine = platform::CommandLine::parse(application.arguments());
     } catch (const platform::CommandLine::Refused &e) {
-        return refuse(QStringLiteral("The command line is not valid"), e.problems,
+        return refuse(onScreen, QStringLiteral("The command line is not valid"), e.problems,
                       QStringLiteral("ostrevanic --help lists the options."));
     }
     if (commandLine.helpAsked()) {
@@ -83,13 +59,13 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (!screen.missing().isEmpty() && commandLine.command() == platform::CommandLine::Command::Window)
-        return refuse(QStringLiteral("The client's window cannot be shown"), {screen.missing()});
+        return refuse(onScreen, QStringLiteral("The client's window cannot be shown"), {screen.missing()});
     platform::DbConfig::ignoreRelativeXdgFolders();
     platform::DbConfig config;
     try {
         config = platform::DbConfig::fromEnvironment(commandLine);
     } catch (const platform::DbError &e) {
-        return refuse(QStringLiteral("The database settings are not valid"), e.message().split(QLatin1Char('\n')));
+        return refuse(onScreen, QStringLiteral("The database settings are not valid"), e.message().split(QLatin1Char('\n')));
     }
     // The picture folder holds patient pictures, as the data folder holds
     // their records: one of another user, or that a group shares, is never
@@ -97,11 +73,11 @@ int main(int argc, char *argv[])
     // may change.
     const QString pictures = platform::report::pictureFolder();
     if (const QString problem = platform::privateFolderProblem(pictures); !problem.isEmpty())
-        return refuse(QStringLiteral("The picture folder cannot be used"),
+        return refuse(onScreen, QStringLiteral("The picture folder cannot be used"),
                       {QStringLiteral("The picture folder %1 %2.").arg(QDir::toNativeSeparators(pictures), problem)});
     if (const QStringList problems = platform::trustProblems(pictures, platform::TrustedPath::pictureFolder());
         !problems.isEmpty())
-        return refuse(QStringLiteral("The picture folder cannot be used"), problems);
+        return refuse(onScreen, QStringLiteral("The picture folder cannot be used"), problems);
     std::unique_ptr<platform::Database> db;
     for (;;) {
         try {
@@ -169,12 +145,65 @@ int main(int argc, char *argv[])
         break;
     }
     // Start-up checks and measurements (quitWhenShown): the program ends once its main window is up.
-    app::frmOstrevanic *mainWindow = app::startUp();
+    const app::Started started = app::start();
+    if (started.end == app::StartEnd::Refused)
+        return 1;  // said in words: a step could not read the database, or the hospital record is missing
+    app::frmOstrevanic *mainWindow = started.window;
     if (!mainWindow)
-        return quitWhenShown ? 3 : 0;  // the login gave up, or the hospital record is missing: nothing was shown
+        return quitWhenShown ? 3 : 0;  // the login given up: nothing was shown
     if (quitWhenShown)
         QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
     // Closing the main window ends the program at once, whatever else is open.
     QObject::connect(mainWindow, &app::frmOstrevanic::applicationEnded, &application, [] { QCoreApplication::exit(0); });
     return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    if (platform::CommandLine::asksForHelp(words)) {
+        QTextStream(stdout) << platform::CommandLine::helpText();
+        return 0;
+    }
+    // A report rendered or a user added from the command line needs no screen.
+    const bool interactive = !platform::CommandLine::runsWithoutWindow(words);
+    // Nor does a refusal of the command line: without a screen (a terminal
+    // over ssh, or one whose display is gone) the application object would
+    // end the process in Qt's own words. It then runs off screen, and a
+    // window is refused in the client's words below.
+    platform::quietenSqlDriverMessages();
+    platform::ScreenChoice screen(words, interactive);
+    platform::Application application(argc, argv);
+    screen.settled();
+    QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
+    QApplication::setApplicationName(QStringLiteral("Ostrevanic"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(OSTREVANIC_VERSION_MAJOR)
+                                            .arg(OSTREVANIC_VERSION_MINOR)
+                                            .arg(OSTREVANIC_VERSION_PATCH));
+
+    // A mistyped word or setting ends the start before anything is opened or
+    // made: the workstation never works alone while the clinic's server was
+    // meant (refuse).
+    const bool onScreen = interactive && QGuiApplication::platformName() != QLatin1String("offscreen")
+                          && QGuiApplication::platformName() != QLatin1String("minimal");
+    if (!onScreen)
+        platform::answerWhereNobodySeesTheScreen();
+    // No failure leaves the program unsaid: one that no step of the start
+    // refused in its own words (the database layer's, or a fault of the
+    // program's own) ends it here, in words and with status 1, never by an
+    // abort.
+    try {
+        return runClient(application, screen, onScreen);
+    } catch (const std::exception &e) {
+        const QString text = QStringLiteral("The program stopped: %1").arg(QString::fromStdString(e.what()));
+        QTextStream(stderr) << text << "\n";
+        if (onScreen)
+            QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"), text);
+        return 1;
+    }
 }
