@@ -45,11 +45,23 @@ QString refusal(const DbConfig &config)
     return {};
 }
 
+// Makes `folder` the home folder while it lives: a password file is read
+// only where no other user could change it, in the home folder and not
+// below /tmp, which every user may write.
+struct HomeFolder {
+    explicit HomeFolder(const QString &folder) : saved(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(folder)); }
+    ~HomeFolder() { qputenv("HOME", saved); }
+    HomeFolder(const HomeFolder &) = delete;
+    HomeFolder &operator=(const HomeFolder &) = delete;
+    QByteArray saved;
+};
+
 }  // namespace
 
 TEST(ServerLink, APasswordFileOthersMayReadIsRefused)
 {
     QTemporaryDir dir;
+    const HomeFolder home(dir.path());
     const QString path = dir.filePath(QStringLiteral("db password"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -92,6 +104,7 @@ TEST(ServerLink, APasswordFileOthersMayReadIsRefused)
 TEST(ServerLink, APasswordFileIsOnePasswordOnOneLineOfAtMostOneKibibyte)
 {
     QTemporaryDir dir;
+    const HomeFolder home(dir.path());
     qunsetenv("OSTREVANIC_DB_PASSWORD");
     const QByteArray longest(1023, 'x');
     struct Case {
