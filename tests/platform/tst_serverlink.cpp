@@ -678,33 +678,25 @@ TEST(ServerLink, ACommitTheServerAnswersWithARollbackIsRefused)
     TestDatabase t(DbConfig::Backend::Postgres);
     platform::Database &db = t.db();
     const QString insert = QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName) VALUES (?, ?)");
-    try {
-        platform::Transaction tx(db);
-        db.exec(insert, {QStringLiteral("900601"), QStringLiteral("FIRST")});
-        EXPECT_THROW(db.exec(insert, {QStringLiteral("100002"), QStringLiteral("DUPLICATE")}), DbError);
-        tx.commit();
-        ADD_FAILURE() << "a commit answered with a rollback was taken for stored";
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("The save was not stored: the database server refused one of its steps and so "
-                                              "undid all of it. Nothing was stored."));
-    }
-    EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(patientsSaved(db, QStringLiteral("900601")), 0);
-
-    // A step refused that ran without values (the driver's own road, whose
-    // state may not show the transaction given up) is said the same way.
-    try {
-        platform::Transaction tx(db);
-        db.exec(insert, {QStringLiteral("900601"), QStringLiteral("FIRST")});
-        EXPECT_THROW(db.scalar(QStringLiteral("SELECT 1 / (SELECT COUNT(*) - COUNT(*) FROM Patient_Data.tbMaster)")), DbError);
-        tx.commit();
-        ADD_FAILURE() << "a commit answered with a rollback was taken for stored";
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("The save was not stored: the database server refused one of its steps and so "
-                                              "undid all of it. Nothing was stored."));
-    }
-    EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(patientsSaved(db, QStringLiteral("900601")), 0);
+    // A step refused inside the transaction, then COMMIT: refused whole,
+    // nothing stored. The second step runs without values (the driver's own
+    // road, whose state may not show the transaction given up).
+    const auto refusedWhole = [&](const std::function<void()> &failingStep) {
+        try {
+            platform::Transaction tx(db);
+            db.exec(insert, {QStringLiteral("900601"), QStringLiteral("FIRST")});
+            EXPECT_THROW(failingStep(), DbError);
+            tx.commit();
+            ADD_FAILURE() << "a commit answered with a rollback was taken for stored";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The save was not stored: the database server refused one of its steps "
+                                                  "and so undid all of it. Nothing was stored."));
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(patientsSaved(db, QStringLiteral("900601")), 0);
+    };
+    refusedWhole([&] { db.exec(insert, {QStringLiteral("100002"), QStringLiteral("DUPLICATE")}); });
+    refusedWhole([&] { db.scalar(QStringLiteral("SELECT 1 / (SELECT COUNT(*) - COUNT(*) FROM Patient_Data.tbMaster)")); });
 
     platform::Transaction tx(db);
     db.exec(insert, {QStringLiteral("900601"), QStringLiteral("FIRST")});
