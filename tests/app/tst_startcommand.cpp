@@ -1004,7 +1004,7 @@ TEST(StartCommand, NoRefusalShowsASecret)
          {"The group of " + ini + " (line 1) is not one the client reads (it is not shown here"}},
         // The command line's words, each said without the secret in it.
         {"an unknown option written with its value", {}, {"--db-pasword=S3cr3tPW"}, {},
-         {"The option --db-pasword on the command line is not one the client knows (did you mean --db-password-file?)"}},
+         {"The option --db-pasword on the command line is not one the client knows."}},
         {"an option given twice", {}, {"--db-host", "db;password=S3cr3tPW", "--db-host", "db2"}, {},
          {"The option --db-host is given 2 times on the command line (its values not shown"}},
         {"a value holding \"@\" alone", {}, server + QStringList{"--db-user", "clerk@S3cr3tPW"}, {},
@@ -1893,8 +1893,8 @@ TEST(StartCommand, AFolderNotTheUsersOwnOrNotMeantIsRefusedAndNothingChanges)
                   + " belongs to the user with the number 4242 (permissions 0644), not to the user root running the "
                     "client: a start never narrows or writes another user's file",
               "nothing was created or changed"}},
-            {"a folder to be made in a colleague's", {"--data=" + root + "/colleague's home/clinic/data"}, {},
-             {"The data folder " + dir.filePath(QStringLiteral("colleague's home/clinic/data")) + " does not exist, and "
+            {"a folder to be made in a colleague's", {"--data=" + root + "/colleague's home/clinic"}, {},
+             {"The data folder " + dir.filePath(QStringLiteral("colleague's home/clinic")) + " does not exist, and "
               "would be made in the folder " + dir.filePath(QStringLiteral("colleague's home"))
               + ", which belongs to the user with the number 4242 (permissions 0755), not to the user root running the "
                 "client: a start makes nothing in another user's folder"}},
