@@ -571,10 +571,18 @@ QString shownText(const QString &text)
         forms = hidden.forms;
     }
     // Raw first, then in the codes a text already made printable holds.
-    QStringList lines = masked(text, forms).split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = printable(line);
-    return masked(lines.join(QLatin1Char('\n')), forms).replace(kMasked, notShownWords());
+    // A line end (the windows' messages end their lines with "\r\n") and a
+    // tab are the text's layout; any other control character, a carriage
+    // return alone too (it would write the rest of the line over its
+    // start), shows as its code.
+    QString shown;
+    const QString raw = masked(text, forms);
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        const bool lineEnd = c == QLatin1Char('\n') || (c == QLatin1Char('\r') && i + 1 < raw.size() && raw.at(i + 1) == QLatin1Char('\n'));
+        shown += lineEnd || c == QLatin1Char('\t') ? QString(c) : printable(QString(c));
+    }
+    return masked(shown, forms).replace(kMasked, notShownWords());
 }
 
 QString textOfBytes(const QByteArray &bytes)

@@ -123,10 +123,10 @@ QString mayHoldSecretReason();
 void hideInMessages(const QString &value);
 // `text` as the client shows it: each hidden value, and the start of one
 // as the server keeps a long name (its first 63 bytes), as "(not shown: it
-// may hold a password)"; then every control character but the line end as
-// its code (printable), so that no text from outside (the driver, the
-// server, a file, the environment) moves the terminal's cursor, sets its
-// title or writes its clipboard.
+// may hold a password)"; then every control character but the line end
+// ("\n", "\r\n") and the tab as its code (printable), so that no text from
+// outside (the driver, the server, a file, the environment) moves the
+// terminal's cursor, sets its title or writes its clipboard.
 QString shownText(const QString &text);
 // The words that stand for a hidden value.
 QString notShownWords();
