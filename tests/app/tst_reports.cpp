@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -457,6 +458,53 @@ TEST_F(ReportTest, ViewerPagesZoomsTreeAndSavesPdf)
         EXPECT_TRUE(file.read(5) == "%PDF-");
     }
     EXPECT_EQ(QFileInfo(pdf).permissions() & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// "Save PDF" onto a link another user made in a folder every user may
+// write is refused in a box naming the link and its maker; the file the
+// link leads to is as it was.
+TEST_F(ReportTest, SavingThroughALinkAnotherUserMadeIsRefusedInABox)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's link: only root can make one for the test";
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    QTemporaryDir dir;
+    const QString mine = dir.filePath(QStringLiteral("mine.pdf"));
+    {
+        QFile f(mine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an earlier report\n");
+    }
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString link = shared + QStringLiteral("/daily.pdf");
+    ASSERT_TRUE(QFile::link(mine, link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ScriptedMessages script;
+    script.onModal(QStringLiteral("frmReportView"), [&](QDialog *d) {
+        controls::click(d, QStringLiteral("cmdSavePdf"));
+        controls::click(d, QStringLiteral("cmdClose"));
+    });
+    script.onModal(QStringLiteral("dlgSavePdf"), [&](QDialog *d) {
+        qobject_cast<QFileDialog *>(d)->selectFile(link);
+        d->done(QDialog::Accepted);
+    });
+    script.expectStart(QStringLiteral("The report could not be saved to \"%1\": its path passes through the link %1, made "
+                                      "by the user nobody: an export follows no link another user made")
+                           .arg(link));
+    QString database = QStringLiteral("Vestrel");
+    ASSERT_TRUE(ModFunc_PrepareReport(database, QStringLiteral("C:\\Ostrevanic\\ReportDailyTransaction.rpt"),
+                                      {kHospital, kAddress, QStringLiteral("12/01/2026"), QStringLiteral("12/31/2026"),
+                                       QStringLiteral("O")}));
+    ModFunc_ShowReport(true, QStringLiteral("Daily Census Report"), false);
+    EXPECT_TRUE(script.done());
+    QFile f(mine);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("an earlier report\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({QStringLiteral("mine.pdf"), QStringLiteral("shared")}));
 }
 
 // A saved report is offered a name a clerk finds again: the examinee's or

@@ -1134,52 +1134,92 @@ TEST(StartCommand, TheDriversAndTheServersWordsShowNoSecretAndNoControlCharacter
 // Whoever runs an export, root too, it never replaces another user's file
 // nor makes one in another user's folder: the colleague's file keeps its
 // content, owner and mode, and nothing is made in the colleague's folder.
+// Nor does it follow a link the colleague made, in a folder every user may
+// write (as /tmp), to a file of the user's own, a folder or a new name: the
+// user's file is as it was and nothing is made where the link leads. The
+// user's own link is followed.
 TEST(StartCommand, AnExportNeverReplacesAnotherUsersFile)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "another user's file and folder: only root can make them for the test";
+        GTEST_SKIP() << "another user's file, folder and link: only root can make them for the test";
     TestDatabase t;
     const QString dataDir = folderOfClerk(t);
     QTemporaryDir dir;
     constexpr uid_t colleague = 4242;
+    const passwd *nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
     const QString theirs = dir.filePath(QStringLiteral("colleague.txt"));
-    {
-        QFile f(theirs);
+    const QString mine = dir.filePath(QStringLiteral("mine.txt"));
+    for (const QString &path : {theirs, mine}) {
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("the colleague's notes\n");
+        f.write(path == mine ? "root's own notes\n" : "the colleague's notes\n");
     }
     const QString folder = dir.filePath(QStringLiteral("colleague's folder"));
+    const QString shared = dir.filePath(QStringLiteral("shared"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(shared));
     for (const QString &path : {theirs, folder}) {
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), colleague, colleague), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), path == folder ? 0755 : 0644), 0);
     }
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    // The links nobody made in the shared folder, and the user's own.
+    const std::pair<const char *, QString> links[] = {
+        {"report.txt", mine}, {"out", dir.path()}, {"new.pdf", dir.filePath(QStringLiteral("chosen.pdf"))}};
+    for (const auto &[name, to] : links) {
+        const QByteArray link = QFile::encodeName(shared + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(QFile::link(to, QFile::decodeName(link)));
+        ASSERT_EQ(::lchown(link.constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("own.txt")), shared + QStringLiteral("/own.txt")));
     const QStringList report{"--report", "ReportCensusWalkIn.rpt", "--param", "OSTREVA GENERAL HOSPITAL", "--param", "",
                              "--param", "12/01/2026", "--param", "12/31/2026", "--database", "Vestrel"};
+    const QString byNobody = QStringLiteral(", made by the user nobody: an export follows no link another user made (only "
+                                            "those of the user root running the client), so nothing was written");
     struct Case {
         const char *what;
         QStringList arguments;
-        const char *said;
+        QString said;  // none where the export is written
     };
     const Case cases[] = {
         {"text onto the colleague's file", {"--text", theirs},
          "it belongs to the user with the number 4242 (permissions 0644), not to the user root running the client: a file "
          "of another user is never replaced"},
-        {"a PDF into the colleague's folder", {"--pdf", folder + "/census.pdf"},
-         "it would be made in the folder "},
+        {"a PDF into the colleague's folder", {"--pdf", folder + "/census.pdf"}, "it would be made in the folder "},
+        {"text through a link nobody made in a shared folder", {"--text", shared + "/report.txt"},
+         "The report text could not be written to " + shared + "/report.txt: its path passes through the link " + shared
+             + "/report.txt" + byNobody},
+        {"a PDF through a folder link nobody made", {"--pdf", shared + "/out/mine.txt"},
+         "The report could not be saved to " + shared + "/out/mine.txt: its path passes through the link " + shared + "/out"
+             + byNobody},
+        {"a PDF through a link nobody made to a new name", {"--pdf", shared + "/new.pdf"},
+         "its path passes through the link " + shared + "/new.pdf" + byNobody},
+        {"text through the user's own link to a new name", {"--text", shared + "/own.txt"}, {}},
     };
     const QString before = stateLine(dir.path(), theirs);
+    const QString mineBefore = stateLine(dir.path(), mine);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const ClientRun run = startClient(dataDir, report + c.arguments, "");
-        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(QLatin1String(c.said))) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, c.said.isEmpty() ? 0 : 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(c.said)) << run.errors.toStdString();
     }
     QFile f(theirs);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("the colleague's notes\n"));
     EXPECT_EQ(stateLine(dir.path(), theirs), before) << "the colleague's file is as it was";
     EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    QFile own(mine);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("root's own notes\n"));
+    EXPECT_EQ(stateLine(dir.path(), mine), mineBefore) << "the file nobody's link leads to is as it was";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("chosen.pdf")))) << "nothing is made where it leads";
+    QFile written(dir.filePath(QStringLiteral("own.txt")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.contains("OSTREVA GENERAL HOSPITAL")) << "the report's text, through the user's own link: "
+                                                           << text.toStdString();
 }
 
 // "~/" from the command line and the environment is the home folder, as in

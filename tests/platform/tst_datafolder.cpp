@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/db/Database.h"
@@ -1469,6 +1473,188 @@ TEST(PrivateFiles, AnExportReplacesRegularFilesOnlyAndWritesIntoADeviceOrPipe)
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     EXPECT_EQ(info.st_rdev, makedev(1, 3));
     EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+// Every entry under `root`, a link not followed, with its owner, mode,
+// size, the time its content last changed and, for a link, where it leads:
+// what a refused export may not change.
+static std::string entriesUnder(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        entries << QStringLiteral("%1 %2 %3 %4 %5.%6 %7")
+                       .arg(QDir(root).relativeFilePath(path))
+                       .arg(info.st_uid)
+                       .arg(info.st_mode, 0, 8)
+                       .arg(info.st_size)
+                       .arg(info.st_mtim.tv_sec)
+                       .arg(info.st_mtim.tv_nsec)
+                       .arg(QFileInfo(path).symLinkTarget());
+    }
+    entries.sort();
+    return entries.join(QLatin1Char('\n')).toStdString();
+}
+
+// An export follows no link another user made, anywhere on its path: not
+// in a folder every user may write (as /tmp), not in the colleague's own
+// folder, not a link to a folder, not one in the middle of a chain, not one
+// to a name that does not exist yet (which would make a file where the
+// colleague chose). The file such a link leads to, and everything else, is
+// as it was. The user's own links and root's are followed. A colleague's
+// named pipe there is not written into either: it would hand them the
+// report. Each row is tried by root and by an ordinary user, the export
+// written in a process of theirs.
+TEST(PrivateFiles, AnExportFollowsNoLinkAnotherUserMade)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's link: only root can make one for the test";
+    const passwd *nobody = ::getpwnam("nobody");
+    const uid_t colleague = nobody ? nobody->pw_uid : 65534;
+    const QString colleagueSaid = nobody ? QStringLiteral("the user nobody") : QStringLiteral("the user with the number 65534");
+    constexpr uid_t ordinary = 4243;  // a user the system has no entry for
+    enum Maker { Colleague, Runner, Root };
+    struct Link {
+        const char *at;  // from the test's folder
+        QString to;      // "@" stands for the test's folder; "|" makes a named pipe, not a link
+        Maker maker;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Link> links;
+        const char *exported;       // the path written, from the test's folder
+        const char *refusedLink;    // the link the refusal names; none where the export is written
+        const char *made = nullptr;  // where the content then is
+        const char *said = nullptr;  // the refusal, where it names no link
+    };
+    const Case cases[] = {
+        {"a colleague's link in a folder every user may write",
+         {{"shared/report.txt", "@/mine/notes.txt", Colleague}}, "shared/report.txt", "shared/report.txt"},
+        {"a link in the colleague's own folder",
+         {{"colleague/report.txt", "@/mine/notes.txt", Colleague}}, "colleague/report.txt", "colleague/report.txt"},
+        {"a folder link the colleague made",
+         {{"shared/out", "@/mine", Colleague}}, "shared/out/notes.txt", "shared/out"},
+        {"a chain of links, the colleague's in the middle",
+         {{"shared/a", "b", Runner}, {"shared/b", "@/mine/notes.txt", Colleague}}, "shared/a", "shared/b"},
+        {"a chain of folder links, the colleague's last",
+         {{"shared/up", "../colleague/down", Runner}, {"colleague/down", "@/mine", Colleague}}, "shared/up/notes.txt",
+         "colleague/down"},
+        {"a colleague's link to a new name",
+         {{"shared/report.txt", "@/mine/new.txt", Colleague}}, "shared/report.txt", "shared/report.txt"},
+        {"the user's own link in a folder every user may write",
+         {{"shared/report.txt", "@/mine/notes.txt", Runner}}, "shared/report.txt", nullptr, "mine/notes.txt"},
+        {"the user's own folder link, relative, and a chain through root's",
+         {{"shared/out", "../shared/root's", Runner}, {"shared/root's", "@/mine", Root}}, "shared/out/notes.txt", nullptr,
+         "mine/notes.txt"},
+        {"the user's own link to a new name",
+         {{"shared/report.txt", "../mine/new.txt", Runner}}, "shared/report.txt", nullptr, "mine/new.txt"},
+        {"a colleague's named pipe in a folder every user may write",
+         {{"shared/report.txt", "|", Colleague}}, "shared/report.txt", nullptr, nullptr,
+         "it is a named pipe of "},
+        {"a loop of the user's own links",
+         {{"shared/a", "b", Runner}, {"shared/b", "a", Runner}}, "shared/a", nullptr, nullptr,
+         "more than 40 links (a loop of links)"},
+    };
+    const QByteArray content = "%PDF-1.4 walk-in census\n";
+    const QByteArray notes = "the user's own notes\n";
+    for (const uid_t runner : {uid_t(0), ordinary}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (runner == 0 ? ", as root" : ", as an ordinary user"));
+            QTemporaryDir dir;
+            const QString base = dir.path();
+            auto native = [&](const QString &path) { return QFile::encodeName(QDir(base).filePath(path)); };
+            auto own = [&](const char *path, uid_t uid, mode_t mode) {
+                ASSERT_EQ(::lchown(native(QLatin1String(path)).constData(), uid, uid), 0) << path;
+                ASSERT_EQ(::chmod(native(QLatin1String(path)).constData(), mode), 0) << path;
+            };
+            for (const char *folder : {"shared", "colleague", "mine"})
+                ASSERT_TRUE(QDir(base).mkdir(QLatin1String(folder)));
+            {
+                QFile f(QDir(base).filePath(QStringLiteral("mine/notes.txt")));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(notes);
+            }
+            own(".", 0, 0755);
+            own("shared", 0, 01777);
+            own("colleague", colleague, 0755);
+            own("mine", runner, 0700);
+            own("mine/notes.txt", runner, 0600);
+            for (const Link &link : c.links) {
+                const QString to = QString(link.to).replace(QLatin1String("@"), base);
+                if (to == QLatin1String("|")) {
+                    ASSERT_EQ(::mkfifo(native(QLatin1String(link.at)).constData(), 0666), 0) << link.at;
+                } else {
+                    ASSERT_TRUE(QFile::link(to, QDir(base).filePath(QLatin1String(link.at)))) << link.at;
+                }
+                const uid_t maker = link.maker == Colleague ? colleague : link.maker == Runner ? runner : 0;
+                ASSERT_EQ(::lchown(native(QLatin1String(link.at)).constData(), maker, maker), 0) << link.at;
+            }
+            const std::string before = entriesUnder(base);
+
+            // The export, in a process of the runner's.
+            int channel[2];
+            ASSERT_EQ(::pipe(channel), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(channel[0]);
+                if (::setgroups(0, nullptr) != 0 || ::setresgid(runner, runner, runner) != 0
+                    || ::setresuid(runner, runner, runner) != 0)
+                    ::_exit(3);
+                QString error;
+                const bool written = platform::writePrivateFile(
+                    QDir(base).filePath(QLatin1String(c.exported)),
+                    [&](QIODevice &out, QString *) { return out.write(content) == content.size(); }, &error);
+                const QByteArray said = (written ? "written\n" : "refused\n") + error.toUtf8();
+                ::_exit(::write(channel[1], said.constData(), said.size()) == said.size() ? 0 : 4);
+            }
+            ::close(channel[1]);
+            QByteArray said;
+            char buffer[4096];
+            for (ssize_t size; (size = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+                said.append(buffer, size);
+            ::close(channel[0]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            const QString outcome = QString::fromUtf8(said);
+
+            if (!c.made) {
+                EXPECT_TRUE(outcome.startsWith(QLatin1String("refused\n"))) << outcome.toStdString();
+                const QString expected = c.said ? QLatin1String(c.said)
+                                                : QStringLiteral("its path passes through the link %1, made by %2: an "
+                                                                 "export follows no link another user made")
+                                                      .arg(QDir(base).filePath(QLatin1String(c.refusedLink)), colleagueSaid);
+                EXPECT_TRUE(outcome.contains(expected)) << outcome.toStdString() << "\n" << expected.toStdString();
+                EXPECT_EQ(entriesUnder(base), before) << "nothing is changed or made";
+                QFile f(QDir(base).filePath(QStringLiteral("mine/notes.txt")));
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), notes);
+                continue;
+            }
+            EXPECT_EQ(outcome, QStringLiteral("written\n"));
+            const QString made = QDir(base).filePath(QLatin1String(c.made));
+            QFile f(made);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), content);
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_uid, runner);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+            for (const Link &link : c.links)
+                EXPECT_TRUE(QFileInfo(QDir(base).filePath(QLatin1String(link.at))).isSymLink()) << link.at;
+            QStringList expected{QStringLiteral("notes.txt")};
+            if (QLatin1String(c.made).endsWith(QLatin1String("new.txt")))
+                expected.prepend(QStringLiteral("new.txt"));
+            EXPECT_EQ(QDir(QDir(base).filePath(QStringLiteral("mine"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      expected)
+                << "nothing left beside it";
+        }
+    }
 }
 
 // A workstation killed in the middle of a commit across several files

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the engines' dialects (SqliteDialect.cpp, PostgresDialect.cpp)
+// What the engines' dialects (SqliteDialect.cpp, the Postgres*.cpp files)
 // share with SqlDialect.cpp; not for use outside those files.
 
 #include <QChar>

@@ -3,12 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <cstdio>
 #include <cstdint>
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -313,78 +315,320 @@ void makePrivateFile(const QString &path, bool announce)
     narrow(path, S_IRUSR | S_IWUSR, announce);
 }
 
-// A device or a pipe named as the target (a printer's, /dev/null) is written
-// into as it stands: a file put in its place would take the name the
-// machine expects its node under, and the permissions of the node are not
-// the client's to change.
-static bool writeIntoNode(const QString &path, const std::function<bool(QIODevice &, QString *error)> &write,
-                          QString *error)
+namespace {
+
+// A descriptor, closed when it goes.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() { reset(); }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+QString errnoText(int code)
 {
-    QFile node(path);
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString entryPath(const QString &folder, const QByteArray &name)
+{
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + QFile::decodeName(name);
+}
+
+// Where a file is to be written, found by walking its path one name at a
+// time from a folder held open, as the system would, but by the client
+// itself, so that each link met is looked at before it is followed: a link
+// is followed only when the user running the client or root made it. A
+// link another user made (in a folder every user may write, as /tmp, or in
+// that user's own) would let them choose which file is replaced, or where
+// a new one is made. Each link is opened itself (O_PATH | O_NOFOLLOW) and
+// its owner and target read from that descriptor, so what is checked is
+// what is followed, and the file is then made or opened relative to the
+// folder held open: no name is looked up twice.
+struct ExportTarget {
+    Descriptor folder;   // the folder the file is in, or would be made in
+    QString folderPath;  // its path, each link on the way replaced by where it leads
+    QByteArray name;     // the file's name in it
+    Descriptor file;     // what stands at the name (O_PATH, never a link), if anything
+    struct stat info {};  // and what fstat() found on it
+    QString problem;     // why nothing may be written there
+};
+
+// Like the system's limit on the links one lookup follows.
+constexpr int kMostLinks = 40;
+
+ExportTarget findExportTarget(const QString &path)
+{
+    ExportTarget target;
+    const uid_t self = ::geteuid();
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty()) {
+        target.problem = QStringLiteral("no file was named");
+        return target;
+    }
+    auto fail = [&](const QString &problem) {
+        target.problem = problem;
+        target.folder.reset();
+        target.file.reset();
+        return std::move(target);
+    };
+    auto openRoot = [] { return Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); };
+    QList<QByteArray> pending = native.split('/');
+    Descriptor folder = native.startsWith('/') ? openRoot() : Descriptor(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    QString folderPath = native.startsWith('/') ? QStringLiteral("/") : QDir::currentPath();
+    if (!folder.valid())
+        return fail(QStringLiteral("the folder %1 cannot be reached: %2").arg(folderPath, errnoText(errno)));
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QByteArray name = pending.takeFirst();
+        while (!pending.isEmpty() && (pending.first().isEmpty() || pending.first() == "."))
+            pending.removeFirst();
+        const bool last = pending.isEmpty();
+        if (name.isEmpty() || name == ".") {
+            if (last)
+                return fail(QStringLiteral("%1 is a folder, not a file").arg(folderPath));
+            continue;
+        }
+        const QString here = name == ".." ? QFileInfo(folderPath).path() : entryPath(folderPath, name);
+        Descriptor node(::openat(folder.get(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!node.valid()) {
+            if (errno == ENOENT && last) {
+                target.folder = std::move(folder);
+                target.folderPath = folderPath;
+                target.name = name;
+                return target;
+            }
+            if (errno == ENOENT)
+                return fail(QStringLiteral("the folder %1 does not exist").arg(here));
+            if (errno == ENOTDIR)
+                return fail(QStringLiteral("%1 is not a folder").arg(folderPath));
+            return fail(QStringLiteral("%1 cannot be reached: %2").arg(here, errnoText(errno)));
+        }
+        struct stat info {};
+        if (::fstat(node.get(), &info) != 0)
+            return fail(QStringLiteral("%1 cannot be reached: %2").arg(here, errnoText(errno)));
+        if (S_ISLNK(info.st_mode)) {
+            if (info.st_uid != self && info.st_uid != 0)
+                return fail(
+                    QStringLiteral("its path passes through the link %1, made by %2: an export follows no link another "
+                                   "user made (only those of %3 running the client%4), so nothing was written. Name a "
+                                   "path without that link.")
+                        .arg(here, theUser(info.st_uid), theUser(self), self == 0 ? QString() : QStringLiteral(" or of root")));
+            if (++links > kMostLinks)
+                return fail(QStringLiteral("its path passes through more than %1 links (a loop of links): %2")
+                                .arg(kMostLinks)
+                                .arg(here));
+            QByteArray to(PATH_MAX, '\0');
+            const ssize_t size = ::readlinkat(node.get(), "", to.data(), to.size());
+            if (size <= 0 || size >= to.size())
+                return fail(QStringLiteral("the link %1 cannot be read: %2").arg(here, errnoText(size < 0 ? errno : size == 0 ? ENOENT : ENAMETOOLONG)));
+            to.truncate(size);
+            pending = to.split('/') + pending;
+            if (to.startsWith('/')) {
+                folder = openRoot();
+                folderPath = QStringLiteral("/");
+                if (!folder.valid())
+                    return fail(QStringLiteral("the folder / cannot be reached: %1").arg(errnoText(errno)));
+            }
+            continue;
+        }
+        if (last && name != "..") {
+            target.folder = std::move(folder);
+            target.folderPath = folderPath;
+            target.name = name;
+            target.file = std::move(node);
+            target.info = info;
+            return target;
+        }
+        if (!S_ISDIR(info.st_mode))
+            return fail(QStringLiteral("%1 is not a folder").arg(here));
+        if (last)
+            return fail(QStringLiteral("%1 is a folder, not a file").arg(here));
+        folder = std::move(node);
+        folderPath = here;
+    }
+    return fail(QStringLiteral("%1 is a folder, not a file").arg(folderPath));
+}
+
+// Why a file may not be written there as the user's own: the file there is
+// another user's, or a new one would be made in another user's folder
+// (root's are the system's, /tmp among them, where any user makes files).
+QString othersWriteProblem(const ExportTarget &target)
+{
+    const uid_t self = ::geteuid();
+    if (target.file.valid()) {
+        if (target.info.st_uid == self)
+            return {};
+        return QStringLiteral("it belongs to %1 (permissions %2), not to %3 running the client: a file of another user is "
+                              "never replaced. Name a file of your own.")
+            .arg(theUser(target.info.st_uid), modeText(target.info.st_mode), theUser(self));
+    }
+    struct stat info {};
+    if (::fstat(target.folder.get(), &info) != 0 || info.st_uid == self || info.st_uid == 0)
+        return {};  // a folder that cannot be written is said by the write
+    return QStringLiteral("it would be made in the folder %1, which belongs to %2 (permissions %3), not to %4 running "
+                          "the client: no file is made in another user's folder. Name a folder of your own.")
+        .arg(target.folderPath, theUser(info.st_uid), modeText(info.st_mode), theUser(self));
+}
+
+// `write` into the open descriptor `fd`; false with the reason in `error`.
+bool writeThrough(int fd, const std::function<bool(QIODevice &, QString *error)> &write, QIODevice::OpenMode mode,
+                  QString *error)
+{
+    QFile out;
     QString reason;
-    bool written = node.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    written = written && write(node, &reason);
-    if (written && node.error() == QFileDevice::NoError)
+    bool written = out.open(fd, QIODevice::WriteOnly | mode, QFileDevice::DontCloseHandle);
+    written = written && write(out, &reason) && out.flush() && out.error() == QFileDevice::NoError;
+    if (written)
         return true;
     if (reason.isEmpty())
-        reason = node.errorString();
+        reason = out.errorString();
     if (error)
         *error = reason;
     return false;
 }
 
-// Why a file may not be written at `path` as the user's own: a file there
-// (a link followed, as the write follows it) is another user's, or a new
-// one would be made in another user's folder.
-static QString othersWriteProblem(const QString &path, const struct stat *existing)
+// A device or a pipe named as the target (a printer's, /dev/null) is written
+// into as it stands: a file put in its place would take the name the
+// machine expects its node under, and the permissions of the node are not
+// the client's to change. It is opened by its name in the folder held open,
+// never through a link, and written only when it is the node looked at.
+bool writeIntoNode(const ExportTarget &target, const std::function<bool(QIODevice &, QString *error)> &write,
+                   QString *error)
 {
-    const uid_t self = ::geteuid();
-    if (existing) {
-        if (existing->st_uid == self)
-            return {};
-        return QStringLiteral("it belongs to %1 (permissions %2), not to %3 running the client: a file of another user is "
-                              "never replaced. Name a file of your own.")
-            .arg(theUser(existing->st_uid), modeText(existing->st_mode), theUser(self));
-    }
+    Descriptor node(::openat(target.folder.get(), target.name.constData(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
-    const bool link = ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
-    const QString folder = QFileInfo(link ? linkTarget(path) : path).absolutePath();
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || info.st_uid == self || info.st_uid == 0)
-        return {};  // a folder that cannot be written is said by the write
-    return QStringLiteral("it would be made in the folder %1, which belongs to %2 (permissions %3), not to %4 running "
-                          "the client: no file is made in another user's folder. Name a folder of your own.")
-        .arg(QDir::toNativeSeparators(folder), theUser(info.st_uid), modeText(info.st_mode), theUser(self));
+    if (!node.valid() || ::fstat(node.get(), &info) != 0) {
+        if (error)
+            *error = errnoText(errno);
+        return false;
+    }
+    if (info.st_dev != target.info.st_dev || info.st_ino != target.info.st_ino) {
+        if (error)
+            *error = QStringLiteral("it was replaced while the report was being written, so nothing was written");
+        return false;
+    }
+    return writeThrough(node.get(), write, QIODevice::Unbuffered, error);
 }
+
+// A new file beside the target in the folder held open, 0600 from its
+// creation: its name and descriptor.
+QByteArray makeTemporary(const ExportTarget &target, Descriptor &file)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = target.name + '.';
+        for (int i = 0; i < 6; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        file = Descriptor(::openat(target.folder.get(), name.constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        if (file.valid())
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// Puts the written `temporary` at the target's name: over the regular file
+// of the user's that was found there, or as a new name, which it never
+// takes from anything that came there meanwhile.
+bool putInPlace(const ExportTarget &target, const QByteArray &temporary, QString *reason)
+{
+    const int folder = target.folder.get();
+    if (target.file.valid()) {
+        if (::renameat(folder, temporary.constData(), folder, target.name.constData()) == 0)
+            return true;
+        *reason = errnoText(errno);
+        return false;
+    }
+    if (::renameat2(folder, temporary.constData(), folder, target.name.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system that cannot rename so still makes a name only once.
+    if ((errno == EINVAL || errno == ENOSYS)
+        && ::linkat(folder, temporary.constData(), folder, target.name.constData(), 0) == 0) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        return true;
+    }
+    *reason = errno == EEXIST ? QStringLiteral("something was put at that name while the report was being written, "
+                                               "so nothing was written")
+                              : errnoText(errno);
+    return false;
+}
+
+}  // namespace
 
 bool writePrivateFile(const QString &path, const std::function<bool(QIODevice &, QString *error)> &write,
                       QString *error)
 {
-    struct stat target {};
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &target) == 0;
-    if (exists && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
-        return writeIntoNode(path, write, error);
-    if (const QString problem = othersWriteProblem(path, exists ? &target : nullptr); !problem.isEmpty()) {
+    auto refuse = [error](const QString &reason) {
         if (error)
-            *error = problem;
+            *error = reason;
         return false;
+    };
+    const ExportTarget target = findExportTarget(path);
+    if (!target.problem.isEmpty())
+        return refuse(target.problem);
+    if (target.file.valid() && S_ISDIR(target.info.st_mode))
+        return refuse(QStringLiteral("it is a folder, not a file"));
+    if (target.file.valid() && !S_ISREG(target.info.st_mode)) {
+        // Another user's pipe (in /tmp, say) would hand them the report.
+        const uid_t self = ::geteuid(), owner = target.info.st_uid;
+        if (owner != self && owner != 0)
+            return refuse(QStringLiteral("it is %1 of %2, not of %3 running the client or of root: an export writes into "
+                                         "no pipe or device of another user. Name a file of your own.")
+                              .arg(S_ISFIFO(target.info.st_mode)   ? QStringLiteral("a named pipe")
+                                   : S_ISSOCK(target.info.st_mode) ? QStringLiteral("a socket")
+                                                                   : QStringLiteral("a device"),
+                                   theUser(owner), theUser(self)));
+        return writeIntoNode(target, write, error);
     }
-    QSaveFile file(path);
+    if (const QString problem = othersWriteProblem(target); !problem.isEmpty())
+        return refuse(problem);
+    Descriptor file;
+    const QByteArray temporary = makeTemporary(target, file);
+    if (temporary.isEmpty())
+        return refuse(errnoText(errno));
     QString reason;
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+    bool written = true;
+    if (::fchmod(file.get(), S_IRUSR | S_IWUSR) != 0) {
+        reason = errnoText(errno);
         written = false;
     }
-    written = written && write(file, &reason);
-    // commit() fails too when any write failed on the way (a full disk).
-    if (written && file.commit())
+    written = written && writeThrough(file.get(), write, {}, &reason);
+    // Everything on the disk before the name is taken: a failure (a full
+    // disk) leaves an earlier file of the name whole.
+    if (written && ::fsync(file.get()) != 0) {
+        reason = errnoText(errno);
+        written = false;
+    }
+    written = written && putInPlace(target, temporary, &reason);
+    if (written)
         return true;
-    if (reason.isEmpty())
-        reason = file.errorString();
-    file.cancelWriting();
-    if (error)
-        *error = reason;
-    return false;
+    ::unlinkat(target.folder.get(), temporary.constData(), 0);
+    return refuse(reason);
 }
 
 }  // namespace platform

@@ -93,6 +93,13 @@ void makePrivateFile(const QString &path, bool announce);
 // never replaced, nor a new file made in another user's folder, whoever
 // runs the client (root too: a colleague's file replaced by one of root's,
 // 0600, would be lost to them); the reason then says whose it is.
+// The path is walked one name at a time from a folder held open, and a
+// link on it, anywhere (a folder's too), is followed only when the user
+// running the client or root made it: another user's link, in /tmp or in
+// their own folder, would let them choose the file replaced or made, and
+// is refused, naming it and its maker. What is checked is what is written:
+// each link is read through a descriptor of the link itself, and the file
+// is made or opened relative to the folder held open, never by its path.
 bool writePrivateFile(const QString &path, const std::function<bool(QIODevice &, QString *error)> &write,
                       QString *error);
 
