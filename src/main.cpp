@@ -22,74 +22,48 @@
 #include "suite/Rights.h"
 #include "suite/Users.h"
 
-int main(int argc, char *argv[])
-{
-    // Read as the client reads a path: a byte-order mark at a word's start
-    // is kept (and refused), not dropped.
-    QStringList words;
-    for (int i = 0; i < argc; ++i)
-        words << platform::textOfBytes(argv[i]);
-    if (platform::CommandLine::asksForHelp(words)) {
-        QTextStream(stdout) << platform::CommandLine::helpText();
-        return 0;
-    }
-    // A report rendered or a user added from the command line needs no screen.
-    const bool interactive = !platform::CommandLine::runsWithoutWindow(words);
-    // Nor does a refusal of the command line: without a screen (a terminal
-    // over ssh, or one whose display is gone) the application object would
-    // end the process in Qt's own words. It then runs off screen, and a
-    // window is refused in the client's words below.
-    platform::quietenSqlDriverMessages();
-    platform::ScreenChoice screen(words, interactive);
-    platform::Application application(argc, argv);
-    screen.settled();
-    QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
-    QApplication::setApplicationName(QStringLiteral("Ostrevanic"));
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
-                                            .arg(OSTREVANIC_VERSION_MAJOR)
-                                            .arg(OSTREVANIC_VERSION_MINOR)
-                                            .arg(OSTREVANIC_VERSION_PATCH));
+namespace {
 
-    // A mistyped word or setting ends the start before anything is opened or
-    // made: the workstation never works alone while the clinic's server was
-    // meant.
-    // Said on standard error, and in a box where someone sees the screen
-    // (a box on a display nobody sees would wait for ever).
-    const bool onScreen = interactive && QGuiApplication::platformName() != QLatin1String("offscreen")
-                          && QGuiApplication::platformName() != QLatin1String("minimal");
-    // The box shows the first lines and how many more; the whole list goes
-    // to standard error.
-    // Every text goes out through platform::shownText: a value not shown
-    // where it was named is not shown in the driver's or the server's words
-    // either, and what they quote from outside shows its control characters
-    // as codes. A box shows its text as plain text, never as markup.
-    auto box = [](const QString &text) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrevanic Medicine"), platform::shownText(text));
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-    };
-    auto refuse = [onScreen, box](const QString &what, const QStringList &problems, const QString &after = QString()) {
-        const QString head = QStringLiteral("%1; nothing was opened or created.").arg(what);
-        QTextStream(stderr) << platform::shownText(head + QLatin1Char('\n') + problems.join(QLatin1Char('\n'))) << "\n";
+// Every text goes out through platform::shownText: a value not shown where
+// it was named is not shown in the driver's or the server's words either,
+// and what they quote from outside shows its control characters as codes.
+// A box shows its text as plain text, never as markup.
+void showBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrevanic Medicine"), platform::shownText(text));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+// A refusal before anything was opened: said on standard error, and in a
+// box where someone sees the screen (a box on a display nobody sees would
+// wait for ever). The box shows the first lines and how many more; the
+// whole list goes to standard error.
+int refuse(bool onScreen, const QString &what, const QStringList &problems, const QString &after = QString())
+{
+    const QString head = QStringLiteral("%1; nothing was opened or created.").arg(what);
+    QTextStream(stderr) << platform::shownText(head + QLatin1Char('\n') + problems.join(QLatin1Char('\n'))) << "\n";
+    if (!after.isEmpty())
+        QTextStream(stderr) << platform::shownText(after) << "\n";
+    if (onScreen) {
+        QString text = platform::boxListText(head, problems, QStringLiteral("on standard error"));
         if (!after.isEmpty())
-            QTextStream(stderr) << platform::shownText(after) << "\n";
-        if (onScreen) {
-            QString text = platform::boxListText(head, problems, QStringLiteral("on standard error"));
-            if (!after.isEmpty())
-                text += QLatin1Char('\n') + after;
-            box(text);
-        }
-        return 1;
-    };
+            text += QLatin1Char('\n') + after;
+        showBox(text);
+    }
+    return 1;
+}
+
+// The program from its command line on (`arguments`, Qt's own options
+// taken out); the exit status.
+int runClient(platform::Application &application, const QStringList &arguments, platform::ScreenChoice &screen,
+              bool onScreen)
+{
     platform::CommandLine commandLine;
     try {
-        // Qt's own options (-style, -platform, ...) are out of argv by now.
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments << platform::textOfBytes(argv[i]);
         commandLine = platform::CommandLine::parse(arguments);
     } catch (const platform::CommandLine::Refused &e) {
-        return refuse(QStringLiteral("The command line is not valid"), e.problems,
+        return refuse(onScreen, QStringLiteral("The command line is not valid"), e.problems,
                       QStringLiteral("ostrevanic --help lists the options."));
     }
     if (commandLine.helpAsked()) {
@@ -97,20 +71,20 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (!screen.missing().isEmpty() && commandLine.command() == platform::CommandLine::Command::Window)
-        return refuse(QStringLiteral("The client's window cannot be shown"), {screen.missing()});
+        return refuse(onScreen, QStringLiteral("The client's window cannot be shown"), {screen.missing()});
     platform::DbConfig::ignoreRelativeXdgFolders();
     platform::DbConfig config;
     try {
         config = platform::DbConfig::fromEnvironment(commandLine);
     } catch (const platform::DbError &e) {
-        return refuse(QStringLiteral("The database settings are not valid"), e.message().split(QLatin1Char('\n')));
+        return refuse(onScreen, QStringLiteral("The database settings are not valid"), e.message().split(QLatin1Char('\n')));
     }
     // The picture folder holds patient pictures, as the data folder holds
     // their records: one of another user, or that a group shares, is never
     // narrowed or written.
     const QString pictures = platform::report::pictureFolder();
     if (const QString problem = platform::privateFolderProblem(pictures); !problem.isEmpty())
-        return refuse(QStringLiteral("The picture folder cannot be used"),
+        return refuse(onScreen, QStringLiteral("The picture folder cannot be used"),
                       {QStringLiteral("The picture folder %1 %2.").arg(platform::printable(QDir::toNativeSeparators(pictures)), problem)});
     std::unique_ptr<platform::Database> db;
     for (;;) {
@@ -139,7 +113,7 @@ int main(int argc, char *argv[])
                                 << "\n";
             if (!onScreen)
                 return 1;
-            box(QStringLiteral("The database could not be opened (%1):\n%2").arg(config.describe(), e.message()));
+            showBox(QStringLiteral("The database could not be opened (%1):\n%2").arg(config.describe(), e.message()));
             return 1;
         }
     }
@@ -182,12 +156,71 @@ int main(int argc, char *argv[])
         break;
     }
     // Start-up checks and measurements (quitWhenShown): the program ends once its main window is up.
-    app::frmOstrevanic *mainWindow = app::startUp();
+    const app::Started started = app::start();
+    if (started.end == app::StartEnd::Refused)
+        return 1;  // said in words: a step could not read the database, or the hospital record is missing
+    app::frmOstrevanic *mainWindow = started.window;
     if (!mainWindow)
-        return quitWhenShown ? 3 : 0;  // the login gave up, or the hospital record is missing: nothing was shown
+        return quitWhenShown ? 3 : 0;  // the login given up: nothing was shown
     if (quitWhenShown)
         QTimer::singleShot(0, &application, [] { QCoreApplication::exit(0); });
     // Closing the main window ends the program at once, whatever else is open.
     QObject::connect(mainWindow, &app::frmOstrevanic::applicationEnded, &application, [] { QCoreApplication::exit(0); });
     return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    // Read as the client reads a path: a byte-order mark at a word's start
+    // is kept (and refused), not dropped.
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << platform::textOfBytes(argv[i]);
+    if (platform::CommandLine::asksForHelp(words)) {
+        QTextStream(stdout) << platform::CommandLine::helpText();
+        return 0;
+    }
+    // A report rendered or a user added from the command line needs no screen.
+    const bool interactive = !platform::CommandLine::runsWithoutWindow(words);
+    // Nor does a refusal of the command line: without a screen (a terminal
+    // over ssh, or one whose display is gone) the application object would
+    // end the process in Qt's own words. It then runs off screen, and a
+    // window is refused in the client's words below.
+    platform::quietenSqlDriverMessages();
+    platform::ScreenChoice screen(words, interactive);
+    platform::Application application(argc, argv);
+    screen.settled();
+    QApplication::setOrganizationName(QStringLiteral("ZORVIK"));
+    QApplication::setApplicationName(QStringLiteral("Ostrevanic"));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(OSTREVANIC_VERSION_MAJOR)
+                                            .arg(OSTREVANIC_VERSION_MINOR)
+                                            .arg(OSTREVANIC_VERSION_PATCH));
+
+    // A mistyped word or setting ends the start before anything is opened or
+    // made: the workstation never works alone while the clinic's server was
+    // meant (refuse).
+    const bool onScreen = interactive && QGuiApplication::platformName() != QLatin1String("offscreen")
+                          && QGuiApplication::platformName() != QLatin1String("minimal");
+    if (!onScreen)
+        platform::answerWhereNobodySeesTheScreen();
+    // No failure leaves the program unsaid: one that no step of the start
+    // refused in its own words (the database layer's, or a fault of the
+    // program's own) ends it here, in words and with status 1, never by an
+    // abort.
+    // Qt's own options (-style, -platform, ...) are out of argv by now.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << platform::textOfBytes(argv[i]);
+    try {
+        return runClient(application, arguments, screen, onScreen);
+    } catch (const std::exception &e) {
+        const QString text = QStringLiteral("The program stopped: %1").arg(QString::fromStdString(e.what()));
+        QTextStream(stderr) << platform::shownText(text) << "\n";
+        if (onScreen)
+            showBox(text);
+        return 1;
+    }
 }

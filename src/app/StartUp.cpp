@@ -3,6 +3,7 @@
 #include <QInputDialog>
 
 #include "app/frmOstrevanic.h"
+#include "platform/db/Database.h"
 #include "platform/start/CommandLine.h"
 #include "platform/start/DbConfig.h"
 #include "platform/ui/Forms.h"
@@ -12,20 +13,48 @@ namespace app {
 
 void registerMainForms();
 
-frmOstrevanic *startUp()
+namespace {
+
+// A start refused by the database, in the words of the step it met.
+QString startRefusal(const QString &step, const platform::DbError &e)
+{
+    const QString what = step.isEmpty() ? QStringLiteral("The program could not start") : step;
+    // The layer's words for a server away speak of a window that keeps its
+    // entries; at the start there is none, and the program ends.
+    if (e.kind() == platform::DbError::Kind::Unreachable)
+        return QStringLiteral("%1: the database server cannot be reached (%2): it may be stopped or restarting, or the "
+                              "network is down.\nThe program ends now; start it again in a moment.")
+            .arg(what, platform::hasCurrentDatabase() ? platform::currentDatabase().config().describe() : QString());
+    return QStringLiteral("%1:\n%2\nThe program ends now.").arg(what, e.message());
+}
+
+}  // namespace
+
+Started start()
 {
     auto &forms = platform::Forms::instance();
     if (!forms.isRegistered(QStringLiteral("frmOstrevanic")))
         registerMainForms();
     auto *main = forms.get<frmOstrevanic>(QStringLiteral("frmOstrevanic"));
     if (!main)
-        return nullptr;
-    if (!main->startUp()) {
-        // Nothing was shown; the window goes without running its closing step.
-        delete main;
-        return nullptr;
+        return {};
+    StartEnd end = StartEnd::Refused;
+    try {
+        end = main->startUp();
+    } catch (const platform::DbError &e) {
+        platform::msgBox(startRefusal(main->startStep(), e), platform::MsgButtons::OK, platform::MsgIcon::Critical);
     }
-    return main;
+    if (end != StartEnd::Shown) {
+        // The window goes without running its closing step.
+        delete main;
+        return {nullptr, end};
+    }
+    return {main, end};
+}
+
+frmOstrevanic *startUp()
+{
+    return start().window;
 }
 
 PasswordPrompt askServerPassword(platform::DbConfig &config)

@@ -8,10 +8,22 @@ namespace app {
 
 class frmOstrevanic;
 
+// How a start ended: its main window shown; the login given up (cancelled,
+// or failed as often as it may); or refused in words: a step could not read
+// or write the database (the link to the server lost, the server away), or
+// the hospital record is missing. Given up and refused show no window.
+enum class StartEnd { Shown, GivenUp, Refused };
+struct Started {
+    frmOstrevanic *window = nullptr;  // shown, or nullptr
+    StartEnd end = StartEnd::GivenUp;
+};
+
 // The program's start: the main window's start-up (login, hospital record,
-// code search, status bar, "SeaFarer" switch, form slots). Returns the shown
-// main window, or nullptr when the program must end; then no window is
-// shown and the main window is gone.
+// code search, status bar, "SeaFarer" switch, form slots). A failure of the
+// database at any of its steps ends it, said in a box in the words of the
+// step it met (frmOstrevanic::startStep); the main window is then gone.
+Started start();
+// The shown main window of start(), or nullptr when the program must end.
 frmOstrevanic *startUp();
 
 // The prompt for the password of the server's database user, asked once,

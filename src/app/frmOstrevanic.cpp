@@ -418,7 +418,7 @@ void frmOstrevanic::guarded(Handler handler)
     }
 }
 
-bool frmOstrevanic::startUp()
+StartEnd frmOstrevanic::startUp()
 {
     gShowModal = 0;
     suite::CurrentUser &user = suite::currentUser();
@@ -426,13 +426,19 @@ bool frmOstrevanic::startUp()
     user.PasswordDeptCode = QStringLiteral("VQ");
     classes.UseClasses = true;
     user.hwndParentForm = this;
+    // Each step that reads or writes the database names what it could not
+    // do: a failure of the database there ends the start in those words
+    // (app::start). The login's own windows say theirs and let the clerk
+    // try again.
+    m_startStep = QStringLiteral("The users could not be read");
     user.ShowMain();
     if (!user.Connected())
-        return false;
+        return user.LoginUnchecked() ? StartEnd::Refused : StartEnd::GivenUp;
 
     classes.InitWithDB();
     classes.clsBilling.RevenueID = QStringLiteral("OP");
     user.SetExePath(QCoreApplication::applicationDirPath());
+    m_startStep = QStringLiteral("The user's settings could not be read");
     classes.LoadUserSettings();
     classes.ParentForm = this;
     connect(&classes, &suite::ClassLibrary::PatientSelected, this, &frmOstrevanic::MClasses_PatientSelected,
@@ -441,8 +447,10 @@ bool frmOstrevanic::startUp()
     m_logo->setPixmap(logo);
     m_logo->setFixedSize(logo.isNull() ? QSize(0, 0) : logo.size());
 
+    m_startStep = QStringLiteral("The hospital record could not be read");
     if (!readHospitalRecord())
-        return false;
+        return StartEnd::Refused;
+    m_startStep.clear();
 
     suite::CodeSearch &codes = suite::codeSearch();
     codes.MTS_Server = QString();
@@ -464,20 +472,14 @@ bool frmOstrevanic::startUp()
         m_seafarer->setChecked(platform::Settings::seafarer(classes.SeaFarer));
     }
     bindFormSlots(m_seafarer->isChecked());
-    return true;
+    return StartEnd::Shown;
 }
 
 bool frmOstrevanic::readHospitalRecord()
 {
-    platform::Recordset rs;
-    try {
-        platform::Database &db = suite::currentUser().SQLConnection();
-        rs = db.query(QStringLiteral("SELECT h.*, %1 AS CurDate FROM Patient_Data.tbHospitalInfo h").arg(db.dialect().nowExpr()));
-    } catch (const platform::DbError &e) {
-        platform::msgBox(QStringLiteral("The hospital record could not be read:\n%1").arg(e.message()), platform::MsgButtons::OK,
-                         platform::MsgIcon::Critical);
-        return false;
-    }
+    platform::Database &db = suite::currentUser().SQLConnection();
+    platform::Recordset rs =
+        db.query(QStringLiteral("SELECT h.*, %1 AS CurDate FROM Patient_Data.tbHospitalInfo h").arg(db.dialect().nowExpr()));
     if (rs.isEmpty()) {
         platform::msgBox(QStringLiteral("The hospital record (Patient_Data.tbHospitalInfo) is empty.\n"
                                         "Enter the hospital's name and address there, then start the program again."),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StartUp.h"
 #include "platform/ui/Forms.h"
 
 class QAction;
@@ -27,10 +28,16 @@ public:
     ~frmOstrevanic() override;
 
     // Form_Load: login, hospital record, code search, status bar, show,
-    // caption, "SeaFarer" switch, form slots. False when the program must end
-    // (the login gave up, or the hospital record is missing); then nothing
-    // has been shown.
-    bool startUp();
+    // caption, "SeaFarer" switch, form slots. Shown, or how the program must
+    // end (the login given up, the hospital record missing, the login's
+    // check that could not reach the database); then nothing has been
+    // shown. A failure of the database at any other step is thrown (a
+    // DbError), startStep() naming the step it met.
+    StartEnd startUp();
+    // What the step of the start under way could not do, as its refusal
+    // begins ("The hospital record could not be read"); empty once the
+    // steps that use the database are done.
+    QString startStep() const { return m_startStep; }
 
     // Shows the company request search without setting a task mode.
     void ShowCompanySearch();
@@ -67,6 +74,8 @@ private:
     void addHiddenTaskItems(QMenu *menu, std::initializer_list<NamedItem> items);
     void addReportItem(QMenu *menu, const char *name, const QString &caption, const QString &dialog, const QString &type);
 
+    // False, said in a box, when the record is missing; a failure of the
+    // database is thrown.
     bool readHospitalRecord();
     void MClasses_PatientSelected();
     void cmdPE_Click();
@@ -74,6 +83,7 @@ private:
     template <class Handler>
     void guarded(Handler handler);
 
+    QString m_startStep;
     QAction *m_seafarer = nullptr;
     QGroupBox *m_fraPat = nullptr;
     QLabel *m_logo = nullptr;

@@ -206,11 +206,16 @@ void RegistrationEntry::build(const QString &caption)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { unload(); });
     connect(cmdExaminer, &QPushButton::clicked, this, [this] { pickExaminer(); });
     connect(cmdSearchAccount, &QPushButton::clicked, this, [this] { pickAccount(); });
-    connect(txtExaminer, &QLineEdit::textChanged, this, [this](const QString &name) { cmdSave->setEnabled(!name.isEmpty()); });
+    connect(txtExaminer, &QLineEdit::textChanged, this, [this] { offerSave(); });
     setLeavingCheck(txtControlNo, [this] {
         guarded([this] { refuseDuplicateControlNumber(); });
         return true;  // the box is emptied and the focus brought back, the move itself goes on
     });
+}
+
+void RegistrationEntry::offerSave()
+{
+    cmdSave->setEnabled(!txtExaminer->text().isEmpty() && saveMayBeOffered());
 }
 
 void RegistrationEntry::onLoad()
@@ -299,6 +304,16 @@ bool RegistrationEntry::refuseDuplicateControlNumber()
     for (int r = 0; r < holders.recordCount(); ++r) {
         if (holders.textAt(r, QStringLiteral("HospNum")).trimmed() == hospNum)
             continue;
+        if (isOwnProposal(*control)) {
+            // Nobody held it when it was proposed: another desk's window
+            // proposed it too and saved first. The clerk chose nothing.
+            proposeControlNumber();
+            msgBox(QStringLiteral("Control No. %1 was taken meanwhile by another registration; the next one, %2, is "
+                                  "proposed in its place.")
+                       .arg(*control, controlNumber()),
+                   MsgButtons::OK, MsgIcon::Information, kMessage);
+            return false;
+        }
         msgBox(QStringLiteral("You have entered a duplicate Control No.") + QLatin1Char('\n') + QLatin1Char('(')
                    + holders.textAt(r, QStringLiteral("LastName")) + QStringLiteral(", ")
                    + holders.textAt(r, QStringLiteral("FirstName")) + QLatin1Char(')'),
@@ -308,6 +323,23 @@ bool RegistrationEntry::refuseDuplicateControlNumber()
         return true;
     }
     return false;
+}
+
+void RegistrationEntry::proposeControlNumber()
+{
+    txtControlNo->setText(serverProposal());
+    m_proposal = controlNumber();
+}
+
+QString RegistrationEntry::serverProposal()
+{
+    const platform::Recordset rs = db().call(QStringLiteral("Vestrel.dbo.fn_GetLastControlNum"));
+    return rs.isEmpty() ? QStringLiteral("00001") : rs.text(QStringLiteral("CtrlNum"));
+}
+
+bool RegistrationEntry::isOwnProposal(const QString &control) const
+{
+    return !m_proposal.isEmpty() && control == m_proposal;
 }
 
 QString RegistrationEntry::controlNumber() const

@@ -57,6 +57,12 @@ protected:
     void reject() override { unload(); }
     // The window's own part of its first activation, after the walk-in's account is unlocked.
     virtual void firstActivation() = 0;
+    // False while the window has something standing that no save may take
+    // (the package registration: a package code refused at its entry).
+    virtual bool saveMayBeOffered() const { return true; }
+    // cmdSave is enabled exactly while an examiner's name stands and the
+    // window has nothing standing that no save may take.
+    void offerSave();
 
     // Refuses a blank control number or examiner with the save's messages,
     // the focus put in the box; true when refused.
@@ -69,7 +75,16 @@ protected:
     // it: shows the duplicate message, empties the box and returns true. A
     // text that cannot be a control number (platform/ControlNumber.h) is
     // refused the same way, in its own words, before the server is asked.
+    // The window's own proposal, taken meanwhile by another registration,
+    // is not refused: the next one is proposed in its place, and said.
     bool refuseDuplicateControlNumber();
+    // Puts the server's proposal for the next control number in the box
+    // ("00001" when it has none) and keeps it as the window's proposal.
+    void proposeControlNumber();
+    // The server's proposal for the next control number, "00001" without one.
+    QString serverProposal();
+    // True when `control` (as it reads) is the number the window proposed.
+    bool isOwnProposal(const QString &control) const;
     // The control number as it reads, what the checks and the saves send.
     QString controlNumber() const;
     // Asks whether to print the slip and shows it on Yes; the window then closes.
@@ -84,6 +99,7 @@ private:
 
     QWidget *m_identity = nullptr;
     bool m_firstActivation = false;
+    QString m_proposal;  // the control number proposed, as it reads; empty when none was
 };
 
 }  // namespace packages

@@ -112,6 +112,13 @@ frmPERegister::frmPERegister() : RegistrationEntry(QStringLiteral("frmPERegister
     connect(cmdSearch, &QPushButton::clicked, this, [this] { guarded([this] { pickPackage(); }); });
     // Enter picks the package and then moves on as everywhere.
     connect(txtPackageCode, &QLineEdit::returnPressed, this, [this] { guarded([this] { pickPackage(); }); });
+    // A code typed over a refused one is the save's to look up.
+    connect(txtPackageCode, &QLineEdit::textEdited, this, [this] {
+        if (m_codeRefused) {
+            m_codeRefused = false;
+            offerSave();
+        }
+    });
     connect(cmdOther, &QPushButton::clicked, this, [this] { guarded([this] { otherRequest(); }); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
     connect(editor, &ChargeLineEditor::linesChanged, this, [this] { showTotal(); });
@@ -125,7 +132,7 @@ void frmPERegister::onLoad()
 
 void frmPERegister::firstActivation()
 {
-    txtControlNo->setText(GetLastControlNumber());
+    proposeControlNumber();
     if (isWalkIn()) {
         platform::fields::setLocked(txtCode, false);
         cmdSearchAccount->show();
@@ -138,8 +145,7 @@ void frmPERegister::firstActivation()
 
 QString frmPERegister::GetLastControlNumber()
 {
-    const platform::Recordset rs = db().call(QStringLiteral("Vestrel.dbo.fn_GetLastControlNum"));
-    return rs.isEmpty() ? QStringLiteral("00001") : rs.text(QStringLiteral("CtrlNum"));
+    return serverProposal();
 }
 
 void frmPERegister::Fill_Packages(const QString &idNum)
@@ -176,11 +182,19 @@ app::PackagePick::Result frmPERegister::pickPackage(const QString &after)
 {
     const app::PackagePick pick =
         app::pickPackage(txtPackageCode->text(), optSex[1]->isChecked() ? QStringLiteral("F") : QStringLiteral("M"));
-    if (pick.result == app::PackagePick::Refused)
+    if (pick.result == app::PackagePick::Refused) {
+        // The package shown before stands beside a code that is not its
+        // own: it goes, and Save waits for a code the examinee may take.
+        showNoPackage();
+        m_codeRefused = true;
+        offerSave();
         msgBox(pick.refusal + QStringLiteral(" Pick one from the list of packages.") + after, MsgButtons::OK,
                MsgIcon::Exclamation, kMessage);
+    }
     if (pick.result != app::PackagePick::Picked)
         return pick.result;
+    m_codeRefused = false;
+    offerSave();
     txtPackageCode->setText(pick.code);
     txtPackageName->setText(pick.description);
     Load_PackageDetails(pick.code);
@@ -189,6 +203,17 @@ app::PackagePick::Result frmPERegister::pickPackage(const QString &after)
     m_packagePrice = Sum_AmountsDetails();
     showTotal();
     return pick.result;
+}
+
+void frmPERegister::showNoPackage()
+{
+    txtPackageName->clear();
+    txtEntry->hide();
+    grdDetails->clearData();
+    grdDetails->setRows(2);
+    m_shownPackage.clear();
+    m_packagePrice.clear();
+    showTotal();
 }
 
 bool frmPERegister::refusePackageNotShown()
@@ -331,11 +356,17 @@ bool frmPERegister::Save_Charges()
     const QString controlNum = controlNumber();
     const QString doctorId = txtDoctorID->text().trimmed();
     const QString account = txtCode->text().trimmed();
+    // The window's own proposal is checked by the request's save, under
+    // the lock every save of a control number takes: taken meanwhile by
+    // another desk's window, which was offered the same, the next one is
+    // stored in its place. A number the clerk typed is refused when taken.
+    const bool proposal = isOwnProposal(controlNum);
     // Every message of the save waits until its transaction is over, so no
     // workstation waits for the counters while the clerk reads it.
     m_refusal.clear();
+    m_renumbered.clear();
     try {
-        if (refuseDuplicateControlNumber())
+        if (!proposal && refuseDuplicateControlNumber())
             return false;
         {
             platform::Transaction transaction(db());
@@ -348,10 +379,19 @@ bool frmPERegister::Save_Charges()
                                                     packageCode))
                     break;
             if (m_refusal.isEmpty()) {
-                db().call(QStringLiteral("VESTREL..spVes_SaveRequest_New"),
-                          {hospNum, idNum, controlNum, txtSname->text().trimmed(), txtFname->text().trimmed(),
-                           txtMname->text().trimmed(), account, doctorId, caseTypeLetter(), QString(), packageCode, RefNum});
+                const platform::Recordset stored = db().call(
+                    QStringLiteral("VESTREL..spVes_SaveRequest_New"),
+                    {hospNum, idNum, controlNum, txtSname->text().trimmed(), txtFname->text().trimmed(),
+                     txtMname->text().trimmed(), account, doctorId, caseTypeLetter(), QString(), packageCode, RefNum,
+                     proposal ? QStringLiteral("1") : QString()});
                 transaction.commit();
+                const QString storedNum = stored.isEmpty() ? controlNum : stored.text(QStringLiteral("ControlNum"));
+                if (storedNum != controlNum) {
+                    txtControlNo->setText(storedNum);
+                    m_renumbered = QStringLiteral("Control No. %1 was taken meanwhile by another registration; this "
+                                                  "registration was saved under Control No. %2.")
+                                       .arg(controlNum, storedNum);
+                }
                 return true;
             }
         }
@@ -363,7 +403,7 @@ bool frmPERegister::Save_Charges()
         // own words alone: asking the server again would only meet it, or
         // the server still away, once more. One message either way.
         bool duplicate = false;
-        if (!platform::linkDown(e)) {
+        if (!platform::linkDown(e) && !proposal) {
             try {
                 duplicate = refuseDuplicateControlNumber();
             } catch (const std::exception &) {
@@ -379,8 +419,11 @@ bool frmPERegister::Save_Charges()
 
 void frmPERegister::save()
 {
-    if (Save_Charges())
-        offerChargeSlip(RefNum);
+    if (!Save_Charges())
+        return;
+    if (!m_renumbered.isEmpty())
+        msgBox(m_renumbered, MsgButtons::OK, MsgIcon::Information, kMessage);
+    offerChargeSlip(RefNum);
 }
 
 }  // namespace packages

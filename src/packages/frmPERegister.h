@@ -45,6 +45,8 @@ public:
     // The package grid enters lines without the previous-line rule.
     bool Valid_PreviewsRow() const { return false; }
     // The server's proposal for the next control number, "00001" without one.
+    // The first activation proposes it; the save stores the next one when
+    // another registration took it meanwhile (RegistrationEntry).
     QString GetLastControlNumber();
 
     // The numbers of the last save attempt (RefNum is the charge slip's).
@@ -59,6 +61,7 @@ public:
 protected:
     void onLoad() override;
     void firstActivation() override;
+    bool saveMayBeOffered() const override { return !m_codeRefused; }
 
 private:
     // A grid row the save posts: one with a description.
@@ -69,8 +72,11 @@ private:
     QList<Line> postedLines() const;
     void showTotal();
     // The package pick (app::pickPackage); a picked package's lines are
-    // loaded, a refused code is said with `after` behind what to do.
+    // loaded, a refused code is said with `after` behind what to do and
+    // takes away the package shown before it (showNoPackage).
     app::PackagePick::Result pickPackage(const QString &after = QString());
+    // No package: its name, lines, total and price cleared.
+    void showNoPackage();
     // A code that is not the package whose lines are shown is looked up
     // first (as Enter does) and the save stops so the clerk sees its lines;
     // a code of no package the examinee may take, or a package without a
@@ -81,7 +87,9 @@ private:
 
     QString m_packagePrice;  // Sum_AmountsDetails() of the package picked
     QString m_shownPackage;  // the package whose lines the grid holds
+    bool m_codeRefused = false;  // the code box holds a code the pick refused; Save is not offered
     QString m_refusal;       // a refused line's message, shown after the rollback
+    QString m_renumbered;    // the save stored another control number than proposed: said after the commit
 };
 
 }  // namespace packages

@@ -851,8 +851,12 @@ bool frmRegistration::packageLookup()
             m_packageLooked = pick.code;
             return true;
         }
-        if (pick.result == app::PackagePick::Refused)
+        if (pick.result == app::PackagePick::Refused) {
+            // The package named before is not this code's: it goes.
+            txtPackageName->clear();
+            m_packageLooked.clear();
             msgBox(pick.refusal + kChoosePackage, MsgButtons::OK, MsgIcon::None, kNotification);
+        }
     } catch (const std::exception &e) {
         msgBox(errorText(e), MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Error"));
     }

@@ -41,7 +41,8 @@ public:
 
     // Binds the library to the login's open connection; forgets the last patient.
     void InitWithDB();
-    // Reads the logged-in user's settings (the "SeaFarer" default).
+    // Reads the logged-in user's settings (the "SeaFarer" default); throws the
+    // DbError of a database it cannot read (the start says it in its words).
     void LoadUserSettings();
     // The patient search over the master patient file and its visits; a
     // choice sets MyclsPatient and raises PatientSelected.

@@ -25,24 +25,21 @@ void CurrentUser::ShowMain()
         return;
     if (!platform::hasCurrentDatabase())
         return;
+    m_loginUnchecked = false;
     platform::Database &db = SQLConnection();
-    bool anyUser = false;
-    try {
-        anyUser = users::hasUsers(db);
-    } catch (const platform::DbError &e) {
-        platform::msgBox(QStringLiteral("The users could not be read:\n%1").arg(e.message()), platform::MsgButtons::OK,
-                         platform::MsgIcon::Critical, QStringLiteral("Login"));
-        return;
-    }
-    if (!anyUser) {
+    if (!users::hasUsers(db)) {
         frmFirstUser first(db, PasswordDeptCode);
         if (first.showModal() == QDialog::Accepted)
             setLoggedIn(first.user().employeeCode, first.user().displayName());
+        else
+            m_loginUnchecked = first.lastTryUnchecked();
         return;
     }
     frmLogin login(db, PasswordDeptCode);
     if (login.showModal() == QDialog::Accepted)
         setLoggedIn(login.user().employeeCode, login.user().displayName());
+    else
+        m_loginUnchecked = login.lastTryUnchecked();
 }
 
 platform::Database &CurrentUser::SQLConnection() const
@@ -88,6 +85,7 @@ void CurrentUser::setLoggedIn(const QString &employeeCode, const QString &employ
 void CurrentUser::clear()
 {
     m_connected = false;
+    m_loginUnchecked = false;
     m_employeeCode.clear();
     m_employeeName.clear();
     if (platform::hasCurrentDatabase())

@@ -27,9 +27,13 @@ public:
 
     // The login dialog; returns when the user is logged in or has given up.
     // On a database without users it offers to create the first user.
-    // Returns at once when a user is logged in already.
+    // Returns at once when a user is logged in already. Throws the DbError
+    // of a database whose users cannot be read.
     void ShowMain();
     bool Connected() const { return m_connected; }
+    // The login ended without a user after its last try met a failure of
+    // the database (said in the login's box): not given up, but refused.
+    bool LoginUnchecked() const { return m_loginUnchecked; }
 
     platform::Database &SQLConnection() const;
     QString employeeCode() const { return m_employeeCode; }
@@ -54,6 +58,7 @@ public:
 
 private:
     bool m_connected = false;
+    bool m_loginUnchecked = false;
     QString m_employeeCode;
     QString m_employeeName;
     QString m_exePath;

@@ -78,9 +78,11 @@ void frmLogin::tryLogin()
         return;
     }
     users::LoginResult result = users::LoginResult::Refused;
+    m_unchecked = false;
     try {
         result = users::checkLogin(m_db, m_code->text(), m_password->text(), m_department, &m_user);
     } catch (const std::exception &e) {
+        m_unchecked = true;
         m_password->clear();
         platform::msgBox(QStringLiteral("The login could not be checked:\n%1").arg(QString::fromStdString(e.what())),
                          platform::MsgButtons::OK, platform::MsgIcon::Critical, kLoginTitle);
@@ -139,21 +141,41 @@ void frmFirstUser::create()
 {
     auto field = [this](const char *name) { return findChild<QLineEdit *>(QString::fromLatin1(name)); };
     users::NewUser user{field("txtEmployeeCode")->text(), field("txtLastName")->text(), field("txtFirstName")->text(), {}};
+    const QString title = QStringLiteral("First User");
+    m_unchecked = false;
     try {
         users::createUser(m_db, user, field("txtPassword")->text(), field("txtConfirm")->text(), m_department);
-        users::loadUser(m_db, user.employeeCode, &m_user);
     } catch (const users::UserError &e) {
         field("txtPassword")->clear();
         field("txtConfirm")->clear();
-        platform::msgBox(e.text(), platform::MsgButtons::OK, platform::MsgIcon::Exclamation, QStringLiteral("First User"));
+        platform::msgBox(e.text(), platform::MsgButtons::OK, platform::MsgIcon::Exclamation, title);
         return;
     } catch (const std::exception &e) {
+        m_unchecked = true;
         platform::msgBox(QStringLiteral("The user could not be saved:\n%1").arg(QString::fromStdString(e.what())),
-                         platform::MsgButtons::OK, platform::MsgIcon::Critical, QStringLiteral("First User"));
+                         platform::MsgButtons::OK, platform::MsgIcon::Critical, title);
         return;
     }
     field("txtPassword")->clear();
     field("txtConfirm")->clear();
+    // Created: another try would find the code taken, so the dialog ends
+    // here when the user cannot be read back.
+    try {
+        users::loadUser(m_db, user.employeeCode, &m_user);
+    } catch (const std::exception &e) {
+        m_unchecked = true;
+        // The layer's words for a lost link say that nothing was stored: of
+        // the read, not of the user.
+        const QString why = platform::linkDown(e)
+                                ? QStringLiteral("the database server could not be reached to read it back (it may be "
+                                                 "stopped or restarting, or the network is down).")
+                                : QStringLiteral("it could not be read back:\n%1").arg(QString::fromStdString(e.what()));
+        platform::msgBox(QStringLiteral("The user %1 was created, but %2\nStart the program again and log in as %1.")
+                             .arg(user.employeeCode.trimmed().toUpper(), why),
+                         platform::MsgButtons::OK, platform::MsgIcon::Critical, title);
+        reject();
+        return;
+    }
     accept();
 }
 

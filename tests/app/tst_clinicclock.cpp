@@ -3,9 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QtEndian>
 #include <ctime>
 
 #include "app/Globals.h"
@@ -49,6 +51,14 @@ private:
     QByteArray m_old;
 };
 
+// What a report holds, without the minute it was printed in: two reports
+// printed either side of a minute hold the same lines.
+QString withoutPrintTime(QString text)
+{
+    static const QRegularExpression printed(QStringLiteral("Printed \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d [AP]M"));
+    return text.replace(printed, QStringLiteral("Printed (time)"));
+}
+
 QString wallClock(const QDateTime &t)
 {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -69,9 +79,12 @@ QString sessionWallClock(platform::Database &db, const QDateTime &instant)
     return db.scalar(QStringLiteral("SELECT datetime(?, 'unixepoch', 'localtime')"), {instant.toSecsSinceEpoch()}).toString();
 }
 
-// A winter and a summer instant of either hemisphere.
+// A winter and a summer instant of either hemisphere, and one of a year
+// whose seasons were not today's (Santiago kept its summer time all
+// through 2015).
 const QDateTime kSeasons[] = {QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC),
-                              QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC)};
+                              QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC),
+                              QDateTime(QDate(2015, 7, 15), QTime(12, 0), Qt::UTC)};
 
 // The client's clock, the session's and the session's stamp of now read as
 // `zone` does, in either season.
@@ -214,6 +227,8 @@ TEST_P(ClinicClock, AZoneIsTakenAsTheZoneDatabaseNamesItOrRefusedNamingTheOneToW
         {QStringLiteral("UTC"), "UTC", {}},
         {QStringLiteral("UTC+08:00"), {}, offsetAdvice},
         {QStringLiteral("+08:00"), {}, offsetAdvice},
+        {QStringLiteral("UTC+8"), {}, offsetAdvice},  // Qt takes it as a zone 8 hours east
+        {QStringLiteral("UTC-05"), {}, {QStringLiteral("Etc/GMT+5 for a fixed UTC-05:00")}},
         {QStringLiteral("GMT-5"), {}, {QStringLiteral("Etc/GMT+5 for a fixed UTC-05:00")}},
         {QStringLiteral("UTC+05:45"), {}, {QStringLiteral("Region/City"), QStringLiteral("no fixed zone for UTC+05:45")}},
         {QStringLiteral("right/Asia/Manila"), {}, {QStringLiteral("counts leap seconds")}},
@@ -293,7 +308,7 @@ TEST(ClinicClock, ADayWhoseMidnightDoesNotExistIsReportedFromItsFirstMoment)
                 EXPECT_TRUE(text.contains(QStringLiteral("\n%1-LAST\t").arg(own))) << shown;
                 EXPECT_FALSE(text.contains(others + QLatin1Char('-'))) << shown;
                 EXPECT_FALSE(text.contains(QLatin1String("NEXT-FIRST"))) << shown;
-                texts += text;
+                texts += withoutPrintTime(text);
             }
             reportsOfEngines << texts;
         }
@@ -302,12 +317,66 @@ TEST(ClinicClock, ADayWhoseMidnightDoesNotExistIsReportedFromItsFirstMoment)
     }
 }
 
-// A workstation whose zone the server does not know by name (a zone file
-// of its own, here Santiago's, whose seasons are the north's reversed)
-// gives the session the zone's rule: the session reads dates of both
-// seasons as the workstation does. A zone file without a rule is refused in
-// words naming the setting that mends it.
-TEST_P(ClinicClock, AWorkstationZoneTheServerDoesNotKnowIsGivenWithItsSeasons)
+// A zone file of one offset and no history, as a site may make for its
+// clinic: the header and data block of the format's first version, the
+// same with 64-bit times, then the rule.
+QByteArray fixedZoneFile(qint32 east, const QByteArray &abbreviation, const QByteArray &rule)
+{
+    auto bigEndian = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    QByteArray header = QByteArray("TZif2") + QByteArray(15, '\0');
+    for (const quint32 n : {0u, 0u, 0u, 0u, 1u, quint32(abbreviation.size() + 1)})  // one type, its abbreviation
+        header += bigEndian(n);
+    const QByteArray block = bigEndian(quint32(east)) + QByteArray(2, '\0') + abbreviation + '\0';
+    return header + block + header + block + '\n' + rule + '\n';
+}
+
+// A workstation whose zone the server does not know by name, a zone file of
+// its own of one offset and no history, gives the session the zone's rule,
+// which the server reads the POSIX way (its sign reversed: "PST-8" is 8
+// hours east of UTC): the session reads dates of every season and year as
+// the workstation does.
+TEST_P(ClinicClock, AWorkstationZoneOfOneOffsetTheServerDoesNotKnowIsGivenAsItsRule)
+{
+    if (GetParam() != DbConfig::Backend::Postgres)
+        GTEST_SKIP() << "the server's session";
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Clinic"))));
+    struct Case {
+        const char *file, *zone;
+        qint32 east;
+        QByteArray abbreviation, rule;
+    };
+    const Case cases[] = {
+        {"Clinic/Manila", "Asia/Manila", 8 * 3600, "PST", "PST-8"},
+        {"Clinic/Kathmandu", "Asia/Kathmandu", 5 * 3600 + 45 * 60, "+0545", "<+0545>-5:45"},
+        {"Clinic/Lima", "America/Lima", -5 * 3600, "-05", "<-05>5"},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.file;
+        const QString path = folder.filePath(QString::fromLatin1(c.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fixedZoneFile(c.east, c.abbreviation, c.rule));
+        file.close();
+        const ProcessZone zone(":" + QFile::encodeName(path));
+        TestDatabase t(GetParam());
+        EXPECT_EQ(t.db().scalar(QStringLiteral("SELECT current_setting('TimeZone')")).toString(), QString::fromLatin1(c.rule)) << what;
+        expectClinicClock(t.db(), QTimeZone(c.zone), what);
+    }
+}
+
+// A workstation zone the server does not know by name whose file has a
+// history (here Santiago's, copied) is refused: sent as its rule, the
+// server would read past years by today's seasons (15 July 2015 an hour
+// off, a visit of that day saved again an hour earlier each time). The
+// refusal names the setting that mends it, and that setting, the same
+// zone by name, reads 2015 as the workstation does. A zone file without
+// a rule is refused alike.
+TEST_P(ClinicClock, AWorkstationZoneWithAHistoryTheServerDoesNotKnowIsRefusedNamingTheSetting)
 {
     if (GetParam() != DbConfig::Backend::Postgres)
         GTEST_SKIP() << "the server's session";
@@ -315,23 +384,32 @@ TEST_P(ClinicClock, AWorkstationZoneTheServerDoesNotKnowIsGivenWithItsSeasons)
     ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("Clinic"))));
     const QString ownZone = folder.filePath(QStringLiteral("Clinic/Santiago"));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/zoneinfo/America/Santiago"), ownZone));
-    const ProcessZone zone(":" + QFile::encodeName(ownZone));
-    TestDatabase t(GetParam());
-    EXPECT_NE(t.db().scalar(QStringLiteral("SELECT current_setting('TimeZone')")).toString(), ownZone);
-    expectClinicClock(t.db(), QTimeZone("America/Santiago"), "a zone file of the workstation's own");
-
     const QString noRule = folder.filePath(QStringLiteral("Clinic/Nowhere"));
     QFile empty(noRule);
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    const ProcessZone nowhere(":" + QFile::encodeName(noRule));
-    try {
-        platform::Database::open(t.config(), {});
-        ADD_FAILURE() << "a zone the server could not be given was taken";
-    } catch (const platform::DbError &e) {
-        EXPECT_THAT(e.message().toStdString(), HasSubstr("does not know the workstation's time zone"));
-        EXPECT_THAT(e.message().toStdString(), HasSubstr("OSTREVANIC_DB_TIMEZONE or --db-timezone"));
+    TestDatabase t(GetParam());
+    for (const QString &file : {ownZone, noRule}) {
+        const std::string what = file.toStdString();
+        const ProcessZone zone(":" + QFile::encodeName(file));
+        try {
+            platform::Database::open(t.config(), {});
+            ADD_FAILURE() << what << ": a zone the server could not be given was taken";
+        } catch (const platform::DbError &e) {
+            const std::string message = e.message().toStdString();
+            EXPECT_THAT(message, HasSubstr("does not know the workstation's time zone")) << what;
+            EXPECT_THAT(message, HasSubstr("in the setting timezone (the [database] group of the settings file, "
+                                           "OSTREVANIC_DB_TIMEZONE or --db-timezone)")) << what;
+            if (file == ownZone) {
+                EXPECT_THAT(message, HasSubstr("read every past year by today's rule")) << message;
+            }
+        }
     }
+    const ProcessZone zone(":" + QFile::encodeName(ownZone));
+    DbConfig config = t.config();
+    config.timeZone = QStringLiteral("America/Santiago");
+    const auto db = platform::Database::open(config, {});
+    expectClinicClock(*db, QTimeZone("America/Santiago"), "the setting America/Santiago");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ClinicClock, testing::ValuesIn(testBackends()), backendName);

@@ -252,8 +252,17 @@ TEST(Keyboard, TabReachesEveryControlOfEveryPage)
         RefusingClerk clerk;
         QSet<const QObject *> reached;
         QWidget *at = QApplication::focusWidget();
+        // Tab goes round the window for ever: the walk ends once it has
+        // reached every control, or, where it never reaches one, after
+        // going three times round the largest window.
+        int found = 0;
         for (int steps = 0; at && form->isAncestorOf(at) && steps < 3 * 400; ++steps) {
-            reached.insert(stopOf(at));
+            const QObject *stop = stopOf(at);
+            if (inputs.contains(stop) && !reached.contains(stop))
+                ++found;
+            reached.insert(stop);
+            if (found == inputs.size())
+                break;
             QTest::keyClick(at, Qt::Key_Tab);
             QApplication::processEvents();
             QWidget *now = QApplication::focusWidget();

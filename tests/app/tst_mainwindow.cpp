@@ -232,7 +232,9 @@ TEST_F(MainWindowTest, FailedOrCancelledLoginEndsWithNoWindowShown)
         suite::currentUser().clear();
         ScriptedMessages script;
         c.script(script);
-        EXPECT_EQ(app::startUp(), nullptr);
+        const app::Started started = app::start();
+        EXPECT_EQ(started.window, nullptr);
+        EXPECT_EQ(started.end, app::StartEnd::GivenUp) << "the program ends with status 0";
         EXPECT_EQ(Forms::instance().existing(QStringLiteral("frmOstrevanic")), nullptr);
         EXPECT_FALSE(anyWindowShown());
         EXPECT_FALSE(platform::Settings::hasSeafarer());
@@ -246,7 +248,9 @@ TEST_F(MainWindowTest, EmptyHospitalTableGivesAClearMessageAndNoWindow)
     ScriptedMessages script;
     script.expect(QStringLiteral("The hospital record (Patient_Data.tbHospitalInfo) is empty.\n"
                                  "Enter the hospital's name and address there, then start the program again."));
-    EXPECT_EQ(app::startUp(), nullptr);
+    const app::Started started = app::start();
+    EXPECT_EQ(started.window, nullptr);
+    EXPECT_EQ(started.end, app::StartEnd::Refused) << "the program ends with status 1";
     EXPECT_FALSE(anyWindowShown());
 }
 

@@ -394,6 +394,92 @@ TEST_P(ChargesAgreeTest, TwoWorkstationsRegisteringOneAdmissionKeepOneRegistrati
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE IDNum = '500040B'")).toInt(), 0);
 }
 
+// Two desks open Post Package at the same moment and are offered the same
+// control number, which nobody holds. The other desk saves first; this
+// desk's save then stores the next number, not refusing its own proposal
+// as a duplicate, and says so with the box showing the number stored; or,
+// leaving the box first, it is given the next one there. Each examinee is
+// stored once, under a number of its own.
+TEST_P(ChargesAgreeTest, TwoDesksOfferedOneControlNumberBothRegisterUnderNumbersOfTheirOwn)
+{
+    const QString kProposal = QStringLiteral("Vestrel.dbo.fn_GetLastControlNum");
+    std::unique_ptr<Database> other = t.openAnother();
+    other->setSessionUser(QStringLiteral("EMP02"));
+    const struct {
+        const char *name;
+        bool leaveTheBoxFirst;
+        QString here, there;  // the two admissions
+    } cases[] = {
+        {"saved at once", false, QStringLiteral("500040B"), QStringLiteral("500044B")},
+        {"the box left first", true, QStringLiteral("500045B"), QStringLiteral("500046B")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.here != QLatin1String("500040B"))  // the fixture's
+            addVisit(c.here, QStringLiteral("100001"), QStringLiteral("D002"), QStringLiteral("PKG-ANN"));
+        addVisit(c.there, QStringLiteral("100004"), QStringLiteral("D001"), QStringLiteral("PKG-US"));
+        QString offeredHere, offeredThere, next, shownAfter;
+        openRegister(row(c.here), [&](frmPERegister *here) {
+            offeredHere = here->txtControlNo->text();
+            // The other desk's window, opened as the search opens it.
+            setCurrentDatabase(other.get());
+            auto *there = qobject_cast<frmPERegister *>(Forms::instance().create(QStringLiteral("frmPERegister")));
+            ASSERT_NE(there, nullptr);
+            const QStringList values{QStringLiteral("REYES"), QStringLiteral("ANA"), QString(), QStringLiteral("X-1"),
+                                     QStringLiteral("100004"), QStringLiteral("AR-1001"), QStringLiteral("BLUEWAVE SHIPPING"),
+                                     c.there};
+            QLineEdit *const boxes[] = {there->txtSname, there->txtFname, there->txtMname, there->txtControlNo,
+                                        there->txtHospNo, there->txtCode, there->txtCompany, there->txtAdmNo};
+            for (int i = 0; i < values.size(); ++i)
+                boxes[i]->setText(values.at(i));
+            script.onModal(QStringLiteral("frmPERegister"), [&](QDialog *) {
+                offeredThere = there->txtControlNo->text();
+                script.expect(kSaved, QStringLiteral("Message"), MsgResult::No);
+                there->cmdSave->click();
+                EXPECT_FALSE(there->isVisible());
+            });
+            there->showModal();
+            setCurrentDatabase(&db());
+            ASSERT_EQ(offeredThere, offeredHere);
+            next = db().call(kProposal).text(QStringLiteral("CtrlNum"));
+            ASSERT_NE(next, offeredHere);
+
+            if (c.leaveTheBoxFirst) {
+                script.expect(QStringLiteral("Control No. %1 was taken meanwhile by another registration; the next one, "
+                                             "%2, is proposed in its place.")
+                                  .arg(offeredHere, next),
+                              QStringLiteral("Message"), MsgResult::OK);
+                here->txtControlNo->setFocus();
+                QTest::keyClick(here->txtControlNo, Qt::Key_Tab);
+                EXPECT_TRUE(script.done());
+                EXPECT_EQ(here->txtControlNo->text(), next);
+            } else {
+                script.expect(QStringLiteral("Control No. %1 was taken meanwhile by another registration; this "
+                                             "registration was saved under Control No. %2.")
+                                  .arg(offeredHere, next),
+                              QStringLiteral("Message"), MsgResult::OK);
+            }
+            script.expect(kSaved, QStringLiteral("Message"), MsgResult::No);
+            here->cmdSave->click();
+            shownAfter = here->txtControlNo->text();
+            EXPECT_FALSE(here->isVisible());
+        });
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(shownAfter, next);
+        const auto controlOf = [this](const QString &idNum) {
+            const Recordset rs =
+                db().query(QStringLiteral("SELECT ControlNum FROM Vestrel.tbVestrelRequest WHERE IDNum = ?"), {idNum});
+            QStringList numbers;
+            for (int r = 0; r < rs.recordCount(); ++r)
+                numbers << rs.textAt(r, QStringLiteral("ControlNum"));
+            return numbers;
+        };
+        EXPECT_EQ(controlOf(c.there), QStringList{offeredHere});
+        EXPECT_EQ(controlOf(c.here), QStringList{next});
+        EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Vestrel.tbVestrelCharges WHERE IDNum = ?"), {c.here}).toInt(), 0);
+    }
+}
+
 // A registration holding its request number while additional charges are
 // posted at another workstation: both saves draw the request number first,
 // so the second waits for the first and neither is refused (in the opposite

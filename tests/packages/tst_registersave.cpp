@@ -54,8 +54,9 @@ TEST_F(RegisterSaveTest, EveryLineAndTheRequestCarryTheirValuesInOneTransaction)
     EXPECT_EQ(spy.calls().at(1).args,
               (QStringList{"100001", "500040B", req, "XR01", "1500.5", "D002", "CLK", ref, "AR-1001", "XR", "PKG-ANN"}));
     EXPECT_EQ(spy.calls().at(2).procedure, kRequest);
+    // The window's own proposal, marked so: taken meanwhile, the next one is stored.
     EXPECT_EQ(spy.calls().at(2).args, (QStringList{"100001", "500040B", "C-26009", "DELA CRUZ", "JUAN", "SANTOS", "AR-1001",
-                                                   "D002", "O", "", "PKG-ANN", ref}));
+                                                   "D002", "O", "", "PKG-ANN", ref, "1"}));
 
     const Recordset stored = db().query(QStringLiteral("SELECT ItemID, Amount, UserID, RefNum, RequestNum FROM Vestrel.tbVestrelCharges "
                                                        "WHERE IDNum = '500040B' ORDER BY ItemID"));

@@ -140,8 +140,8 @@ TEST_P(SaveWordsTest, PostChargesSaysABrokenLinkInItsWordsAndTheSaveMadeAgainIsS
 }
 
 // Post Package: a code the examinee may not take is refused saying why,
-// whether Enter looks it up or the save finds it, without an empty pick
-// list first; a package without a charge line is refused at the first
+// whether Enter looks it up (Save then not offered) or the save finds it,
+// without an empty pick list first; a package without a charge line is refused at the first
 // save, not shown first as lines "now shown, total 0.00". Nothing is
 // stored and no number drawn.
 TEST_P(SaveWordsTest, PostPackageRefusesAPackageTheExamineeMayNotTakeSayingWhy)
@@ -174,10 +174,14 @@ TEST_P(SaveWordsTest, PostPackageRefusesAPackageTheExamineeMayNotTakeSayingWhy)
                     enter(w->txtPackageCode);
                     EXPECT_TRUE(script.done());
                 }
-                script.expect(c.refusal.isEmpty() ? c.atSave : c.refusal + pick + nothing, QStringLiteral("Message"),
-                              MsgResult::OK);
-                w->cmdSave->click();
-                EXPECT_TRUE(script.done());
+                if (enterFirst && !c.refusal.isEmpty()) {
+                    EXPECT_FALSE(w->cmdSave->isEnabled()) << "no save is offered for a code refused at its entry";
+                } else {
+                    script.expect(c.refusal.isEmpty() ? c.atSave : c.refusal + pick + nothing, QStringLiteral("Message"),
+                                  MsgResult::OK);
+                    w->cmdSave->click();
+                    EXPECT_TRUE(script.done());
+                }
                 EXPECT_TRUE(w->isVisible());
             });
             EXPECT_EQ(rows(QStringLiteral("tbVestrelCharges"), QStringLiteral("500040B")), 0);
@@ -186,6 +190,48 @@ TEST_P(SaveWordsTest, PostPackageRefusesAPackageTheExamineeMayNotTakeSayingWhy)
     }
     EXPECT_EQ(counter(QStringLiteral("RequestNum")), requestNum);
     EXPECT_EQ(counter(QStringLiteral("RefNum")), refNum);
+}
+
+// Post Package: a code refused at its entry, by Enter or by "...", takes
+// away the package shown before it: its name, lines and total are cleared
+// and Save is not offered (a name of an examiner chosen meanwhile does not
+// offer it either) until another code is typed or picked.
+TEST_P(SaveWordsTest, PostPackageTakesAwayThePackageShownBeforeARefusedCode)
+{
+    const QString refusal = QStringLiteral("Package PKG-PEF (PRE-EMPLOYMENT PACKAGE (FEMALE)) is for female examinees only; "
+                                           "this examinee is male. Pick one from the list of packages.");
+    openRegister(row(), [&](frmPERegister *w) {
+        ASSERT_EQ(w->txtPackageCode->text(), QStringLiteral("PKG-ANN"));
+        ASSERT_TRUE(w->cmdSave->isEnabled());
+        for (const bool byButton : {false, true}) {
+            SCOPED_TRACE(byButton ? "\"...\"" : "Enter");
+            ASSERT_FALSE(w->txtPackageName->text().isEmpty());
+            ASSERT_NE(lines(w->grdDetails), QStringList{QStringLiteral("|||")});
+            typeInto(w->txtPackageCode, QStringLiteral("pkg-pef"));
+            script.expect(refusal, QStringLiteral("Message"), MsgResult::OK);
+            if (byButton)
+                w->cmdSearch->click();
+            else
+                enter(w->txtPackageCode);
+            EXPECT_TRUE(script.done());
+            EXPECT_EQ(w->txtPackageName->text(), QString());
+            EXPECT_EQ(lines(w->grdDetails), QStringList{QStringLiteral("|||")});
+            EXPECT_EQ(w->lblTotal->text(), QStringLiteral(" 0.00"));
+            EXPECT_FALSE(w->lblPackagePrice->isVisible());
+            EXPECT_FALSE(w->cmdSave->isEnabled());
+            w->txtExaminer->setText(QStringLiteral("REYES, ANA"));
+            EXPECT_FALSE(w->cmdSave->isEnabled());
+
+            // Another code typed: the save would look it up; picked, its lines show.
+            typeInto(w->txtPackageCode, QStringLiteral("PKG-US"));
+            EXPECT_TRUE(w->cmdSave->isEnabled());
+            enter(w->txtPackageCode);
+            EXPECT_EQ(w->txtPackageName->text(), QStringLiteral("ULTRASOUND PACKAGE"));
+            EXPECT_EQ(lines(w->grdDetails), QStringList{QStringLiteral("US|US01|WHOLE ABDOMEN ULTRASOUND|1500.00")});
+            EXPECT_TRUE(w->cmdSave->isEnabled());
+        }
+    });
+    EXPECT_EQ(rows(QStringLiteral("tbVestrelRequest"), QStringLiteral("500040B")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SaveWordsTest, testing::ValuesIn(testBackends()), backendName);

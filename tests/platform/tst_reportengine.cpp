@@ -536,6 +536,71 @@ TEST(ReportLayout, GroupTextsWrapByTheirPartsAndNoNumberIsCut)
     }
 }
 
+// A totals row whose label wraps (a group's footer, the summary) prints
+// its figures beside the label's last line, where the count ends, on the
+// same line of the text; a label of one line has them beside it. The rows
+// after it start below the figures.
+TEST(ReportLayout, TheFiguresOfAWrappedTotalsRowStandBesideItsLastLine)
+{
+    ReportTemplate t = parseTemplate(QString::fromLatin1(kGrouped), QStringLiteral("Sample.rpt"));
+    const QString longDay = QStringLiteral("D1 ") + QStringLiteral("WARD OF THE LONG NAME ").repeated(8).trimmed();
+    t.summaryLabel = QStringLiteral("GRAND TOTAL OF EVERY WARD ") + QStringLiteral("AND EVERY DAY ").repeated(12)
+                     + QStringLiteral("{count} line(s)");
+    const struct {
+        const char *name;
+        QString day;
+        Style style;
+        bool wraps;
+    } cases[] = {
+        {"a footer of one line", QStringLiteral("D1"), Style::GroupFooter, false},
+        {"a wrapped footer", longDay, Style::GroupFooter, true},
+        {"a wrapped summary", QStringLiteral("D1"), Style::Total, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<QVector<QVariant>> data;
+        for (int i = 0; i < 3; ++i)
+            data.append({c.day, QStringLiteral("PATIENT %1").arg(i), 10.5});
+        data.append({QStringLiteral("D2"), QStringLiteral("NEXT DAY"), 1.0});
+        const ReportDocument doc = layoutReport(
+            t, Recordset({QStringLiteral("Day"), QStringLiteral("Name"), QStringLiteral("Amount")}, data), context());
+        ASSERT_EQ(doc.pageCount(), 1);
+        const QString figure = c.style == Style::Total ? QStringLiteral("32.50") : QStringLiteral("31.50");
+        QList<const TextItem *> label;
+        const TextItem *figures = nullptr;
+        // The row's items: the next day's footer ("Total for D2: 1 line(s)", 1.00) left out.
+        for (const TextItem &item : doc.pages.first().texts) {
+            if (item.style != c.style || item.text.contains(QLatin1String("D2")) || item.text == QLatin1String("1.00"))
+                continue;
+            if (item.text == figure)
+                figures = &item;
+            else
+                label << &item;
+        }
+        ASSERT_NE(figures, nullptr);
+        ASSERT_FALSE(label.isEmpty());
+        double first = 1e9, last = -1;
+        for (const TextItem *line : label) {
+            first = std::min(first, line->rect.top());
+            last = std::max(last, line->rect.top());
+        }
+        EXPECT_EQ(last > first + 0.5, c.wraps);
+        EXPECT_NEAR(figures->rect.top(), last, 0.5) << "the figures stand beside the label's last line";
+        const QString lastLine = [&] {
+            for (const TextItem *line : label)
+                if (std::abs(line->rect.top() - last) <= 0.5)
+                    return line->text;
+            return QString();
+        }();
+        EXPECT_TRUE(lastLine.endsWith(QLatin1String("line(s)"))) << lastLine.toStdString();
+        EXPECT_THAT(doc.toText().toStdString(), HasSubstr((lastLine + QLatin1Char('\t') + figure + QLatin1Char('\n')).toStdString()));
+        // Nothing after the row starts on its figures' line or above.
+        for (const TextItem &item : doc.pages.first().texts)
+            if (item.style == Style::Body && item.text == QLatin1String("NEXT DAY") && c.style == Style::GroupFooter)
+                EXPECT_GT(item.rect.top(), figures->rect.top() + 99);
+    }
+}
+
 // A money column's value that is no number ("NaN" written into the table
 // from outside) is refused naming the line and the groups it stands in,
 // not taken for a total too large to print.

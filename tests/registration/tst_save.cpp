@@ -950,6 +950,71 @@ TEST_P(SaveBothEnginesTest, APackageThePatientMayNotTakeIsRefusedSayingWhy)
     QTest::keyClick(r->txtPackageCode, Qt::Key_Return);
     EXPECT_EQ(r->txtPackageCode->text(), QStringLiteral("PKG-PEF"));
     EXPECT_EQ(r->txtPackageName->text(), QStringLiteral("PRE-EMPLOYMENT PACKAGE (FEMALE)"));
+
+    // A refused code typed over it and looked up by "...": the name shown
+    // before goes with it.
+    r->txtPackageCode->setFocus();
+    r->txtPackageCode->clear();
+    QTest::keyClicks(r->txtPackageCode, QString::fromLatin1(cases[0].code));
+    ScriptedMessages script;
+    script.expect(cases[0].refusal + choose, QStringLiteral("Notification"), MsgResult::OK);
+    r->cmdSearchPackage->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(r->txtPackageName->text(), QString());
+}
+
+// A patient whose zip code has no row in the address list (the row taken
+// away since, or a code kept from before the list): the province the
+// master record keeps is what the window shows beside the code, and the
+// registration saved from it keeps that province; a zip code changed to
+// one of the list takes the list's province.
+TEST_P(SaveBothEnginesTest, AProvinceKeptWithoutAnAddressRowIsShownAndNeverSavedAway)
+{
+    db().exec(QStringLiteral("DELETE FROM BUILD_FILE.tbCoAddress WHERE ZipCode = '4999'"));
+    db().exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET ZipCode = '4999', Province = 'NORTH VELMAR' "
+                             "WHERE HospNum = '100003'"));
+    const auto province = [this] {
+        return db().scalar(QStringLiteral("SELECT Province FROM Patient_Data.tbMaster WHERE HospNum = '100003'")).toString();
+    };
+    const qint64 opd = counter(QStringLiteral("OPDNum")).toLongLong() + 1;
+    ASSERT_TRUE(pick(QStringLiteral("100003")));
+    frmRegistration *r = show();
+    EXPECT_EQ(r->txtZipcode->text(), QStringLiteral("4999"));
+    EXPECT_EQ(r->txtZipCodeName->text(), QStringLiteral("NORTH VELMAR"));
+    r->txtPackageCode->setText(QStringLiteral("PKG-BASIC"));
+    ScriptedMessages script;
+    script.expect(QStringLiteral("SANTOS, MARIA REYES was registered as Hosp. # (100003) and Case # (%1B).").arg(opd));
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(province(), QStringLiteral("NORTH VELMAR"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Corrected the same day, the zip code untouched: still kept.
+    const QString visit = QString::number(opd) + QLatin1Char('B');
+    script.expect(QStringLiteral("Patient SANTOS, MARIA REYES  has current OPD Registration record with OPD # %1.\r\n"
+                                 "Do you want to Edit his/her record?").arg(visit),
+                  MsgResult::Yes);
+    ASSERT_TRUE(pick(QStringLiteral("100003")));
+    r = show();
+    EXPECT_EQ(r->txtZipCodeName->text(), QStringLiteral("NORTH VELMAR"));
+    r->txtRemarks->setText(QStringLiteral("corrected"));
+    script.expect(QStringLiteral("SANTOS, MARIA REYES was updated: Hosp. # (100003) and Case # (%1).").arg(visit));
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(province(), QStringLiteral("NORTH VELMAR"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A zip code of the list: its province.
+    script.expect(QStringLiteral("Patient SANTOS, MARIA REYES  has current OPD Registration record with OPD # %1.\r\n"
+                                 "Do you want to Edit his/her record?").arg(visit),
+                  MsgResult::Yes);
+    ASSERT_TRUE(pick(QStringLiteral("100003")));
+    r = show();
+    r->txtZipcode->setText(QStringLiteral("4100"));
+    script.expect(QStringLiteral("SANTOS, MARIA REYES was updated: Hosp. # (100003) and Case # (%1).").arg(visit));
+    r->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(province(), db().scalar(QStringLiteral("SELECT Province FROM BUILD_FILE.tbCoAddress WHERE ZipCode = '4100'")).toString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SaveBothEnginesTest, testing::ValuesIn(testBackends()), backendName);

@@ -208,6 +208,34 @@ TEST_P(SearchRoadTest, OutPatientSearchSearchesWhatEachBoxNames)
     }
 }
 
+// A patient whose zip code has no row in the address list keeps the
+// province of the master record in the out-patient search's list and in
+// the consultation it opens, as the zip code's pick list would show it.
+TEST_P(SearchRoadTest, AProvinceKeptWithoutAnAddressRowIsListedAndHandedOn)
+{
+    t.db().exec(QStringLiteral("DELETE FROM BUILD_FILE.tbCoAddress WHERE ZipCode = '4999'"));
+    t.db().exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET ZipCode = '4999', Province = 'NORTH VELMAR' "
+                               "WHERE HospNum = '100003'"));
+    freshClient(QStringLiteral("SearchOutConsultation"), QString(), false);
+    platform::Form *w = app::dispatch::showWindow(QStringLiteral("frmSearcher"));
+    ASSERT_NE(w, nullptr);
+    QString town;
+    script.onModal(QStringLiteral("frmOutConsultation"), [&town](QDialog *d) {
+        town = text(d, QStringLiteral("txtTown"));
+        d->reject();
+    });
+    typeInto(w, "txtHospNo", QStringLiteral("100003"));
+    pressEnter(w, "txtHospNo");
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(town, QStringLiteral("NORTH VELMAR"));
+    platform::Grid *patients = grid(w, "grdPatient");
+    ASSERT_EQ(patients->rows(), 2);
+    QStringList listed;
+    for (int c = 1; c < patients->cols(); ++c)
+        listed << patients->textMatrix(1, c);
+    EXPECT_TRUE(listed.contains(QStringLiteral("NORTH VELMAR"))) << listed.join(QLatin1Char('|')).toStdString();
+}
+
 // What each search window lists, shown as the forms show it on either
 // engine: headings in words, sex and civil status as words, dates as
 // mm/dd/yyyy, and the company's name under "Company".

@@ -321,8 +321,9 @@ TEST_P(CountersTest, ACounterWhoseNextNumberDoesNotFitRefusesTheSaveNamingIt)
 
 // A draw that must search for the highest stored number works without the
 // index by length (dropped by hand), and the next start makes the index
-// again; a counter holding no whole number (SQLite stores any value) is
-// refused in words saying so and how it is mended, nothing stored.
+// again; a counter holding no whole number (SQLite stores any value: a
+// text, a fraction) is refused in words naming it and saying how it is
+// mended, nothing stored and the counter left as it was.
 TEST_P(CountersTest, ADrawGoesOnWithoutItsIndexByLengthAndACounterHoldingNoNumberIsToldApart)
 {
     const bool sqlite = GetParam() == DbConfig::Backend::Sqlite;
@@ -341,17 +342,31 @@ TEST_P(CountersTest, ADrawGoesOnWithoutItsIndexByLengthAndACounterHoldingNoNumbe
     EXPECT_TRUE(lengthIndex()) << "the start made it again";
     if (!sqlite)
         return;
-    db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = 'abc' WHERE Name = 'HospNum'"));
-    try {
-        db().call(kDrawHosp);
-        ADD_FAILURE() << "drawn";
-    } catch (const platform::DbError &e) {
-        EXPECT_EQ(e.message().toStdString(),
-                  "No new number can be drawn from the counter \"HospNum\": it holds 'abc', which is no whole number. The "
-                  "database's owner sets it to the highest number stored, or to 0 for the next draw to go on above it "
-                  "(Patient_Data.tbCounter, the row \"HospNum\"). Nothing was stored.");
+    // A text, a fraction (counted on it would give 14, 15, 16 and leave
+    // 15.5) and a fraction below 1, each refused as it stands.
+    const QSet<QString> before = rowsOf(db(), QStringLiteral("Patient_Data.tbMaster"));
+    for (const QVariant &held : {QVariant(QStringLiteral("abc")), QVariant(12.5), QVariant(-0.5)}) {
+        const QString shown = held.toString();
+        SCOPED_TRACE(shown.toStdString());
+        db().exec(QStringLiteral("UPDATE Patient_Data.tbCounter SET Value = ? WHERE Name = 'HospNum'"), {held});
+        try {
+            registerNew(QStringLiteral("FRACTION"), QStringLiteral("COUNTER"), QTime(10, 0));
+            ADD_FAILURE() << "registered";
+        } catch (const platform::DbError &e) {
+            EXPECT_EQ(e.message().toStdString(),
+                      QStringLiteral("No new number can be drawn from the counter \"HospNum\": it holds '%1', which is no "
+                                     "whole number. The database's owner sets it to the highest number stored, or to 0 for "
+                                     "the next draw to go on above it (Patient_Data.tbCounter, the row \"HospNum\"). "
+                                     "Nothing was stored.")
+                          .arg(shown)
+                          .toStdString());
+        }
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT CAST(Value AS TEXT) FROM Patient_Data.tbCounter WHERE Name = 'HospNum'"))
+                      .toString()
+                      .toStdString(),
+                  shown.toStdString());
+        EXPECT_EQ(rowsOf(db(), QStringLiteral("Patient_Data.tbMaster")), before);
     }
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Value FROM Patient_Data.tbCounter WHERE Name = 'HospNum'")).toString(), "abc");
 }
 
 // A counter far behind every stored number (set back to 1, or put back

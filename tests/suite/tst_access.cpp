@@ -599,6 +599,39 @@ TEST_P(AccessTest, AWorkstationBeforeTheOwnersUpgradeIsToldToStartAsTheOwner)
     dropRole(db(), role);
 }
 
+// A program's index dropped by hand (the worklist's by name): a clerks'
+// role's start, which may not make it, goes on without it and its searches
+// work; the owner's next start makes it again.
+TEST_P(AccessTest, AProgramIndexDroppedIsMadeAgainByTheOwnersStartAndAClerksStartGoesOn)
+{
+    const bool postgres = GetParam() == platform::DbConfig::Backend::Postgres;
+    const QString index = QStringLiteral("ixWorklistKeyName");
+    auto made = [&] { return db().dialect().indexNamesOf(db(), QStringLiteral("Patient_Data")).contains(index, Qt::CaseInsensitive); };
+    ASSERT_TRUE(made());
+    const QString role = QStringLiteral("clerk_%1").arg(m_db.config().database.toLower());
+    if (postgres)
+        grantClerk(db(), role);
+    db().exec(QStringLiteral("DROP INDEX Patient_Data.%1").arg(index));
+    ASSERT_FALSE(made());
+    if (postgres) {
+        std::unique_ptr<platform::Database> clerk;
+        try {
+            clerk = server::openDatabase(asRole(m_db.config(), role));
+        } catch (const platform::DbError &e) {
+            ADD_FAILURE() << "the clerk's start was refused: " << e.message().toStdString();
+        }
+        EXPECT_FALSE(made()) << "the clerk's start made it";
+        if (clerk) {
+            EXPECT_GT(clerk->scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbWorklistKey WHERE LastName LIKE 'S%'")).toInt(), 0);
+        }
+    }
+    m_db.close();
+    m_db.open();
+    EXPECT_TRUE(made()) << "the owner's start makes it again";
+    if (postgres)
+        dropRole(db(), role);
+}
+
 // Every function of the users' schema reads and writes the schema's own
 // tables whatever the role running it made in its session: temporary tables
 // under the users' tables' names (first in a search path that does not put

@@ -105,6 +105,7 @@ public:
     QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database, const QString &table) const override;
     QStringList dependents(Database &db, const QString &database, const QString &table) const override;
     QList<Inheritor> inheritors(Database &db, const QString &database, const QString &table) const override;
+    QString partitioning(Database &db, const QString &database, const QString &table) const override;
     EveryRowRead readEveryRow(Database &db, const QString &database, const QString &table) const override;
     EveryRowRead readEveryRowOf(Database &db, const QStringList &tables) const override;
     QList<StoredObject> storedSettings(Database &db, const QString &database, const QString &table) const override;

@@ -134,7 +134,11 @@ void PostgresDialect::connect(QSqlDatabase &handle, const DbConfig &config, cons
 // time bound with its offset reads in the zone the site names, else in
 // the workstation's own. A zone of the workstation the server does not
 // know by name is given as the rule its file holds, which the server
-// reads the POSIX way as the C library does, seasons and all.
+// reads the POSIX way as the C library does, only where that rule is the
+// whole zone (one offset, no history): the server reads every date by the
+// rule alone, so a zone whose earlier years differ from today's rule
+// would have dates of those years read, and stored again, off by the
+// difference. Such a zone is refused, naming the setting that names it.
 void PostgresDialect::sessionOpened(QSqlDatabase &handle, const DbConfig &config) const
 {
     PGconn *conn = connectionOf(handle);
@@ -156,6 +160,15 @@ void PostgresDialect::sessionOpened(QSqlDatabase &handle, const DbConfig &config
                           .arg(config.timeZone));
     const QString file = zones::workstationZoneFile();
     const QByteArray rule = file.isEmpty() ? QByteArray() : zones::posixRule(file);
+    if (!rule.isEmpty() && !zones::ruleIsWholeZone(file))
+        throw DbError(QStringLiteral("The database server does not know the workstation's time zone %1 by name, and "
+                                     "given the rule of the zone's file (%2) it would read every past year by today's "
+                                     "rule, while the zone's earlier years kept other seasons or offsets: dates of "
+                                     "those years would be read and stored off by the difference. Name the clinic's "
+                                     "zone as Region/City, one the server lists in pg_timezone_names, in the setting "
+                                     "timezone (the [database] group of the settings file, OSTREVANIC_DB_TIMEZONE or "
+                                     "--db-timezone).")
+                          .arg(QString::fromUtf8(zone), QString::fromLatin1(rule)));
     if (rule.isEmpty() || !setZone(rule))
         throw DbError(QStringLiteral("The database server does not know the workstation's time zone %1, and the "
                                      "zone's file gives no rule the server takes: name the clinic's zone as "

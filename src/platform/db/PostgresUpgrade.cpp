@@ -268,11 +268,12 @@ dep AS (
                AND EXISTS (SELECT 1 FROM pg_inherits i WHERE i.inhrelid = d.objid AND i.inhparent = t.oid))
       AND NOT EXISTS (SELECT 1 FROM pg_depend o WHERE o.classid = d.classid AND o.objid = d.objid
                       AND o.refclassid = CAST('pg_class' AS regclass) AND o.refobjid = t.oid AND o.deptype IN ('a', 'i')))
-SELECT CASE WHEN r.rulename = '_RETURN' THEN 0 WHEN r.oid IS NOT NULL THEN 1 WHEN k.oid IS NOT NULL THEN 2
+SELECT CASE WHEN r.rulename = '_RETURN' THEN 0 WHEN r.oid IS NOT NULL OR po.oid IS NOT NULL THEN 1 WHEN k.oid IS NOT NULL THEN 2
             WHEN p.oid IS NOT NULL THEN 3 ELSE 4 END AS rank,
        CASE WHEN r.rulename = '_RETURN' THEN CASE v.relkind WHEN 'm' THEN 'the materialized view ' ELSE 'the view ' END
                 || format('%I.%I', vn.nspname, v.relname)
             WHEN r.oid IS NOT NULL THEN format('the rule %I of the table %I.%I', r.rulename, vn.nspname, v.relname)
+            WHEN po.oid IS NOT NULL THEN format('the policy %I of the table %I.%I', po.polname, pon.nspname, pt.relname)
             WHEN k.oid IS NOT NULL THEN format('the %s %I of the table %I.%I',
                                                CASE k.contype WHEN 'f' THEN 'foreign key' ELSE 'constraint' END,
                                                k.conname, kn.nspname, kt.relname)
@@ -283,11 +284,22 @@ SELECT CASE WHEN r.rulename = '_RETURN' THEN 0 WHEN r.oid IS NOT NULL THEN 1 WHE
             ELSE 'the ' || pg_describe_object(dep.classid, dep.objid, dep.objsubid) END AS name,
        CASE WHEN r.rulename = '_RETURN' THEN pg_get_viewdef(v.oid)
             WHEN r.oid IS NOT NULL THEN pg_get_ruledef(r.oid)
+            WHEN po.oid IS NOT NULL THEN
+                format('CREATE POLICY %I ON %I.%I AS %s FOR %s TO %s', po.polname, pon.nspname, pt.relname,
+                       CASE WHEN po.polpermissive THEN 'PERMISSIVE' ELSE 'RESTRICTIVE' END,
+                       CASE po.polcmd WHEN 'r' THEN 'SELECT' WHEN 'a' THEN 'INSERT' WHEN 'w' THEN 'UPDATE'
+                                      WHEN 'd' THEN 'DELETE' ELSE 'ALL' END,
+                       (SELECT string_agg(CASE WHEN pr.role = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(pr.role)) END,
+                                          ', ' ORDER BY pr.n) FROM unnest(po.polroles) WITH ORDINALITY AS pr(role, n)))
+                || COALESCE(' USING (' || pg_get_expr(po.polqual, po.polrelid) || ')', '')
+                || COALESCE(' WITH CHECK (' || pg_get_expr(po.polwithcheck, po.polrelid) || ')', '')
             WHEN k.oid IS NOT NULL THEN pg_get_constraintdef(k.oid)
             WHEN p.prokind IN ('f', 'p') THEN pg_get_functiondef(p.oid) END AS definition
 FROM dep
 LEFT JOIN pg_rewrite r ON dep.classid = CAST('pg_rewrite' AS regclass) AND r.oid = dep.objid
 LEFT JOIN pg_class v ON v.oid = r.ev_class LEFT JOIN pg_namespace vn ON vn.oid = v.relnamespace
+LEFT JOIN pg_policy po ON dep.classid = CAST('pg_policy' AS regclass) AND po.oid = dep.objid
+LEFT JOIN pg_class pt ON pt.oid = po.polrelid LEFT JOIN pg_namespace pon ON pon.oid = pt.relnamespace
 LEFT JOIN pg_constraint k ON dep.classid = CAST('pg_constraint' AS regclass) AND k.oid = dep.objid
 LEFT JOIN pg_class kt ON kt.oid = k.conrelid LEFT JOIN pg_namespace kn ON kn.oid = kt.relnamespace
 LEFT JOIN pg_proc p ON dep.classid = CAST('pg_proc' AS regclass) AND p.oid = dep.objid
@@ -297,10 +309,10 @@ ORDER BY 1, 2
                                   {database, table});
     QStringList out;
     for (int i = 0; i < rs.recordCount(); ++i) {
-        // A view's text in one line; a function's kept as written,
-        // since a line of it may end in a comment.
+        // A view's and a policy's text in one line; a function's kept as
+        // written, since a line of it may end in a comment.
         QString definition = rs.at(i, 2).toString().trimmed();
-        if (rs.at(i, 0).toInt() == 0)
+        if (rs.at(i, 0).toInt() == 0 || rs.at(i, 1).toString().startsWith(QLatin1String("the policy ")))
             definition = definition.simplified();
         out << rs.at(i, 1).toString() + (definition.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(definition));
     }
@@ -309,12 +321,20 @@ ORDER BY 1, 2
 
 // Each table inheriting from the table, its definition written from
 // the catalogue: the columns and constraints of its own, and every
-// table it inherits from in their order.
+// table it inherits from in their order; a partition's, its constraints
+// of its own and its bound.
 QList<SqlDialect::Inheritor> PostgresDialect::inheritors(Database &db, const QString &database, const QString &table) const
 {
     const Recordset rs = db.query(
         QStringLiteral(
-            "SELECT format('%I.%I', n.nspname, c.relname), format('CREATE TABLE %I.%I (%s) INHERITS (%s)', n.nspname, "
+            "SELECT format('%I.%I', n.nspname, c.relname), CASE WHEN c.relispartition THEN "
+            "format('CREATE TABLE %I.%I PARTITION OF %s%s %s', n.nspname, c.relname, "
+            "(SELECT format('%I.%I', pn.nspname, p.relname) FROM pg_class p JOIN pg_namespace pn ON pn.oid = p.relnamespace "
+            "WHERE p.oid = i.inhparent), "
+            "(SELECT ' (' || string_agg(format('CONSTRAINT %I %s', k.conname, pg_get_constraintdef(k.oid)), ', ' "
+            "ORDER BY k.conname) || ')' FROM pg_constraint k WHERE k.conrelid = c.oid AND k.conislocal "
+            "AND k.contype NOT IN ('n', 't')), pg_get_expr(c.relpartbound, c.oid)) "
+            "ELSE format('CREATE TABLE %I.%I (%s) INHERITS (%s)', n.nspname, "
             "c.relname, concat_ws(', ', "
             "(SELECT string_agg(format('%I %s', a.attname, format_type(a.atttypid, a.atttypmod)) "
             "|| COALESCE(' DEFAULT ' || pg_get_expr(d.adbin, d.adrelid), '') "
@@ -325,15 +345,25 @@ QList<SqlDialect::Inheritor> PostgresDialect::inheritors(Database &db, const QSt
             "FROM pg_constraint k WHERE k.conrelid = c.oid AND k.conislocal AND k.contype NOT IN ('n', 't'))), "
             "(SELECT string_agg(format('%I.%I', pn.nspname, p.relname), ', ' ORDER BY h.inhseqno) FROM pg_inherits h "
             "JOIN pg_class p ON p.oid = h.inhparent JOIN pg_namespace pn ON pn.oid = p.relnamespace "
-            "WHERE h.inhrelid = c.oid)) "
+            "WHERE h.inhrelid = c.oid)) END, "
+            "CASE WHEN c.relispartition THEN pg_get_expr(c.relpartbound, c.oid) END "
             "FROM pg_inherits i JOIN pg_class c ON c.oid = i.inhrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
             "WHERE i.inhparent = %1 ORDER BY 1")
             .arg(tableOid()),
         {database, table});
     QList<Inheritor> out;
     for (int i = 0; i < rs.recordCount(); ++i)
-        out << Inheritor{rs.at(i, 0).toString(), rs.at(i, 1).toString()};
+        out << Inheritor{rs.at(i, 0).toString(), rs.at(i, 1).toString(), rs.at(i, 2).toString()};
     return out;
+}
+
+QString PostgresDialect::partitioning(Database &db, const QString &database, const QString &table) const
+{
+    return db.scalar(QStringLiteral("SELECT 'PARTITION BY ' || pg_get_partkeydef(c.oid) FROM pg_class c "
+                                    "WHERE c.oid = %1 AND c.relkind = 'p'")
+                         .arg(tableOid()),
+                     {database, table})
+        .toString();
 }
 
 // The owner is held to the policies only where they are forced on it:

@@ -228,19 +228,22 @@ static void makeObjectsAgain(Database &db, const QString &database, const QStrin
 }
 
 // Creates `fresh`, the table `table` is made anew as, with the site's
-// columns after its own. A site column it cannot take (a computing
-// expression over a column whose type the definition changed) is left out
-// with a note giving its definition, and taken from `site`.
+// columns after its own, partitioned as `table` is. A site column it
+// cannot take (a computing expression over a column whose type the
+// definition changed) is left out with a note giving its definition, and
+// taken from `site`.
 static void makeWithSiteColumns(Database &db, const QString &database, const QString &table, const TableDef &fresh,
                                 QList<StoredColumn> &site)
 {
+    const QString partitioning = db.dialect().partitioning(db, database, table);
     // The engine's reason for refusing the table with these columns, or
     // nothing once it is made.
     auto make = [&](const QList<StoredColumn> &columns) -> QString {
         QStringList definitions;
         for (const StoredColumn &column : columns)
             definitions << column.definitionSql;
-        return refusalInSavepoint(db, {createTableSql(db.dialect(), database, fresh, definitions)});
+        const QString sql = createTableSql(db.dialect(), database, fresh, definitions);
+        return refusalInSavepoint(db, {partitioning.isEmpty() ? sql : sql + QLatin1Char(' ') + partitioning});
     };
     const QString refused = make(site);
     if (refused.isEmpty())
@@ -288,14 +291,23 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table, 
                             dependingOn.size() == 1 ? QStringLiteral("depends") : QStringLiteral("depend"),
                             dependingOn.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
                             dependingOn.size() == 1 ? QStringLiteral("its definition") : QStringLiteral("their definitions"));
-    // A table inheriting from it holds rows of its own: detached for the
-    // upgrade, it keeps them.
+    // A table inheriting from it, or a partition of it, holds rows of its
+    // own: detached for the upgrade, it keeps them.
     for (const SqlDialect::Inheritor &heir : dialect.inheritors(db, database, table.name))
-        refused << QStringLiteral("The upgrade must make the table %1.%2 anew, and the table %3 inherits from it, which the "
-                                  "upgrade cannot keep so. It is: %4\nTo keep its rows, detach it before the upgrade (ALTER "
-                                  "TABLE %3 NO INHERIT %1.%2;), start the program again, and inherit again after the upgrade "
-                                  "(ALTER TABLE %3 INHERIT %1.%2;), once it has every column the table made anew has.")
-                       .arg(database, table.name, heir.table, heir.definition);
+        if (!heir.bound.isEmpty())
+            refused << QStringLiteral("The upgrade must make the table %1.%2 anew, and the table %3 is a partition of it, which "
+                                      "the upgrade cannot keep so. It is: %4\nTo keep its rows, detach it before the upgrade "
+                                      "(ALTER TABLE %1.%2 DETACH PARTITION %3;), start the program again, and attach it again "
+                                      "after the upgrade (ALTER TABLE %1.%2 ATTACH PARTITION %3 %5;), once its columns are "
+                                      "those of the table made anew, which is partitioned as before.")
+                           .arg(database, table.name, heir.table, heir.definition, heir.bound);
+        else
+            refused << QStringLiteral("The upgrade must make the table %1.%2 anew, and the table %3 inherits from it, which "
+                                      "the upgrade cannot keep so. It is: %4\nTo keep its rows, detach it before the upgrade "
+                                      "(ALTER TABLE %3 NO INHERIT %1.%2;), start the program again, and inherit again after "
+                                      "the upgrade (ALTER TABLE %3 INHERIT %1.%2;), once it has every column the table made "
+                                      "anew has.")
+                           .arg(database, table.name, heir.table, heir.definition);
     // What else the site gave the table, read before anything is changed.
     // The schema's own triggers were dropped before the migrations: those
     // found are the site's.
@@ -472,6 +484,11 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table, 
     for (const QString &sql : everyRow.session)
         db.exec(sql);
     dialect.renameRebuiltTable(db, database, fresh.name, table.name);
+    // The new table is given to the old one's owner before a counter of the
+    // old one's is linked to it, which the database allows only between
+    // one owner's table and counter (a member of the owning role made the
+    // new table its own).
+    dialect.restorePrivileges(db, database, table.name, privileges);
     for (const StoredColumn &column : site)
         if (!column.ownedCounter.isEmpty())
             db.exec(QStringLiteral("ALTER SEQUENCE %1 OWNED BY %2.%3.%4")
@@ -505,7 +522,6 @@ void rebuildTable(Database &db, const QString &database, const TableDef &table, 
         if (reached && value >= counter.at(0, 1).toLongLong() && value <= counter.at(0, 2).toLongLong())
             db.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), CAST(? AS bigint), true)"), named + QVariantList{value});
     }
-    dialect.restorePrivileges(db, database, table.name, privileges);
     // A collation or NOT NULL the site gave a column of the definition
     // stays, set before the policies, rules and indexes that may name the
     // column (a column's type is not changed under them).

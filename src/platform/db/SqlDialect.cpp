@@ -279,11 +279,15 @@ QString SqlDialect::nextNumberSql() const
     // counter at zero or below (set so by hand) gives 0, which no new
     // counter gives, so its caller tells it apart. A counter at the 64-bit
     // largest is left as it is and gives no row: adding one would fail on
-    // PostgreSQL and turn into a fraction on SQLite.
+    // PostgreSQL and turn into a fraction on SQLite. A counter holding no
+    // whole number (SQLite keeps 12.5 or a text written by hand as they
+    // are) is left as it is and gives no row either: counting on from 12.5
+    // would hand out 14, 15, 16 and leave a fraction behind.
     return QStringLiteral(
         "INSERT INTO Patient_Data.tbCounter (Name, Value) VALUES (?, 1) "
         "ON CONFLICT (Name) DO UPDATE SET Value = CASE WHEN tbCounter.Value < 1 THEN 0 ELSE tbCounter.Value + 1 END "
-        "WHERE tbCounter.Value < 9223372036854775807 RETURNING Value");
+        "WHERE tbCounter.Value < 9223372036854775807 AND tbCounter.Value = CAST(tbCounter.Value AS BIGINT) "
+        "RETURNING Value");
 }
 
 QString SqlDialect::upsertSql(const QString &qualifiedTable, const QStringList &columns,

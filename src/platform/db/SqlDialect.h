@@ -201,14 +201,23 @@ public:
     virtual QList<StoredObject> storedTriggersAndConstraints(Database &db, const QString &database,
                                                              const QString &table) const = 0;
     virtual QStringList dependents(Database &db, const QString &database, const QString &table) const = 0;
-    // A table that inherits from the table (PostgreSQL): DROP TABLE refuses
-    // it too, but its rows are its own, kept by detaching it for the
-    // upgrade. Its name with its schema, as identifiers, and its definition.
+    // A table that inherits from the table, or a partition of it
+    // (PostgreSQL): DROP TABLE refuses the one and drops the other with it,
+    // but their rows are their own, kept by detaching them for the
+    // upgrade. Its name with its schema, as identifiers, its definition,
+    // and a partition's bound ("FOR VALUES FROM ... TO ...", "DEFAULT"),
+    // empty for a table that inherits.
     struct Inheritor {
         QString table;
         QString definition;
+        QString bound = {};
     };
     virtual QList<Inheritor> inheritors(Database &, const QString &, const QString &) const { return {}; }
+    // How the table is partitioned ("PARTITION BY RANGE (idnum)",
+    // PostgreSQL), empty for a table that is not: the table made anew is
+    // partitioned alike, so that its partitions, detached for the upgrade,
+    // are attached to it again.
+    virtual QString partitioning(Database &, const QString &, const QString &) const { return {}; }
     // Lets this connection's reads of a table an upgrade makes anew see
     // every row whatever a site's row-level security says (PostgreSQL: the
     // owner held to the policies by FORCE ROW LEVEL SECURITY is freed of

@@ -16,6 +16,7 @@ constexpr qint64 kZoneFileLimit = 1 << 20;  // the largest holds a few kibibytes
 struct ZoneFile {
     bool valid = false;       // begins as one ("TZif") and is whole
     bool leapSeconds = false; // counts leap seconds (the zone folder's right/)
+    quint32 transitions = 0;  // changes of offset or season written out (its history)
     QByteArray rule;          // the POSIX rule after the last transition
 };
 
@@ -49,6 +50,7 @@ ZoneFile readZoneFile(const QString &path)
     if (first > data.size())
         return z;
     z.leapSeconds = count(data, 0, 2) != 0;
+    z.transitions = count(data, 0, 3);
     if (data.at(4) == '\0') {  // the first version: no rule
         z.valid = true;
         return z;
@@ -64,6 +66,7 @@ ZoneFile readZoneFile(const QString &path)
     if (end < 0)
         return z;
     z.valid = true;
+    z.transitions = count(data, first, 3);
     z.rule = data.mid(footer + 1, end - footer - 1);
     return z;
 }
@@ -142,6 +145,17 @@ QString problemOf(const QString &name)
 QByteArray posixRule(const QString &zoneFile)
 {
     return readZoneFile(zoneFile).rule;
+}
+
+bool ruleIsWholeZone(const QString &zoneFile)
+{
+    // A name ("PST", "<+0545>") and one offset, nothing of a season after
+    // it. (Without transitions the C library reads a file by its first
+    // type alone, which is that offset; a rule of seasons it would not
+    // read.)
+    static const QRegularExpression fixed(QStringLiteral("^(<[A-Za-z0-9+-]+>|[A-Za-z]{3,})[+-]?\\d{1,2}(:\\d{2}){0,2}$"));
+    const ZoneFile file = readZoneFile(zoneFile);
+    return file.valid && file.transitions == 0 && fixed.match(QString::fromLatin1(file.rule)).hasMatch();
 }
 
 QString workstationZoneFile()

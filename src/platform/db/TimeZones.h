@@ -30,6 +30,14 @@ bool isOffset(const QString &text);
 // file.
 QByteArray posixRule(const QString &zoneFile);
 
+// Whether that rule is the whole of the zone: the file writes out no change
+// of offset or season of its own (no history) and the rule keeps one
+// offset all year, so a reader of the rule alone reads every year as the
+// file does. A zone of the zone database has a history (America/Santiago
+// kept summer time all through 2015, and today's rule has its winter): read
+// by its rule alone, the dates of past years shift by the difference.
+bool ruleIsWholeZone(const QString &zoneFile);
+
 // The file of the zone the C library reads for the workstation's own clock
 // (TZ unset or ":/etc/localtime": /etc/localtime; a name: its file in the
 // system's zone folder; a path: that file), or empty when TZ holds a rule

@@ -86,6 +86,33 @@ private:
 DialogMessageService g_dialogs;
 MessageService *g_service = &g_dialogs;
 
+class StandardErrorMessageService final : public MessageService {
+public:
+    MsgResult message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override
+    {
+        Q_UNUSED(icon)
+        QTextStream(stderr) << (title.isEmpty() ? applicationTitle() : title) << ": " << text << "\n";
+        switch (buttons) {
+        case MsgButtons::OK: return MsgResult::OK;
+        case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
+        case MsgButtons::YesNo:
+        case MsgButtons::YesNoDefaultNo: return MsgResult::No;
+        case MsgButtons::OKCancel:
+        case MsgButtons::YesNoCancel:
+        case MsgButtons::RetryCancel: return MsgResult::Cancel;
+        }
+        return MsgResult::Cancel;
+    }
+    int showModal(QDialog *dialog) override
+    {
+        QTextStream(stderr) << "The window \"" << dialog->windowTitle()
+                            << "\" was closed unanswered: nobody sees the screen it would be shown on.\n";
+        return QDialog::Rejected;
+    }
+};
+
+StandardErrorMessageService g_standardError;
+
 }  // namespace
 
 MessageService &messageService()
@@ -119,6 +146,11 @@ void notice(const QString &text)
     if (!shown.isEmpty())
         QTextStream(stderr) << "ostrevanic: " << shown << "\n";
     g_service->notice(shown);
+}
+
+void answerWhereNobodySeesTheScreen()
+{
+    g_service = &g_standardError;
 }
 
 QString applicationTitle()

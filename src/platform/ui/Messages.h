@@ -31,6 +31,13 @@ MessageService &messageService();
 // Installs a service (nullptr restores the real-dialog one); returns the previous.
 MessageService *setMessageService(MessageService *service);
 
+// Where nobody sees the screen (an offscreen or minimal display: start-up
+// measurements, a client started by a script), a box would wait for ever:
+// installed then, each box is written to standard error and answered as
+// the one that changes least would be (OK, Cancel, No, Abort), and a
+// modal window is closed unanswered, said on standard error too.
+void answerWhereNobodySeesTheScreen();
+
 // A message box. An empty title shows the application's title.
 MsgResult msgBox(const QString &text, MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,
                  const QString &title = QString());

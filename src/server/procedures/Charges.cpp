@@ -57,7 +57,7 @@ QString countedUp(QString digits)
 // included, so the duplicate check never refuses it: a row dated later, a
 // gap or a cancelled request do not bring an earlier number back. "00001"
 // when the series has none. Two workstations may get the same proposal;
-// the request save refuses the second.
+// the request save of the second stores the next one (saveRequest).
 Recordset lastControlNum(Database &db, const QVariantList &args)
 {
     QDate day = args.isEmpty() ? QDate() : args.at(0).toDate();
@@ -267,10 +267,13 @@ Recordset saveChargeLine(Database &db, const QVariantList &args)
 }
 
 // (hospital number, admission number, control number, last, first and
-// middle name, account, doctor, case type, remarks, package, charge slip):
-// the examination request of a package registration, open, dated now, by
-// the logged-in user. A control number another hospital number holds is
-// refused.
+// middle name, account, doctor, case type, remarks, package, charge slip[,
+// "1" when the control number is the one the window proposed]): the
+// examination request of a package registration, open, dated now, by the
+// logged-in user. A control number another hospital number holds is
+// refused, unless it is the window's proposal: another window was offered
+// the same and saved first, and the next proposal is stored in its place.
+// One row: ControlNum, the number stored.
 Recordset saveRequest(Database &db, const QVariantList &args)
 {
     const QString procedure = QStringLiteral("spVes_SaveRequest_New");
@@ -278,9 +281,13 @@ Recordset saveRequest(Database &db, const QVariantList &args)
     const QString hosp = requireKey(args, 0, procedure, QStringLiteral("hospital number"));
     const QString idNum = requireKey(args, 1, procedure, QStringLiteral("admission number"));
     const QString refNum = requireKey(args, 11, procedure, QStringLiteral("charge-slip number"));
-    const QString control = controlNumberArg(args, 2, procedure);
+    QString control = controlNumberArg(args, 2, procedure);
+    const bool proposed = argText(args, 12).trimmed() == QLatin1String("1");
     if (control.isEmpty())
         lockRegistrations(db);
+    // Under the lock, so the next proposal is one nobody holds.
+    if (proposed && !control.isEmpty() && !controlNumberHolder(db, control, hosp).isEmpty())
+        control = lastControlNum(db, {}).text(QStringLiteral("CtrlNum"));
     refuseControlNumberOfAnother(db, control, hosp);
     // Checked again here, under the lock: another workstation may have
     // registered the admission since this one's window opened.
@@ -297,7 +304,7 @@ Recordset saveRequest(Database &db, const QVariantList &args)
             {idNum.toUpper(), hosp, control, argText(args, 3).trimmed(), argText(args, 4).trimmed(),
              argText(args, 5).trimmed(), account, argText(args, 7).trimmed(), argText(args, 8).trimmed(),
              argText(args, 9).trimmed(), argText(args, 10).trimmed(), refNum, companyOfAccount(db, account), user});
-    return {};
+    return Recordset({QStringLiteral("ControlNum")}, {{control}});
 }
 
 // (admission number, hospital number, control number, case type, doctor,

@@ -198,17 +198,21 @@ QString controlNumberArg(const QVariantList &args, int index, const QString &pro
     return reading.text;
 }
 
+platform::Recordset controlNumberHolder(platform::Database &db, const QString &control, const QString &hospNum)
+{
+    lockRegistrations(db);
+    return db.query(QStringLiteral("SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelRequest "
+                                   "WHERE ControlNum = ? AND HospNum <> ? AND COALESCE(Status, '') <> 'C' "
+                                   "UNION ALL SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelConsultation "
+                                   "WHERE ControlNum = ? AND HospNum <> ?"),
+                    {control, hospNum.trimmed(), control, hospNum.trimmed()});
+}
+
 void refuseControlNumberOfAnother(platform::Database &db, const QString &control, const QString &hospNum)
 {
     if (control.isEmpty())
         return;
-    lockRegistrations(db);
-    const platform::Recordset holder = db.query(
-        QStringLiteral("SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelRequest "
-                       "WHERE ControlNum = ? AND HospNum <> ? AND COALESCE(Status, '') <> 'C' "
-                       "UNION ALL SELECT HospNum, LastName, FirstName FROM Vestrel.tbVestrelConsultation "
-                       "WHERE ControlNum = ? AND HospNum <> ?"),
-        {control, hospNum.trimmed(), control, hospNum.trimmed()});
+    const platform::Recordset holder = controlNumberHolder(db, control, hospNum);
     if (!holder.isEmpty())
         throw DbError(QStringLiteral("Control number %1 is already used by %2, %3 (hospital number %4).")
                           .arg(control, holder.text(QStringLiteral("LastName")), holder.text(QStringLiteral("FirstName")),

@@ -120,6 +120,10 @@ platform::Money parseServerAmount(const QString &text, const QString &procedure)
 // another hospital number. Takes a lock first, so two workstations saving
 // one number wait for each other.
 void refuseControlNumberOfAnother(platform::Database &db, const QString &control, const QString &hospNum);
+// The request or consultation of another hospital number that holds
+// `control` (HospNum, LastName, FirstName), no row when none does; takes
+// the same lock first.
+platform::Recordset controlNumberHolder(platform::Database &db, const QString &control, const QString &hospNum);
 // Argument `index` of `procedure` as a control number reads
 // (platform::readControlNumber): what it is compared and stored as. A text
 // that cannot be a control number is refused in words.

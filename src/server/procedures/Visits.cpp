@@ -103,8 +103,16 @@ Recordset updateMaster(Database &db, const QVariantList &args)
     const QVariant age = optionalInt(args, 10, "age");
     requireVisitOf(db, idNum, hospNum);
 
+    // The province is the zip code's in the address list. A zip code the
+    // list has no row for (taken away since, or kept from before the list)
+    // keeps the province the master record holds beside that same code:
+    // the window showed it, and the save never empties it.
     const QVariant zipCode = optionalArg(args, 6);
-    const QVariant province = db.scalar(QStringLiteral("SELECT Province FROM BUILD_FILE.tbCoAddress WHERE ZipCode = ?"), {zipCode});
+    QVariant province = db.scalar(QStringLiteral("SELECT Province FROM BUILD_FILE.tbCoAddress WHERE ZipCode = ?"), {zipCode});
+    if (!province.isValid())
+        province = db.scalar(QStringLiteral("SELECT Province FROM Patient_Data.tbMaster WHERE HospNum = ? "
+                                            "AND COALESCE(TRIM(ZipCode), '') = ?"),
+                             {hospNum, zipCode.toString()});
     db.exec(db.dialect().upsertSql(
                 QStringLiteral("Patient_Data.tbMaster"),
                 {QStringLiteral("HospNum"), QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("MiddleName"),
