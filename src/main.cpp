@@ -81,11 +81,15 @@ int runClient(platform::Application &application, const QStringList &arguments, 
     }
     // The picture folder holds patient pictures, as the data folder holds
     // their records: one of another user, or that a group shares, is never
-    // narrowed or written.
+    // narrowed or written, nor one reached through a folder someone else
+    // may change.
     const QString pictures = platform::report::pictureFolder();
     if (const QString problem = platform::privateFolderProblem(pictures); !problem.isEmpty())
         return refuse(onScreen, QStringLiteral("The picture folder cannot be used"),
                       {QStringLiteral("The picture folder %1 %2.").arg(platform::printable(QDir::toNativeSeparators(pictures)), problem)});
+    if (const QStringList problems = platform::trustProblems(pictures, platform::TrustedPath::pictureFolder());
+        !problems.isEmpty())
+        return refuse(onScreen, QStringLiteral("The picture folder cannot be used"), problems);
     std::unique_ptr<platform::Database> db;
     for (;;) {
         try {

@@ -186,8 +186,7 @@ bool ClientSheet::SaveExamination()
         return false;
     try {
         const QStringList values = m_codec().encodeTexts(pages());
-        suite::currentUser().SQLConnection().call(m_family.saveProcedure, resultSaveArgs(values, this));
-        noteSaved(this);
+        saveResult(suite::currentUser().SQLConnection(), this, m_family.saveProcedure, values);
     } catch (const platform::DbError &e) {
         say(platform::saveRefusal(QStringLiteral("Data NOT saved: "), e), platform::MsgIcon::Critical);
         return false;

@@ -15,6 +15,8 @@ namespace app {
 
 namespace {
 constexpr const char *kOpenedRevision = "OpenedRevision";
+// The window instance's token among the saves it names (platform::SaveOwner).
+constexpr const char *kSaveOwner = "SaveOwner";
 }
 
 QString requestSlipOf(const platform::Form *sheet)
@@ -66,6 +68,50 @@ QString storedSlipOf(const platform::Form *sheet)
     if (!form || !server::procedures::isWalkIn(platform::controls::text(form, QStringLiteral("txtIDNum"))))
         return QStringLiteral("");
     return requestSlipOf(sheet);
+}
+
+platform::SaveName examinationSave(const platform::Form *sheet)
+{
+    auto *form = const_cast<platform::Form *>(sheet);
+    QVariant owner = form->property(kSaveOwner);
+    if (!owner.isValid()) {
+        const platform::SaveOwner made;
+        owner = QVariant::fromValue<qulonglong>(made.id());
+        form->setProperty(kSaveOwner, owner);
+    }
+    const auto box = [form](const char *name) {
+        const QString control = QString::fromLatin1(name);
+        return platform::controls::exists(form, control) ? platform::controls::text(form, control).trimmed() : QString();
+    };
+    const QString idNum = box("txtIDNum");
+    const QString slip = storedSlipOf(sheet);
+    QString patient = box("txtSname");
+    const QString first = (box("txtFname") + QLatin1Char(' ') + box("txtMname")).trimmed();
+    if (!first.isEmpty())
+        patient += (patient.isEmpty() ? QString() : QStringLiteral(", ")) + first;
+    QStringList numbers{QStringLiteral("ID No. ") + idNum};
+    if (!slip.isEmpty())
+        numbers << QStringLiteral("Transaction No. ") + slip;
+    const QString title = form->windowTitle().isEmpty() ? form->objectName() : form->windowTitle();
+    const QString description = title + (patient.isEmpty() ? QString() : QStringLiteral(" of ") + patient)
+                                + QStringLiteral(" (") + numbers.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return {owner.toULongLong(), QStringList{form->objectName(), idNum, slip}.join(QLatin1Char('|')), description};
+}
+
+void saveResult(platform::Database &db, platform::Form *sheet, const QString &procedure, const QStringList &values)
+{
+    const platform::SaveName name = examinationSave(sheet);
+    // This sheet's own save, cut at its commit and stored after all, is the
+    // save: the sheet takes the revision it stored, as after any stored save.
+    if (db.learnBeforeSave(name) == platform::Database::EarlierSave::Stored) {
+        noteSaved(sheet);
+        return;
+    }
+    platform::Transaction tx(db);
+    db.call(procedure, resultSaveArgs(values, sheet));
+    db.nameSave(name);
+    tx.commit();
+    noteSaved(sheet);
 }
 
 void showStoredKey(platform::Form *sheet, const platform::Recordset &rs)

@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "platform/db/SaveName.h"
+
 namespace platform {
+class Database;
 class Form;
 class Recordset;
 }  // namespace platform
@@ -36,6 +39,21 @@ void noteSaved(platform::Form *sheet);
 // The slip the sheet's examination is stored and printed under: its
 // Transaction No. for a walk-in, "" for an admission.
 QString storedSlipOf(const platform::Form *sheet);
+// The save of an examination window as the database layer knows it
+// (platform::SaveName), so that a save whose commit the link cut is known
+// by it: made by this window instance, its entry the window's kind and its
+// examination (ID No. and the slip it is stored under), described by the
+// window's title, the examinee's name and the ID No. ("P.E. Form Entry of
+// DELA CRUZ, JUAN (ID No. 500001B)").
+platform::SaveName examinationSave(const platform::Form *sheet);
+// A result sheet's save through its store's procedure (resultSaveArgs) as
+// one named save. What became of an earlier save whose commit the link cut
+// is learned first, before the store's check of the revision opened: one
+// of this sheet's own, learned stored, is taken as this save (the sheet
+// holds the revision it stored) and nothing is stored again. After a
+// stored save the sheet holds the revision stored (noteSaved). Throws
+// platform::DbError when nothing was stored or whether it was is not known.
+void saveResult(platform::Database &db, platform::Form *sheet, const QString &procedure, const QStringList &values);
 // After a stored row (`rs`, current row) was written into the sheet: a
 // walk-in's slip into its Transaction No. box and the row's revision; an
 // empty `rs` notes that none is stored.

@@ -45,30 +45,50 @@ QStringList TextRecord::savedValues() const
     return out;
 }
 
-bool TextRecord::Save_Data(QString *failure)
+bool TextRecord::Save_Data(QString *failure, const platform::SaveName &save)
 {
     QVariantList args;
     for (const QString &value : savedValues())
         args << value;
-    // The revision read belongs to one examination: another one is saved as new.
-    const QString opened = examination() == m_revisionOf ? m_revision : QString();
     if (m_def.perRequest)
-        args << (m_slip.isEmpty() ? QStringLiteral("") : m_slip) << opened;
+        args << (m_slip.isEmpty() ? QStringLiteral("") : m_slip) << openedRevision();
+    platform::Database &db = suite::currentUser().SQLConnection();
     try {
-        suite::currentUser().SQLConnection().call(m_def.saveProcedure, args);
-        if (m_def.perRequest) {
-            m_revision = revisionAfterSave(opened);
-            m_revisionOf = examination();
+        // This window's own save, cut at its commit and stored after all, is the save.
+        if (save.named() && db.learnBeforeSave(save) == platform::Database::EarlierSave::Stored) {
+            noteStored();
+            return true;
         }
+        platform::Transaction tx(db);
+        db.call(m_def.saveProcedure, args);
+        if (save.named())
+            db.nameSave(save);
+        tx.commit();
+        noteStored();
     } catch (const platform::DbError &e) {
+        // A save that may have been stored is said in its own words alone.
+        const QString refusal = platform::saveRefusal(m_def.errorPrefix, e);
         if (failure)
-            *failure = m_def.errorPrefix + e.message();
+            *failure = refusal;
         else
-            platform::msgBox(m_def.errorPrefix + e.message(), platform::MsgButtons::OK, platform::MsgIcon::Critical,
-                             QStringLiteral("Message"));
+            platform::msgBox(refusal, platform::MsgButtons::OK, platform::MsgIcon::Critical, QStringLiteral("Message"));
         return false;
     }
     return true;
+}
+
+QString TextRecord::openedRevision() const
+{
+    // The revision read belongs to one examination: another one is saved as new.
+    return examination() == m_revisionOf ? m_revision : QString();
+}
+
+void TextRecord::noteStored()
+{
+    if (!m_def.perRequest)
+        return;
+    m_revision = revisionAfterSave(openedRevision());
+    m_revisionOf = examination();
 }
 
 QString TextRecord::examination() const

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "platform/db/SaveName.h"
+
 // A record of texts kept for one window family between its load and its
 // save: the members are named in a definition (data), read and written by
 // name, sent as one stored-procedure call in the definition's order and
@@ -46,8 +48,16 @@ public:
     // Sends the saved members in one call of the save procedure, bound as
     // they stand. False after a failure, which has been shown (or, with
     // `failure`, put there for the caller to show once its transaction is
-    // over); no member changes either way.
-    bool Save_Data(QString *failure = nullptr);
+    // over); no member changes either way. A save named `save` (its
+    // window's) first learns what became of an earlier one whose commit the
+    // link cut: the window's own, learned stored, is taken as this save
+    // (noteStored) and nothing is sent again. Unnamed: a part of its
+    // caller's save, which learns and names it.
+    bool Save_Data(QString *failure = nullptr, const platform::SaveName &save = {});
+    // The members held were stored by the save just made (one whose commit
+    // the link cut included, once learned stored): the record holds the
+    // revision that save stored.
+    void noteStored();
     // Replaces the saved and loaded members with the first stored row of the
     // key and looks the names up; without a row (an empty key asks nothing)
     // they are emptied, the names kept, and the result is false. Database
@@ -72,6 +82,8 @@ private:
     QString m_revision;
     QString m_revisionOf;  // the examination (ID number and slip) m_revision belongs to
     QString examination() const;
+    // The revision of the examination held as the last search read it ("" for another examination).
+    QString openedRevision() const;
     static QString examinationOf(const QString &key, const QString &slip);
 };
 

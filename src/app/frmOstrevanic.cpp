@@ -434,6 +434,10 @@ StartEnd frmOstrevanic::startUp()
     user.ShowMain();
     if (!user.Connected())
         return user.LoginUnchecked() ? StartEnd::Refused : StartEnd::GivenUp;
+    // What became of the saves a former run left not known on this server
+    // is said before any window saves.
+    m_startStep = QStringLiteral("The saves a former run left not known could not be looked up");
+    user.SQLConnection().tellRememberedSaves();
 
     classes.InitWithDB();
     classes.clsBilling.RevenueID = QStringLiteral("OP");

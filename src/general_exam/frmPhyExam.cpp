@@ -248,9 +248,8 @@ bool frmPhyExam::SaveExamination()
     QString heading = kNotSaved, reason;
     try {
         const QStringList values = codec().encodeTexts({this});
-        suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_SavePEResult"),
-                                                  app::resultSaveArgs(values, this));
-        app::noteSaved(this);
+        app::saveResult(suite::currentUser().SQLConnection(), this, QStringLiteral("VESTREL..spVes_SavePEResult"),
+                        values);
         if (isSavedPrinted(idNum, app::storedSlipOf(this)))
             return true;
         reason = QStringLiteral("The examination of ID No. %1 is not in the store after the save.").arg(idNum);

@@ -102,9 +102,8 @@ bool frmPhysicalExaminationA::SaveExamination()
     }
     try {
         const QStringList values = generalExamCodec().encodeTexts({this, resultCompanion()});
-        suite::currentUser().SQLConnection().call(QStringLiteral("VESTREL..spVes_SavePhysicalExamination"),
-                                                  app::resultSaveArgs(values, this));
-        app::noteSaved(this);
+        app::saveResult(suite::currentUser().SQLConnection(), this,
+                        QStringLiteral("VESTREL..spVes_SavePhysicalExamination"), values);
     } catch (const platform::DbError &e) {
         platform::msgBox(platform::saveRefusal(QStringLiteral("Data NOT saved: "), e), platform::MsgButtons::OK,
                          platform::MsgIcon::Critical, QStringLiteral("Message"));

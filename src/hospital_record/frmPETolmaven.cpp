@@ -278,8 +278,18 @@ bool frmPETolmaven::SaveExamination()
         opened << record->revision();
         record->setRequestSlip(app::requestSlipOf(this));
     }
+    const platform::SaveName name = app::examinationSave(this);
     QString refused;
     try {
+        // This window's own save, cut at its commit and stored after all, is
+        // the save: the records take the revisions it stored, nothing is
+        // stored again.
+        if (db.learnBeforeSave(name) == platform::Database::EarlierSave::Stored) {
+            for (app::TextRecord *record : records)
+                record->noteStored();
+            tell(QStringLiteral("Data successfully saved."), platform::MsgIcon::Information);
+            return true;
+        }
         platform::Transaction tx(db);
         for (app::TextRecord *record : records)
             if (!record->Save_Data(&refused))
@@ -295,6 +305,7 @@ bool frmPETolmaven::SaveExamination()
                                    "AND (? = '' OR RefNum = ?)"),
                     {controls::text(this, QStringLiteral("txtEmployer")).trimmed(), idNum,
                      controls::text(this, QStringLiteral("txtHospNo")).trimmed(), slip, slip});
+            db.nameSave(name);
             tx.commit();
         }
     } catch (const platform::DbError &e) {

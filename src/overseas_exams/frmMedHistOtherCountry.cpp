@@ -98,12 +98,12 @@ void registerMedHistOtherCountry()
                      stored.insert(member, record.get(member));
              return stored;
          },
-         [](const QStringList &values) {
+         [](const QStringList &values, const platform::SaveName &save) {
              app::TextRecord &record = gMedHistOther();
              const QStringList &members = record.definition().saved;
              for (int i = 0; i < members.size(); ++i)
                  record.set(members.at(i), values.value(i));
-             return record.Save_Data();
+             return record.Save_Data(nullptr, save);
          }});
     registerQuestionnaire(&medHistOtherCountryQuestionnaire);
 }

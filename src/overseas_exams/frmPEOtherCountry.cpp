@@ -144,7 +144,7 @@ bool frmPEOtherCountry::SaveExamination()
         return false;
     LoadNewRecordValue();
     gOtherCountry().setRequestSlip(app::requestSlipOf(this));
-    return gOtherCountry().Save_Data();
+    return gOtherCountry().Save_Data(nullptr, app::examinationSave(this));
 }
 
 }  // namespace overseas_exams

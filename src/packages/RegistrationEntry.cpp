@@ -325,6 +325,13 @@ bool RegistrationEntry::refuseDuplicateControlNumber()
     return false;
 }
 
+QString RegistrationEntry::examinee() const
+{
+    const QString middle = txtMname->text().trimmed();
+    return txtSname->text().trimmed() + QStringLiteral(", ") + txtFname->text().trimmed()
+           + (middle.isEmpty() ? QString() : QLatin1Char(' ') + middle);
+}
+
 void RegistrationEntry::proposeControlNumber()
 {
     txtControlNo->setText(serverProposal());

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/db/SaveName.h"
 #include "platform/ui/Forms.h"
 
 class QGroupBox;
@@ -91,6 +92,11 @@ protected:
     void offerChargeSlip(const QString &refNum);
     // Runs a step the server may refuse; a refusal is shown and false returned.
     bool guarded(const std::function<void()> &step);
+    // The examinee as a save names them: "DELA CRUZ, JUAN (Case # ...".
+    QString examinee() const;
+
+    // The window's saves, as the database layer knows them.
+    platform::SaveOwner m_saveOwner;
 
 private:
     void build(const QString &caption);

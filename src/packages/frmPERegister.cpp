@@ -314,6 +314,16 @@ bool frmPERegister::SavePackage_ToBillingandMaster(const QString &hospNum, const
     }
 }
 
+platform::SaveName frmPERegister::saveName(const QString &control) const
+{
+    QStringList numbers{QStringLiteral("Case # ") + txtAdmNo->text().trimmed(), QStringLiteral("Control No. ") + control};
+    if (!RefNum.isEmpty())
+        numbers << QStringLiteral("slip # ") + RefNum;
+    return m_saveOwner.name(QStringLiteral("package|") + txtAdmNo->text().trimmed(),
+                            QStringLiteral("The package %1 posted for %2 (%3)")
+                                .arg(txtPackageCode->text().trimmed(), examinee(), numbers.join(QStringLiteral(", "))));
+}
+
 bool frmPERegister::Save_Charges()
 {
     const QString packageCode = txtPackageCode->text().trimmed();
@@ -366,6 +376,19 @@ bool frmPERegister::Save_Charges()
     m_refusal.clear();
     m_renumbered.clear();
     try {
+        // This window's save whose commit the link cut, stored after all, is
+        // the save it goes on with (its control number is its own, not
+        // another's): its slip offered, nothing stored again.
+        if (db().learnBeforeSave(saveName(controlNum)) == platform::Database::EarlierSave::Stored) {
+            RefNum = m_committedSlip;
+            if (m_committedControl != controlNum) {
+                txtControlNo->setText(m_committedControl);
+                m_renumbered = QStringLiteral("Control No. %1 was taken meanwhile by another registration; this "
+                                              "registration was saved under Control No. %2.")
+                                   .arg(controlNum, m_committedControl);
+            }
+            return true;
+        }
         if (!proposal && refuseDuplicateControlNumber())
             return false;
         {
@@ -384,8 +407,11 @@ bool frmPERegister::Save_Charges()
                     {hospNum, idNum, controlNum, txtSname->text().trimmed(), txtFname->text().trimmed(),
                      txtMname->text().trimmed(), account, doctorId, caseTypeLetter(), QString(), packageCode, RefNum,
                      proposal ? QStringLiteral("1") : QString()});
-                transaction.commit();
                 const QString storedNum = stored.isEmpty() ? controlNum : stored.text(QStringLiteral("ControlNum"));
+                db().nameSave(saveName(storedNum));
+                m_committedSlip = RefNum;
+                m_committedControl = storedNum;
+                transaction.commit();
                 if (storedNum != controlNum) {
                     txtControlNo->setText(storedNum);
                     m_renumbered = QStringLiteral("Control No. %1 was taken meanwhile by another registration; this "

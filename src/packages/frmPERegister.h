@@ -90,6 +90,13 @@ private:
     bool m_codeRefused = false;  // the code box holds a code the pick refused; Save is not offered
     QString m_refusal;       // a refused line's message, shown after the rollback
     QString m_renumbered;    // the save stored another control number than proposed: said after the commit
+    // What the save stores (the visit's package posting) and how the clerk
+    // is told of it (with its numbers, once drawn).
+    platform::SaveName saveName(const QString &control) const;
+    // The slip and control number of the save being committed, which a
+    // save whose commit the link cut and that was stored after all goes on
+    // with.
+    QString m_committedSlip, m_committedControl;
 };
 
 }  // namespace packages

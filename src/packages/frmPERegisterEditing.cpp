@@ -60,7 +60,18 @@ void frmPERegisterEditing::save()
         return;
     bool saved = false;
     QString unchanged;
+    platform::Database &db = suite::currentUser().SQLConnection();
+    const platform::SaveName name = m_saveOwner.name(
+        QStringLiteral("package registration edit|") + txtAdmNo->text().trimmed(),
+        QStringLiteral("The correction of the package registration of %1 (Case # %2, Control No. %3)")
+            .arg(examinee(), txtAdmNo->text().trimmed(), controlNumber()));
     guarded([&] {
+        // This window's correction whose commit the link cut, stored after
+        // all, is the one it goes on with, stored once.
+        if (db.learnBeforeSave(name) == platform::Database::EarlierSave::Stored) {
+            saved = true;
+            return;
+        }
         if (refuseWalkInAccount() || refuseDuplicateControlNumber())
             return;
         QVariantList values{txtAdmNo->text().trimmed(), txtHospNo->text().trimmed(), controlNumber(),
@@ -69,8 +80,10 @@ void frmPERegisterEditing::save()
         // Only a walk-in's account is the registration's own to change.
         if (isWalkIn())
             values << txtCode->text().trimmed() << m_loadedAccount;
-        const platform::Recordset done =
-            suite::currentUser().SQLConnection().call(QStringLiteral("Vestrel..spVes_SaveEditedRegistration"), values);
+        platform::Transaction transaction(db);
+        const platform::Recordset done = db.call(QStringLiteral("Vestrel..spVes_SaveEditedRegistration"), values);
+        db.nameSave(name);
+        transaction.commit();
         saved = done.value(QStringLiteral("Updated")).toInt() > 0;
         if (!saved)
             unchanged = done.text(QStringLiteral("Reason"));

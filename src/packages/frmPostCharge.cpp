@@ -327,6 +327,23 @@ bool frmPostCharge::readLines(QList<Line> &lines)
     return true;
 }
 
+platform::SaveName frmPostCharge::saveName(const QList<Line> &lines) const
+{
+    QStringList items;
+    for (const Line &line : lines)
+        items << line.item + QLatin1Char(' ') + line.amount.serverText();
+    QStringList sorted = items;
+    sorted.sort();
+    const QString patient = txtSname->text().trimmed() + QStringLiteral(", ") + txtFname->text().trimmed()
+                            + (txtMname->text().trimmed().isEmpty() ? QString() : QLatin1Char(' ') + txtMname->text().trimmed());
+    const QString description = QStringLiteral("The additional charges of %1 (Case # %2%3): %4")
+                                    .arg(patient, txtIDNum->text().trimmed(),
+                                         RefNum.isEmpty() ? QString() : QStringLiteral(", slip # ") + RefNum,
+                                         items.join(QStringLiteral(", ")));
+    return m_saveOwner.name(QStringLiteral("charges|") + txtIDNum->text().trimmed() + QLatin1Char('|') + sorted.join(QLatin1Char(',')),
+                            description);
+}
+
 bool frmPostCharge::storeLines(const QList<Line> &lines)
 {
     const QString hospNum = txtHospNo->text();
@@ -348,6 +365,8 @@ bool frmPostCharge::storeLines(const QList<Line> &lines)
             if (!SaveAdditionalCharges(hospNum, idNum, line.item, line.amount, line.centre, doctor, account))
                 break;
         if (m_refusal.isEmpty()) {
+            db().nameSave(saveName(lines));
+            m_committedSlip = RefNum;
             transaction.commit();
             forgetNumbers.dismiss();
             return true;
@@ -371,7 +390,11 @@ void frmPostCharge::save()
     if (msgBox(QStringLiteral("Saving charges. Are you sure?"), MsgButtons::YesNo, MsgIcon::Question, kMessage) != MsgResult::Yes)
         return;
     try {
-        if (!storeLines(lines))
+        // This window's save whose commit the link cut, stored after all,
+        // is the save it goes on with: its slip printed, nothing stored again.
+        if (db().learnBeforeSave(saveName(lines)) == platform::Database::EarlierSave::Stored)
+            RefNum = m_committedSlip;
+        else if (!storeLines(lines))
             return;
     } catch (const platform::DbError &e) {
         // The transaction's start and the numbers' draws too: nothing was

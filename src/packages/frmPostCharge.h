@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "platform/db/SaveName.h"
 #include "platform/ui/Forms.h"
 #include "platform/Money.h"
 
@@ -84,6 +85,14 @@ private:
     bool storeLines(const QList<Line> &lines);
 
     QString m_refusal;  // the refused line's message, shown after the rollback
+    // What the save stores (the patient's visit and its lines) and how the
+    // clerk is told of it (with its slip, once drawn).
+    platform::SaveName saveName(const QList<Line> &lines) const;
+    // The window's saves, as the database layer knows them; the slip of
+    // the save being committed, which a save whose commit the link cut and
+    // that was stored after all goes on with.
+    platform::SaveOwner m_saveOwner;
+    QString m_committedSlip;
     bool m_filling = false;  // the patient grid is being refilled: its cell events pick nobody
 };
 

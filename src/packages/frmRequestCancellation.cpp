@@ -250,14 +250,31 @@ void frmRequestCancellation::cancel()
         != MsgResult::Yes)
         return;
     const QString user = suite::currentUser().employeeCode();
+    const bool perPack = optPerPack->isChecked();
+    const platform::SaveName name = m_saveOwner.name(
+        QStringList{QStringLiteral("cancellation"), cell(kRefNum).trimmed(), cell(kIDNum).trimmed(),
+                    perPack ? QString() : cell(kLine).trimmed()}
+            .join(QLatin1Char('|')),
+        perPack ? QStringLiteral("The cancellation of charge slip # %1 (Case # %2)").arg(cell(kRefNum).trimmed(), cell(kIDNum).trimmed())
+                : QStringLiteral("The cancellation of %1 %2 of charge slip # %3 (Case # %4)")
+                      .arg(cell(kItem).trimmed(), cell(kDescription).trimmed(), cell(kRefNum).trimmed(), cell(kIDNum).trimmed()));
     platform::Recordset done;
     try {
-        done = optPerPack->isChecked()
+        // This window's cancellation whose commit the link cut, stored after
+        // all, is said cancelled; nothing is cancelled again.
+        if (db().learnBeforeSave(name) == platform::Database::EarlierSave::Stored)
+            done = platform::Recordset({QStringLiteral("Cancelled")}, {{1}});
+        else {
+            platform::Transaction transaction(db());
+            done = perPack
                    ? db().call(QStringLiteral("VesTrel..spVes_CancelRequest"),
                                {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), user})
                    : db().call(QStringLiteral("VesTrel..spVes_CancelRequestPerExam"),
                                {cell(kRefNum).trimmed(), cell(kIDNum).trimmed(), cell(kItem).trimmed(),
                                 cell(kTransDate).trimmed(), user, cell(kLine).trimmed()});
+            db().nameSave(name);
+            transaction.commit();
+        }
     } catch (const platform::DbError &e) {
         msgBox(platform::saveRefusal(QStringLiteral("The request was not cancelled: "), e), MsgButtons::OK, MsgIcon::Critical,
                kMessage);

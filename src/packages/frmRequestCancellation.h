@@ -2,6 +2,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SaveName.h"
 
 class QLabel;
 class QLineEdit;
@@ -53,6 +54,8 @@ private:
     // The rows to list, at most the list's length, with their amounts and
     // dates as the clerk reads them, made once before the list is filled.
     static platform::Recordset shownRows(const platform::Recordset &rows);
+
+    platform::SaveOwner m_saveOwner;  // the window's cancellations, as the database layer knows them
 };
 
 }  // namespace packages

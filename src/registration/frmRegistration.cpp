@@ -1037,12 +1037,63 @@ QStringList frmRegistration::changedSinceOpened()
     return changed;
 }
 
+platform::SaveName frmRegistration::saveName() const
+{
+    const QString patient = txtLastname->text().toUpper() + QStringLiteral(", ") + txtFirstname->text().toUpper()
+                            + (txtMiddleName->text().trimmed().isEmpty() ? QString() : QLatin1Char(' ') + txtMiddleName->text().toUpper());
+    // A new patient is the same entry by name and birth date; a new visit
+    // by the patient and the day; a correction by its visit.
+    QString entry;
+    if (isEditMode())
+        entry = QStringLiteral("registration edit|") + AdmissionNumber;
+    else if (HospNum.toUpper() == QLatin1String("NEW"))
+        entry = QStringList{QStringLiteral("registration new"), txtLastname->text().trimmed().toUpper(),
+                            txtFirstname->text().trimmed().toUpper(), txtMiddleName->text().trimmed().toUpper(),
+                            txtBirthDate->maskedText().trimmed()}
+                    .join(QLatin1Char('|'));
+    else
+        entry = QStringLiteral("registration visit|") + txtHospNum->text().trimmed() + QLatin1Char('|') + mdy(dtpAdmDate->date());
+    QStringList numbers;
+    if (!RegHospNum.isEmpty())
+        numbers << QStringLiteral("Hosp. # ") + RegHospNum;
+    if (!RegOPDNum.isEmpty())
+        numbers << QStringLiteral("Case # ") + RegOPDNum.toUpper() + QLatin1Char('B');
+    const QString description = (isEditMode() ? QStringLiteral("The correction of the registration of ")
+                                               : QStringLiteral("The registration of "))
+                                + patient + (numbers.isEmpty() ? QString() : QStringLiteral(" (") + numbers.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    return m_saveOwner.name(entry, description);
+}
+
+void frmRegistration::tellStored()
+{
+    // A visit corrected through EDIT says so; a new one that it was registered.
+    msgBox(txtLastname->text().toUpper() + QStringLiteral(", ") + txtFirstname->text().toUpper() + QLatin1Char(' ')
+               + txtMiddleName->text().toUpper()
+               + (isEditMode() ? QStringLiteral(" was updated: Hosp. # (") : QStringLiteral(" was registered as Hosp. # ("))
+               + RegHospNum + QStringLiteral(") and Case # (") + RegOPDNum + QStringLiteral("B)."),
+           MsgButtons::OK, MsgIcon::Information, kNotification);
+}
+
 bool frmRegistration::SaveData()
 {
     struct Pointer {
         Pointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
         ~Pointer() { QApplication::restoreOverrideCursor(); }
     } pointer;
+    // What became of an earlier save whose commit the link cut comes
+    // first: this window's own, stored after all, is the save it goes on
+    // with, storing nothing again.
+    try {
+        if (db().learnBeforeSave(saveName()) == platform::Database::EarlierSave::Stored) {
+            RegHospNum = m_committedHospNum;
+            RegOPDNum = m_committedOPDNum;
+            tellStored();
+            return true;
+        }
+    } catch (const platform::DbError &e) {
+        msgBox(e.message(), MsgButtons::OK, MsgIcon::Critical, kNotification);
+        return false;
+    }
     const QString admitted = mdy(dtpAdmDate->date()) + QLatin1Char(' ') + txtAdmTime->time().toString(QStringLiteral("hh:mm AP"));
 
     if (HospNum.toUpper() != QLatin1String("NEW")) {
@@ -1097,6 +1148,9 @@ bool frmRegistration::SaveData()
             const QString visitNumber = RegOPDNum.toUpper() + QLatin1Char('B');
             db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_TbMaster"), master(visitNumber));
             db().call(QStringLiteral("Patient_Data..sp_Ostrevanic_Update_tbOutpatient"), visit(visitNumber));
+            db().nameSave(saveName());
+            m_committedHospNum = RegHospNum;
+            m_committedOPDNum = RegOPDNum;
             transaction.commit();
         }
     } catch (const std::exception &e) {
@@ -1135,12 +1189,7 @@ bool frmRegistration::SaveData()
         }
         return false;
     }
-    // A visit corrected through EDIT says so; a new one that it was registered.
-    msgBox(txtLastname->text().toUpper() + QStringLiteral(", ") + txtFirstname->text().toUpper() + QLatin1Char(' ')
-               + txtMiddleName->text().toUpper()
-               + (isEditMode() ? QStringLiteral(" was updated: Hosp. # (") : QStringLiteral(" was registered as Hosp. # ("))
-               + RegHospNum + QStringLiteral(") and Case # (") + RegOPDNum + QStringLiteral("B)."),
-           MsgButtons::OK, MsgIcon::Information, kNotification);
+    tellStored();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/db/SaveName.h"
 #include "platform/ui/Forms.h"
 
 class QCheckBox;
@@ -129,7 +130,18 @@ private:
     // under the visits' lock); no row when there is none.
     platform::Recordset visitOfTheDay(const QString &hospNum);
 
+    // What the save stores and how the clerk is told of it (the numbers it
+    // drew, once drawn).
+    platform::SaveName saveName() const;
+    // Says the save stored, with its numbers.
+    void tellStored();
+
     bool m_loadFailed = false;
+    // The window's saves, as the database layer knows them; and the numbers
+    // of the save being committed, which a save whose commit the link cut
+    // and that was stored after all goes on with.
+    platform::SaveOwner m_saveOwner;
+    QString m_committedHospNum, m_committedOPDNum;
     // The patient's record and the visit as EDIT read them: column, text.
     QList<std::pair<QString, QString>> m_openedMaster, m_openedVisit;
     KeyPreview *m_preview = nullptr;

@@ -125,8 +125,13 @@ struct Stored {
 // walk-in's by his request's slip, refused without one): created with its
 // keys when missing, the release changed only when `mayRelease`
 // says the user may, nothing of it stored when a column had to be added.
+// A save named `name` (its window's) first learns what became of an
+// earlier one whose commit the link cut, before the row's revision is
+// checked: the window's own, learned stored, is this save (page 1 holds
+// the revision it stored) and nothing is written again.
 Stored storeExamination(platform::Database &db, const platform::fields::Pages &pages,
-                        const std::function<bool(platform::Database &)> &mayReleaseIn)
+                        const std::function<bool(platform::Database &)> &mayReleaseIn,
+                        const platform::SaveName &name = {})
 {
     QWidget *page1 = pages.value(kPhysicalPage);
     const QString idNum = controls::text(page1, QStringLiteral("txtIDNum")).trimmed();
@@ -137,7 +142,13 @@ Stored storeExamination(platform::Database &db, const platform::fields::Pages &p
         out.failure = kWalkInWithoutSlip;
         return out;
     }
+    auto *form = qobject_cast<platform::Form *>(page1);
     try {
+        if (name.named() && db.learnBeforeSave(name) == platform::Database::EarlierSave::Stored) {
+            app::noteSaved(form);
+            out.stored = true;
+            return out;
+        }
         // Every value is worked out before anything is written.
         const QDateTime now = db.serverNow();
         const QList<platform::fields::StoredValue> values =
@@ -150,8 +161,8 @@ Stored storeExamination(platform::Database &db, const platform::fields::Pages &p
             throw platform::DbError(error);
         // Only the examination the window shows is replaced: refused when
         // another workstation stored it since.
-        auto *form = qobject_cast<platform::Form *>(page1);
         gPhysicalExamRecordset.expectRevision(app::openedRevision(form));
+        gPhysicalExamRecordset.nameSave(name);
         const bool created = gPhysicalExamRecordset.eof();
         QVariant storedReleased = QStringLiteral("N");
         QVariant storedReleaseDate;
@@ -203,6 +214,8 @@ Stored storeExamination(platform::Database &db, const platform::fields::Pages &p
     } catch (const std::exception &e) {
         gPhysicalExamRecordset.cancelUpdate();
         out.failure = reasonOf(e);
+        const auto *failure = dynamic_cast<const platform::DbError *>(&e);
+        out.mayHaveStored = failure && failure->mayHaveStored();
     }
     gPhysicalExamRecordset.close();
     return out;
@@ -220,10 +233,10 @@ bool SaveExamination(platform::Form &page1)
         return false;
     }
 
-    const Stored out = storeExamination(suite::currentUser().SQLConnection(), {&page1, gExamForm()},
-                                        [](platform::Database &db) {
-                                            return hasReleaseRight(db, suite::currentUser().employeeCode());
-                                        });
+    const Stored out = storeExamination(
+        suite::currentUser().SQLConnection(), {&page1, gExamForm()},
+        [](platform::Database &db) { return hasReleaseRight(db, suite::currentUser().employeeCode()); },
+        app::examinationSave(&page1));
     if (!out.failure.isEmpty()) {
         tell(out.mayHaveStored ? out.failure
                                : (out.changedElsewhere ? kNotSavedChanged : kNotSaved) + QLatin1Char('\n') + out.failure,

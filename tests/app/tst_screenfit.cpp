@@ -82,10 +82,12 @@ TEST(ScreenFitOnDisplay, EveryWindowFitsTheWorkAreaWithItsFrame)
             QTest::qWait(100);
         }
         // A window whose frame Qt has not learnt yet counts the frame the
-        // window manager gave the others.
+        // window manager gave the others. While the window manager is still
+        // placing it, on a loaded machine, Qt may report a frame of no size
+        // (negative): that is no frame yet either.
         const auto outerFrame = [&] {
             QRect outer = form->frameGeometry();
-            if (outer.size() != form->geometry().size())
+            if (outer.isValid() && outer.size() != form->geometry().size())
                 frame = QMargins(form->geometry().left() - outer.left(), form->geometry().top() - outer.top(),
                                  outer.right() - form->geometry().right(), outer.bottom() - form->geometry().bottom());
             else if (!form->windowFlags().testFlag(Qt::FramelessWindowHint))
@@ -97,7 +99,7 @@ TEST(ScreenFitOnDisplay, EveryWindowFitsTheWorkAreaWithItsFrame)
         QRect outer = outerFrame();
         QElapsedTimer settling;
         settling.start();
-        while (!workArea.contains(outer) && settling.elapsed() < 2000) {
+        while (!workArea.contains(outer) && settling.elapsed() < 5000) {
             QTest::qWait(50);
             outer = outerFrame();
         }

@@ -16,13 +16,19 @@
 #include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <linux/capability.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -32,6 +38,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -114,6 +121,10 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
                       const std::function<void(const QDir &home)> &prepare = {}, bool screen = true,
                       const std::function<void()> &inChild = {})
 {
+    // Files made for the run have the modes a user's shell gives them, not
+    // the 077 an earlier test's database left the process.
+    const mode_t umaskBefore = ::umask(022);
+    const auto restoreUmask = qScopeGuard([&] { ::umask(umaskBefore); });
     QTemporaryDir home;  // the user's settings of the run, not the developer's
     if (!settings.isEmpty()) {
         EXPECT_TRUE(QDir(home.path()).mkpath(QStringLiteral("ZORVIK")));
@@ -154,6 +165,96 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
             QString::fromLocal8Bit(p.readAllStandardOutput()), filesIn(home.path()), before, stateOf(home.path()),
             stateBefore};
 }
+
+// An access ACL as the kernel keeps it in its attribute, longer than a
+// page: the owner may read and write, 600 users and the group may read, the
+// user 4242 may write, and the mask lets that write through.
+QByteArray longAcl()
+{
+    QByteArray value;
+    auto number = [&](quint32 v, int bytes) {
+        for (int b = 0; b < bytes; ++b)
+            value.append(char((v >> (8 * b)) & 0xff));
+    };
+    auto entry = [&](quint16 tag, quint16 perm, quint32 id) {
+        number(tag, 2);
+        number(perm, 2);
+        number(id, 4);
+    };
+    number(POSIX_ACL_XATTR_VERSION, 4);
+    entry(ACL_USER_OBJ, 6, ACL_UNDEFINED_ID);
+    entry(ACL_USER, 6, 4242);
+    for (quint32 id = 10000; id < 10600; ++id)
+        entry(ACL_USER, 4, id);
+    entry(ACL_GROUP_OBJ, 4, ACL_UNDEFINED_ID);
+    entry(ACL_MASK, 6, ACL_UNDEFINED_ID);
+    entry(ACL_OTHER, 4, ACL_UNDEFINED_ID);
+    return value;
+}
+
+// In a process of its own (the client's, before it runs): a mount
+// namespace of its own with a tmpfs over `folder`, holding the settings
+// file with `content` and the access ACL `acl`. Only calls a forked child
+// of a threaded process may make.
+bool settingsOnOwnTmpfs(const QByteArray &folder, const char *content, const QByteArray &acl)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", folder.constData(), "tmpfs", 0, "mode=0755") != 0)
+        return false;
+    char path[PATH_MAX];
+    if (std::snprintf(path, sizeof path, "%s/ostrevanic.ini", folder.constData()) >= int(sizeof path))
+        return false;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content, std::strlen(content)) == ssize_t(std::strlen(content));
+    ::close(fd);
+    return written && ::setxattr(path, "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) == 0;
+}
+
+// Why a tmpfs with the long ACL cannot be made here; empty when it can.
+QString longAclNotKept()
+{
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.path());
+    const QByteArray acl = longAcl();
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(settingsOnOwnTmpfs(path, "", acl) ? 0 : 1);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("no tmpfs of its own could be mounted with it: that needs root, or the right to mount in a "
+                              "mount namespace of one's own");
+    return {};
+}
+
+// Nodes a refused start may not open: a named pipe, whose writer an open
+// would wake. Every open of a watched one is seen.
+class OpenWatch
+{
+public:
+    OpenWatch() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~OpenWatch() { ::close(m_fd); }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+    void watch(const QString &path) { EXPECT_GE(::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN), 0); }
+    // Whether a watched node was opened since the last call.
+    bool opened()
+    {
+        bool any = false;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (const char *p = buffer; p < buffer + size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                any = any || (event->mask & IN_OPEN);
+                p += sizeof(inotify_event) + event->len;
+            }
+        return any;
+    }
+
+private:
+    int m_fd;
+};
 
 // The data folder of a set whose one user is the clerk E77 (CRUZ, ANA;
 // password "secret-pass-1"), closed so that the client started on it is
@@ -369,20 +470,21 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
         return path;
     };
     const QString passwordFile = privateFile(QStringLiteral("db password"), "secret\n");
-    // One line of 5 MB: hashed as a password it kept the start busy for half a minute.
-    const QString largeFile = privateFile(QStringLiteral("large password"), QByteArray(5 * 1024 * 1024, 'x') + "\n");
-    const QString twoLines = privateFile(QStringLiteral("two lines"), "secret\nsecret-too\n");
-    const QString emptyFile = privateFile(QStringLiteral("empty password"), "");
-    // One byte over the limit (a file of exactly 1 KiB is taken: tst_serverlink).
-    const QString overLimit = privateFile(QStringLiteral("over the limit"), QByteArray(1024, 'x') + "\n");
-    const QString pipe = dir.filePath(QStringLiteral("pipe password"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const QString nowhere = dir.filePath(QStringLiteral("link to nowhere"));
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("no such file")), nowhere));
-    const QString missingFile = dir.filePath(QStringLiteral("no such password"));
+    // The password files read are in the run's home folder: one below
+    // /tmp, which every user may write, is refused before it is read.
+    auto passwordIn = [](const char *name, const QByteArray &content) {
+        return [=](const QDir &home) {
+            QFile file(home.filePath(QLatin1String(name)));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+            file.close();
+            EXPECT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        };
+    };
     const QByteArray server = "host=db.clinic.example\nport=5432\nname=ostrevanic\nuser=clerk\npasswordFile="
                               + passwordFile.toUtf8() + "\n";
     const QByteArray group = "[database]\n";
+    OpenWatch unopened;
     auto unreachable = [](const QString &file) { return "[database]\nbackend=PostgreSQL\nhost=127.0.0.1\nport=1\npasswordFile=" + file.toUtf8() + "\n"; };
 
     struct Case {
@@ -424,20 +526,29 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
         {"a time zone written as an offset", {}, {"--db-timezone", "UTC+08:00"}, {},
          {"The setting --db-timezone UTC+08:00 on the command line is an offset from UTC",
           "or the zone database's Etc/GMT-8 for a fixed UTC+08:00"}},
-        {"a password file that does not exist", unreachable(missingFile), {}, {},
-         {"The password file " + missingFile + " does not exist."}},
-        {"a password file larger than any password", unreachable(largeFile), {}, {},
-         {"The password file " + largeFile + " is larger than any password", "5242881 bytes", "at most 1024 bytes"}},
-        {"a password file of two lines", unreachable(twoLines), {}, {},
-         {"The password file " + twoLines + " holds more than one line"}},
-        {"an empty password file", unreachable(emptyFile), {}, {}, {"The password file " + emptyFile + " is empty"}},
-        {"a password file one byte over the limit", unreachable(overLimit), {}, {},
-         {"The password file " + overLimit + " is larger than any password", "1025 bytes"}},
-        {"a named pipe for the password file", unreachable(pipe), {}, {},
-         {"The password file " + pipe + " is not a plain file but a named pipe"}},
-        {"a password file that is a link leading nowhere", unreachable(nowhere), {}, {},
-         {"The password file " + nowhere + " is a link to " + dir.filePath(QStringLiteral("no such file"))
-          + ", which does not exist."}},
+        {"a password file that does not exist", unreachable(QStringLiteral("~/no such password")), {}, {},
+         {"/no such password does not exist."}},
+        // One line of 5 MB: hashed as a password it kept the start busy for half a minute.
+        {"a password file larger than any password", unreachable(QStringLiteral("~/large password")), {}, {},
+         {"/large password is larger than any password", "5242881 bytes", "at most 1024 bytes"},
+         passwordIn("large password", QByteArray(5 * 1024 * 1024, 'x') + "\n")},
+        {"a password file of two lines", unreachable(QStringLiteral("~/two lines")), {}, {},
+         {"/two lines holds more than one line"}, passwordIn("two lines", "secret\nsecret-too\n")},
+        {"an empty password file", unreachable(QStringLiteral("~/empty password")), {}, {}, {"/empty password is empty"},
+         passwordIn("empty password", "")},
+        // One byte over the limit (a file of exactly 1 KiB is taken: tst_serverlink).
+        {"a password file one byte over the limit", unreachable(QStringLiteral("~/over the limit")), {}, {},
+         {"/over the limit is larger than any password", "1025 bytes"}, passwordIn("over the limit", QByteArray(1024, 'x') + "\n")},
+        {"a named pipe for the password file", unreachable(QStringLiteral("~/pipe password")), {}, {},
+         {"/pipe password is not a plain file but a named pipe"}, [&](const QDir &home) {
+             const QString pipe = home.filePath(QStringLiteral("pipe password"));
+             EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+             unopened.watch(pipe);
+         }},
+        {"a password file that is a link leading nowhere", unreachable(QStringLiteral("~/link to nowhere")), {}, {},
+         {"/link to nowhere is a link to ", "/no such file, which does not exist."}, [](const QDir &home) {
+             EXPECT_TRUE(QFile::link(home.filePath(QStringLiteral("no such file")), home.filePath(QStringLiteral("link to nowhere"))));
+         }},
         {"a password file from the home folder", unreachable(QStringLiteral("~/pw")), {}, {},
          {"/pw holds more than one line"},
          [](const QDir &home) {
@@ -519,7 +630,21 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
          settingsAs([](const QString &path) { EXPECT_TRUE(QFile::link(path, path)); })},
         {"a named pipe for the settings file", {}, {}, {},
          {"The settings file ~/ZORVIK/ostrevanic.ini is not a plain file but a named pipe"},
-         settingsAs([](const QString &path) { EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); })},
+         settingsAs([&](const QString &path) {
+             EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+             unopened.watch(path);
+         })},
+        {"a link to a named pipe for the settings file", {}, {}, {},
+         {"The settings file ~/ZORVIK/ostrevanic.ini is a link to ", "/pipe.ini, which is not a plain file but a named pipe"},
+         settingsAs([&](const QString &path) {
+             const QString pipe = QFileInfo(path).dir().filePath(QStringLiteral("../pipe.ini"));
+             EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+             EXPECT_TRUE(QFile::link(QStringLiteral("../pipe.ini"), path));
+             unopened.watch(pipe);
+         })},
+        {"a link to a device for the settings file", {}, {}, {},
+         {"The settings file ~/ZORVIK/ostrevanic.ini is a link to /dev/null, which is not a plain file but a device"},
+         settingsAs([](const QString &path) { EXPECT_TRUE(QFile::link(QStringLiteral("/dev/null"), path)); })},
         {"a folder for the settings file", {}, {}, {},
          {"The settings file ~/ZORVIK/ostrevanic.ini is not a plain file but a folder"},
          settingsAs([](const QString &path) { EXPECT_TRUE(QDir().mkpath(path)); })},
@@ -544,6 +669,7 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
                 << driver << "\n" << run.errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dataDir)) << "no data folder is made";
         EXPECT_EQ(run.homeFiles, run.homeFilesBefore) << "nothing is made in the user's folder";
+        EXPECT_FALSE(unopened.opened()) << "a named pipe was opened";
     }
 }
 
@@ -553,6 +679,7 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
 // never the text of a line that may hold a secret; nothing is made.
 TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
 {
+    OpenWatch unopened;
     QTemporaryDir data;  // the per-user data folders of the runs
     const QString ini = QStringLiteral("~/ZORVIK/ostrevanic.ini");
     const QByteArray group = "[database]\n";
@@ -741,6 +868,55 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
              EXPECT_TRUE(QFile::link(QStringLiteral("real/conf"), home.filePath(QStringLiteral("ZORVIK"))));
          }},
     };
+    // Every file the driver reads to decide whom the client trusts or what
+    // it sends is held to the same rule, before any connection: the
+    // certificate authority from the file, the environment, the command
+    // line or the driver's default, the client's key, the password files.
+    const QByteArray server = group + "backend=postgres\nhost=127.0.0.1\nport=1\n";
+    auto fileOf = [&](const char *path, mode_t mode) {
+        return [=](const QDir &home) {
+            write(home.filePath(QLatin1String(path)), "-----BEGIN CERTIFICATE-----\n");
+            EXPECT_EQ(::chmod(QFile::encodeName(home.filePath(QLatin1String(path))).constData(), mode), 0) << path;
+        };
+    };
+    const QStringList unconnected{"could not be opened", "Cannot connect"};
+    cases.insert(cases.end(), {
+        {"a root certificate every user may write, named in the settings file",
+         server + "sslmode=verify-full\nsslrootcert=~/certs/ca.crt\n", {}, {},
+         {"The root certificate file ~/certs/ca.crt may be written by other users (permissions 0666",
+          "have the client trust a server of theirs", "chmod 644 ~/certs/ca.crt"},
+         unconnected, fileOf("certs/ca.crt", 0666)},
+        {"a root certificate in a folder every user may write, named in the environment", server + "sslmode=verify-full\n",
+         {}, {{"OSTREVANIC_DB_SSLROOTCERT", "~/certs/ca.crt"}},
+         {"The folder ~/certs of the root certificate file may be written by other users (permissions 0777",
+          "chmod 755 ~/certs"},
+         unconnected, [=](const QDir &home) {
+             fileOf("certs/ca.crt", 0644)(home);
+             modeOf(QStringLiteral("certs"), 0777)(home);
+         }},
+        {"a root certificate others may write, named on the command line", server,
+         {"--db-sslmode=verify-ca", "--db-sslrootcert=~/ca.crt"}, {},
+         {"The root certificate file ~/ca.crt may be written by other users (permissions 0646"}, unconnected,
+         fileOf("ca.crt", 0646)},
+        {"the driver's PGSSLROOTCERT, from the folder the client runs in", server, {}, {{"PGSSLROOTCERT", "ca.crt"}},
+         {"The root certificate file ~/ca.crt may be written by other users (permissions 0666"}, unconnected,
+         fileOf("ca.crt", 0666)},
+        {"the driver's own root.crt under verify-full", server + "sslmode=verify-full\n", {}, {},
+         {"The root certificate file ~/.postgresql/root.crt may be written by other users (permissions 0666"}, unconnected,
+         fileOf(".postgresql/root.crt", 0666)},
+        {"the driver's own client key", server + "sslmode=require\n", {}, {},
+         {"The client key file ~/.postgresql/postgresql.key may be written by other users (permissions 0602"},
+         unconnected, [=](const QDir &home) {
+             fileOf(".postgresql/postgresql.crt", 0644)(home);
+             fileOf(".postgresql/postgresql.key", 0602)(home);
+         }},
+        {"a password file others may write", server + "passwordFile=~/pw\n", {}, {},
+         {"The password file ~/pw may be written by other users (permissions 0602", "change the password the client sends"},
+         {"may be read by other users", "Cannot connect"}, fileOf("pw", 0602)},
+        {"the driver's ~/.pgpass others may write, no password given", server, {}, {},
+         {"The driver's password file ~/.pgpass may be written by other users (permissions 0602"}, unconnected,
+         fileOf(".pgpass", 0602)},
+    });
     // A colleague given write through a POSIX ACL (named by number: no
     // user of that number need exist): on the file, on a folder, and as a
     // default ACL on ~/.config that the file made there inherited. `ls`
@@ -775,6 +951,20 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
                      EXPECT_EQ(::chmod(QFile::encodeName(home.filePath(QStringLiteral(".config"))).constData(), 0755), 0);
                      setfacl(home, {"-d", "-m", "u:4242:rwx"}, ".config");
                      write(home.filePath(QStringLiteral(".config/ZORVIK/ostrevanic.ini")), group + "backend=sqlite\n");
+                 }},
+                {"a colleague given write on the root certificate through an ACL",
+                 server + "sslmode=verify-full\nsslrootcert=~/ca.crt\n", {}, {},
+                 {"The root certificate file ~/ca.crt may be written by other users",
+                  "(entry user:4242:rw-): remove it (setfacl -x u:4242 ~/ca.crt)"},
+                 unconnected, [=](const QDir &home) {
+                     fileOf("ca.crt", 0644)(home);
+                     setfacl(home, {"-m", "u:4242:rw"}, "ca.crt");
+                 }},
+                {"a colleague given write on the password file through an ACL", server + "passwordFile=~/pw\n", {}, {},
+                 {"The password file ~/pw may be written by other users", "(setfacl -x u:4242 ~/pw)"},
+                 {"may be read by other users", "Cannot connect"}, [=](const QDir &home) {
+                     fileOf("pw", 0600)(home);
+                     setfacl(home, {"-m", "u:4242:w"}, "pw");
                  }},
             });
     }
@@ -831,6 +1021,50 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
                              EXPECT_TRUE(QFile::link(QStringLiteral("../mine.ini"), link));
                              EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), 4242, 4242), 0);
                          }});
+        // A colleague's link put in place of the settings file, to a named
+        // pipe of theirs: both named, and the pipe never opened (its writer
+        // would wake).
+        cases.push_back({"a colleague's link to a named pipe of theirs", {}, {}, {},
+                         {"The settings file " + ini + ", a link, belongs to another user (permissions 0777, owner 4242",
+                          "which is not a plain file but a named pipe"},
+                         {}, [&](const QDir &home) {
+                             EXPECT_TRUE(home.mkpath(QStringLiteral("ZORVIK")));
+                             const QString pipe = home.filePath(QStringLiteral("ZORVIK/colleague.pipe"));
+                             EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+                             EXPECT_EQ(::chown(QFile::encodeName(pipe).constData(), 4242, 4242), 0);
+                             const QString link = home.filePath(QStringLiteral("ZORVIK/ostrevanic.ini"));
+                             EXPECT_TRUE(QFile::link(QStringLiteral("colleague.pipe"), link));
+                             EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), 4242, 4242), 0);
+                             unopened.watch(pipe);
+                         }});
+        cases.push_back({"a colleague's ~/.pgpass", server, {}, {},
+                         {"The driver's password file ~/.pgpass belongs to another user (permissions 0600, owner 4242",
+                          "chown root ~/.pgpass"},
+                         unconnected, [&](const QDir &home) {
+                             fileOf(".pgpass", 0600)(home);
+                             owner(home, ".pgpass", 4242, 4242, 0600);
+                         }});
+        // An ACL longer than a page, which a reader with a buffer of 4 KiB
+        // took for none: kept on a tmpfs of the client's own (an ext4 file
+        // system keeps no ACL that long).
+        if (const QString why = longAclNotKept(); !why.isEmpty()) {
+            notTried << QStringLiteral("an ACL longer than 4 KiB (%1)").arg(why);
+        } else {
+            auto homeOfRun = std::make_shared<QByteArray>();
+            Case c{"a colleague's write among 600 entries of an ACL on a tmpfs", {}, {}, {},
+                   {"The settings file " + ini + " may be written by other users",
+                    "(entry user:4242:rw-): remove it (setfacl -x u:4242 " + ini + ")"},
+                   {}, [homeOfRun](const QDir &home) {
+                       EXPECT_TRUE(home.mkpath(QStringLiteral("ZORVIK")));
+                       *homeOfRun = QFile::encodeName(home.path());
+                   }};
+            const QByteArray acl = longAcl();
+            c.inChild = [homeOfRun, acl] {
+                if (!settingsOnOwnTmpfs(*homeOfRun + "/ZORVIK", "[database]\nbackend=sqlite\n", acl))
+                    ::_exit(3);
+            };
+            cases.push_back(c);
+        }
         // HOME kept by sudo -E or su without "-": the folders are another
         // user's home, which a chown would hand to root.
         cases.push_back({"HOME naming another user's home", group + "backend=sqlite\n", {}, {},
@@ -894,17 +1128,22 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
                            {"Permission denied", "or as root itself"}, [&, uid, gid](const QDir &home) { owner(home, ".", uid, gid, 0700); }};
             rootsHome.inChild = c.inChild;
             cases.push_back(rootsHome);
-            // The settings in a folder under /tmp: /tmp is every user's, and
-            // who else its group holds says nothing.
+            // The settings in root's folder that every user may write: who
+            // else its group holds says nothing ("the group root holds root
+            // too"), and the folder is not this user's to change.
             const QString underTmp = tmpFolder.path();
-            Case tmp{"a settings folder under /tmp", group + "backend=sqlite\n", {}, {{"XDG_CONFIG_HOME", underTmp}},
-                     {"The folder /tmp of the settings file may be written by other users (permissions 1777",
-                      "It is a folder every user shares (with the sticky bit, as /tmp): move the settings file out of it"},
-                     {"the group root holds", "chmod"}, [&, uid, gid, underTmp](const QDir &home) {
+            const QString shared = underTmp + QStringLiteral("/shared");
+            Case tmp{"a settings folder every user may write, root's, outside the home", group + "backend=sqlite\n", {},
+                     {{"XDG_CONFIG_HOME", shared}},
+                     {"The folder " + shared + " of the settings file may be written by other users (permissions 0777, owner "
+                      "root, group root)",
+                      "It is not yours to change: keep the settings file in a folder of your own"},
+                     {"the group root holds", "chmod"}, [&, uid, gid, underTmp, shared](const QDir &home) {
                          owner(home, ".", uid, gid, 0700);
-                         write(underTmp + QStringLiteral("/ZORVIK/ostrevanic.ini"), group + "backend=sqlite\n");
-                         for (const QString &path : {underTmp, underTmp + QStringLiteral("/ZORVIK"),
-                                                     underTmp + QStringLiteral("/ZORVIK/ostrevanic.ini")})
+                         write(shared + QStringLiteral("/ZORVIK/ostrevanic.ini"), group + "backend=sqlite\n");
+                         EXPECT_EQ(::chown(QFile::encodeName(underTmp).constData(), uid, gid), 0);
+                         EXPECT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+                         for (const QString &path : {shared + QStringLiteral("/ZORVIK"), shared + QStringLiteral("/ZORVIK/ostrevanic.ini")})
                              EXPECT_EQ(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
                      }};
             tmp.inChild = c.inChild;
@@ -946,6 +1185,7 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
         const auto raw = std::find_if(run.errors.cbegin(), run.errors.cend(),
                                       [](QChar c) { return c.category() == QChar::Other_Control && c != QLatin1Char('\n'); });
         EXPECT_EQ(raw, run.errors.cend()) << "a control character printed raw\n" << run.errors.toStdString();
+        EXPECT_FALSE(unopened.opened()) << "a named pipe was opened";
     }
     if (!notTried.isEmpty())
         std::cout << "Not tried: " << notTried.join(QStringLiteral("; ")).toStdString() << std::endl;
@@ -1239,7 +1479,7 @@ TEST(StartCommand, PathsFromTheHomeFolderAndSettingsOfTheUsersOwnGroupStart)
         std::function<void(const QDir &home)> prepare;
         const char *made = nullptr;  // a file the run writes in the home folder
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"--data=~/", {"--data=~/clinic", "--list-users"}, {}, clinicLink},
         {"OSTREVANIC_DATA", {"--list-users"}, {{"OSTREVANIC_DATA", "~/clinic"}}, clinicLink},
         {"a report's text", {"--data=~/clinic", "--report", "ReportCensusWalkIn.rpt", "--param", "OSTREVA GENERAL HOSPITAL",
@@ -1276,6 +1516,53 @@ TEST(StartCommand, PathsFromTheHomeFolderAndSettingsOfTheUsersOwnGroupStart)
              }
          }},
     };
+    // ACLs that let nobody else write: a colleague's read alone, a
+    // colleague's write the mask takes away, the user's own named entry with
+    // write while the owning group (one holding other users) may only read,
+    // on the file and on its folder, and a default group entry with write
+    // under a default mask without it.
+    if (QProcess::execute(QStringLiteral("setfacl"), {QStringLiteral("--version")}) != 0) {
+        std::cout << "[ SKIPPED  ] ACLs that let nobody else write: setfacl is missing (scripts/setup installs acl)\n";
+    } else {
+        auto setfacl = [](const QDir &home, const QStringList &arguments, const char *path) {
+            EXPECT_EQ(QProcess::execute(QStringLiteral("setfacl"), arguments + QStringList{home.filePath(QLatin1String(path))}), 0)
+                << path;
+        };
+        // The settings' folder and file (after `folderAcl` is set on the
+        // folder), 0755 and 0644, of nogroup where root may give them to it.
+        auto settingsWith = [&](const QStringList &folderAcl, const QStringList &fileAcl) {
+            return [&, folderAcl, fileAcl](const QDir &home) {
+                EXPECT_TRUE(home.mkpath(QStringLiteral("ZORVIK")));
+                const QByteArray folder = QFile::encodeName(home.filePath(QStringLiteral("ZORVIK")));
+                EXPECT_EQ(::chmod(folder.constData(), 0755), 0);
+                if (::geteuid() == 0)
+                    EXPECT_EQ(::chown(folder.constData(), uid_t(-1), 65534), 0);
+                if (!folderAcl.isEmpty())
+                    setfacl(home, folderAcl, "ZORVIK");
+                QFile f(home.filePath(QStringLiteral("ZORVIK/ostrevanic.ini")));
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("[database]\ndata=" + dataDir.toUtf8() + '\n');
+                f.close();
+                const QByteArray file = QFile::encodeName(f.fileName());
+                if (::geteuid() == 0)
+                    EXPECT_EQ(::chown(file.constData(), uid_t(-1), 65534), 0);
+                if (!fileAcl.isEmpty())
+                    setfacl(home, fileAcl, "ZORVIK/ostrevanic.ini");
+            };
+        };
+        const QString self = QString::number(::geteuid());
+        cases.insert(cases.end(), {
+            {"a colleague given read alone", {"--list-users"}, {}, settingsWith({}, {"-m", "u:4242:r"})},
+            {"a colleague's write the mask takes away", {"--list-users"}, {}, settingsWith({}, {"-m", "u:4242:rw,m::r"})},
+            {"the user's own entry with write, the group reading", {"--list-users"}, {},
+             settingsWith({}, {"-m", "u:" + self + ":rw"})},
+            {"the user's own entry with write on the folder, the group reading", {"--list-users"}, {},
+             settingsWith({"-m", "u:" + self + ":rwx"}, {})},
+            {"a default group entry with write under a default mask without it", {"--list-users"}, {},
+             settingsWith({"-d", "-m", "g::rwx,m::rx"}, {})},
+        });
+    }
+
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const ClientRun run = startClient(QString(), c.arguments, "", c.environment, {}, c.prepare);
@@ -1880,6 +2167,35 @@ TEST(StartCommand, AFolderNotTheUsersOwnOrNotMeantIsRefusedAndNothingChanges)
                          {"The picture folder " + pictures + " may be written by other users: its ACL lets others write it "
                           "(entry default:group:4243:rwx): remove it (setfacl -x d:g:4243 " + pictures + ")"}});
     }
+    // Every folder above the data and picture folders, up to the home
+    // folder or to /: whoever may write one could move the folder below it
+    // away, and the next start would set up empty databases in its place.
+    const QByteArray aclAbove = makeFolder("above", 0755);
+    makeFolder("above/set-up", 0700);
+    if (QProcess::execute(QStringLiteral("setfacl"), {"-m", "u:4242:rwx", QFile::decodeName(aclAbove)}) != 0) {
+        std::cout << "[ SKIPPED  ] folders above the data and picture folders with ACLs: setfacl is missing or the file "
+                     "system keeps no ACLs\n";
+    } else {
+        const QString above = dir.filePath(QStringLiteral("above"));
+        const passwd *runner = ::getpwuid(::geteuid());
+        const QString me = runner ? QString::fromLocal8Bit(runner->pw_name) : QString::number(::geteuid());
+        const QString aboveSaid = " of the %1 may be written by other users (permissions 0775, owner %2";
+        cases.push_back({"a folder above the data folder a colleague may write through an ACL",
+                         {"--data=" + aclAbove + "/set-up"}, {},
+                         {"The folder " + above + aboveSaid.arg(QStringLiteral("data folder"), me),
+                          "(entry user:4242:rwx): remove it (setfacl -x u:4242 " + above + ")",
+                          "the next start set up empty databases", "nothing was created or changed"}});
+        cases.push_back({"a data folder moved away from a folder a colleague may write", {"--data=" + aclAbove + "/moved"}, {},
+                         {"The folder " + above + aboveSaid.arg(QStringLiteral("data folder"), me)}});
+        cases.push_back({"a folder above the picture folder a colleague may write", {"--data=" + root + "/work/data"},
+                         {"XDG_DATA_HOME=" + aclAbove},
+                         {"The picture folder cannot be used",
+                          "The folder " + above + aboveSaid.arg(QStringLiteral("picture folder"), me)}});
+    }
+    makeFolder("home/shared", 0777);
+    cases.push_back({"a data folder to be made in a folder every user may write", {"--data=~/shared/clinic"}, {},
+                     {"The folder ~/shared of the data folder may be written by other users (permissions 0777",
+                      "chmod 755 ~/shared"}});
     makeFile(root + "/work/notes", 0644);
 
     // Other users' folders and files, which only root can make for the test.

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -211,8 +213,10 @@ struct ClientEnd {
 };
 
 // The client started as a process on the relayed server, logged in from
-// standard input, ending once its main window is up.
-ClientEnd startClient(const DbConfig &config, const QStringList &arguments, const QByteArray &input)
+// standard input, ending once its main window is up; `dataHome`: the
+// user's data folder ($XDG_DATA_HOME) when it is not the fresh home's.
+ClientEnd startClient(const DbConfig &config, const QStringList &arguments, const QByteArray &input,
+                      const QString &dataHome = {})
 {
     QTemporaryDir home;
     QProcess p;
@@ -222,6 +226,8 @@ ClientEnd startClient(const DbConfig &config, const QStringList &arguments, cons
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.filePath(QStringLiteral("system")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    if (!dataHome.isEmpty())
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     env.insert(QStringLiteral("OSTREVANIC_DB_PASSWORD"), config.password);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home.path());
@@ -281,6 +287,50 @@ TEST(StartRefusals, AProcessStartedWhileTheServerGoesAwayEndsWithStatusOneInWord
             EXPECT_TRUE(run.errors.contains(row.said)) << run.errors.toStdString();
         }
     }
+}
+
+// A save whose outcome was not known when the client ended is remembered
+// by the workstation: the client's next start, once the login has reached
+// the server, says what became of it, naming it, and forgets it once said.
+TEST(StartRefusals, ASaveNotKnownWhenTheClientEndedIsSaidByItsNextStart)
+{
+    if (qEnvironmentVariableIsEmpty("OSTREVANIC_TEST_PG"))
+        GTEST_SKIP() << "the link to a server";
+    TestDatabase t(DbConfig::Backend::Postgres);
+    suite::users::createUser(t.db(), {QStringLiteral("E77"), QStringLiteral("CRUZ"), QStringLiteral("ANA"), {}}, kSecret, kSecret,
+                             QStringLiteral("VQ"));
+    LinkRelay relay(t.config().host, t.config().port);
+    const DbConfig config = relay.through(t.config());
+    const auto waitSetBack = qScopeGuard([] { platform::Database::setCommitOutcomeWaitMs(0); });
+    platform::Database::setCommitOutcomeWaitMs(300);
+    const QString described = QStringLiteral("The registration of CUT, LINK (Hosp. # 900801)");
+    {
+        // The COMMIT reaches the server, the link is cut, the server stays
+        // away past the wait; then the client ends.
+        std::unique_ptr<platform::Database> db = server::openDatabase(config);
+        const platform::SaveOwner window;
+        relay.cutAt(QStringLiteral("COMMIT"), 1, true);
+        try {
+            platform::Transaction tx(*db);
+            db->exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) VALUES (?, ?, ?)"),
+                     {QStringLiteral("900801"), QStringLiteral("CUT"), QStringLiteral("LINK")});
+            db->nameSave(window.name(QStringLiteral("registration new|CUT|LINK"), described));
+            tx.commit();
+            ADD_FAILURE() << "a save whose commit was cut was said to be stored";
+        } catch (const platform::DbError &e) {
+            EXPECT_EQ(e.kind(), platform::DbError::Kind::CommitUnknown) << e.message().toStdString();
+        }
+        EXPECT_EQ(db->unsettledSaves(), QStringList{described});
+    }
+    relay.resume();
+    // The client's data folder is the one this test's layer keeps its files in.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const ClientEnd run = startClient(config, {QStringLiteral("--user"), QStringLiteral("e77"), QStringLiteral("--quit-when-shown")},
+                                      kSecret.toUtf8() + "\n", dataHome);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("Earlier save: ") + described + QStringLiteral(": stored.")))
+        << run.errors.toStdString();
+    EXPECT_TRUE(server::openDatabase(config)->unsettledSaves().isEmpty());
 }
 
 }  // namespace tst_startrefusals

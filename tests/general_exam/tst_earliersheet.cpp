@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QTest>
+#include <thread>
 
 #include "app/App.h"
 #include "app/Globals.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Grid.h"
 #include "suite/CurrentUser.h"
 #include "suite/Suite.h"
+#include "support/OwnServer.h"
 #include "support/Printers.h"
 #include "support/ProcedureSpy.h"
 #include "support/ScriptedMessages.h"
@@ -464,5 +466,44 @@ TEST_P(EarlierSheetTest, EachLoaderRefusesTheOtherSheetsRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, EarlierSheetTest, testing::ValuesIn(testBackends()));
+
+// On a server of the test's own, which the test holds and stops.
+class EarlierSheetOnOwnServer : protected OnOwnServer, public EarlierSheetTest {};
+
+// A result whose commit the link cut, stored by the server: the sheet saved
+// again once the server is back is that save, stored once (it says so and
+// closes), never refused as a result stored since it was opened empty.
+TEST_P(EarlierSheetOnOwnServer, AResultStoredAfterAllIsTheSheetsOwnSave)
+{
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    pick();
+    controls::setValue(sheet(), "txtCode", "AR-1001");
+    Database::setCommitOutcomeWaitMs(500);
+    {
+        ScriptedMessages script;
+        script.expectStart("The connection to the database server broke while a save was being committed");
+        OwnServer::holdCommits(t.db());
+        std::thread halt = server.cutWhileHeld(QStringLiteral("halt"));
+        click(sheet(), "cmdSave");
+        halt.join();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(script.shown().value(0).contains("(P.E. Form Entry of O'BRIEN, PATRICK (ID No. 500002B))"))
+            << script.shown().value(0).toStdString();
+    }
+    ASSERT_TRUE(loaded("frmPhyExam")) << "not known: the sheet stays";
+    server.control(QStringLiteral("resume"));
+    {
+        ScriptedMessages script;
+        script.expect(kSaved, "Message", MsgResult::OK);
+        click(sheet(), "cmdSave");
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_FALSE(loaded("frmPhyExam"));
+    EXPECT_EQ(storedRows(), 1);
+    EXPECT_EQ(t.db().scalar("SELECT Revision FROM Vestrel.tbVestrelPEResult WHERE IDNum = '500002B'").toString(), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, EarlierSheetOnOwnServer, testing::Values(testBackends().back()));
 
 }  // namespace tst_earliersheet

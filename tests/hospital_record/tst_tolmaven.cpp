@@ -565,7 +565,8 @@ class TolmavenOnOwnServer : protected OnOwnServer, public TolmavenTest {};
 // An examination whose COMMIT the server wrote and whose link then broke is
 // never said to be unstored: back within the wait, it is saved; away longer,
 // whether it was stored is not known, the entries stay, and once the server
-// is back saving again is refused as stored after all. It holds the entries.
+// is back saving again is that save, stored once: the window goes on as
+// after it, and its next save stores over it.
 TEST_P(TolmavenOnOwnServer, AnExaminationWhoseCommitTheLinkLostIsSaidAsItWas)
 {
     if (!server.running())
@@ -601,14 +602,28 @@ TEST_P(TolmavenOnOwnServer, AnExaminationWhoseCommitTheLinkLostIsSaidAsItWas)
     EXPECT_TRUE(window()->isVisible());
     EXPECT_EQ(values(), typed);
     server.control(QStringLiteral("resume"));
+    const auto revision = [this] {
+        return t.db().scalar("SELECT Revision FROM Vestrel.tbVestrelPhyExamTVN WHERE IDNum = '500002B'").toString();
+    };
     {
         ScriptedMessages script;
-        script.expectStart("The save whose commit the broken connection cut was stored after all");
+        script.expect(kSaved, "Message", MsgResult::OK);
         controls::click(window(), "cmdSave");
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(rows("tbVestrelPhyExamTVN"), 1);
+    EXPECT_EQ(revision(), "2");
     EXPECT_EQ(t.db().scalar("SELECT Occupation FROM Patient_Data.tbMaster WHERE HospNum = '100002'").toString(), "RIGGER");
+    controls::setText(window(), "txtOccupation", "BOSUN");
+    {
+        ScriptedMessages script;
+        script.expect(kSaved, "Message", MsgResult::OK);
+        controls::click(window(), "cmdSave");
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(rows("tbVestrelPhyExamTVN"), 1);
+    EXPECT_EQ(revision(), "3");
+    EXPECT_EQ(t.db().scalar("SELECT Occupation FROM Patient_Data.tbMaster WHERE HospNum = '100002'").toString(), "BOSUN");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TolmavenOnOwnServer, testing::Values(testBackends().back()), backendName);

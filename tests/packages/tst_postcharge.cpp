@@ -316,7 +316,8 @@ protected:
 // said to be unstored. The server back within the wait: the save goes on as
 // stored, its slip printed. Away longer: the window says it is not known
 // whether the save was stored and keeps the lines; saved again once the
-// server is back, it is refused as stored after all, and billed once.
+// server is back, it goes on as the save stored after all: that save's slip
+// printed, the window closed, billed once.
 TEST_F(HeldCommitTest, ASaveWhoseCommitTheLinkLostIsSaidAsItWasAndBilledOnce)
 {
     if (!server.running())
@@ -362,12 +363,76 @@ TEST_F(HeldCommitTest, ASaveWhoseCommitTheLinkLostIsSaidAsItWasAndBilledOnce)
     EXPECT_EQ(lines(w->grdCharges).mid(0, 2), (QStringList{"LB|LB02|ITEM LB02|20", "LB|LB01|ITEM LB01|250"}));
 
     server.control(QStringLiteral("resume"));
+    QPointer<frmPostCharge> cut(w);
+    const QString cutSlip = counter(QStringLiteral("RefNum"));
+    Shown again;
+    script.expect(kSure, QStringLiteral("Message"), MsgResult::Yes).onModal(QStringLiteral("frmReportView"), capture(again));
+    w->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(cut.isNull() || !cut->isVisible());
+    EXPECT_TRUE(again.text.contains(cutSlip)) << again.text.toStdString();
+    EXPECT_TRUE(again.text.contains(QStringLiteral("270.00"))) << again.text.toStdString();
+    EXPECT_EQ(slipsOf(idNum), slips + 2);
+    EXPECT_EQ(chargesOf(idNum), charges + 3);
+    EXPECT_EQ(counter(QStringLiteral("RefNum")), cutSlip);
+}
+
+// A save whose outcome was not known when the client ended is remembered
+// by the workstation: the next start says what became of it, naming the
+// patient and the slip, and the same charges posted again are refused once,
+// naming that save, before they are billed a second time.
+TEST_F(HeldCommitTest, ChargesNotKnownWhenTheClientEndedAreToldAtTheNextStartAndNotBilledTwiceUnasked)
+{
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    const QString idNum = QStringLiteral("500001B");
+    const int slips = slipsOf(idNum), charges = chargesOf(idNum);
+    const QString slip = QString::number(counter(QStringLiteral("RefNum")).toLongLong() + 1);
+    Database::setCommitOutcomeWaitMs(500);
+    const auto post = [&] {
+        frmPostCharge *w = openOnDelaCruz();
+        line(w->grdCharges, 1, QStringLiteral("LB"), QStringLiteral("LB02"), QStringLiteral("20"));
+        line(w->grdCharges, 2, QStringLiteral("LB"), QStringLiteral("LB01"), QStringLiteral("250"));
+        return w;
+    };
+    frmPostCharge *w = post();
+    OwnServer::holdCommits(db());
+    std::thread halt = server.cutWhileHeld(QStringLiteral("halt"));
     script.expect(kSure, QStringLiteral("Message"), MsgResult::Yes)
-        .expectStart(QStringLiteral("The save whose commit the broken connection cut was stored after all"));
+        .expectStart(QStringLiteral("The connection to the database server broke while a save was being committed"));
+    w->cmdSave->click();
+    halt.join();
+    EXPECT_TRUE(script.done());
+    // The client ends; started again once the server is back.
+    w->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    t.close();
+    server.control(QStringLiteral("resume"));
+    t.open();
+    suite::currentUser().setLoggedIn(QStringLiteral("CLK"), QStringLiteral("TEST"));
+    const QString what = QStringLiteral("The additional charges of DELA CRUZ");
+    script.expectStart(what);
+    db().tellRememberedSaves();
+    ASSERT_TRUE(script.done());
+    const QString told = script.shown().last();
+    EXPECT_TRUE(told.contains(QStringLiteral("slip # ") + slip)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral(": stored."))) << told.toStdString();
+    EXPECT_EQ(script.titles().last(), QStringLiteral("Earlier save"));
+
+    w = post();
+    script.expect(kSure, QStringLiteral("Message"), MsgResult::Yes)
+        .expectStart(QStringLiteral("The save whose commit the broken connection cut was stored after all (") + what);
+    w->cmdSave->click();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(slipsOf(idNum), slips + 1);
+    EXPECT_EQ(chargesOf(idNum), charges + 2);
+    // Told once: the clerk who means to post them again does.
+    Shown printed;
+    script.expect(kSure, QStringLiteral("Message"), MsgResult::Yes).onModal(QStringLiteral("frmReportView"), capture(printed));
     w->cmdSave->click();
     EXPECT_TRUE(script.done());
     EXPECT_EQ(slipsOf(idNum), slips + 2);
-    EXPECT_EQ(chargesOf(idNum), charges + 3);
 }
 
 }  // namespace tst_postcharge

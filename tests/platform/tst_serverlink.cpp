@@ -18,6 +18,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "server/Server.h"
+#include "support/LinkRelay.h"
 #include "support/OwnServer.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
@@ -44,11 +45,23 @@ QString refusal(const DbConfig &config)
     return {};
 }
 
+// Makes `folder` the home folder while it lives: a password file is read
+// only where no other user could change it, in the home folder and not
+// below /tmp, which every user may write.
+struct HomeFolder {
+    explicit HomeFolder(const QString &folder) : saved(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(folder)); }
+    ~HomeFolder() { qputenv("HOME", saved); }
+    HomeFolder(const HomeFolder &) = delete;
+    HomeFolder &operator=(const HomeFolder &) = delete;
+    QByteArray saved;
+};
+
 }  // namespace
 
 TEST(ServerLink, APasswordFileOthersMayReadIsRefused)
 {
     QTemporaryDir dir;
+    const HomeFolder home(dir.path());
     const QString path = dir.filePath(QStringLiteral("db password"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -91,6 +104,7 @@ TEST(ServerLink, APasswordFileOthersMayReadIsRefused)
 TEST(ServerLink, APasswordFileIsOnePasswordOnOneLineOfAtMostOneKibibyte)
 {
     QTemporaryDir dir;
+    const HomeFolder home(dir.path());
     qunsetenv("OSTREVANIC_DB_PASSWORD");
     const QByteArray longest(1023, 'x');
     struct Case {
@@ -631,6 +645,14 @@ TEST(ServerLink, ACommitTheLinkLostIsLearnedOfTheServerAndNeverStoredTwice)
             halt.join();
     }
     EXPECT_FALSE(db->inTransaction());
+    // A read while the server is away says the save not known, not unstored.
+    try {
+        db->scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster"));
+        ADD_FAILURE() << "a read reached a server that is stopped";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::CommitUnknown) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("Nothing was stored"))) << e.message().toStdString();
+    }
     server.control(QStringLiteral("resume"));
     try {
         savePatient(*db, QStringLiteral("900402"));
@@ -669,6 +691,21 @@ TEST(ServerLink, ACommitTheServerAnswersWithARollbackIsRefused)
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(patientsSaved(db, QStringLiteral("900601")), 0);
 
+    // A step refused that ran without values (the driver's own road, whose
+    // state may not show the transaction given up) is said the same way.
+    try {
+        platform::Transaction tx(db);
+        db.exec(insert, {QStringLiteral("900601"), QStringLiteral("FIRST")});
+        EXPECT_THROW(db.scalar(QStringLiteral("SELECT 1 / (SELECT COUNT(*) - COUNT(*) FROM Patient_Data.tbMaster)")), DbError);
+        tx.commit();
+        ADD_FAILURE() << "a commit answered with a rollback was taken for stored";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The save was not stored: the database server refused one of its steps and so "
+                                              "undid all of it. Nothing was stored."));
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(patientsSaved(db, QStringLiteral("900601")), 0);
+
     platform::Transaction tx(db);
     db.exec(insert, {QStringLiteral("900601"), QStringLiteral("FIRST")});
     db.exec(QStringLiteral("SAVEPOINT step"));
@@ -676,6 +713,141 @@ TEST(ServerLink, ACommitTheServerAnswersWithARollbackIsRefused)
     db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT step"));
     tx.commit();
     EXPECT_EQ(patientsSaved(db, QStringLiteral("900601")), 1);
+}
+
+namespace {
+
+// The relay taking connections again once it has cut the link, as a
+// network that comes back. Join the thread.
+std::thread backOnceCut(LinkRelay &relay)
+{
+    return std::thread([&relay] {
+        for (int i = 0; i < 400 && !relay.isCut(); ++i)
+            QThread::msleep(25);
+        EXPECT_TRUE(relay.isCut()) << "the link was never cut";
+        relay.resume();
+    });
+}
+
+// A save of a patient as a window makes it, named to the layer: false when
+// it went on as the window's own earlier save, stored after all.
+bool saveNamed(platform::Database &db, const QString &hospNum, const platform::SaveOwner &window)
+{
+    const platform::SaveName name = window.name(QStringLiteral("patient|") + hospNum, QStringLiteral("The patient ") + hospNum);
+    if (db.learnBeforeSave(name) == platform::Database::EarlierSave::Stored)
+        return false;
+    platform::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO Patient_Data.tbMaster (HospNum, LastName, FirstName) VALUES (?, ?, ?)"),
+            {hospNum, QStringLiteral("CUT"), QStringLiteral("LINK")});
+    db.nameSave(name);
+    tx.commit();
+    return true;
+}
+
+}  // namespace
+
+// The outcomes a cut link leaves that a restarted server never does: the
+// COMMIT lost on its way (the server rolls back: refused, nothing stored);
+// the COMMIT the server took and the link lost just after (stored: no
+// refusal, for a write outside any transaction too); the COMMIT held by a
+// standby and the link cut while the server still runs it ("in progress":
+// a save of the same entry refused as not known, of the window stored once
+// the standby is let go, never twice).
+TEST(ServerLink, ACommitCutOnItsWayIsLearnedAsTheServerSaysAndNeverStoredTwice)
+{
+    OwnServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    server::openDatabase(server.config());
+    LinkRelay relay(server.config().host, server.config().port);
+    auto db = server::openDatabase(relay.through(server.config()));
+    ScriptedMessages messages;
+    const auto waitSetBack = qScopeGuard([] { platform::Database::setCommitOutcomeWaitMs(0); });
+    platform::Database::setCommitOutcomeWaitMs(10000);
+    const platform::SaveOwner window, other;
+
+    relay.cutAt(QStringLiteral("COMMIT"));
+    std::thread back = backOnceCut(relay);
+    try {
+        saveNamed(*db, QStringLiteral("900701"), window);
+        ADD_FAILURE() << "a save whose COMMIT never reached the server was said to be stored";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::ConnectionLost) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("the server did not store it. Nothing was stored: save again.")))
+            << e.message().toStdString();
+    }
+    back.join();
+    EXPECT_EQ(patientsSaved(*db, QStringLiteral("900701")), 0);
+    EXPECT_TRUE(db->unsettledSaves().isEmpty());
+    EXPECT_TRUE(saveNamed(*db, QStringLiteral("900701"), window));
+    EXPECT_EQ(patientsSaved(*db, QStringLiteral("900701")), 1);
+
+    // A write outside any transaction whose link breaks once the server has
+    // it: learned stored, said nothing of.
+    relay.cutAt(QStringLiteral("COMMIT"), 1, true);
+    back = backOnceCut(relay);
+    db->exec(QStringLiteral("UPDATE Patient_Data.tbMaster SET Occupation = ? WHERE HospNum = ?"),
+             {QStringLiteral("PILOT"), QStringLiteral("900701")});
+    back.join();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Occupation FROM Patient_Data.tbMaster WHERE HospNum = ?"), {QStringLiteral("900701")})
+                  .toString(),
+              QStringLiteral("PILOT"));
+
+    // Held by a standby, the link cut while the server still runs it.
+    platform::Database::setCommitOutcomeWaitMs(500);
+    auto owner = server::openDatabase(server.config());
+    OwnServer::holdCommits(*owner);
+    std::thread cut([&] {
+        auto watcher = platform::Database::open(server.config(), {});
+        for (int i = 0; i < 200; ++i) {
+            if (watcher->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event = 'SyncRep'")).toInt() > 0)
+                break;
+            QThread::msleep(50);
+        }
+        relay.cut();
+        while (!relay.isCut())
+            QThread::msleep(10);
+        relay.resume();
+    });
+    try {
+        saveNamed(*db, QStringLiteral("900702"), window);
+        ADD_FAILURE() << "a save whose commit is in progress was said to be stored";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::CommitUnknown) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("(The patient 900702)"))) << e.message().toStdString();
+    }
+    cut.join();
+    EXPECT_EQ(db->unsettledSaves(), QStringList{QStringLiteral("The patient 900702")});
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT txid_status(CAST(? AS BIGINT))"), {owner->scalar(QStringLiteral(
+                  "SELECT backend_xid FROM pg_stat_activity WHERE wait_event = 'SyncRep'"))}).toString(),
+              QStringLiteral("in progress"));
+    // Another window's save of the entry waits for it: refused, not known.
+    for (const platform::SaveOwner *who : {&other, &window}) {
+        try {
+            saveNamed(*db, QStringLiteral("900702"), *who);
+            ADD_FAILURE() << "a save of an entry whose commit is in progress went on";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::CommitUnknown) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(patientsSaved(*owner, QStringLiteral("900702")), 0);
+    owner->exec(QStringLiteral("ALTER SYSTEM RESET synchronous_standby_names"));
+    owner->scalar(QStringLiteral("SELECT pg_reload_conf()"));
+    for (int i = 0; i < 100 && patientsSaved(*owner, QStringLiteral("900702")) == 0; ++i)
+        QThread::msleep(50);
+    // Another window's save of another entry goes on, told what became of
+    // this one; the window's own, stored once the standby was let go, goes
+    // on as stored: nothing stored twice.
+    messages.expect(QStringLiteral("The patient 900702: stored. The connection to the database server broke while this save "
+                                   "was being committed, and the server has since confirmed that it stored it. It is "
+                                   "stored once: do not make it again."),
+                    QStringLiteral("Earlier save"), platform::MsgResult::OK);
+    EXPECT_TRUE(saveNamed(*db, QStringLiteral("900703"), other));
+    EXPECT_TRUE(messages.done());
+    EXPECT_EQ(patientsSaved(*db, QStringLiteral("900703")), 1);
+    EXPECT_FALSE(saveNamed(*db, QStringLiteral("900702"), window));
+    EXPECT_EQ(patientsSaved(*db, QStringLiteral("900702")), 1);
+    EXPECT_TRUE(db->unsettledSaves().isEmpty());
 }
 
 }  // namespace tst_serverlink

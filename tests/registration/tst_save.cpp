@@ -1061,8 +1061,9 @@ protected:
 // A registration whose COMMIT the server wrote and whose link then broke is
 // never said to be unstored: the server back within the wait, it goes on as
 // registered; away longer, whether it was stored is not known, the window
-// keeps the entries, and saved again once the server is back it is refused
-// as stored after all. The patient and the numbers are stored once.
+// keeps the entries, and registered again once the server is back it goes
+// on as the registration stored after all, with that save's numbers, and
+// closes. The patient and the numbers are stored once.
 TEST_F(HeldCommitSaveTest, ARegistrationWhoseCommitTheLinkLostIsSaidAsItWasAndStoredOnce)
 {
     if (!server.running())
@@ -1086,6 +1087,8 @@ TEST_F(HeldCommitSaveTest, ARegistrationWhoseCommitTheLinkLostIsSaidAsItWasAndSt
     EXPECT_EQ(registrations(), before + 1);
 
     Database::setCommitOutcomeWaitMs(500);
+    const QString cutHosp = QString::number(counter(QStringLiteral("HospNum")).toLongLong() + 1);
+    const QString cutOpd = QString::number(counter(QStringLiteral("OPDNum")).toLongLong() + 1);
     r = openNewPatient();
     fillVisit(r);
     r->txtFirstname->setText(QStringLiteral("Mira"));
@@ -1105,12 +1108,16 @@ TEST_F(HeldCommitSaveTest, ARegistrationWhoseCommitTheLinkLostIsSaidAsItWasAndSt
     server.control(QStringLiteral("resume"));
     {
         ScriptedMessages script;
-        script.expectStart(QStringLiteral("The save whose commit the broken connection cut was stored after all"));
+        script.expect(QStringLiteral("BAUTISTA, MIRA CRUZ was registered as Hosp. # (%1) and Case # (%2B).").arg(cutHosp, cutOpd),
+                      QStringLiteral("Notification"), MsgResult::OK);
         r->cmdSave->click();
         EXPECT_TRUE(script.done());
     }
+    EXPECT_FALSE(r->isVisible());
     EXPECT_EQ(registrations(), before + 2);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_Data.tbMaster WHERE FirstName = 'MIRA'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT HospNum FROM Patient_Data.tbMaster WHERE FirstName = 'MIRA'")).toString(), cutHosp);
+    EXPECT_EQ(counter(QStringLiteral("HospNum")), cutHosp);
 }
 
 }  // namespace tst_save

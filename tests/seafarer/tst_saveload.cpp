@@ -6,8 +6,11 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <thread>
 
+#include "app/ExamKey.h"
 #include "app/Globals.h"
+#include "general_exam/Module.h"
 #include "platform/ui/Controls.h"
 #include "platform/fields/Builder.h"
 #include "platform/ui/Forms.h"
@@ -22,6 +25,7 @@
 #include "seafarer/frmPhysicalExamSeamens.h"
 #include "suite/CurrentUser.h"
 #include "server/records/PhysicalExamination.h"
+#include "support/OwnServer.h"
 #include "support/Printers.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
@@ -665,5 +669,69 @@ TEST_P(SaveLoadTest, AfterAFailedLoadASaveCannotWriteThePreviousExamineesRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SaveLoadTest, testing::ValuesIn(testBackends()), backendName);
+
+// On a server of the test's own, which the test holds and stops.
+class SaveLoadOnOwnServer : protected OnOwnServer, public SaveLoadTest {};
+
+// An examination whose commit the link cut, stored by the server: its
+// window saved again once the server is back stores nothing twice and is
+// as after that save (the revision it stored taken as its own), never
+// refused as stored at another workstation; another patient's examination
+// saved meanwhile in another window goes on, told what became of the first.
+TEST_P(SaveLoadOnOwnServer, AnExaminationStoredAfterAllIsTheWindowsOwnSave)
+{
+    if (!server.running())
+        GTEST_SKIP() << "no PostgreSQL server wanted";
+    general_exam::registerForms();
+    const QString description =
+        QStringLiteral("Physical Examination - Result Entry of DELA CRUZ, JUAN SANTOS (ID No. 500001B)");
+    pick(A);
+    fill();
+    Database::setCommitOutcomeWaitMs(500);
+    {
+        ScriptedMessages script;
+        script.expectStart("The connection to the database server broke while a save was being committed");
+        OwnServer::holdCommits(db());
+        std::thread halt = server.cutWhileHeld(QStringLiteral("halt"));
+        controls::click(page1(), "cmdSave");
+        halt.join();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(script.shown().value(0).contains(QLatin1Char('(') + description + QLatin1Char(')')))
+            << script.shown().value(0).toStdString();
+    }
+    EXPECT_EQ(app::openedRevision(page1()), "") << "not known: the window is as it was";
+    server.control(QStringLiteral("resume"));
+
+    // The P.E. entry of another patient, in its own window.
+    Form *other = Forms::instance().form(QStringLiteral("frmPhyExam"));
+    const char *boxes[] = {"txtSname", "txtFname", "txtHospNo", "txtIDNum", "txtCode"};
+    const QString cells[] = {B.last, B.first, B.hospNum, B.idNum, QStringLiteral("AR-1001")};
+    for (int i = 0; i < 5; ++i)
+        controls::setText(other, QString::fromLatin1(boxes[i]), cells[i]);
+    {
+        ScriptedMessages script;
+        script.expectStart(description + QStringLiteral(": stored."));
+        script.expect(kSaved, QStringLiteral("Message"), MsgResult::OK);
+        controls::click(other, "cmdSave");
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(script.titles().value(0), "Earlier save");
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Vestrel.tbVestrelPEResult WHERE IDNum = ?", {B.idNum}).toInt(), 1);
+
+    // The first window saved again: its own save, stored once.
+    EXPECT_EQ(rows(), 1);
+    saveExpecting(kSaved);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(row(A.idNum).text("Revision"), "1");
+    EXPECT_EQ(app::openedRevision(page1()), "1");
+    // The next save stores the change over its own row.
+    controls::setText(page1(), "txtSkinFind", "Healed");
+    saveExpecting(kSaved);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(row(A.idNum).text("SkinFind"), "Healed");
+    EXPECT_EQ(row(A.idNum).text("Revision"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SaveLoadOnOwnServer, testing::Values(testBackends().back()), backendName);
 
 }  // namespace tst_saveload

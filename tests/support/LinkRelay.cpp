@@ -141,12 +141,13 @@ platform::DbConfig LinkRelay::through(platform::DbConfig config) const
     return config;
 }
 
-void LinkRelay::cutAt(const QString &part, int occurrence)
+void LinkRelay::cutAt(const QString &part, int occurrence, bool after)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_part = part;
     m_occurrence = occurrence;
     m_seen = 0;
+    m_after = after;
 }
 
 QStringList LinkRelay::takeStatements()
@@ -235,6 +236,15 @@ void LinkRelay::run()
                 break;
             }
             if (runs && cutsAt(statement)) {
+                bool after = false;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    after = m_after;
+                }
+                // Passed on first, the server reads it before it sees the
+                // link end.
+                if (after && sendAll(link.server, message.data(), size))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 cutEverything();
                 return false;
             }

@@ -29,8 +29,9 @@ public:
     int port() const { return m_port; }
 
     // Cuts the link at the `occurrence`-th statement (from 1) whose text
-    // holds `part` (case aside), counted from now.
-    void cutAt(const QString &part, int occurrence = 1);
+    // holds `part` (case aside), counted from now; `after`: once the
+    // statement has reached the server (which runs it, its answer lost).
+    void cutAt(const QString &part, int occurrence = 1, bool after = false);
     // Cuts it now.
     void cut() { m_cutNow = true; }
     bool isCut() const { return m_cut; }
@@ -56,6 +57,7 @@ private:
     QString m_part;
     int m_occurrence = 0;
     int m_seen = 0;
+    bool m_after = false;
     QStringList m_statements;
     std::thread m_thread;
 };

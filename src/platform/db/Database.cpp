@@ -2,11 +2,20 @@
 
 #include "platform/start/CommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QUrl>
+#include <atomic>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -17,6 +26,7 @@
 
 #include "platform/db/Procedures.h"
 #include "platform/db/StatementObserver.h"
+#include "platform/start/PrivateFiles.h"
 #include "platform/ui/Messages.h"
 
 namespace platform {
@@ -25,7 +35,10 @@ namespace {
 QAtomicInt g_connectionCounter;
 Database *g_current = nullptr;
 int g_commitOutcomeWaitMs = 0;
+std::atomic<quint64> g_saveOwners{0};
 }  // namespace
+
+SaveOwner::SaveOwner() : m_id(++g_saveOwners) {}
 
 Database::Database(const DbConfig &config, std::unique_ptr<SqlDialect> dialect)
     : m_config(config), m_dialect(std::move(dialect))
@@ -76,6 +89,7 @@ std::unique_ptr<Database> Database::open(const DbConfig &config, const QStringLi
     db->m_dialect->connect(handle, config, databases);
     db->m_dialect->sessionOpened(handle, config);
     db->m_handle = handle;
+    db->loadRemembered();
     return db;
 }
 
@@ -201,8 +215,9 @@ void Database::reopen()
     closeLink();
     if (!m_handle.open()) {
         // Nothing of a save whose commit the link cut may be said unstored.
-        if (m_pendingCommit.isValid())
-            throw commitUnknown(m_handle.lastError().text());
+        const QStringList unknown = unsettledSaves();
+        if (!unknown.isEmpty())
+            throw commitUnknown(m_handle.lastError().text(), unknown.join(QStringLiteral("; ")));
         throw DbError(QStringLiteral("The database server cannot be reached (%1): it may be stopped or restarting, "
                                      "or the network is down. Nothing was stored; the window keeps what was entered. "
                                      "Try again in a moment.")
@@ -266,8 +281,29 @@ void setStatementObserver(StatementObserver observer)
     statementObserver() = std::move(observer);
 }
 
+bool Database::writesAlone(const QString &sql) const
+{
+    if (inTransaction() || m_dialect->transactionStatusSql().isEmpty())
+        return false;
+    int start = 0;
+    while (start < sql.size() && sql.at(start).isSpace())
+        ++start;
+    int end = start;
+    while (end < sql.size() && sql.at(end).isLetter())
+        ++end;
+    const QString head = sql.mid(start, end - start).toUpper();
+    return head == QLatin1String("INSERT") || head == QLatin1String("UPDATE") || head == QLatin1String("DELETE")
+           || head == QLatin1String("MERGE");
+}
+
 Recordset Database::query(const QString &sql, const QVariantList &params)
 {
+    if (writesAlone(sql)) {
+        Transaction tx(*this);
+        Recordset rs = query(sql, params);
+        tx.commit();
+        return rs;
+    }
     const WaitEnd waitEnd{*m_dialect};
     m_values.check(sql, params);
     observe(sql, params);
@@ -290,6 +326,12 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
 
 int Database::exec(const QString &sql, const QVariantList &params)
 {
+    if (writesAlone(sql)) {
+        Transaction tx(*this);
+        const int affected = exec(sql, params);
+        tx.commit();
+        return affected;
+    }
     const WaitEnd waitEnd{*m_dialect};
     observe(sql, params);
     QSqlQuery &q = run(sql, params);
@@ -300,6 +342,12 @@ int Database::exec(const QString &sql, const QVariantList &params)
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
+    if (writesAlone(sql)) {
+        Transaction tx(*this);
+        const QVariant value = scalar(sql, params);
+        tx.commit();
+        return value;
+    }
     const WaitEnd waitEnd{*m_dialect};
     observe(sql, params);
     QSqlQuery &q = run(sql, params);
@@ -363,8 +411,7 @@ QDateTime Database::serverNow()
 void Database::begin()
 {
     if (m_depth == 0) {
-        if (m_pendingCommit.isValid())
-            settlePendingCommit();
+        settleUnnamedCommits();
         const WaitEnd waitEnd{*m_dialect};
         run(m_dialect->beginSql(), {});
         m_rollbackOnly = false;
@@ -382,6 +429,23 @@ void Database::setCommitOutcomeWaitMs(int ms)
     g_commitOutcomeWaitMs = ms;
 }
 
+namespace {
+
+// The words of a save the server refused a step of (it answers the
+// COMMIT with ROLLBACK).
+DbError refusedStep()
+{
+    return DbError(QStringLiteral("The save was not stored: the database server refused one of its steps and so "
+                                  "undid all of it. Nothing was stored."),
+                   QStringLiteral("COMMIT"));
+}
+
+// The SQLSTATE of a statement run in a transaction the server has already
+// given up (a step of it failed).
+const QLatin1String kTransactionAborted("25P02");
+
+}  // namespace
+
 void Database::commit()
 {
     if (m_depth == 0)
@@ -390,6 +454,8 @@ void Database::commit()
         --m_depth;
         return;
     }
+    // The save's name holds for this transaction alone.
+    const SaveName name = std::exchange(m_saveName, SaveName());
     if (m_linkLost) {
         m_depth = 0;
         endLostTransaction();
@@ -404,17 +470,30 @@ void Database::commit()
         // The server would answer COMMIT with ROLLBACK and call it done.
         m_depth = 0;
         QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
-        throw DbError(QStringLiteral("The save was not stored: the database server refused one of its steps and so "
-                                     "undid all of it. Nothing was stored."),
-                      QStringLiteral("COMMIT"));
+        throw refusedStep();
     }
     // The id the server knows the transaction's outcome by, should the link
-    // break on the COMMIT; null while it has written nothing.
+    // break on the COMMIT; null while it has written nothing. Asked as it
+    // stands, so that a transaction the server gave up (a step run without
+    // values failed, which the driver's state may not show yet) is told by
+    // the server's answer and refused in the layer's words.
     QVariant id;
     if (!m_dialect->transactionIdSql().isEmpty()) {
         try {
             const WaitEnd waitEnd{*m_dialect};
-            QSqlQuery &q = run(m_dialect->transactionIdSql(), {});
+            refuseOnLostLink(m_dialect->transactionIdSql());
+            QSqlQuery &q = m_statements[QString()];
+            q = QSqlQuery(handle());
+            q.setForwardOnly(true);
+            if (!q.exec(m_dialect->transactionIdSql())) {
+                const QSqlError error = q.lastError();
+                if (error.nativeErrorCode() == kTransactionAborted) {
+                    m_depth = 0;
+                    QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK"));
+                    throw refusedStep();
+                }
+                failed(error, m_dialect->transactionIdSql(), {}, false);
+            }
             if (q.next())
                 id = q.value(0);
             q.finish();
@@ -423,6 +502,21 @@ void Database::commit()
             throw;
         }
     }
+    // A named save is remembered by the workstation before its COMMIT goes
+    // out: should the client end before its outcome is known, the next
+    // start learns it.
+    Unsettled save{id, name};
+    if (!id.isNull() && name.named()) {
+        QString error;
+        remember(save, &error);
+        if (!error.isEmpty()) {
+            rollback();
+            throw DbError(QStringLiteral("The save was not stored: the workstation could not write its note of the save "
+                                         "(%1), which it keeps until the save is known to be stored. Nothing was stored.")
+                              .arg(error));
+        }
+    }
+    auto forgotten = qScopeGuard([&] { forget(save); });
     m_depth = 0;
     const WaitEnd waitEnd{*m_dialect};
     QSqlQuery &q = m_statements[QString()];
@@ -452,32 +546,268 @@ void Database::commit()
         throw DbError(QStringLiteral("The connection to the database server broke while the save was being committed, "
                                      "and the server did not store it. Nothing was stored: save again."),
                       QStringLiteral("COMMIT"), DbError::Kind::ConnectionLost, error.text());
-    case Outcome::Unknown: break;
+    case Outcome::Unknown:
+    case Outcome::Forgotten: break;
     }
-    m_pendingCommit = id;
-    throw commitUnknown(error.text());
+    forgotten.dismiss();
+    m_unsettled.append(save);
+    throw commitUnknown(error.text(), name.description);
 }
 
-DbError Database::commitUnknown(const QString &detail) const
+DbError Database::commitUnknown(const QString &detail, const QString &description) const
 {
     return DbError(QStringLiteral("The connection to the database server broke while a save was being committed, and the "
                                   "server could not yet be asked whether it stored it: whether that save was stored is "
-                                  "not known yet. The window keeps what was entered. Save again once the server is "
-                                  "back: the save first asks the server about this one and never stores it twice."),
+                                  "not known yet%1. The window keeps what was entered. Save again once the server is "
+                                  "back: the save first asks the server about this one and never stores it twice.")
+                       .arg(description.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(description)),
                    QStringLiteral("COMMIT"), DbError::Kind::CommitUnknown, detail);
 }
 
-void Database::settlePendingCommit()
+DbError Database::storedBefore(const QString &description) const
 {
-    switch (commitOutcome(m_pendingCommit, commitOutcomeWaitMs())) {
+    return DbError(QStringLiteral("The save whose commit the broken connection cut was stored after all%1: the database "
+                                  "server confirmed it once it was back. So that it is not stored twice, nothing was "
+                                  "stored now: look that save up before saving it again.")
+                       .arg(description.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(description)),
+                   QStringLiteral("BEGIN"), DbError::Kind::StoredBefore);
+}
+
+QStringList Database::unsettledSaves() const
+{
+    QStringList saves;
+    for (const Unsettled &u : m_unsettled)
+        if (u.outcome == Outcome::Unknown)
+            saves << (u.name.description.isEmpty() ? QStringLiteral("a save") : u.name.description);
+    return saves;
+}
+
+void Database::settleUnnamedCommits()
+{
+    for (int i = 0; i < m_unsettled.size();) {
+        Unsettled &u = m_unsettled[i];
+        if (u.name.named()) {
+            ++i;
+            continue;
+        }
+        switch (commitOutcome(u.id, commitOutcomeWaitMs())) {
+        case Outcome::Committed:
+            m_unsettled.removeAt(i);
+            throw storedBefore({});
+        case Outcome::Aborted:
+        case Outcome::Forgotten: m_unsettled.removeAt(i); break;
+        case Outcome::Unknown: throw commitUnknown({});
+        }
+    }
+}
+
+void Database::nameSave(const SaveName &save)
+{
+    m_saveName = save;
+}
+
+Database::EarlierSave Database::learnBeforeSave(const SaveName &save)
+{
+    if (m_unsettled.isEmpty())
+        return EarlierSave::None;
+    // A save of the same entry (or one that named none, which may be any)
+    // is waited for; the others are asked once.
+    // A server that cannot be reached is not tried again for each of the
+    // others.
+    const auto sameEntry = [&save](const Unsettled &u) { return !u.name.named() || (save.named() && u.name.entry == save.entry); };
+    bool reached = true;
+    for (Unsettled &u : m_unsettled) {
+        if (u.outcome != Outcome::Unknown || (!reached && !sameEntry(u)))
+            continue;
+        u.outcome = commitOutcome(u.id, sameEntry(u) ? commitOutcomeWaitMs() : 0);
+        if (u.outcome != Outcome::Unknown)
+            forget(u);
+        else if (!m_handle.isOpen())
+            reached = false;
+    }
+    // Another entry's outcome is said in its own words (once the list is
+    // as it stays, a box being a place where anything may run); this save
+    // goes on.
+    QList<Unsettled> toTell;
+    for (int i = 0; i < m_unsettled.size();) {
+        Unsettled &u = m_unsettled[i];
+        if (sameEntry(u) || u.outcome == Outcome::Unknown || u.told) {
+            ++i;
+            continue;
+        }
+        toTell << u;
+        if (u.outcome == Outcome::Committed) {
+            // Kept: its window goes on as after it, a save of its entry is
+            // refused once.
+            u.told = true;
+            ++i;
+        } else {
+            m_unsettled.removeAt(i);
+        }
+    }
+    for (const Unsettled &u : toTell)
+        tell(u);
+    EarlierSave earlier = EarlierSave::None;
+    for (int i = 0; i < m_unsettled.size();) {
+        const Unsettled u = m_unsettled[i];
+        if (!sameEntry(u)) {
+            ++i;
+            continue;
+        }
+        const bool own = u.name.named() && save.owner != 0 && u.name.owner == save.owner;
+        switch (u.outcome) {
+        case Outcome::Unknown: throw commitUnknown({}, u.name.description);
+        case Outcome::Committed:
+            m_unsettled.removeAt(i);
+            if (!own)
+                throw storedBefore(u.name.description);
+            earlier = EarlierSave::Stored;
+            break;
+        case Outcome::Aborted:
+        case Outcome::Forgotten:
+            m_unsettled.removeAt(i);
+            if (!own && u.name.named())
+                tell(u);
+            break;
+        }
+    }
+    return earlier;
+}
+
+void Database::tellRememberedSaves()
+{
+    QList<Unsettled> toTell;
+    bool reached = true;
+    for (int i = 0; i < m_unsettled.size();) {
+        Unsettled &u = m_unsettled[i];
+        if (u.name.owner != 0 || u.told || u.outcome != Outcome::Unknown) {
+            ++i;
+            continue;
+        }
+        if (reached) {
+            u.outcome = commitOutcome(u.id, 0);
+            reached = u.outcome != Outcome::Unknown || m_handle.isOpen();
+        }
+        if (u.outcome != Outcome::Unknown)
+            forget(u);
+        toTell << u;
+        if (u.outcome == Outcome::Aborted || u.outcome == Outcome::Forgotten) {
+            m_unsettled.removeAt(i);
+            continue;
+        }
+        // Stored: a save of its entry is refused once, naming it; not yet
+        // known: a save of its entry is refused while it is.
+        u.told = u.outcome == Outcome::Committed;
+        ++i;
+    }
+    for (const Unsettled &u : toTell)
+        tell(u);
+}
+
+void Database::tell(const Unsettled &save) const
+{
+    const QString what = save.name.description.isEmpty() ? QStringLiteral("A save of this workstation") : save.name.description;
+    QString text;
+    MsgIcon icon = MsgIcon::Information;
+    switch (save.outcome) {
     case Outcome::Committed:
-        m_pendingCommit = QVariant();
-        throw DbError(QStringLiteral("The save whose commit the broken connection cut was stored after all: the database "
-                                     "server confirmed it once it was back. So that it is not stored twice, nothing was "
-                                     "stored now: look that save up before saving it again."),
-                      QStringLiteral("BEGIN"), DbError::Kind::StoredBefore);
-    case Outcome::Aborted: m_pendingCommit = QVariant(); return;
-    case Outcome::Unknown: throw commitUnknown({});
+        text = QStringLiteral("%1: stored. The connection to the database server broke while this save was being "
+                              "committed, and the server has since confirmed that it stored it. It is stored once: "
+                              "do not make it again.");
+        break;
+    case Outcome::Aborted:
+        text = QStringLiteral("%1: NOT stored. The connection to the database server broke while this save was being "
+                              "committed, and the server did not store it. Make it again if it is still wanted.");
+        icon = MsgIcon::Exclamation;
+        break;
+    case Outcome::Unknown:
+        text = QStringLiteral("%1: whether it was stored is still not known. The connection to the database server broke "
+                              "while this save was being committed, and the server cannot say yet. A save of the same "
+                              "entry is refused until it is known; the server is asked again at the next save and the "
+                              "next start.");
+        icon = MsgIcon::Exclamation;
+        break;
+    case Outcome::Forgotten:
+        text = QStringLiteral("%1: whether it was stored can no longer be learned of the database server (it keeps no "
+                              "outcome for that save). Look it up before making it again.");
+        icon = MsgIcon::Exclamation;
+        break;
+    }
+    msgBox(text.arg(what), MsgButtons::OK, icon, QStringLiteral("Earlier save"));
+}
+
+QString Database::rememberedFolder() const
+{
+    if (m_dialect->transactionStatusSql().isEmpty())
+        return {};
+    // One folder per server and database, named so that any host, socket
+    // path or database name makes a file name.
+    const QString target = QStringLiteral("%1:%2/%3").arg(m_config.host).arg(m_config.port).arg(m_config.database);
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+                           + QStringLiteral("/unsettled-saves/")
+                           + QString::fromLatin1(QUrl::toPercentEncoding(target, " :@")));
+}
+
+namespace {
+QString rememberedFile(const QString &folder, const QVariant &id)
+{
+    return folder + QLatin1Char('/') + id.toString() + QStringLiteral(".json");
+}
+}  // namespace
+
+void Database::remember(const Unsettled &save, QString *error) const
+{
+    const QString folder = rememberedFolder();
+    if (folder.isEmpty())
+        return;
+    if (!makePrivateFolder(folder)) {
+        const QString problem = privateFolderProblem(folder);
+        *error = problem.isEmpty() ? folder + QStringLiteral(" cannot be made") : folder + QLatin1Char(' ') + problem;
+        return;
+    }
+    const QJsonObject note{
+        {QStringLiteral("transaction"), save.id.toString()},
+        {QStringLiteral("entry"), save.name.entry},
+        {QStringLiteral("description"), save.name.description},
+        {QStringLiteral("server"), m_config.describe()},
+        {QStringLiteral("written"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+    };
+    const QByteArray text = QJsonDocument(note).toJson();
+    const QString file = rememberedFile(folder, save.id);
+    QString why;
+    if (!writePrivateFile(file, [&text](QIODevice &out, QString *) { return out.write(text) == text.size(); }, &why))
+        *error = why.isEmpty() ? file + QStringLiteral(" could not be written") : why;
+}
+
+void Database::forget(const Unsettled &save)
+{
+    if (!save.name.named() || save.id.isNull())
+        return;
+    const QString folder = rememberedFolder();
+    if (!folder.isEmpty())
+        QFile::remove(rememberedFile(folder, save.id));
+}
+
+void Database::loadRemembered()
+{
+    const QString folder = rememberedFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString &fileName : files) {
+        QFile file(folder + QLatin1Char('/') + fileName);
+        if (!othersFileProblem(file.fileName()).isEmpty() || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject note = QJsonDocument::fromJson(file.read(64 * 1024)).object();
+        bool isNumber = false;
+        const qlonglong id = note.value(QStringLiteral("transaction")).toString().toLongLong(&isNumber);
+        if (!isNumber || note.value(QStringLiteral("entry")).toString().isEmpty())
+            continue;
+        const bool known = std::any_of(m_unsettled.cbegin(), m_unsettled.cend(),
+                                       [id](const Unsettled &u) { return u.id.toLongLong() == id; });
+        if (!known)
+            m_unsettled.append({QVariant(id),
+                                {0, note.value(QStringLiteral("entry")).toString(), note.value(QStringLiteral("description")).toString()}});
     }
 }
 
@@ -497,6 +827,9 @@ Database::Outcome Database::commitOutcome(const QVariant &id, int waitMs)
             return Outcome::Committed;
         if (status == QLatin1String("aborted"))
             return Outcome::Aborted;
+        if (status == QLatin1String("forgotten"))
+            return Outcome::Forgotten;
+        // Not asked, or "in progress": still not known.
         if (waited.elapsed() >= waitMs)
             return Outcome::Unknown;
         if (!told) {
@@ -528,8 +861,19 @@ QString Database::askCommitStatus(const QVariant &id)
     if (!q.prepare(m_dialect->transactionStatusSql()))
         return {};
     q.addBindValue(m_dialect->bindValue(id));
-    if (!q.exec() || !q.next())
+    if (!q.exec()) {
+        // A server that no longer knows the id (one of another cluster at
+        // the same address: "in the future") will never say.
+        if (!m_dialect->connectionLost(m_handle, q.lastError().nativeErrorCode())
+            && q.lastError().nativeErrorCode() == QLatin1String("22023"))
+            return QStringLiteral("forgotten");
         return {};
+    }
+    if (!q.next())
+        return {};
+    // Null: the id is older than the server keeps outcomes for.
+    if (q.value(0).isNull())
+        return QStringLiteral("forgotten");
     return q.value(0).toString();
 }
 
@@ -539,6 +883,7 @@ void Database::rollback()
         return;
     if (m_depth == 1) {
         m_depth = 0;
+        m_saveName = SaveName();
         if (m_linkLost)
             endLostTransaction();
         else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +14,7 @@
 #include "platform/db/BoundValues.h"
 #include "platform/start/DbConfig.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SaveName.h"
 #include "platform/db/SqlDialect.h"
 
 namespace platform {
@@ -81,10 +83,17 @@ public:
     // again and the server asked, for at most commitOutcomeWaitMs() (a
     // notice says it waits). Stored: commit returns as after any commit.
     // Not stored: refused, ConnectionLost (save again). Not yet known:
-    // refused, DbError::Kind::CommitUnknown, and the next begin asks first:
-    // a save stored after all refuses that next transaction
-    // (DbError::Kind::StoredBefore), nothing stored twice; one not stored
-    // lets it go on; one still not known refuses it as not known.
+    // refused, DbError::Kind::CommitUnknown, and the save is kept among the
+    // unsettled saves (unsettledSaves) until its outcome is learned: by the
+    // next save of the same entry or of the window that made it
+    // (learnBeforeSave), or at the next start (tellRememberedSaves). A save
+    // named to the layer (nameSave) is also written, before its COMMIT is
+    // sent, to a private file of the workstation for the server it is made
+    // on, so that a client ended while it is not known still learns it at
+    // its next start. A transaction that named no save and whose outcome is
+    // not known makes every later transaction ask first, as it may be any
+    // entry: stored after all, that later one is refused
+    // (DbError::Kind::StoredBefore); still not known, refused as not known.
     void begin();
     void commit();
     void rollback();
@@ -94,6 +103,40 @@ public:
     // fraction of a second; 0 sets kCommitOutcomeWaitMs again).
     static int commitOutcomeWaitMs();
     static void setCommitOutcomeWaitMs(int ms);
+
+    // What became of this workstation's earlier saves whose commit the
+    // link cut, learned before a save does anything its own save could have
+    // changed (its checks of what is stored, a revision check included),
+    // outside any transaction. For each unsettled save:
+    //  - of the same entry and made by the same window (`save.owner`): its
+    //    outcome is waited for as a commit's is. Stored: returns Stored, and
+    //    the window goes on exactly as after that save was stored (its
+    //    numbers shown, the slip offered, the entry closed), storing nothing
+    //    again. Not stored: forgotten, and the save goes on.
+    //  - of the same entry made by another window or before a restart:
+    //    refused while not known or still in progress on the server
+    //    (DbError::Kind::CommitUnknown, naming it); stored after all,
+    //    refused once naming it (DbError::Kind::StoredBefore); not stored,
+    //    forgotten, and the save goes on.
+    //  - of another entry: asked once without waiting; what became of it is
+    //    said in a message box naming it (stored after all, or not stored),
+    //    and the save goes on; one still not known stays unsettled, unsaid.
+    //  - one that named no save: as the same entry's (it may be any).
+    // A link that cannot be opened is refused as it is at any step.
+    enum class EarlierSave { None, Stored };
+    EarlierSave learnBeforeSave(const SaveName &save);
+    // Names the save of the transaction under way (call inside it, before
+    // its commit, once the numbers it draws are known; the last naming
+    // holds). Forgotten when the transaction ends.
+    void nameSave(const SaveName &save);
+    // At start, once the server answered the login and before any window
+    // saves: learns what became of each save a former run of this
+    // workstation left not known on this server, and says it in a message
+    // box naming each (stored, not stored, still not known: those stay
+    // remembered).
+    void tellRememberedSaves();
+    // The saves whose outcome is not yet known, by their descriptions.
+    QStringList unsettledSaves() const;
 
 private:
     Database(const DbConfig &config, std::unique_ptr<SqlDialect> dialect);
@@ -113,21 +156,45 @@ private:
     void reopen();
     // Closes the link with every statement kept on it.
     void closeLink();
+    // A write run outside any transaction on a server that keeps the
+    // outcome of transactions: run in a transaction of its own, so that a
+    // link that breaks at its end is learned as a commit's is, never said
+    // unstored while it was stored.
+    bool writesAlone(const QString &sql) const;
     void refuseOnLostLink(const QString &sql) const;
     void endLostTransaction();
     // The refusal of a step as the broken link it met (`detail`: the
     // engine's words).
     DbError linkLost(const QString &sql, const QString &detail) const;
 
-    enum class Outcome { Committed, Aborted, Unknown };
+    enum class Outcome { Committed, Aborted, Unknown, Forgotten };
     // What became of the transaction `id` whose COMMIT the link lost, asked
     // on a link opened again until the server says, for at most `waitMs`.
     Outcome commitOutcome(const QVariant &id, int waitMs);
     // The server's word on `id`; empty while it cannot be asked.
     QString askCommitStatus(const QVariant &id);
-    // A commit the link lost, learned before the next transaction starts.
-    void settlePendingCommit();
-    DbError commitUnknown(const QString &detail) const;
+    // A transaction that named no save and whose commit the link lost,
+    // learned before the next transaction starts.
+    void settleUnnamedCommits();
+    DbError commitUnknown(const QString &detail, const QString &description = {}) const;
+    DbError storedBefore(const QString &description) const;
+    // One save whose commit the link cut: its transaction's id, its name
+    // and what the server said of it so far (Committed: learned as stored,
+    // kept for its window, which goes on as after it, or a save of its entry
+    // refused once).
+    struct Unsettled {
+        QVariant id;
+        SaveName name;
+        Outcome outcome = Outcome::Unknown;
+        bool told = false;
+    };
+    // The file that remembers the saves of this server not yet known;
+    // empty on SQLite.
+    QString rememberedFolder() const;
+    void remember(const Unsettled &save, QString *error) const;
+    void forget(const Unsettled &save);
+    void loadRemembered();
+    void tell(const Unsettled &save) const;
 
     DbConfig m_config;
     std::unique_ptr<SqlDialect> m_dialect;
@@ -136,7 +203,8 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     bool m_linkLost = false;  // the link broke inside the transaction under way
-    QVariant m_pendingCommit;  // the id of a transaction whose COMMIT the link lost, its outcome not yet known
+    QList<Unsettled> m_unsettled;  // saves whose COMMIT the link cut, their outcome not yet said
+    SaveName m_saveName;            // the save of the transaction under way, as nameSave named it
     QHash<QString, QSqlQuery> m_statements;
     BoundValues m_values;
     QString m_sessionUser;

@@ -359,6 +359,13 @@ public:
             throw DbError(QStringLiteral("The data folder %1 %2.\nName a folder of the databases' own that belongs to this "
                                          "user (a new one is made); nothing was created or changed.")
                               .arg(QDir::toNativeSeparators(config.dataDir), problem));
+        // Nor one that someone else could move away, to have a start set up
+        // empty databases in its place: every folder above it, up to the
+        // home folder (or to /), is held to the settings file's rule.
+        if (const QStringList problems = trustProblems(config.dataDir, TrustedPath::dataFolder()); !problems.isEmpty())
+            throw DbError(QStringLiteral("%1\nName a data folder reached through folders of your own or root's alone; "
+                                         "nothing was created or changed.")
+                              .arg(problems.join(QLatin1Char('\n'))));
         // Nor is a file of another user in it narrowed or written (a link
         // to one, or one root left there).
         QStringList ownFiles{QDir(config.dataDir).filePath(QStringLiteral("ostrevanic.sqlite")),

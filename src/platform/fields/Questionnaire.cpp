@@ -272,7 +272,49 @@ bool QuestionnaireForm::readRow(bool latestOfAnother)
     return true;
 }
 
-bool QuestionnaireForm::saveRow()
+void QuestionnaireForm::noteRowStored(const QString &examination, const QString &revision)
+{
+    m_openedFor = examination;
+    m_openedRevision = revision;
+    const QString loadLast = m_questionnaire.questionnaire().row->loadLastButton;
+    if (QWidget *button = loadLast.isEmpty() ? nullptr : findChild<QPushButton *>(loadLast))
+        button->setVisible(false);
+}
+
+void QuestionnaireForm::tookCutSave()
+{
+    // The row as the save whose commit the link cut stored it: one revision
+    // past the one that save expected.
+    const HistoryRow &r = *m_questionnaire.questionnaire().row;
+    const QString examination = controls::text(this, r.examinationBox).trimmed() + QLatin1Char('\n') + slip();
+    const QString expected = examination == m_openedFor ? m_openedRevision : QString();
+    noteRowStored(examination, r.table.revision.isEmpty() ? QString() : QString::number(expected.toLongLong() + 1));
+}
+
+SaveName QuestionnaireForm::saveName() const
+{
+    auto *self = const_cast<QuestionnaireForm *>(this);
+    const Questionnaire &q = m_questionnaire.questionnaire();
+    const QString hospNum = controls::text(self, QStringLiteral("txtHospNum")).trimmed();
+    QStringList entry{q.name, hospNum};
+    QStringList numbers{QStringLiteral("Hosp. # ") + hospNum};
+    if (q.row) {
+        const QString examination = controls::text(self, q.row->examinationBox).trimmed();
+        entry << examination << slip();
+        numbers << QStringLiteral("examination ") + examination;
+        if (!slip().isEmpty())
+            numbers << QStringLiteral("Transaction No. ") + slip();
+    }
+    const QString first = (controls::text(self, QStringLiteral("txtFname")).trimmed() + QLatin1Char(' ')
+                           + controls::text(self, QStringLiteral("txtMname")).trimmed())
+                              .trimmed();
+    const QString patient = controls::text(self, QStringLiteral("txtSname")).trimmed()
+                            + (first.isEmpty() ? QString() : QStringLiteral(", ") + first);
+    return m_saveOwner.name(entry.join(QLatin1Char('|')),
+                            QStringLiteral("%1 of %2 (%3)").arg(q.title, patient, numbers.join(QStringLiteral(", "))));
+}
+
+bool QuestionnaireForm::saveRow(const SaveName &name)
 {
     const Questionnaire &q = m_questionnaire.questionnaire();
     const HistoryRow &r = *q.row;
@@ -297,13 +339,15 @@ bool QuestionnaireForm::saveRow()
     if (!r.slipColumn.isEmpty())
         keys << UpdatableRow::Key{r.slipColumn, slip()};
     const QString thisExamination = examination + QLatin1Char('\n') + slip();
+    // A number typed over the one opened shows none of its stored history: none may be replaced.
+    const QString expected = thisExamination == m_openedFor ? m_openedRevision : QString();
     UpdatableRow row;
     QString error;
     bool stored = false;
     if (row.open(db, r.table, keys, &error)) {
-        // A number typed over the one opened shows none of its stored history: none may be replaced.
         if (!r.table.revision.isEmpty())
-            row.expectRevision(thisExamination == m_openedFor ? m_openedRevision : QString());
+            row.expectRevision(expected);
+        row.nameSave(name);
         if (row.eof())
             row.addNew();
         // A column that had to be added stores nothing of this save; the next one stores it all.
@@ -320,10 +364,7 @@ bool QuestionnaireForm::saveRow()
     const bool mayHaveStored = row.mayHaveStored();
     row.close();
     if (stored) {
-        m_openedFor = thisExamination;
-        m_openedRevision = revision;
-        if (QWidget *button = findChild<QPushButton *>(r.loadLastButton))
-            button->setVisible(false);
+        noteRowStored(thisExamination, revision);
         return true;
     }
     if (!error.isEmpty() && r.log)
@@ -376,13 +417,32 @@ bool QuestionnaireForm::SaveHistory()
                MsgButtons::OK, MsgIcon::Exclamation, q.messageTitle);
         return false;
     }
-    if (q.row)
-        return saveRow();
-    const QStringList values = m_questionnaire.codec().encodeTexts({this});
+    const SaveName name = saveName();
+    // A store learns first and names its save itself.
     if (!q.store.isEmpty())
-        return storeOf(q).save(values);
+        return storeOf(q).save(m_questionnaire.codec().encodeTexts({this}), name);
+    // What became of an earlier save whose commit the link cut comes first,
+    // before a row's revision is checked: this window's own, stored after
+    // all, is the save, and nothing is stored again.
+    Database &db = currentDatabase();
     try {
-        currentDatabase().call(q.saveProcedure, QVariantList(values.begin(), values.end()));
+        if (db.learnBeforeSave(name) == Database::EarlierSave::Stored) {
+            if (q.row)
+                tookCutSave();
+            return true;
+        }
+    } catch (const DbError &e) {
+        msgBox(saveRefusal(QStringLiteral("Data NOT saved: "), e), MsgButtons::OK, MsgIcon::Critical, q.messageTitle);
+        return false;
+    }
+    if (q.row)
+        return saveRow(name);
+    const QStringList values = m_questionnaire.codec().encodeTexts({this});
+    try {
+        Transaction tx(db);
+        db.call(q.saveProcedure, QVariantList(values.begin(), values.end()));
+        db.nameSave(name);
+        tx.commit();
     } catch (const DbError &e) {
         msgBox(saveRefusal(QStringLiteral("Data NOT saved: "), e), MsgButtons::OK, MsgIcon::Critical, q.messageTitle);
         return false;

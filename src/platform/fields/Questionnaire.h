@@ -106,8 +106,12 @@ struct HistoryStore {
     // The stored history, column -> value; empty when there is none.
     // Database errors reach the window, which says so.
     std::function<QVariantMap(const QString &hospNum)> load;
-    // Stores the values of saveColumns(); false after a failure it has shown.
-    std::function<bool(const QStringList &values)> save;
+    // Stores the values of saveColumns() as the save `save` names (its
+    // window's), learning first what became of an earlier one whose commit
+    // the link cut (Database::learnBeforeSave: the window's own, stored
+    // after all, is this save, and nothing is stored again); false after a
+    // failure it has shown.
+    std::function<bool(const QStringList &values, const SaveName &save)> save;
 };
 void registerHistoryStore(const QString &name, HistoryStore store);
 
@@ -169,7 +173,16 @@ protected:
 private:
     bool readRow(bool latestOfAnother);
     QString slip() const;
-    bool saveRow();
+    // The save as the database layer knows it: this window's, of the
+    // patient's history (with a row: of the examination's).
+    SaveName saveName() const;
+    bool saveRow(const SaveName &name);
+    // With a row: the window shows the examination's history as stored,
+    // at `revision`.
+    void noteRowStored(const QString &examination, const QString &revision);
+    // With a row: this window's save whose commit the link cut was stored
+    // after all: the window is as after it.
+    void tookCutSave();
     void decode(const StoredRow &row);
     bool decodeFirstRow(Recordset &rs);  // false: none
 
@@ -179,6 +192,7 @@ private:
     // stored), and the examination (number and slip) it was read for.
     QString m_openedRevision;
     QString m_openedFor;
+    SaveOwner m_saveOwner;
 };
 
 // Registers the window under its name and its record for the walk over

@@ -231,6 +231,8 @@ bool UpdatableRow::update(QString *error)
                 throw DbError(QStringLiteral("The row to store was not found in %1").arg(table));
             }
         }
+        if (m_saveName.named())
+            m_db->nameSave(m_saveName);
         tx.commit();
     } catch (const std::exception &e) {
         if (error)
@@ -273,6 +275,7 @@ void UpdatableRow::close()
     m_expecting = false;
     m_expected.clear();
     m_changedElsewhere = false;
+    m_saveName = SaveName();
 }
 
 void UpdatableRow::refreshColumns()

@@ -8,6 +8,7 @@
 #include <QVector>
 #include <functional>
 
+#include "platform/db/SaveName.h"
 #include "platform/db/Schema.h"
 
 namespace platform {
@@ -85,6 +86,13 @@ public:
     // or changed since. Only for a table with a revision column.
     void expectRevision(const QString &opened);
 
+    // Names the save the next update() makes to the database layer, just
+    // before its commit (Database::nameSave), so that a save whose commit
+    // the link cuts is known by it. The window learns what became of its
+    // earlier one (Database::learnBeforeSave) before it opens the row. Set
+    // after open(); close() forgets it.
+    void nameSave(const SaveName &save) { m_saveName = save; }
+
     // Stores the row in one transaction: the insert of a new row with its key
     // columns, then one UPDATE of every field set (counting the revision
     // up). On failure nothing is stored, the reason goes to `error` and the
@@ -122,6 +130,7 @@ private:
     QString m_expected;
     bool m_changedElsewhere = false;
     bool m_mayHaveStored = false;
+    SaveName m_saveName;
 };
 
 }  // namespace platform::fields

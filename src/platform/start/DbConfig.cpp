@@ -75,17 +75,6 @@ const Setting kSettings[kSettingCount] = {
 // The settings that only a server link uses.
 constexpr SettingKey kServerSettings[] = {kHost, kPort, kName, kUser, kPasswordFile, kSslMode, kSslRootCert};
 
-// How a message names the settings file: the home folder as "~", as the
-// user knows the path.
-QString shownPath(const QString &path)
-{
-    const QString home = QDir::homePath();
-    QString shown = path;
-    if (!home.isEmpty() && home != QLatin1String("/") && (path == home || path.startsWith(home + QLatin1Char('/'))))
-        shown = QStringLiteral("~") + path.mid(home.size());
-    return QDir::toNativeSeparators(shown);
-}
-
 QStringList settingNames(const char *Setting::*source)
 {
     QStringList names;
@@ -102,16 +91,18 @@ QString meantText(const QString &name, const QStringList &known)
 
 // What stands at a path the client reads whole (the settings file, the
 // password file): a plain file, of which no more than `limit` + 1 bytes are
-// read. It is opened without waiting, so a named pipe put where the file
-// belongs is refused rather than waited on for ever, as is a link that
-// leads nowhere.
+// read. What stands there is looked at first, without opening it: a named
+// pipe or a device (or a link to one) is refused unopened, as is a link
+// that leads nowhere; the file is then opened where its links lead, no
+// link followed and without waiting, and read only when it is what was
+// looked at.
 struct PlainFile {
     bool missing = false;  // nothing is there, not even a link
     QString problem;       // why it was not read, to follow its name ("does not exist")
     QByteArray content;
     qint64 size = 0;
     mode_t mode = 0;
-    struct stat info {};  // what was read (a link followed)
+    struct stat info {};  // what stands there (a link followed)
 };
 
 QString systemError(int error)
@@ -119,36 +110,61 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-PlainFile readPlainFile(const QString &path, qint64 limit)
+QString nodeKind(const struct stat &info)
+{
+    return QLatin1String(S_ISDIR(info.st_mode)    ? "a folder"
+                         : S_ISFIFO(info.st_mode) ? "a named pipe"
+                         : S_ISSOCK(info.st_mode) ? "a socket"
+                                                  : "a device");
+}
+
+// What stands at `path`, found without opening anything.
+PlainFile lookAtPlainFile(const QString &path)
 {
     PlainFile file;
-    const QByteArray native = QFile::encodeName(path);
     struct stat info {};
-    if (::lstat(native.constData(), &info) != 0) {
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         file.missing = errno == ENOENT;
         file.problem = file.missing ? QStringLiteral("does not exist") : QStringLiteral("cannot be read: %1").arg(systemError(errno));
         return file;
     }
+    const bool link = S_ISLNK(info.st_mode);
     file.problem = followLink(path, info);
     if (!file.problem.isEmpty())
         return file;
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    file.info = info;
+    file.size = info.st_size;
+    file.mode = info.st_mode;
+    if (!S_ISREG(info.st_mode))
+        file.problem = link ? QStringLiteral("is a link to %1, which is not a plain file but %2: name the file itself")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(path).canonicalFilePath()), nodeKind(info))
+                            : QStringLiteral("is not a plain file but %1: name the file itself").arg(nodeKind(info));
+    return file;
+}
+
+PlainFile readPlainFile(const QString &path, qint64 limit)
+{
+    PlainFile file = lookAtPlainFile(path);
+    if (!file.problem.isEmpty())
+        return file;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const int fd = real.isEmpty() ? -1
+                                  : ::open(QFile::encodeName(real).constData(),
+                                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        file.problem = QStringLiteral("cannot be read: %1").arg(systemError(errno));
+        file.problem = QStringLiteral("cannot be read: %1").arg(systemError(real.isEmpty() ? ENOENT : errno));
         return file;
     }
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const char *kind = S_ISDIR(info.st_mode)    ? "a folder"
-                           : S_ISFIFO(info.st_mode) ? "a named pipe"
-                           : S_ISSOCK(info.st_mode) ? "a socket"
-                                                    : "a device";
-        file.problem = QStringLiteral("is not a plain file but %1: name the file itself").arg(QLatin1String(kind));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != file.info.st_dev
+        || opened.st_ino != file.info.st_ino) {
+        file.problem = QStringLiteral("was replaced while the client read it: start again");
         ::close(fd);
         return file;
     }
-    file.size = info.st_size;
-    file.mode = info.st_mode;
-    file.info = info;
+    file.size = opened.st_size;
+    file.mode = opened.st_mode;
+    file.info = opened;
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -196,171 +212,16 @@ QString connectionStringRefused(int k)
         .arg(what);
 }
 
-// How a shell names a path in a command the user is told to give: as
-// shown ("~/..."), or whole in single quotes where a character of it would
-// mean something else to the shell.
-QString shellWord(const QString &path, const QString &shown)
+// How the advice names a file in a command for the shell: as written, or
+// whole in single quotes where a character of it would mean something
+// else to the shell.
+QString passwordFileWord(const QString &path)
 {
-    static const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+~");
-    if (std::all_of(shown.cbegin(), shown.cend(), [](QChar c) { return plain.contains(c); }))
-        return shown;
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+~-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
     QString quoted = path;
     return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-}
-
-// The settings file's path, and the folders it is reached through, as the
-// client may trust them: each belongs to the user or to root and no other
-// user may write it. Whoever may write a folder on the way may put a file
-// or a folder of their own in place of the next (renaming the user's away),
-// and whoever owns one may change it at will; any of them could then point
-// the client at a server of theirs, which would be sent the site's role and
-// password, or turn the link's encryption off. The path is walked from the
-// home folder down, each link followed where it leads and the folder it
-// stands in checked too; a path or a link that leads outside the home
-// folder is checked from / down. A file that others may only read is fine:
-// it holds no secret. Nothing missing on the way is said here: the file is
-// then not read at all.
-QStringList notTheUsersOwn(const QString &path)
-{
-    const uid_t self = ::geteuid();
-    const QString selfName = userName(self);
-    const QString homeWritten = QDir::cleanPath(QDir::homePath());
-    const QString homeReal = QDir(homeWritten).canonicalPath();
-    auto within = [&](const QString &p) {
-        for (const QString &home : {homeWritten, homeReal})
-            if (!home.isEmpty() && home != QLatin1String("/") && (p == home || p.startsWith(home + QLatin1Char('/'))))
-                return true;
-        return false;
-    };
-    QStringList problems;
-    auto permissions = [](const struct stat &info) {
-        return QStringLiteral("permissions %1, owner %2, group %3")
-            .arg(modeText(info.st_mode), userName(info.st_uid),
-                 groupName(info.st_gid));
-    };
-    // `what` names the entry at `entry` ("the folder ~/.config of the settings file"). The
-    // advice is what this user can do without harm to another account: in
-    // the user's own folder the user (or root) mends it; elsewhere, and
-    // where the entry is not the user's to change, the settings file moves
-    // to a folder of the user's own.
-    auto check = [&](const QString &entry, const QString &what, const struct stat &info) {
-        const QString shown = shownPath(entry);
-        const QString word = shellWord(entry, shown);
-        const bool ours = within(entry);
-        const QString moveOut = QStringLiteral("keep the settings file in a folder of your own, not reached through %1")
-                                    .arg(shown);
-        if (info.st_uid != self && info.st_uid != 0) {
-            QString mend;
-            if (!ours)
-                mend = QStringLiteral("It is another user's: %1.").arg(moveOut);
-            else if (self == 0)
-                mend = QStringLiteral("Make it yours (chown %1%2 %3), or remove it if you did not make it.")
-                           .arg(S_ISLNK(info.st_mode) ? QStringLiteral("-h ") : QString(), selfName, word);
-            else if (S_ISDIR(info.st_mode))
-                mend = QStringLiteral("Move it out of the way (mv %1 %2) and make your own: only root could make it yours.")
-                           .arg(word, shellWord(entry + QStringLiteral(".not-mine"), shown + QStringLiteral(".not-mine")));
-            else
-                mend = QStringLiteral("Remove it (rm %1) and write your own: only root could make it yours.").arg(word);
-            problems << QStringLiteral("The %1 belongs to another user (%2): its owner could point the client at a "
-                                       "server of theirs. %3")
-                            .arg(what, permissions(info), mend);
-            return;
-        }
-        // A link's own permissions mean nothing: it is changed through its folder.
-        if (S_ISLNK(info.st_mode))
-            return;
-        const QString rewrite = S_ISDIR(info.st_mode) ? QStringLiteral("put a settings file of their own in its place")
-                                                      : QStringLiteral("rewrite it");
-        // The owner mends it in the user's own folder; root's folders
-        // elsewhere (/srv, /tmp) others may be using as they are.
-        const bool mayMend = ours ? info.st_uid == self || self == 0 : info.st_uid == self && self != 0;
-        // Where every user may write it, who else its group holds says nothing
-        // ("the group root holds root too" of /tmp).
-        const QStringList groupOthers = (info.st_mode & S_IWGRP) && !(info.st_mode & S_IWOTH)
-                                            ? othersInGroup(info.st_gid, self)
-                                            : QStringList();
-        if ((info.st_mode & S_IWOTH) || !groupOthers.isEmpty()) {
-            const QString mode = QStringLiteral("%1").arg(info.st_mode & 0755, 3, 8, QLatin1Char('0'));
-            QString mend;
-            if (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH))
-                mend = QStringLiteral("It is a folder every user shares (with the sticky bit, as /tmp): move the settings "
-                                      "file out of it, into a folder of your own.");
-            else if (mayMend)
-                mend = QStringLiteral("Make it writable by its owner alone (chmod %1 %2).").arg(mode, word);
-            else
-                mend = QStringLiteral("It is not yours to change: %1.").arg(moveOut);
-            problems << QStringLiteral("The %1 may be written by other users (%2)%3: any of them could %4 and point the "
-                                       "client at another server. %5")
-                            .arg(what, permissions(info),
-                                 groupOthers.isEmpty() ? QString()
-                                                       : QStringLiteral("; the group %1 holds %2 too")
-                                                             .arg(groupName(info.st_gid), groupOthers.join(QStringLiteral(", "))),
-                                 rewrite, mend);
-            return;
-        }
-        // An ACL gives write past the mode bits: to a user or group it
-        // names (under its mask, which ls shows as the group's bits), and
-        // through a folder's default ACL to everything made there.
-        if (const QList<AclWriter> writers = aclWriters(entry, self); !writers.isEmpty())
-            problems << QStringLiteral("The %1 may be written by other users (%2): %3. Any of them could %4 and point the "
-                                       "client at another server.%5")
-                            .arg(what, permissions(info), aclWritersText(writers, word), rewrite,
-                                 mayMend ? QString() : QStringLiteral(" It is not yours to change: %1.").arg(moveOut));
-    };
-    auto folderNamed = [](const QString &folder) {
-        return QStringLiteral("folder %1 of the settings file").arg(shownPath(folder));
-    };
-
-    QString resolved = QStringLiteral("/");  // the folder reached so far, with no link in it
-    QStringList rest = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    bool guardAll = !within(QDir::cleanPath(path));
-    QStringList checked;  // the folders checked already
-    struct stat info {};
-    int links = 0;
-    while (!rest.isEmpty()) {
-        const QString name = rest.takeFirst();
-        if (name == QLatin1String("."))
-            continue;
-        if (name == QLatin1String("..")) {
-            resolved = QFileInfo(resolved).path();
-            continue;
-        }
-        const QString entry = resolved == QLatin1String("/") ? resolved + name : resolved + QLatin1Char('/') + name;
-        if (::lstat(QFile::encodeName(entry).constData(), &info) != 0)
-            return problems;
-        const bool last = rest.isEmpty();
-        if ((guardAll || within(resolved)) && !checked.contains(resolved)) {
-            checked << resolved;
-            struct stat folder {};
-            if (::lstat(QFile::encodeName(resolved).constData(), &folder) == 0)
-                check(resolved, folderNamed(resolved), folder);
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            resolved = entry;
-            continue;
-        }
-        // A link: its owner, then where it leads (a loop is said by the file's reading).
-        check(entry, last ? QStringLiteral("settings file %1, a link,").arg(shownPath(entry))
-                          : QStringLiteral("link %1 on the way to the settings file").arg(shownPath(entry)),
-              info);
-        if (++links > 40)
-            return problems;
-        QByteArray buffer(PATH_MAX, '\0');
-        const ssize_t size = ::readlink(QFile::encodeName(entry).constData(), buffer.data(), buffer.size());
-        if (size <= 0)
-            return problems;
-        const QString to = QFile::decodeName(buffer.left(size));
-        const QString whole = QDir::cleanPath(QDir::isAbsolutePath(to) ? to : resolved + QLatin1Char('/') + to);
-        if (!within(whole))
-            guardAll = true;
-        if (QDir::isAbsolutePath(to))
-            resolved = QStringLiteral("/");
-        rest = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + rest;
-    }
-    // The file itself, which the walk ended on.
-    if (!S_ISLNK(info.st_mode))
-        check(resolved, QStringLiteral("settings file %1").arg(shownPath(resolved)), info);
-    return problems;
 }
 
 // The encoding of a file saved as UTF-32 or UTF-16 (a Windows editor's
@@ -406,9 +267,17 @@ QString wideEncoding(const QByteArray &content)
 SettingsFile readSettingsFile(const QString &path, const QString &shown)
 {
     SettingsFile settings;
-    const PlainFile file = readPlainFile(path, kSettingsFileLimit);
-    if (file.missing)
+    // Who may change it and what stands there come first: nothing is
+    // opened, a named pipe's writer is not woken, before both are known.
+    const PlainFile there = lookAtPlainFile(path);
+    if (there.missing)
         return settings;
+    settings.problems << trustProblems(path, TrustedPath::settingsFile());
+    if (!there.problem.isEmpty())
+        settings.problems << QStringLiteral("The settings file %1 %2.").arg(shown, there.problem);
+    if (!settings.problems.isEmpty())
+        return settings;
+    const PlainFile file = readPlainFile(path, kSettingsFileLimit);
     if (!file.problem.isEmpty()) {
         settings.problems << QStringLiteral("The settings file %1 %2.").arg(shown, file.problem);
         return settings;
@@ -420,9 +289,6 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
                                  .arg(file.size);
         return settings;
     }
-    settings.problems << notTheUsersOwn(path);
-    if (!settings.problems.isEmpty())
-        return settings;
     if (const QString encoding = wideEncoding(file.content); !encoding.isEmpty()) {
         settings.problems << QStringLiteral("The settings file %1 is saved as %2, which the client does not read: save "
                                             "it as UTF-8.")
@@ -757,6 +623,58 @@ QString DbConfig::homeFolderProblem()
     return problems.join(QLatin1Char('\n'));
 }
 
+// The files the driver reads for a server link that decide whom the client
+// trusts and what it sends, held to the settings file's rule before any
+// connection: the certificate authority the server's certificate is
+// checked against (sslrootcert, else PGSSLROOTCERT, else the driver's
+// ~/.postgresql/root.crt, which it reads whenever it tries an encrypted
+// link and the file is there), the client certificate and its key
+// (PGSSLCERT, PGSSLKEY, else ~/.postgresql/postgresql.crt and .key; the key
+// only with a certificate), and, where no password is given, the driver's
+// password file (PGPASSFILE, else ~/.pgpass). The password file of the
+// client's own settings is held to it where it is read (passwordFromFile).
+// None is read with sslmode=disable, save the driver's password file.
+static QStringList serverFileProblems(const DbConfig &c)
+{
+    const QString driverFolder = QDir::homePath() + QStringLiteral("/.postgresql/");
+    // The driver takes a relative path from the folder the client runs in;
+    // "system" as the root certificate names the system's own authorities,
+    // which only root changes.
+    auto whole = [](const QString &path) {
+        return path == QLatin1String("system") ? path : QFileInfo(path).absoluteFilePath();
+    };
+    auto driverPath = [&](const char *name, const QString &otherwise) {
+        const QString value = qEnvironmentVariable(name);
+        return value.isEmpty() ? otherwise : whole(value);
+    };
+    QStringList problems;
+    auto hold = [&](const QString &path, const QString &what, const QString &harm) {
+        problems << trustProblems(path, TrustedPath{what, harm});
+    };
+    const QString mode = !c.sslMode.isEmpty()                   ? c.sslMode
+                         : qEnvironmentVariableIsEmpty("PGSSLMODE") ? QStringLiteral("prefer")
+                                                                 : qEnvironmentVariable("PGSSLMODE");
+    if (mode != QLatin1String("disable")) {
+        const QString rootCert = c.sslRootCert.isEmpty()
+                                     ? driverPath("PGSSLROOTCERT", driverFolder + QStringLiteral("root.crt"))
+                                     : whole(c.sslRootCert);
+        if (rootCert != QLatin1String("system"))
+            hold(rootCert, QStringLiteral("root certificate file"),
+                 QStringLiteral("have the client trust a server of theirs, which would be sent the password"));
+        const QString cert = driverPath("PGSSLCERT", driverFolder + QStringLiteral("postgresql.crt"));
+        hold(cert, QStringLiteral("client certificate file"),
+             QStringLiteral("change the certificate the client shows the server"));
+        if (QFileInfo::exists(cert))
+            hold(driverPath("PGSSLKEY", driverFolder + QStringLiteral("postgresql.key")),
+                 QStringLiteral("client key file"), QStringLiteral("change the key the client signs in with"));
+    }
+    if (c.password.isEmpty() && c.passwordFile.isEmpty() && qEnvironmentVariableIsEmpty("PGPASSWORD"))
+        hold(driverPath("PGPASSFILE", QDir::homePath() + QStringLiteral("/.pgpass")),
+             QStringLiteral("driver's password file"),
+             QStringLiteral("change the password the client sends"));
+    return problems;
+}
+
 DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
 {
     // Every path of the client's own starts from the home folder: without
@@ -968,6 +886,9 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
     if (c.database.isEmpty())
         c.database = QStringLiteral("ostrevanic");
     c.resolvePassword();
+    if (c.backend == Backend::Postgres)
+        if (const QStringList untrusted = serverFileProblems(c); !untrusted.isEmpty())
+            throw DbError(untrusted.join(QLatin1Char('\n')));
     return c;
 }
 
@@ -1016,6 +937,17 @@ static QString passwordFromFile(const QString &path, QString *problem)
         hideInMessages(path);
     const QString shown = hidden ? QStringLiteral("(its name not shown: it %1)").arg(mayHoldSecretReason())
                                  : printable(QDir::toNativeSeparators(path));
+    // Held to the settings file's rule before anything is opened.
+    const PlainFile there = lookAtPlainFile(path);
+    QStringList problems;
+    if (!there.missing)
+        problems << trustProblems(path, TrustedPath::passwordFile());
+    if (!there.problem.isEmpty())
+        problems << QStringLiteral("The password file %1 %2.").arg(shown, there.problem);
+    if (!problems.isEmpty()) {
+        *problem = problems.join(QLatin1Char('\n'));
+        return {};
+    }
     const PlainFile file = readPlainFile(path, kPasswordFileLimit);
     if (!file.problem.isEmpty()) {
         *problem = QStringLiteral("The password file %1 %2.").arg(shown, file.problem);
@@ -1028,7 +960,7 @@ static QString passwordFromFile(const QString &path, QString *problem)
         const QString mend =
             file.info.st_uid == self || self == 0
                 ? QStringLiteral("Make it readable by its owner only (chmod 600 %1).")
-                      .arg(hidden ? QStringLiteral("FILE") : shellWord(path, shown))
+                      .arg(hidden ? QStringLiteral("FILE") : printable(passwordFileWord(QDir::toNativeSeparators(path))))
                 : QStringLiteral("It belongs to the user %1, who alone can make it readable by its owner only: keep the "
                                  "password in a file of your own, readable by you alone (chmod 600), and name that one.")
                       .arg(userName(file.info.st_uid));

@@ -87,8 +87,11 @@ struct DbConfig {
     // variable that is none of the client's, or one of its names in another case; the
     // backend is not one of these; the port is not a number from 1 to
     // 65535; the time zone is none this system knows; or a server's setting (host, port, name, user, password file,
-    // sslmode, sslrootcert) is given while the backend is sqlite. Nothing
-    // may be opened or created then.
+    // sslmode, sslrootcert) is given while the backend is sqlite; or, for
+    // a server link, a file the driver would read to decide whom it trusts
+    // or what it sends (the root certificate, the client certificate and
+    // key, its own password file) is not held to the settings file's rule
+    // (platform::trustProblems). Nothing may be opened or created then.
     static DbConfig fromEnvironment(const CommandLine &commandLine);
 
     // Parses a libpq-style "host=... port=... dbname=... user=... password=..."
@@ -97,8 +100,9 @@ struct DbConfig {
 
     // Password from the environment or the password file, when not set. A
     // password file that is missing, cannot be read or is no plain file (a
-    // link that leads nowhere, a named pipe), that others than its owner may
-    // read, that is larger than kPasswordFileLimit, that holds more than one
+    // link that leads nowhere, a named pipe), that the settings file's rule
+    // refuses (another user may change it or a folder on its way: checked
+    // before it is opened), that others than its owner may read, that is larger than kPasswordFileLimit, that holds more than one
     // line or no password gives no password (see passwordFileProblem).
     void resolvePassword();
     static constexpr int kPasswordFileLimit = 1024;

@@ -38,15 +38,37 @@ struct AclWriter {
     QString entry;
     QString removal;
 };
-// Such entries of `path`'s ACLs (a link followed; read from the
-// system.posix_acl_access and system.posix_acl_default attributes). A user
-// named who is the owner or `self`, and a group that holds no other user
-// than `self` (othersInGroup), are no others. None where the file system
-// keeps no ACLs.
-QList<AclWriter> aclWriters(const QString &path, uid_t self);
+// What the ACLs of `path` (a link followed) let others do, read whole
+// through libacl whatever their length. Each entry is read through its
+// mask: a named entry's or the owning group's write that the mask takes
+// away is none, and a default ACL's group entry under a default mask
+// without write gives what is made in the folder none either.
+struct AclRights {
+    // Why an ACL could not be read (the system's words): whoever may write
+    // the file is then not known, and it is refused. Empty where it was
+    // read, or where the file system keeps no ACLs.
+    QString unreadable;
+    // It has a mask (it names users or groups): the mode's group bits then
+    // show the mask, not what the owning group may do.
+    bool extended = false;
+    // The owning group may write it: its entry through the mask where the
+    // ACL is extended, the mode's group bits otherwise.
+    bool groupWrites = false;
+    // For an extended ACL, the owning group's entry without write ("r-x"):
+    // what setfacl -m g::... leaves it, the named entries kept.
+    QString groupEntry;
+    // The named users and groups, and the default ACL's entries, that let
+    // others write it. A user named who is the owner or `self`, and a group
+    // that holds no other user than `self` (othersInGroup), are no others.
+    QList<AclWriter> writers;
+};
+AclRights aclRights(const QString &path, uid_t self);
 // How a refusal says them: the entries, and the setfacl that removes them
 // from `word` (the path as a shell takes it).
 QString aclWritersText(const QList<AclWriter> &writers, const QString &word);
+// How a refusal says what aclRights found: an ACL that cannot be read, or
+// its writers; empty when neither.
+QString aclProblemText(const AclRights &rights, const QString &word);
 
 // `info` holds what lstat() found at `path`: a link is followed, `info`
 // then describing what it leads to. Empty when it is no link or leads to
@@ -64,14 +86,56 @@ QString followLink(const QString &path, struct stat &info);
 // user than this one or root. Empty when it is a folder to use or one to
 // make. The text follows the path's name ("... is a file, not a folder").
 // A folder of the user's own whose ACL lets another user write it (a named
-// user or group, a default ACL) is refused the same way, naming the entry
-// and the setfacl that removes it.
+// user or group, a default ACL), or whose ACL cannot be read, is refused
+// the same way, naming the entry and the setfacl that removes it. The
+// folders above it are trustProblems' (TrustedPath::dataFolder()).
 QString privateFolderProblem(const QString &path);
 
 // Why the file at `path` (a link followed) may not be used as the user's
 // own: it belongs to another user ("belongs to the user ..."). Empty when it
 // is this user's or does not exist.
 QString othersFileProblem(const QString &path);
+
+// How a message names a path: the home folder as "~", as the user knows it.
+QString shownPath(const QString &path);
+
+// Something a start reads to decide where it connects, whom it trusts or
+// what it sends (the settings file, the server's certificate authority, a
+// client certificate or key, a password file), or where it keeps patient
+// data (the data and picture folders), as a refusal names it: `what`
+// ("settings file", "root certificate file (sslrootcert)"), and `harm`,
+// what whoever may change it could do ("point the client at another
+// server").
+struct TrustedPath {
+    QString what;
+    QString harm;
+    // A folder of the user's own, whose own mode and ACL are
+    // privateFolderProblem's (it is narrowed): only the folders above it
+    // and the links on the way are checked, the last folder that exists
+    // too when it is still to be made.
+    bool folder = false;
+    static TrustedPath settingsFile();
+    static TrustedPath passwordFile();
+    static TrustedPath dataFolder();
+    static TrustedPath pictureFolder();
+};
+
+// Why `path`, and the folders it is reached through, may not be trusted, in
+// sentences that name each entry, its owner, group and permissions and what
+// this user can do without harm to another account. Each belongs to the
+// user or to root and no other user may write it: whoever may write a
+// folder on the way may put an entry of their own in place of the next
+// (renaming the user's away), and whoever owns one may change it at will.
+// A group-writable one only when the group holds the user alone
+// (othersInGroup); no ACL entry may let another write it, nor may an ACL be
+// unreadable. The path is walked from the home folder down (the home
+// folder too), each link followed where it leads and the folder it stands
+// in checked; a path or a link that leads outside the home folder is
+// checked from / down. A file that others may only read is fine. Nothing
+// is opened, and nothing missing on the way is said here (the file is then
+// not read at all). For a folder (`kind.folder`) a folder on the way with
+// the sticky bit passes: only the owner of an entry there may move it.
+QStringList trustProblems(const QString &path, const TrustedPath &kind);
 
 // Creates the folder (and its parents) when missing, private; narrows an
 // existing one. False when it cannot be created, or when it is not one to
