@@ -1154,9 +1154,9 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
             const uid_t mateUid = mateUser ? mateUser->pw_uid : 0;
             Case colleagues{"a colleague's password file the group may read", {},
                             {"--db-host=127.0.0.1", "--db-port=1", "--db-password-file=~/pw"}, {},
-                            {"The password file ", "/pw may be read by other users (permissions 0640)",
-                             "It belongs to the user ostrevanic-mate, who alone can make it readable by its owner only"},
-                            {"chmod 600 /", "chmod 600 ~"}, [&, uid, gid, mateUid](const QDir &home) {
+                            {"The password file ~/pw belongs to another user (permissions 0640, owner ostrevanic-mate",
+                             "Remove it (rm ~/pw) and write your own"},
+                            {"chmod 600"}, [&, uid, gid, mateUid](const QDir &home) {
                                 owner(home, ".", uid, gid, 0700);
                                 passwordFile(home);
                                 owner(home, "pw", mateUid, gid, 0640);
