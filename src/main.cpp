@@ -24,6 +24,17 @@
 
 namespace {
 
+// Every text goes out through platform::shownText: a value not shown where
+// it was named is not shown in the driver's or the server's words either,
+// and what they quote from outside shows its control characters as codes.
+// A box shows its text as plain text, never as markup.
+void showBox(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrevanic Medicine"), platform::shownText(text));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 // A refusal before anything was opened: said on standard error, and in a
 // box where someone sees the screen (a box on a display nobody sees would
 // wait for ever). The box shows the first lines and how many more; the
@@ -31,25 +42,26 @@ namespace {
 int refuse(bool onScreen, const QString &what, const QStringList &problems, const QString &after = QString())
 {
     const QString head = QStringLiteral("%1; nothing was opened or created.").arg(what);
-    QTextStream(stderr) << head << "\n" << problems.join(QLatin1Char('\n')) << "\n";
+    QTextStream(stderr) << platform::shownText(head + QLatin1Char('\n') + problems.join(QLatin1Char('\n'))) << "\n";
     if (!after.isEmpty())
-        QTextStream(stderr) << after << "\n";
+        QTextStream(stderr) << platform::shownText(after) << "\n";
     if (onScreen) {
         QString text = platform::boxListText(head, problems, QStringLiteral("on standard error"));
         if (!after.isEmpty())
             text += QLatin1Char('\n') + after;
-        QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"), text);
+        showBox(text);
     }
     return 1;
 }
 
-// The program from its command line on; the exit status.
-int runClient(platform::Application &application, platform::ScreenChoice &screen, bool onScreen)
+// The program from its command line on (`arguments`, Qt's own options
+// taken out); the exit status.
+int runClient(platform::Application &application, const QStringList &arguments, platform::ScreenChoice &screen,
+              bool onScreen)
 {
     platform::CommandLine commandLine;
     try {
-        // Qt's own options (-style, -platform, ...) are out of the list by now.
-        commandLine = platform::CommandLine::parse(application.arguments());
+        commandLine = platform::CommandLine::parse(arguments);
     } catch (const platform::CommandLine::Refused &e) {
         return refuse(onScreen, QStringLiteral("The command line is not valid"), e.problems,
                       QStringLiteral("ostrevanic --help lists the options."));
@@ -74,7 +86,7 @@ int runClient(platform::Application &application, platform::ScreenChoice &screen
     const QString pictures = platform::report::pictureFolder();
     if (const QString problem = platform::privateFolderProblem(pictures); !problem.isEmpty())
         return refuse(onScreen, QStringLiteral("The picture folder cannot be used"),
-                      {QStringLiteral("The picture folder %1 %2.").arg(QDir::toNativeSeparators(pictures), problem)});
+                      {QStringLiteral("The picture folder %1 %2.").arg(platform::printable(QDir::toNativeSeparators(pictures)), problem)});
     if (const QStringList problems = platform::trustProblems(pictures, platform::TrustedPath::pictureFolder());
         !problems.isEmpty())
         return refuse(onScreen, QStringLiteral("The picture folder cannot be used"), problems);
@@ -94,15 +106,18 @@ int runClient(platform::Application &application, platform::ScreenChoice &screen
                 const app::PasswordPrompt asked = app::askServerPassword(config);
                 if (asked == app::PasswordPrompt::Given)
                     continue;
-                QTextStream(stderr) << "No password was given for the database user " << platform::printable(config.user)
-                                    << " on " << platform::printable(config.host) << ": the database was not opened.\n";
+                QTextStream(stderr) << platform::shownText(QStringLiteral("No password was given for the database user %1 "
+                                                                          "on %2: the database was not opened.")
+                                                               .arg(config.shownUser(), config.shownHost()))
+                                    << "\n";
                 return asked == app::PasswordPrompt::LeftEmpty ? 1 : 0;
             }
-            QTextStream(stderr) << "The database could not be opened (" << config.describe() << "): " << e.message() << "\n";
+            QTextStream(stderr) << platform::shownText(QStringLiteral("The database could not be opened (%1): %2")
+                                                           .arg(config.describe(), e.message()))
+                                << "\n";
             if (!onScreen)
                 return 1;
-            QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"),
-                                  QStringLiteral("The database could not be opened (%1):\n%2").arg(config.describe(), e.message()));
+            showBox(QStringLiteral("The database could not be opened (%1):\n%2").arg(config.describe(), e.message()));
             return 1;
         }
     }
@@ -162,9 +177,11 @@ int runClient(platform::Application &application, platform::ScreenChoice &screen
 
 int main(int argc, char *argv[])
 {
+    // Read as the client reads a path: a byte-order mark at a word's start
+    // is kept (and refused), not dropped.
     QStringList words;
     for (int i = 0; i < argc; ++i)
-        words << QString::fromLocal8Bit(argv[i]);
+        words << platform::textOfBytes(argv[i]);
     if (platform::CommandLine::asksForHelp(words)) {
         QTextStream(stdout) << platform::CommandLine::helpText();
         return 0;
@@ -197,13 +214,17 @@ int main(int argc, char *argv[])
     // refused in its own words (the database layer's, or a fault of the
     // program's own) ends it here, in words and with status 1, never by an
     // abort.
+    // Qt's own options (-style, -platform, ...) are out of argv by now.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << platform::textOfBytes(argv[i]);
     try {
-        return runClient(application, screen, onScreen);
+        return runClient(application, arguments, screen, onScreen);
     } catch (const std::exception &e) {
         const QString text = QStringLiteral("The program stopped: %1").arg(QString::fromStdString(e.what()));
-        QTextStream(stderr) << text << "\n";
+        QTextStream(stderr) << platform::shownText(text) << "\n";
         if (onScreen)
-            QMessageBox::critical(nullptr, QStringLiteral("Ostrevanic Medicine"), text);
+            showBox(text);
         return 1;
     }
 }

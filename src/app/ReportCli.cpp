@@ -60,7 +60,7 @@ int runReportCommand(const platform::CommandLine &commandLine)
     if (database.isEmpty())
         database = ownDatabase;
     auto refuse = [&](const QString &message) {
-        err << message << "\n";
+        err << platform::shownText(message) << "\n";
         if (!ownDatabase.isEmpty() && database.compare(ownDatabase, Qt::CaseInsensitive) != 0)
             err << "The report " << platform::report::templateFileName(name) << " reads the database " << ownDatabase
                 << ": give --database " << ownDatabase << ", or no --database.\n";

@@ -4,6 +4,7 @@
 
 #include "app/frmOstrevanic.h"
 #include "platform/db/Database.h"
+#include "platform/start/CommandLine.h"
 #include "platform/start/DbConfig.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Messages.h"
@@ -62,7 +63,9 @@ PasswordPrompt askServerPassword(platform::DbConfig &config)
     QInputDialog prompt;
     prompt.setObjectName(QStringLiteral("dlgServerPassword"));
     prompt.setWindowTitle(title);
-    prompt.setLabelText(QStringLiteral("Password of the database user %1 on %2:").arg(config.user, config.host));
+    // A host or user that may hold a secret is not shown (DbConfig::shownHost).
+    prompt.setLabelText(platform::shownText(
+        QStringLiteral("Password of the database user %1 on %2:").arg(config.shownUser(), config.shownHost())));
     prompt.setTextEchoMode(QLineEdit::Password);
     if (platform::showModal(&prompt) != QDialog::Accepted)
         return PasswordPrompt::Cancelled;
@@ -72,7 +75,7 @@ PasswordPrompt askServerPassword(platform::DbConfig &config)
     platform::msgBox(QStringLiteral("No password was given for the database user %1 on %2: the database was not opened.\n"
                                     "Start the client again and type the password, or give it in the variable "
                                     "OSTREVANIC_DB_PASSWORD or in a password file (passwordFile= in the settings file).")
-                         .arg(config.user, config.host),
+                         .arg(config.shownUser(), config.shownHost()),
                      platform::MsgButtons::OK, platform::MsgIcon::Exclamation, title);
     return PasswordPrompt::LeftEmpty;
 }

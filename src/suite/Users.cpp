@@ -318,8 +318,9 @@ Terminal processTerminal()
     t.print = [](const QString &text) {
         std::cout << text.toStdString() << std::endl;
     };
+    // The server's words in a refusal, as every message shows them.
     t.printError = [](const QString &text) {
-        std::cerr << text.toStdString() << std::endl;
+        std::cerr << platform::shownText(text).toStdString() << std::endl;
     };
     t.readLine = [](const QString &prompt) {
         std::cout << prompt.toStdString() << std::flush;

@@ -9,16 +9,23 @@
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QRect>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <arpa/inet.h>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 #include <linux/capability.h>
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
@@ -260,6 +267,119 @@ QString folderOfClerk(TestDatabase &t)
     return t.config().dataDir;
 }
 
+// Stands where a PostgreSQL server would, on a port of 127.0.0.1, for the
+// words a server sends: an encryption request is answered `encryption`
+// ('N': none; 'S': yes, after which nothing more is said), and a start-up
+// with the error `answer` makes of the user's and the database's names as
+// the start-up gives them, cut to the 63 bytes a server keeps of a name.
+class ServerStandIn {
+public:
+    using Answer = std::function<QByteArray(const QByteArray &user, const QByteArray &database)>;
+
+    ServerStandIn(char encryption, Answer answer) : m_encryption(encryption), m_answer(std::move(answer))
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_socket, 8) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ServerStandIn()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    int port() const { return m_port; }
+
+private:
+    static bool readFully(int fd, char *buffer, size_t size)
+    {
+        for (size_t got = 0; got < size;) {
+            const ssize_t n = ::recv(fd, buffer + got, size - got, 0);
+            if (n <= 0)
+                return false;
+            got += size_t(n);
+        }
+        return true;
+    }
+    static QByteArray int32(quint32 value)
+    {
+        const quint32 network = htonl(value);
+        return QByteArray(reinterpret_cast<const char *>(&network), 4);
+    }
+
+    void answer(int fd)
+    {
+        for (;;) {
+            quint32 length = 0;
+            if (!readFully(fd, reinterpret_cast<char *>(&length), 4))
+                return;
+            length = ntohl(length);
+            if (length < 8 || length > 10000)
+                return;
+            QByteArray body(int(length - 4), '\0');
+            if (!readFully(fd, body.data(), body.size()))
+                return;
+            const quint32 code = ntohl(*reinterpret_cast<const quint32 *>(body.constData()));
+            if (code == 80877103 || code == 80877104) {  // an encryption request (TLS, GSSAPI)
+                const char reply = code == 80877103 ? m_encryption : 'N';
+                ::send(fd, &reply, 1, MSG_NOSIGNAL);
+                if (reply == 'S') {
+                    char ignored[256];
+                    while (::recv(fd, ignored, sizeof ignored, 0) > 0) {
+                    }
+                    return;
+                }
+                continue;
+            }
+            const QList<QByteArray> words = body.mid(4).split('\0');
+            QByteArray user, database;
+            for (qsizetype i = 0; i + 1 < words.size(); i += 2) {
+                if (words[i] == "user")
+                    user = words[i + 1].left(63);
+                else if (words[i] == "database")
+                    database = words[i + 1].left(63);
+            }
+            const QByteArray fields = QByteArray("SFATAL") + '\0' + "VFATAL" + '\0' + "C28P01" + '\0' + 'M'
+                                      + m_answer(user, database.isEmpty() ? user : database) + '\0' + '\0';
+            const QByteArray error = 'E' + int32(quint32(fields.size() + 4)) + fields;
+            ::send(fd, error.constData(), size_t(error.size()), MSG_NOSIGNAL);
+            return;
+        }
+    }
+
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            const int fd = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                continue;
+            const timeval limit{10, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            answer(fd);
+            ::close(fd);
+        }
+    }
+
+    char m_encryption;
+    Answer m_answer;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 }  // namespace
 
 TEST(StartCommand, LogsInFromStandardInputAndEndsOnceTheMainWindowIsShown)
@@ -402,6 +522,10 @@ TEST(StartCommand, AMistypedDatabaseSettingIsRefusedAndNothingIsMade)
          {"--db-port 0 on the command line", "is not a port number", "1 to 65535"}},
         {"a port out of range in the environment", {}, {"--db-host=db.clinic.example"}, {{"OSTREVANIC_DB_PORT", "70000"}},
          {"OSTREVANIC_DB_PORT=70000", "1 to 65535"}},
+        // An offset holds a ":" and no password: shown, as the advice quotes it.
+        {"a time zone written as an offset", {}, {"--db-timezone", "UTC+08:00"}, {},
+         {"The setting --db-timezone UTC+08:00 on the command line is an offset from UTC",
+          "or the zone database's Etc/GMT-8 for a fixed UTC+08:00"}},
         {"a password file that does not exist", unreachable(QStringLiteral("~/no such password")), {}, {},
          {"/no such password does not exist."}},
         // One line of 5 MB: hashed as a password it kept the start busy for half a minute.
@@ -698,8 +822,21 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
         {"a comment after a zero-width space", group + "data=~/clinic\xe2\x80\x8b# evening copy\n", {}, {},
          {"The setting data in the [database] group of " + ini + " (line 2) has a comment after its value"}},
         {"a path ending in a zero-width space", group + "data=~/clinic\xe2\x80\x8b\n", {}, {},
-         {"The setting data=~/clinic\u200b in the [database] group of " + ini + " (line 2) holds an invisible character "
+         {"The setting data=\"~/clinic\u200b\" in the [database] group of " + ini + " (line 2) holds an invisible character "
           "(a zero-width space, U+200B)"}},
+        // Unquoted, as in double quotes: a blank at a path's end is no
+        // part of the line's layout.
+        {"a blank after an unquoted path", group + "data=~/clinic \r\n", {}, {},
+         {"The setting data=\"~/clinic \" in the [database] group of " + ini + " (line 2) ends with a blank"}},
+        {"a no-break space after an unquoted path", group + "passwordFile=~/pw\xc2\xa0\n", {}, {},
+         {"The setting passwordFile=\"~/pw\u00a0\" in the [database] group of " + ini + " (line 2) ends with a blank "
+          "(a no-break space, U+00A0)"}},
+        {"a tab after an unquoted path", group + "sslrootcert=/etc/clinic/root.crt\t\n", {}, {},
+         {"The setting sslrootcert=\"/etc/clinic/root.crt\\t\" in the [database] group of " + ini + " (line 2) ends with a blank"}},
+        {"a no-break space before an unquoted path", group + "data= \xc2\xa0~/clinic\n", {}, {},
+         {"The setting data=\"\u00a0~/clinic\" in the [database] group of " + ini + " (line 2) begins with a blank"}},
+        {"a byte-order mark before the password file", group + "passwordFile=\xef\xbb\xbf~/pw\n", {}, {},
+         {"(line 2) holds an invisible character (a byte-order mark, U+FEFF)"}},
 
         // Every folder from the settings file up: the home folder too.
         {"a home folder others may write", group + "backend=sqlite\n", {}, {},
@@ -845,6 +982,7 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
     };
     const auto removeUsers = qScopeGuard(userdel);
     QStringList notTried;
+    QTemporaryDir tmpFolder(QStringLiteral("/tmp/ostrevanic-settings-XXXXXX"));
     if (::geteuid() != 0) {
         notTried << QStringLiteral("another user's settings and folders, a group of others and a user holding the "
                                    "user's group (they need root)");
@@ -981,6 +1119,50 @@ TEST(StartCommand, SettingsNotReadAsTheSiteMeantThemAreRefusedByFileAndLine)
                        }};
             other.inChild = c.inChild;
             cases.push_back(other);
+            // HOME as sudo -E -u leaves it: root's home, which this user
+            // cannot even read, is named as another user's.
+            Case rootsHome{"root's home as an ordinary user's HOME", {}, {}, {{"HOME", "/root"}},
+                           {"The home folder HOME=\"/root\" belongs to the user root, not to the user ostrevanic-own running "
+                            "the client: HOME names another user's home",
+                            "Start the client with sudo -H or su - (HOME then names "},
+                           {"Permission denied", "or as root itself"}, [&, uid, gid](const QDir &home) { owner(home, ".", uid, gid, 0700); }};
+            rootsHome.inChild = c.inChild;
+            cases.push_back(rootsHome);
+            // The settings in root's folder that every user may write: who
+            // else its group holds says nothing ("the group root holds root
+            // too"), and the folder is not this user's to change.
+            const QString underTmp = tmpFolder.path();
+            const QString shared = underTmp + QStringLiteral("/shared");
+            Case tmp{"a settings folder every user may write, root's, outside the home", group + "backend=sqlite\n", {},
+                     {{"XDG_CONFIG_HOME", shared}},
+                     {"The folder " + shared + " of the settings file may be written by other users (permissions 0777, owner "
+                      "root, group root)",
+                      "It is not yours to change: keep the settings file in a folder of your own"},
+                     {"the group root holds", "chmod"}, [&, uid, gid, underTmp, shared](const QDir &home) {
+                         owner(home, ".", uid, gid, 0700);
+                         write(shared + QStringLiteral("/ZORVIK/ostrevanic.ini"), group + "backend=sqlite\n");
+                         EXPECT_EQ(::chown(QFile::encodeName(underTmp).constData(), uid, gid), 0);
+                         EXPECT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+                         for (const QString &path : {shared + QStringLiteral("/ZORVIK"), shared + QStringLiteral("/ZORVIK/ostrevanic.ini")})
+                             EXPECT_EQ(::chown(QFile::encodeName(path).constData(), uid, gid), 0);
+                     }};
+            tmp.inChild = c.inChild;
+            cases.push_back(tmp);
+            // A colleague's password file this user may read through the
+            // group: only its owner can narrow it.
+            const passwd *mateUser = ::getpwnam(mate);
+            const uid_t mateUid = mateUser ? mateUser->pw_uid : 0;
+            Case colleagues{"a colleague's password file the group may read", {},
+                            {"--db-host=127.0.0.1", "--db-port=1", "--db-password-file=~/pw"}, {},
+                            {"The password file ~/pw belongs to another user (permissions 0640, owner ostrevanic-mate",
+                             "Remove it (rm ~/pw) and write your own"},
+                            {"chmod 600"}, [&, uid, gid, mateUid](const QDir &home) {
+                                owner(home, ".", uid, gid, 0700);
+                                passwordFile(home);
+                                owner(home, "pw", mateUid, gid, 0640);
+                            }};
+            colleagues.inChild = c.inChild;
+            cases.push_back(colleagues);
         }
     }
     for (const Case &c : cases) {
@@ -1060,6 +1242,32 @@ TEST(StartCommand, NoRefusalShowsASecret)
          {"Line 2 of the settings file " + ini + " holds no key of the client's"}},
         {"a URL as a group", "[postgresql://ostrevanic:S3cr3tPW@db.clinic/ostrevanic]\nhost=db\n", {}, {},
          {"The group of " + ini + " (line 1) is not one the client reads (it is not shown here"}},
+        // The command line's words, each said without the secret in it.
+        {"an unknown option written with its value", {}, {"--db-pasword=S3cr3tPW"}, {},
+         {"The option --db-pasword on the command line is not one the client knows."}},
+        {"an option given twice", {}, {"--db-host", "db;password=S3cr3tPW", "--db-host", "db2"}, {},
+         {"The option --db-host is given 2 times on the command line (its values not shown"}},
+        {"a value holding \"@\" alone", {}, server + QStringList{"--db-user", "clerk@S3cr3tPW"}, {},
+         {"as (not shown: it may hold a password)"}, true},
+        {"a URL pasted as an option", {}, {"--postgresql://ostrevanic:S3cr3tPW@127.0.0.1:55438/ostrevanic"}, {},
+         {"An option on the command line (not shown: it holds \"=\", \";\", \":\" or \"@\""}},
+        {"an option's value pasted after it as an option", {}, {"--db-host", "--postgresql://ostrevanic:S3cr3tPW@db"}, {},
+         {"The option --db-host on the command line is followed by a word not shown"}},
+        {"a variable whose name holds a URL", {}, {}, {{"OSTREVANIC_DB_postgresql://ostrevanic:S3cr3tPW@db", "1"}},
+         {"A variable in the environment whose name begins with OSTREVANIC_DB_ (not shown"}},
+        // A connection string where a path belongs: never a folder of that name.
+        {"a URL as OSTREVANIC_DATA", {}, {}, {{"OSTREVANIC_DATA", "postgresql://ostrevanic:S3cr3tPW@127.0.0.1:55438/ostrevanic"}},
+         {"The variable OSTREVANIC_DATA (its value not shown", "reads as a connection string (a URL or key=value pairs), "
+          "not as the path of the data folder"}},
+        {"a connection string as --data", {}, {"--data", pasted}, {},
+         {"The option --data (its value not shown", "on the command line reads as a connection string"}},
+        {"a URL as the file's data", group + "data=postgresql://ostrevanic:S3cr3tPW@db/ostrevanic\n", {}, {},
+         {"The setting data (its value not shown", "(line 2) reads as a connection string"}},
+        {"a URL as the password file", {}, server, {{"OSTREVANIC_DB_PASSWORD_FILE", "postgresql://ostrevanic:S3cr3tPW@db"}},
+         {"The variable OSTREVANIC_DB_PASSWORD_FILE (its value not shown", "not as the path of the password file"}},
+        {"a password file whose path holds a secret", {}, server,
+         {{"OSTREVANIC_DB_PASSWORD_FILE", "/nonexistent/ostrevanic:S3cr3tPW"}},
+         {"The password file (its name not shown: it holds", "does not exist."}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1076,6 +1284,90 @@ TEST(StartCommand, NoRefusalShowsASecret)
                 << run.errors.toStdString();
         if (!c.connects)
             EXPECT_FALSE(run.errors.contains(QLatin1String("could not be opened"))) << "no connection was tried";
+        EXPECT_EQ(run.homeFiles, run.homeFilesBefore) << "nothing is made in the working folder";
+        EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "no data folder is made";
+    }
+}
+
+// What the driver and the server say after a refused connection quotes the
+// host, the user, the database and the certificate's path as they were
+// given, and the server's words may hold anything: a value that was not
+// shown where it was named is not shown there either (a name the server
+// cut to its 63 bytes too), and every control character shows as its code.
+// A stand-in answers as the server would, with its words; the real
+// server's words are tried where there is one.
+TEST(StartCommand, TheDriversAndTheServersWordsShowNoSecretAndNoControlCharacter)
+{
+    QTemporaryDir data;
+    const QByteArray secretUser = "ostrevanic:S3cr3tPW";
+    // Longer than the 63 bytes a server keeps of a name, the secret within them.
+    const QString longUser = QStringLiteral("postgresql://ostrevanic:S3cr3tPW@127.0.0.1:55438/ostrevanic?application_name=front-desk");
+    auto authentication = [](const QByteArray &user, const QByteArray &) {
+        return "password authentication failed for user \"" + user + "\"";
+    };
+    auto noDatabase = [](const QByteArray &, const QByteArray &database) {
+        return "database \"" + database + "\" does not exist";
+    };
+    auto escapes = [](const QByteArray &, const QByteArray &) {
+        return QByteArray("the clinic's server \x1b]52;c;U2VjcmV0\x07 is closed\x1b[2J\x1b[H");
+    };
+    struct Case {
+        const char *what;
+        QStringList arguments;  // after the stand-in's host and port, unless `standIn` is 0
+        QHash<QString, QString> environment;
+        char standIn;  // what it answers an encryption request; 0: no stand-in
+        ServerStandIn::Answer answer;
+        QStringList said;
+    };
+    std::vector<Case> cases = {
+        {"a URL as the host", {"--db-port=1"}, {{"OSTREVANIC_DB_HOST", "postgresql://ostrevanic:S3cr3tPW@127.0.0.1:55438/ostrevanic"}},
+         0, {}, {"on (not shown: it may hold a password):1"}},
+        {"a user holding a password", {}, {{"OSTREVANIC_DB_USER", QString::fromUtf8(secretUser)}}, 'N', authentication,
+         {"password authentication failed for user \"(not shown: it may hold a password)\""}},
+        {"a user the server cuts to its 63 bytes", {"--db-user", longUser}, {}, 'N', authentication,
+         {"password authentication failed for user \"(not shown: it may hold a password)\""}},
+        {"a database's name holding a password", {"--db-name", "clinic@S3cr3tPW"}, {}, 'N', noDatabase,
+         {"database \"(not shown: it may hold a password)\" does not exist"}},
+        {"a root certificate's path holding a password",
+         {"--db-sslmode", "verify-full", "--db-sslrootcert", "/nonexistent/certs:S3cr3tPW@db/root.crt"}, {}, 'S', {},
+         {"not shown"}},
+        {"escapes in the server's words", {}, {}, 'N', escapes,
+         {"the clinic's server \\x1b]52;c;U2VjcmV0\\x07 is closed\\x1b[2J\\x1b[H"}},
+        {"an escape in the user's name, echoed by the server", {"--db-user", "clerk\x1b[2J"}, {}, 'N', authentication,
+         {"password authentication failed for user \"clerk\\x1b[2J\"", "as clerk\\x1b[2J"}},
+    };
+    const QString server = qEnvironmentVariable("OSTREVANIC_TEST_PG");
+    if (!server.isEmpty()) {
+        const platform::DbConfig real = platform::DbConfig::fromConnectionString(server);
+        cases.push_back({"a user holding a password, on the real server",
+                         {"--db-host", real.host, "--db-port", QString::number(real.port), "--db-name", real.database,
+                          "--db-user", QString::fromUtf8(secretUser)},
+                         {}, 0, {}, {"(not shown: it may hold a password)"}});
+    } else {
+        std::cout << "[ SKIPPED  ] the real server's words: needs OSTREVANIC_TEST_PG" << std::endl;
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<ServerStandIn> standIn;
+        QStringList arguments{QStringLiteral("--list-users")};
+        if (c.standIn) {
+            standIn = std::make_unique<ServerStandIn>(c.standIn, c.answer);
+            ASSERT_NE(standIn->port(), 0);
+            arguments << QStringLiteral("--db-host=127.0.0.1") << QStringLiteral("--db-port=%1").arg(standIn->port());
+        }
+        QHash<QString, QString> environment = c.environment;
+        environment.insert(QStringLiteral("OSTREVANIC_DB_PASSWORD"), QStringLiteral("clinic-pass"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        const ClientRun run = startClient(QString(), arguments + c.arguments, "", environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.startsWith(QLatin1String("The database could not be opened"))) << run.errors.toStdString();
+        for (const QString &said : c.said)
+            EXPECT_TRUE(run.errors.contains(said)) << said.toStdString() << "\n" << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QLatin1String("S3cr3t")) || run.output.contains(QLatin1String("S3cr3t")))
+            << run.errors.toStdString();
+        const auto raw = std::find_if(run.errors.cbegin(), run.errors.cend(),
+                                      [](QChar ch) { return ch.category() == QChar::Other_Control && ch != QLatin1Char('\n'); });
+        EXPECT_EQ(raw, run.errors.cend()) << "a control character printed raw\n" << run.errors.toStdString();
     }
 }
 
@@ -1347,24 +1639,36 @@ TEST(StartCommand, WithoutAPasswordAnywhereATerminalStartSaysHowToGiveIt)
 // empty, a box says that no password was given; cancelled, nothing is said.
 TEST(StartCommand, TheServerPasswordPromptLeftEmptySaysNoPasswordWasGiven)
 {
+    // A host that may hold a secret is named as not shown, and no user as
+    // the system user's name that libpq logs in as.
+    const passwd *self = ::getpwuid(::geteuid());
+    const QString systemUser = self ? QString::fromLocal8Bit(self->pw_name) : QString();
     struct Case {
         const char *typed;
         bool accepted;
         app::PasswordPrompt result;
+        QString host = QStringLiteral("db.clinic.example");
+        QString user = QStringLiteral("clerk");
+        QString named = QStringLiteral("clerk on db.clinic.example");  // in the prompt and the box
     };
     const Case cases[] = {
         {"clinic-pass", true, app::PasswordPrompt::Given},
         {"", true, app::PasswordPrompt::LeftEmpty},
         {"half-typed", false, app::PasswordPrompt::Cancelled},
+        {"", true, app::PasswordPrompt::LeftEmpty, QStringLiteral("postgresql://ostrevanic:S3cr3tPW@db.clinic/ostrevanic"),
+         QString(), systemUser + QStringLiteral(" (no user was given: the system user's name) on (not shown: it may hold a password)")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         platform::DbConfig config;
         config.backend = platform::DbConfig::Backend::Postgres;
-        config.host = QStringLiteral("db.clinic.example");
-        config.user = QStringLiteral("clerk");
+        config.host = c.host;
+        config.user = c.user;
         ScriptedMessages script;
         script.onModal(QStringLiteral("dlgServerPassword"), [&](QDialog *d) {
+            auto *prompt = qobject_cast<QInputDialog *>(d);
+            ASSERT_TRUE(prompt);
+            EXPECT_EQ(prompt->labelText(), QStringLiteral("Password of the database user %1:").arg(c.named));
             auto *edit = d->findChild<QLineEdit *>();
             ASSERT_TRUE(edit);
             EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
@@ -1374,9 +1678,11 @@ TEST(StartCommand, TheServerPasswordPromptLeftEmptySaysNoPasswordWasGiven)
             buttons->button(c.accepted ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
         if (c.result == app::PasswordPrompt::LeftEmpty)
-            script.expectStart(QStringLiteral("No password was given for the database user clerk on db.clinic.example: "
-                                              "the database was not opened."));
+            script.expectStart(QStringLiteral("No password was given for the database user %1: the database was not opened.")
+                                   .arg(c.named));
         EXPECT_EQ(app::askServerPassword(config), c.result);
+        for (const QString &shown : script.shown())
+            EXPECT_FALSE(shown.contains(QLatin1String("S3cr3t"))) << shown.toStdString();
         EXPECT_EQ(config.password, c.result == app::PasswordPrompt::Given ? QLatin1String(c.typed) : QString());
     }
 }
@@ -1795,6 +2101,42 @@ TEST(StartCommand, AFolderNotTheUsersOwnOrNotMeantIsRefusedAndNothingChanges)
          {"The variable OSTREVANIC_DATA (its value not shown"}},
         {"control characters in the environment's host", {}, {"OSTREVANIC_DB_HOST=db\x1b[2J.clinic"},
          {"The setting OSTREVANIC_DB_HOST=db\\x1b[2J.clinic in the environment holds a blank, a \"=\" or a control character"}},
+        // The XDG folders beginning with a blank of any kind were meant whole:
+        // refused, not passed over as relative ones are.
+        {"XDG_CONFIG_HOME beginning with a blank", {}, {"XDG_CONFIG_HOME= " + home},
+         {"The folder XDG_CONFIG_HOME=\" " + dir.filePath(QStringLiteral("home")) + "\" in the environment begins with a blank"}},
+        {"XDG_DATA_HOME beginning with a no-break space", {}, {"XDG_DATA_HOME=\xc2\xa0" + root + "/xdg"},
+         {"The folder XDG_DATA_HOME=\"\u00a0" + dir.filePath(QStringLiteral("xdg")) + "\" in the environment begins with a "
+          "blank (a no-break space, U+00A0)"}},
+        {"XDG_CONFIG_HOME beginning with a tab", {}, {"XDG_CONFIG_HOME=\t" + home},
+         {"The folder XDG_CONFIG_HOME=\"\\t" + dir.filePath(QStringLiteral("home")) + "\" in the environment begins with a blank"}},
+        {"XDG_DATA_HOME beginning with a zero-width space", {}, {"XDG_DATA_HOME=\xe2\x80\x8b" + root + "/xdg"},
+         {"The folder XDG_DATA_HOME=", "in the environment holds an invisible character (a zero-width space, U+200B)"}},
+        // A byte-order mark before a path, which Qt's own reading drops.
+        {"a byte-order mark before --data", {"--data", "\xef\xbb\xbf" + root + "/work/data"}, {},
+         {"The option --data \"\ufeff" + dir.filePath(QStringLiteral("work/data")) + "\" on the command line holds an "
+          "invisible character (a byte-order mark, U+FEFF)"}},
+        {"a byte-order mark before OSTREVANIC_DATA", {}, {"OSTREVANIC_DATA=\xef\xbb\xbf" + root + "/work/data"},
+         {"The variable OSTREVANIC_DATA=\"\ufeff" + dir.filePath(QStringLiteral("work/data")) + "\" in the environment holds "
+          "an invisible character (a byte-order mark, U+FEFF)"}},
+        {"a byte-order mark before --db-password-file", {"--db-host=127.0.0.1", "--db-password-file", "\xef\xbb\xbf~/pw"}, {},
+         {"The option --db-password-file \"\ufeff~/pw\" on the command line holds an invisible character (a byte-order mark"}},
+        {"a byte-order mark before OSTREVANIC_DB_PASSWORD_FILE", {"--db-host=127.0.0.1"},
+         {"OSTREVANIC_DB_PASSWORD_FILE=\xef\xbb\xbf~/pw"},
+         {"The variable OSTREVANIC_DB_PASSWORD_FILE=\"\ufeff~/pw\" in the environment holds an invisible character"}},
+        // A data folder the user names is made where its folder stands, as
+        // mkdir makes it; never a tree of folders, nor one named by a
+        // connection string pasted where the folder belongs.
+        {"a data folder whose folder does not exist", {"--data=" + root + "/work/clinic/data"}, {},
+         {"The setting --data " + dir.filePath(QStringLiteral("work/clinic/data")) + " on the command line names the data "
+          "folder " + dir.filePath(QStringLiteral("work/clinic/data")) + ", which does not exist, nor does the folder "
+          + dir.filePath(QStringLiteral("work/clinic")) + " it would be made in",
+          "as mkdir does", "(mkdir -p " + dir.filePath(QStringLiteral("work/clinic")) + ")"}},
+        {"a relative data folder in the environment whose folder does not exist", {}, {"OSTREVANIC_DATA=clinic/data"},
+         {"The setting OSTREVANIC_DATA=clinic/data in the environment names the data folder clinic/data, which does not exist"}},
+        {"a connection string as OSTREVANIC_DATA", {},
+         {"OSTREVANIC_DATA=postgresql://ostrevanic:S3cr3tPW@127.0.0.1:55438/ostrevanic"},
+         {"The variable OSTREVANIC_DATA (its value not shown", "reads as a connection string"}},
     };
     // HOME=/ is what init gives a service: not root's home (/root in the
     // system's list of users), where the settings are. Run with / read-only
@@ -1907,8 +2249,8 @@ TEST(StartCommand, AFolderNotTheUsersOwnOrNotMeantIsRefusedAndNothingChanges)
                   + " belongs to the user with the number 4242 (permissions 0644), not to the user root running the "
                     "client: a start never narrows or writes another user's file",
               "nothing was created or changed"}},
-            {"a folder to be made in a colleague's", {"--data=" + root + "/colleague's home/clinic/data"}, {},
-             {"The data folder " + dir.filePath(QStringLiteral("colleague's home/clinic/data")) + " does not exist, and "
+            {"a folder to be made in a colleague's", {"--data=" + root + "/colleague's home/clinic"}, {},
+             {"The data folder " + dir.filePath(QStringLiteral("colleague's home/clinic")) + " does not exist, and "
               "would be made in the folder " + dir.filePath(QStringLiteral("colleague's home"))
               + ", which belongs to the user with the number 4242 (permissions 0755), not to the user root running the "
                 "client: a start makes nothing in another user's folder"}},
@@ -1956,6 +2298,7 @@ TEST(StartCommand, AFolderNotTheUsersOwnOrNotMeantIsRefusedAndNothingChanges)
         for (const QString &said : c.said)
             EXPECT_TRUE(run.errors.contains(said)) << said.toStdString() << "\n" << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains(QLatin1String("narrowed"))) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QLatin1String("S3cr3t"))) << run.errors.toStdString();
         EXPECT_EQ(listing(dir.path()), before) << "nothing is made or changed";
         const auto raw = std::find_if(run.errors.cbegin(), run.errors.cend(),
                                       [](QChar c) { return c.category() == QChar::Other_Control && c != QLatin1Char('\n'); });
@@ -2013,6 +2356,43 @@ TEST(StartCommandOnDisplay, ARefusalOfManySettingsShowsItsFirstLinesInABoxThatFi
     EXPECT_TRUE(text.endsWith(QStringLiteral("... and %1 more (the whole list is on standard error).")
                                   .arg(lines.size() - platform::kBoxLines)))
         << text.toStdString();
+}
+
+// The box of a refused connection, on a real display, shows the server's
+// words as standard error does: the user's name that may hold a password
+// not shown, the server's escapes as their codes.
+TEST(StartCommandOnDisplay, TheBoxOfARefusedConnectionShowsNoSecretAndNoControlCharacter)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a display with a window manager: run through tests/support/xdisplay";
+    QTemporaryDir dir;
+    ServerStandIn standIn('N', [](const QByteArray &user, const QByteArray &) {
+        return "password authentication failed for user \"" + user + "\" \x1b]52;c;U2VjcmV0\x07\x1b[2J";
+    });
+    ASSERT_NE(standIn.port(), 0);
+    const QString read = dir.filePath(QStringLiteral("box"));
+    const ClientRun run = startClient(
+        QString(), {QStringLiteral("--db-host=127.0.0.1"), QStringLiteral("--db-port=%1").arg(standIn.port()),
+                    QStringLiteral("--db-user"), QStringLiteral("ostrevanic:S3cr3tPW")},
+        "",
+        {{"QT_QPA_PLATFORM", "xcb"},
+         {"QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")},
+         {"QT_QPA_GENERIC_PLUGINS", "boxreader"},
+         {"BOXREADER_OUT", read},
+         {"OSTREVANIC_DB_PASSWORD", "clinic-pass"},
+         {"XDG_DATA_HOME", dir.path()}});
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    QFile file(read);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the client showed no box";
+    const QString text = QString::fromUtf8(file.readAll()).section(QLatin1Char('\n'), 2);
+    for (const QString &shown : {text, run.errors}) {
+        EXPECT_TRUE(shown.contains(QLatin1String("for user \"(not shown: it may hold a password)\" \\x1b]52;c;U2VjcmV0\\x07\\x1b[2J")))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QLatin1String("S3cr3t"))) << shown.toStdString();
+        const auto raw = std::find_if(shown.cbegin(), shown.cend(),
+                                      [](QChar c) { return c.category() == QChar::Other_Control && c != QLatin1Char('\n'); });
+        EXPECT_EQ(raw, shown.cend()) << "a control character shown raw\n" << shown.toStdString();
+    }
 }
 
 }  // namespace tst_startcommand

@@ -1,5 +1,7 @@
 #include "platform/db/Database.h"
 
+#include "platform/start/CommandLine.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -248,7 +250,7 @@ void withoutDriverLines(QtMsgType type, const QMessageLogContext &context, const
     if (g_previousHandler)
         g_previousHandler(type, context, message);
     else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        std::fprintf(stderr, "%s\n", qPrintable(shownText(qFormatLogMessage(type, context, message))));
 }
 }  // namespace
 

@@ -407,6 +407,10 @@ public:
         // database's mode as it does the journals: from here on the process
         // makes no file the group or others may read.
         ::umask(::umask(0) | S_IRWXG | S_IRWXO);
+        // A folder the user named is made where its folder stands, alone.
+        if (config.dataDirNamed)
+            if (const QString problem = dataFolderParentProblem(config.dataDir); !problem.isEmpty())
+                throw DbError(QStringLiteral("The settings name the data folder %1\nNothing was created or changed.").arg(problem));
         if (!makePrivateFolder(config.dataDir)) {
             const QString why = whyFolderNotMade(config.dataDir);
             throw DbError(QStringLiteral("Cannot create the database folder %1%2.\nName a folder this user may make.")

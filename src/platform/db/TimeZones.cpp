@@ -97,6 +97,12 @@ bool readOffset(const QString &text, int *east)
 
 }  // namespace
 
+bool isOffset(const QString &text)
+{
+    int east = 0;
+    return readOffset(text, &east);
+}
+
 QString problemOf(const QString &name)
 {
     if (isZoneName(name)) {

@@ -20,6 +20,10 @@ namespace platform::zones {
 // use instead.
 QString problemOf(const QString &name);
 
+// Whether `text` is an offset from UTC written by hand ("UTC+08:00",
+// "+0800", "GMT-5"): a zone problemOf() refuses, naming the one to use.
+bool isOffset(const QString &text);
+
 // The POSIX rule of the zone a file of the zone database holds (its footer:
 // "<-04>4<-03>,M9.1.6/24,M4.1.6/24", west of UTC positive, as the C library
 // and PostgreSQL read it), or empty when the file holds none or is no such

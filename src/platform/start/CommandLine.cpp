@@ -2,6 +2,9 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 #include <vector>
 
@@ -189,11 +192,22 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QStringList unknown = parser.unknownOptionNames();
     for (const QString &name : unknown) {
         const auto word = std::find_if(words.cbegin(), words.cend(), [&](const QString &w) { return optionNameOf(w) == name; });
-        QString said = QStringLiteral("The option %1 on the command line is not one the client knows")
-                           .arg(printable(word != words.cend() ? word->section(QLatin1Char('='), 0, 0)
-                                                               : QStringLiteral("--") + name));
-        if (const QString meant = likelyMeant(QStringLiteral("--") + name, knownNames()); !meant.isEmpty())
-            said += QStringLiteral(" (did you mean %1?)").arg(meant);
+        // Named as written, without the value after its "=" (a password
+        // given to a mistyped --db-password-file=...); a URL pasted as an
+        // option ("--postgresql://...") is not named at all.
+        const QString written = word != words.cend() ? word->section(QLatin1Char('='), 0, 0) : QStringLiteral("--") + name;
+        if (word != words.cend() && word->contains(QLatin1Char('=')))
+            hideInMessages(word->section(QLatin1Char('='), 1));
+        QString said;
+        if (mayHoldSecret(written)) {
+            hideInMessages(written);
+            said = QStringLiteral("An option on the command line (not shown: it %1) is not one the client knows")
+                       .arg(kMayHoldSecret);
+        } else {
+            said = QStringLiteral("The option %1 on the command line is not one the client knows").arg(printable(written));
+            if (const QString meant = likelyMeant(QStringLiteral("--") + name, knownNames()); !meant.isEmpty())
+                said += QStringLiteral(" (did you mean %1?)").arg(meant);
+        }
         problems << said + QLatin1Char('.');
     }
     if (!parsed) {
@@ -224,23 +238,30 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             continue;
         }
         const QStringList values = parser.values(name);
-        if (values.size() > 1 && !o.repeats)
+        if (values.size() > 1 && !o.repeats) {
+            const bool hidden = std::any_of(values.cbegin(), values.cend(), mayHoldSecret);
+            for (const QString &v : values)
+                if (mayHoldSecret(v))
+                    hideInMessages(v);
             problems << QStringLiteral("The option %1 is given %2 times on the command line (%3): give it once.")
                             .arg(written)
                             .arg(values.size())
-                            .arg(std::any_of(values.cbegin(), values.cend(), mayHoldSecret)
-                                     ? QStringLiteral("its values not shown: one ") + kMayHoldSecret
-                                     : printable(values.join(QStringLiteral(", "))));
+                            .arg(hidden ? QStringLiteral("its values not shown: one ") + kMayHoldSecret
+                                        : printable(values.join(QStringLiteral(", "))));
+        }
         QStringList taken = values;
         for (QString &v : taken) {
             if (!takesPath(o))
                 break;
+            // Named with its value where the value may be shown.
+            const QString named = mayHoldSecret(v) ? settingAsWritten(written, v) : written + QLatin1Char(' ') + quotedPath(v);
             if (const QString problem = pathTextProblem(v); !problem.isEmpty())
-                problems << QStringLiteral("The option %1 %2 on the command line %3").arg(written, quotedPath(v), problem);
+                problems << QStringLiteral("The option %1 on the command line %2").arg(named, problem);
             else if (const auto path = pathFromHome(v))
                 v = *path;
             else
-                problems << QStringLiteral("The option %1 %2 on the command line %3").arg(written, printable(v), pathFromHomeRefused());
+                problems << QStringLiteral("The option %1 on the command line %2")
+                                .arg(mayHoldSecret(v) ? named : written + QLatin1Char(' ') + printable(v), pathFromHomeRefused());
         }
         for (const QString &v : values) {
             if (v.isEmpty() && !o.mayBeEmpty)
@@ -250,7 +271,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             else if (v.startsWith(QLatin1String("--")))
                 problems << QStringLiteral("The option %1 on the command line is followed by %2, an option, where its "
                                            "value belongs (%3).")
-                                .arg(written, printable(v), QLatin1String(o.usage));
+                                .arg(written,
+                                     mayHoldSecret(v) ? QStringLiteral("a word not shown (it %1)").arg(kMayHoldSecret)
+                                                      : printable(v),
+                                     QLatin1String(o.usage));
         }
         line.m_values.insert(dashed(o), taken);
     }
@@ -290,9 +314,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     else if (unknown.isEmpty())  // a word after an unknown option was meant as its value
         for (const QString &word : positional)
             problems << (mayHoldSecret(word)
-                             ? QStringLiteral("A word on the command line (not shown: it %1) is neither an option nor the value of "
-                                              "one.")
-                                   .arg(kMayHoldSecret)
+                             ? (hideInMessages(word),
+                                QStringLiteral("A word on the command line (not shown: it %1) is neither an option nor the value "
+                                               "of one.")
+                                    .arg(kMayHoldSecret))
                              : QStringLiteral("The word \"%1\" on the command line is neither an option nor the value of one.")
                                    .arg(printable(word)));
 
@@ -396,7 +421,7 @@ QString characterName(QChar c)
     case 0x200B:
         return QStringLiteral("a zero-width space, ") + code;
     case 0xFEFF:
-        return QStringLiteral("a zero-width no-break space, ") + code;
+        return QStringLiteral("a byte-order mark, ") + code;
     default:
         return code;
     }
@@ -460,6 +485,124 @@ QString printable(const QString &text)
     return shown;
 }
 
+QString mayHoldSecretReason()
+{
+    return kMayHoldSecret;
+}
+
+QString notShownWords()
+{
+    return QStringLiteral("(not shown: it may hold a password)");
+}
+
+namespace {
+
+// The values hidden so far, with the forms a message may quote them in.
+struct HiddenValues {
+    QMutex lock;
+    QStringList forms;  // longest first
+};
+
+HiddenValues &hiddenValues()
+{
+    static HiddenValues hidden;
+    return hidden;
+}
+
+// The first `bytes` bytes of `text` in UTF-8, cut where a character ends:
+// what the server keeps of a user's or a database's name (NAMEDATALEN - 1).
+QString utf8Start(const QString &text, int bytes)
+{
+    QString start;
+    int size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
+        const QString c = text.mid(i, pair ? 2 : 1);
+        size += int(c.toUtf8().size());
+        if (size > bytes)
+            break;
+        start += c;
+        i += pair ? 1 : 0;
+    }
+    return start;
+}
+
+// Stands for a hidden value while the others are masked, so that a value
+// found in the words put in for another is not masked again.
+constexpr QChar kMasked(0xE000);
+
+QString masked(QString text, const QStringList &forms)
+{
+    for (const QString &form : forms)
+        text.replace(form, QString(kMasked));
+    return text;
+}
+
+}  // namespace
+
+void hideInMessages(const QString &value)
+{
+    if (value.isEmpty() || value.contains(kMasked))
+        return;
+    constexpr int kServerNameBytes = 63;
+    QStringList forms{value, printable(value)};
+    if (value.toUtf8().size() > kServerNameBytes)
+        forms << utf8Start(value, kServerNameBytes);
+    // libpq reads a host, a port or a name list apart at its commas and
+    // names the one it failed on.
+    for (const QString &part : value.split(QLatin1Char(',')))
+        if (part != value && mayHoldSecret(part))
+            forms << part;
+    HiddenValues &hidden = hiddenValues();
+    QMutexLocker locker(&hidden.lock);
+    for (const QString &form : forms)
+        if (!form.isEmpty() && !hidden.forms.contains(form))
+            hidden.forms << form;
+    std::stable_sort(hidden.forms.begin(), hidden.forms.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+}
+
+QString shownText(const QString &text)
+{
+    HiddenValues &hidden = hiddenValues();
+    QStringList forms;
+    {
+        QMutexLocker locker(&hidden.lock);
+        forms = hidden.forms;
+    }
+    // Raw first, then in the codes a text already made printable holds.
+    // A line end (the windows' messages end their lines with "\r\n") and a
+    // tab are the text's layout; any other control character, a carriage
+    // return alone too (it would write the rest of the line over its
+    // start), shows as its code.
+    QString shown;
+    const QString raw = masked(text, forms);
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        const bool lineEnd = c == QLatin1Char('\n') || (c == QLatin1Char('\r') && i + 1 < raw.size() && raw.at(i + 1) == QLatin1Char('\n'));
+        shown += lineEnd || c == QLatin1Char('\t') ? QString(c) : printable(QString(c));
+    }
+    return masked(shown, forms).replace(kMasked, notShownWords());
+}
+
+QString textOfBytes(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(bytes);
+}
+
+QString environmentText(const char *name)
+{
+    return textOfBytes(qgetenv(name));
+}
+
+bool readsAsConnectionString(const QString &text)
+{
+    static const QRegularExpression url(QStringLiteral("^\\s*[A-Za-z][A-Za-z0-9+.-]*://"));
+    static const QRegularExpression pairs(QStringLiteral("(^|\\s)[A-Za-z_]+\\s*=\\s*\\S"));
+    return text.contains(url) || text.contains(pairs);
+}
+
 bool mayHoldSecret(const QString &text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
@@ -469,8 +612,10 @@ bool mayHoldSecret(const QString &text)
 
 QString settingAsWritten(const QString &name, const QString &value, const QString &joint)
 {
-    if (mayHoldSecret(value))
+    if (mayHoldSecret(value)) {
+        hideInMessages(value);
         return QStringLiteral("%1 (its value not shown: it %2)").arg(printable(name), kMayHoldSecret);
+    }
     return printable(name) + joint + printable(value);
 }
 

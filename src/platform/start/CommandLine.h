@@ -107,8 +107,43 @@ bool mayHoldSecret(const QString &text);
 // How a message names a setting given as `name` with `value`, joined by
 // `joint` ("=" in a file or the environment, " " on the command line):
 // name, joint and the value printable, or the name alone where the value
-// may hold a secret.
+// may hold a secret (the value is then hidden in every later message too:
+// hideInMessages).
 QString settingAsWritten(const QString &name, const QString &value, const QString &joint = QStringLiteral("="));
+// Why a value is not shown, behind "it" or "one": it holds "=", ";", ":"
+// or "@" and may hold a password.
+QString mayHoldSecretReason();
+
+// A value a start took that is not shown (mayHoldSecret) is not shown in
+// any text that follows either: the driver and the server quote a host, a
+// user, a database or a certificate's path whole in their own words
+// ("password authentication failed for user \"...\""). hideInMessages()
+// keeps such a value (an empty one is passed over); shownText() is what
+// every text on standard error and in a box passes through on its way out.
+void hideInMessages(const QString &value);
+// `text` as the client shows it: each hidden value, and the start of one
+// as the server keeps a long name (its first 63 bytes), as "(not shown: it
+// may hold a password)"; then every control character but the line end
+// ("\n", "\r\n") and the tab as its code (printable), so that no text from
+// outside (the driver, the server, a file, the environment) moves the
+// terminal's cursor, sets its title or writes its clipboard.
+QString shownText(const QString &text);
+// The words that stand for a hidden value.
+QString notShownWords();
+
+// Bytes from the command line or the environment as the client reads a
+// path or a value in them: UTF-8 (the system's encoding of names), a
+// byte-order mark at the start kept, where Qt's own decoding drops it
+// without a word and the path would be taken for another.
+QString textOfBytes(const QByteArray &bytes);
+// The variable `name` of the environment so (empty when it is not set).
+QString environmentText(const char *name);
+
+// Whether a value given as a file or folder reads as a connection string
+// instead: a URL ("postgresql://user:pw@db/name") or key=value pairs
+// ("host=db password=..."), pasted where a path belongs. It is refused
+// without being shown.
+bool readsAsConnectionString(const QString &text);
 
 // How far apart two names are (letters put in, left out, changed or swapped),
 // for "did you mean" in the refusals of a mistyped name.

@@ -3,11 +3,49 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "platform/start/CommandLine.h"
 
 #include "platform/start/PrivateFiles.h"
 
 namespace platform {
+
+namespace {
+
+// A path as a shell takes it in a command the user is told to give.
+QString shellQuotedPath(const QString &path)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    QString quoted = path;
+    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+}  // namespace
+
+QString dataFolderParentProblem(const QString &dataDir)
+{
+    const QString whole = QDir::cleanPath(QDir::current().absoluteFilePath(dataDir));
+    struct stat info {};
+    if (::lstat(QFile::encodeName(whole).constData(), &info) == 0 || errno != ENOENT)
+        return {};
+    const QString parent = QFileInfo(whole).path();
+    if (::stat(QFile::encodeName(parent).constData(), &info) == 0 || errno != ENOENT)
+        return {};
+    const QString advice = QStringLiteral("the client makes the data folder alone, as mkdir does, not the folders above "
+                                          "it. Name the folder meant, or make the folder above it first");
+    if (mayHoldSecret(dataDir))
+        return QStringLiteral("(not shown: it %1), which does not exist, nor does the folder it would be made in: %2.")
+            .arg(mayHoldSecretReason(), advice);
+    return QStringLiteral("%1, which does not exist, nor does the folder %2 it would be made in: %3 (mkdir -p %4).")
+        .arg(QDir::toNativeSeparators(printable(dataDir)), QDir::toNativeSeparators(printable(parent)), advice,
+             printable(shellQuotedPath(parent)));
+}
 
 QString dataFolderMarkFile(const QString &dataDir)
 {

@@ -12,6 +12,15 @@
 // from a backup, never made anew.
 namespace platform {
 
+// Why a data folder the user named cannot be made where it is named: it
+// does not exist, nor does the folder it would be made in. The client
+// makes the data folder alone, as mkdir does, never the folders above it
+// (the default data folder is made with its parents). The text follows
+// the folder's name ("names the data folder ..."); empty when the folder
+// or its parent stands (or something else is in the way, which making it
+// says). A path that may hold a secret (mayHoldSecret) is not shown.
+QString dataFolderParentProblem(const QString &dataDir);
+
 // The file that marks the folder set up.
 QString dataFolderMarkFile(const QString &dataDir);
 // True when the folder is marked set up for one of the databases.

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/start/CommandLine.h"
+#include "platform/start/DataFolder.h"
 #include "platform/start/PrivateFiles.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/TimeZones.h"
@@ -40,8 +41,12 @@ QString DbConfig::settingsFile()
 
 void DbConfig::ignoreRelativeXdgFolders()
 {
+    // One that begins with a blank or an invisible character (a byte-order
+    // mark too) was meant as a whole path: it is refused with the other
+    // paths (homeFolderProblem), not passed over.
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        if (qEnvironmentVariableIsSet(name) && !QDir::isAbsolutePath(qEnvironmentVariable(name)))
+        if (const QString folder = environmentText(name);
+            qEnvironmentVariableIsSet(name) && !QDir::isAbsolutePath(folder) && pathTextProblem(folder).isEmpty())
             qunsetenv(name);
 }
 
@@ -192,6 +197,31 @@ struct SettingsFile {
 bool isPath(int k)
 {
     return k == kData || k == kPasswordFile || k == kSslRootCert;
+}
+
+// What a refusal of a connection string given as a path says after naming
+// the setting (readsAsConnectionString).
+QString connectionStringRefused(int k)
+{
+    const QString what = k == kData           ? QStringLiteral("the data folder")
+                         : k == kPasswordFile ? QStringLiteral("the password file")
+                                              : QStringLiteral("the root certificate's file");
+    return QStringLiteral("reads as a connection string (a URL or key=value pairs), not as the path of %1: give the path "
+                          "alone. A server is named by its own settings (host, port, name, user), and its password "
+                          "goes in a password file.")
+        .arg(what);
+}
+
+// How the advice names a file in a command for the shell: as written, or
+// whole in single quotes where a character of it would mean something
+// else to the shell.
+QString passwordFileWord(const QString &path)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+~-]+$"));
+    if (plain.match(path).hasMatch())
+        return path;
+    QString quoted = path;
+    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
 // The encoding of a file saved as UTF-32 or UTF-16 (a Windows editor's
@@ -416,6 +446,21 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
             }
         } else {
             value = text;
+            // A path is taken as written up to the line's end: a blank
+            // after it (a no-break space or a tab too), or an invisible one
+            // before it, is refused as it is in double quotes, not trimmed
+            // into another name. Blanks around the "=" are the line's layout.
+            if (isPath(k)) {
+                QByteArray whole = raw;
+                if (whole.endsWith('\r'))
+                    whole.chop(1);
+                const QString written = QString::fromUtf8(whole);
+                const QString after = written.mid(written.indexOf(QLatin1Char('=')) + 1);
+                qsizetype from = 0;
+                while (from < after.size() && (after.at(from) == QLatin1Char(' ') || after.at(from) == QLatin1Char('\t')))
+                    ++from;
+                value = after.mid(from);
+            }
             // The file's comments are whole lines: "data=~/clinic  # evening
             // copy" would name a folder of that whole name.
             // A blank of any kind before it: a no-break space too, and
@@ -462,9 +507,15 @@ SettingsFile readSettingsFile(const QString &path, const QString &shown)
         }
         settings.written[k] = value;
         if (isPath(k)) {
+            if (readsAsConnectionString(value)) {
+                problems << QStringLiteral("The setting %1 in the [database] group of %2 %3")
+                                .arg(settingAsWritten(key, value), where, connectionStringRefused(k));
+                continue;
+            }
             if (const QString problem = pathTextProblem(value); !problem.isEmpty()) {
                 problems << QStringLiteral("The setting %1 in the [database] group of %2 %3")
-                                .arg(settingAsWritten(key, value), where, problem);
+                                .arg(mayHoldSecret(value) ? settingAsWritten(key, value) : key + QLatin1Char('=') + quotedPath(value),
+                                     where, problem);
                 continue;
             }
             // The settings file is read wherever the client is started: a
@@ -510,7 +561,7 @@ std::optional<DbConfig::Backend> backendNamed(const QString &value)
 QString DbConfig::homeFolderProblem()
 {
     const QByteArray home = qgetenv("HOME");
-    const QString path = QFile::decodeName(home);
+    const QString path = textOfBytes(home);
     const QString named = QStringLiteral("The home folder HOME=%1").arg(quotedPath(path));
     const QString start = QStringLiteral("Start the client with HOME naming the user's home folder");
     if (home.isEmpty())
@@ -546,16 +597,25 @@ QString DbConfig::homeFolderProblem()
                               "a cron job started without one is given: the client would pass over the user's settings "
                               "and set up new databases in /. Start the client with HOME=%3.")
             .arg(named, QStringLiteral("the user ") + userName(self), listed.isEmpty() ? QStringLiteral("none") : listed);
-    if (info.st_uid != self && info.st_uid != 0 && !isListed)
+    // Root's home is another user's too for anyone else (sudo -E -u nurse
+    // leaves HOME=/root): the settings in it could not even be read. A
+    // folder of root's that is nobody's home (a kiosk's) may be meant.
+    const passwd *owner = ::getpwuid(info.st_uid);
+    const QString ownersHome = owner && owner->pw_dir ? QFileInfo(QFile::decodeName(owner->pw_dir)).canonicalFilePath() : QString();
+    const bool anothersHome = info.st_uid != self && !isListed
+                              && (info.st_uid != 0 || (!ownersHome.isEmpty() && ownersHome == real)
+                                  || ::access(home.constData(), R_OK | X_OK) != 0);
+    if (anothersHome)
         return QStringLiteral("%1 belongs to the user %2, not to the user %3 running the client: HOME names another "
                               "user's home, as sudo -E and su without \"-\" leave it. Start the client with sudo -H or "
-                              "su - (HOME then names %4), or as %2 itself.")
-            .arg(named, userName(info.st_uid), userName(self), listed.isEmpty() ? QStringLiteral("your own") : listed);
+                              "su - (HOME then names %4)%5.")
+            .arg(named, userName(info.st_uid), userName(self), listed.isEmpty() ? QStringLiteral("your own") : listed,
+                 info.st_uid == 0 ? QString() : QStringLiteral(", or as %1 itself").arg(userName(info.st_uid)));
     // The folders the XDG rules put the settings and the data in, when set:
     // held to the rules of every other path.
     QStringList problems;
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-        const QString folder = QFile::decodeName(qgetenv(name));
+        const QString folder = environmentText(name);
         if (const QString problem = folder.isEmpty() ? QString() : pathTextProblem(folder); !problem.isEmpty())
             problems << QStringLiteral("The folder %1=%2 in the environment %3")
                             .arg(QLatin1String(name), quotedPath(folder), problem);
@@ -646,6 +706,10 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
         if (same != environmentNames.cend())
             problems << QStringLiteral("The variable %1 in the environment differs from %2 only in case: write %2.")
                             .arg(printable(name), *same);
+        else if (name.startsWith(QLatin1String("OSTREVANIC_DB_"), Qt::CaseInsensitive) && mayHoldSecret(name))
+            problems << QStringLiteral("A variable in the environment whose name begins with OSTREVANIC_DB_ (not shown: "
+                                       "it %1) is not a setting of the client.")
+                            .arg((hideInMessages(name), mayHoldSecretReason()));
         else if (name.startsWith(QLatin1String("OSTREVANIC_DB_"), Qt::CaseInsensitive))
             problems << QStringLiteral("The variable %1 in the environment is not a setting of the client%2.")
                             .arg(printable(name), meantText(name, environmentNames));
@@ -655,41 +719,79 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
     SourceValues sources[3];
     for (int k = 0; k < kSettingCount; ++k) {
         sources[0].values[k] = file.values[k];
-        sources[1].values[k] = env.value(QLatin1String(kSettings[k].environment));
+        sources[1].values[k] = environmentText(kSettings[k].environment);
         sources[2].values[k] = commandLine.value(QLatin1String(kSettings[k].option));
     }
+    // Every value that is not shown where it is named is not shown in the
+    // driver's or the server's words either (a user's name quoted whole by
+    // "password authentication failed for user ..."), as written and as
+    // made whole.
+    auto hideSecrets = [&] {
+        for (int k = 0; k < kSettingCount; ++k)
+            for (const QString &value : {file.written[k], sources[0].values[k], sources[1].values[k], sources[2].values[k]})
+                if (mayHoldSecret(value) && !(k == kTimeZone && zones::isOffset(value.trimmed())))
+                    hideInMessages(value);
+    };
+    hideSecrets();
     // A path in the environment starts from the home folder as in the
     // settings file: a shell does not make "~/" whole after "=", nor does a
     // desktop file or a service unit. (The command line's are made whole as
-    // it is read.)
-    for (int k = 0; k < kSettingCount; ++k) {
-        QString &value = sources[1].values[k];
-        if (!isPath(k) || value.isEmpty())
-            continue;
-        const QString name = QLatin1String(kSettings[k].environment);
-        const QString named = mayHoldSecret(value) ? settingAsWritten(name, value) : name + QLatin1Char('=') + quotedPath(value);
-        if (const QString problem = pathTextProblem(value); !problem.isEmpty()) {
-            problems << QStringLiteral("The variable %1 in the environment %2").arg(named, problem);
-            value.clear();
-        } else if (const auto path = pathFromHome(value)) {
-            value = *path;
-        } else {
-            problems << QStringLiteral("The variable %1 in the environment %2").arg(named, pathFromHomeRefused());
-            value.clear();
+    // it is read.) A connection string pasted where a path belongs, there
+    // or on the command line, would be taken for a relative path: a data
+    // folder made with its name under the working folder, while the
+    // clinic's server was meant.
+    for (int source : {1, 2}) {
+        for (int k = 0; k < kSettingCount; ++k) {
+            QString &value = sources[source].values[k];
+            if (!isPath(k) || value.isEmpty())
+                continue;
+            if (readsAsConnectionString(value)) {
+                problems << QStringLiteral("The %1 %2 %3 %4")
+                                .arg(source == 1 ? QStringLiteral("variable") : QStringLiteral("option"),
+                                     source == 1 ? settingAsWritten(QLatin1String(kSettings[k].environment), value)
+                                                 : settingAsWritten(QLatin1String(kSettings[k].option), value),
+                                     source == 1 ? QStringLiteral("in the environment") : QStringLiteral("on the command line"),
+                                     connectionStringRefused(k));
+                value.clear();
+                continue;
+            }
+            if (source != 1)
+                continue;
+            const QString name = QLatin1String(kSettings[k].environment);
+            const QString named = mayHoldSecret(value) ? settingAsWritten(name, value) : name + QLatin1Char('=') + quotedPath(value);
+            if (const QString problem = pathTextProblem(value); !problem.isEmpty()) {
+                problems << QStringLiteral("The variable %1 in the environment %2").arg(named, problem);
+                value.clear();
+            } else if (const auto path = pathFromHome(value)) {
+                value = *path;
+            } else {
+                problems << QStringLiteral("The variable %1 in the environment %2").arg(named, pathFromHomeRefused());
+                value.clear();
+            }
         }
     }
-    sources[0].named = [fileName, &file](SettingKey k, const QString &) {
+    hideSecrets();
+    // A time zone written as an offset ("UTC+08:00") holds a ":" and no
+    // secret: it is shown, and quoted in the advice that follows.
+    auto namedAs = [](SettingKey k, const QString &name, const QString &v, const QString &joint) {
+        if (k == kTimeZone && zones::isOffset(v.trimmed()))
+            return printable(name) + joint + printable(v);
+        return settingAsWritten(name, v, joint);
+    };
+    sources[0].named = [fileName, &file, namedAs](SettingKey k, const QString &) {
         return QStringLiteral("%1 in the [database] group of %2 (line %3)")
-            .arg(settingAsWritten(QLatin1String(kSettings[k].file), file.written[k]), fileName, QString::number(file.line[k]));
+            .arg(namedAs(k, QLatin1String(kSettings[k].file), file.written[k], QStringLiteral("=")), fileName,
+                 QString::number(file.line[k]));
     };
-    sources[1].named = [](SettingKey k, const QString &v) {
-        return QStringLiteral("%1 in the environment").arg(settingAsWritten(QLatin1String(kSettings[k].environment), v));
+    sources[1].named = [namedAs](SettingKey k, const QString &v) {
+        return QStringLiteral("%1 in the environment")
+            .arg(namedAs(k, QLatin1String(kSettings[k].environment), v, QStringLiteral("=")));
     };
-    sources[2].named = [](SettingKey k, const QString &v) {
-        return QStringLiteral("%1 on the command line")
-            .arg(settingAsWritten(QLatin1String(kSettings[k].option), v, QStringLiteral(" ")));
+    sources[2].named = [namedAs](SettingKey k, const QString &v) {
+        return QStringLiteral("%1 on the command line").arg(namedAs(k, QLatin1String(kSettings[k].option), v, QStringLiteral(" ")));
     };
 
+    QString dataNamedBy;  // the setting that named the data folder; empty: the default
     QString backendSetBy;  // the setting that chose the backend; empty: the default
     QStringList serverSettings;  // the server's settings given, as a message names them
     for (const SourceValues &s : sources) {
@@ -708,8 +810,11 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
             c.backend = Backend::Postgres;
             backendSetBy = s.named(kHost, v[kHost]);
         }
-        if (!v[kData].isEmpty())
+        if (!v[kData].isEmpty()) {
             c.dataDir = v[kData];
+            c.dataDirNamed = true;
+            dataNamedBy = s.named(kData, v[kData]);
+        }
         // A connection string pasted into one setting ("host=db port=5432
         // password=...") would be taken whole as the server's name, and
         // printed with every message of the link. A database's name may
@@ -769,6 +874,12 @@ DbConfig DbConfig::fromEnvironment(const CommandLine &commandLine)
                                    "embedded database.")
                         .arg(serverSettings.join(QStringLiteral("; ")),
                              backendSetBy.isEmpty() ? QStringLiteral("as none was set") : QStringLiteral("set by ") + backendSetBy);
+    // A data folder the user names is made where its folder stands, as
+    // mkdir makes it: a name mistyped or pasted wrong would otherwise set
+    // up new databases in a tree of folders nobody meant.
+    if (c.backend == Backend::Sqlite && !dataNamedBy.isEmpty() && problems.isEmpty())
+        if (const QString problem = dataFolderParentProblem(c.dataDir); !problem.isEmpty())
+            problems << QStringLiteral("The setting %1 names the data folder %2").arg(dataNamedBy, problem);
     if (!problems.isEmpty())
         throw DbError(problems.join(QLatin1Char('\n')));
 
@@ -819,7 +930,13 @@ DbConfig DbConfig::fromConnectionString(const QString &text)
 static QString passwordFromFile(const QString &path, QString *problem)
 {
     constexpr int kPasswordFileLimit = DbConfig::kPasswordFileLimit;
-    const QString shown = QDir::toNativeSeparators(path);
+    // A path that may hold a secret is not shown (nor in the driver's words
+    // that follow: hideInMessages).
+    const bool hidden = mayHoldSecret(path);
+    if (hidden)
+        hideInMessages(path);
+    const QString shown = hidden ? QStringLiteral("(its name not shown: it %1)").arg(mayHoldSecretReason())
+                                 : printable(QDir::toNativeSeparators(path));
     // Held to the settings file's rule before anything is opened.
     const PlainFile there = lookAtPlainFile(path);
     QStringList problems;
@@ -837,10 +954,18 @@ static QString passwordFromFile(const QString &path, QString *problem)
         return {};
     }
     if ((file.mode & (S_IRWXG | S_IRWXO)) != 0) {
-        *problem = QStringLiteral("The password file %1 may be read by other users (permissions %2). "
-                                  "Make it readable by its owner only (chmod 600 %1).")
-                       .arg(shown)
-                       .arg(file.mode & 0777, 4, 8, QLatin1Char('0'));
+        // Only its owner (or root) can narrow it: a colleague's file is
+        // theirs to mend, and the user keeps a password file of their own.
+        const uid_t self = ::geteuid();
+        const QString mend =
+            file.info.st_uid == self || self == 0
+                ? QStringLiteral("Make it readable by its owner only (chmod 600 %1).")
+                      .arg(hidden ? QStringLiteral("FILE") : printable(passwordFileWord(QDir::toNativeSeparators(path))))
+                : QStringLiteral("It belongs to the user %1, who alone can make it readable by its owner only: keep the "
+                                 "password in a file of your own, readable by you alone (chmod 600), and name that one.")
+                      .arg(userName(file.info.st_uid));
+        *problem = QStringLiteral("The password file %1 may be read by other users (permissions %2). %3")
+                       .arg(shown, modeText(file.mode), mend);
         return {};
     }
     if (file.content.size() > kPasswordFileLimit) {
@@ -923,18 +1048,33 @@ QString DbConfig::describe() const
 {
     if (backend == Backend::Sqlite)
         return QStringLiteral("embedded database in %1").arg(QDir::toNativeSeparators(dataDir));
-    // Shown on standard error and in a box: a value that may hold a secret
-    // is not.
-    auto shown = [](const QString &value) {
-        return mayHoldSecret(value) ? QStringLiteral("(not shown: it may hold a password)") : printable(value);
-    };
-    // Without a user libpq logs in as the system user's name.
-    const QString as = user.isEmpty() ? QStringLiteral("%1 (no user was given: the system user's name)").arg(userName(::geteuid()))
-                                      : shown(user);
-    QString text = QStringLiteral("PostgreSQL database %1 on %2:%3 as %4").arg(shown(database), shown(host)).arg(port).arg(as);
+    QString text = QStringLiteral("PostgreSQL database %1 on %2:%3 as %4").arg(shownValue(database), shownHost()).arg(port).arg(shownUser());
     if (!sslMode.isEmpty())
-        text += QStringLiteral(", sslmode=") + shown(sslMode);
+        text += QStringLiteral(", sslmode=") + shownValue(sslMode);
     return text;
+}
+
+// Shown on standard error and in a box: a value that may hold a secret
+// is not, nor in any text after it.
+QString DbConfig::shownValue(const QString &value)
+{
+    if (!mayHoldSecret(value))
+        return printable(value);
+    hideInMessages(value);
+    return notShownWords();
+}
+
+QString DbConfig::shownHost() const
+{
+    return shownValue(host);
+}
+
+QString DbConfig::shownUser() const
+{
+    // Without a user libpq logs in as the system user's name.
+    if (user.isEmpty())
+        return QStringLiteral("%1 (no user was given: the system user's name)").arg(userName(::geteuid()));
+    return shownValue(user);
 }
 
 }  // namespace platform

@@ -15,6 +15,10 @@ struct DbConfig {
     Backend backend = Backend::Sqlite;
 
     QString dataDir;  // SQLite: the folder holding the database files
+    // The data folder was named (--data, OSTREVANIC_DATA, data= in the
+    // settings file), not the default: it is made where its folder stands,
+    // as mkdir makes it (dataFolderParentProblem).
+    bool dataDirNamed = false;
 
     QString host;  // PostgreSQL
     int port = 5432;
@@ -110,6 +114,14 @@ struct DbConfig {
     QString postgresOptions() const;
 
     QString describe() const;  // for messages and logs: never shows the password
+    // How a message names a value of the link: printable, or "(not shown:
+    // it may hold a password)" where it may hold a secret (mayHoldSecret),
+    // which is then hidden in every text after it too; the server and the
+    // user so (a user not given as the system user's name, which libpq
+    // logs in as).
+    static QString shownValue(const QString &value);
+    QString shownHost() const;
+    QString shownUser() const;
 };
 
 }  // namespace platform

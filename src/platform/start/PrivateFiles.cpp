@@ -447,7 +447,10 @@ QStringList trustProblems(const QString &path, const TrustedPath &kind)
         // elsewhere (/srv, /tmp) others may be using as they are.
         const bool mayMend = ours ? info.st_uid == self || self == 0 : info.st_uid == self && self != 0;
         const AclRights acl = aclRights(entry, self);
-        const QStringList groupOthers = acl.groupWrites ? othersInGroup(info.st_gid, self) : QStringList();
+        // Where every user may write it, who else its group holds says
+        // nothing ("the group root holds root too").
+        const QStringList groupOthers =
+            acl.groupWrites && !(info.st_mode & S_IWOTH) ? othersInGroup(info.st_gid, self) : QStringList();
         if ((info.st_mode & S_IWOTH) || !groupOthers.isEmpty()) {
             QString mend;
             if (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH))

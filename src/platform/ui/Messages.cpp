@@ -1,5 +1,7 @@
 #include "platform/ui/Messages.h"
 
+#include "platform/start/CommandLine.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -16,6 +18,8 @@ public:
     MsgResult message(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override
     {
         QMessageBox box(QApplication::activeWindow());
+        // Plain text: a server's words holding markup are shown as written.
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
         switch (icon) {
@@ -68,6 +72,7 @@ public:
             m_notice = std::make_unique<QMessageBox>(QMessageBox::Information, applicationTitle(), QString(),
                                                      QMessageBox::NoButton);
             m_notice->setWindowModality(Qt::NonModal);
+            m_notice->setTextFormat(Qt::PlainText);
         }
         m_notice->setText(text);
         m_notice->show();
@@ -122,9 +127,12 @@ MessageService *setMessageService(MessageService *service)
     return previous;
 }
 
+// Every box and notice shows its text as shownText() makes it: a value a
+// start did not show stays hidden in the driver's and the server's words a
+// box quotes, and their control characters show as codes.
 MsgResult msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
-    return g_service->message(text, buttons, icon, title);
+    return g_service->message(shownText(text), buttons, icon, title);
 }
 
 int showModal(QDialog *dialog)
@@ -134,9 +142,10 @@ int showModal(QDialog *dialog)
 
 void notice(const QString &text)
 {
-    if (!text.isEmpty())
-        QTextStream(stderr) << "ostrevanic: " << text << "\n";
-    g_service->notice(text);
+    const QString shown = shownText(text);
+    if (!shown.isEmpty())
+        QTextStream(stderr) << "ostrevanic: " << shown << "\n";
+    g_service->notice(shown);
 }
 
 void answerWhereNobodySeesTheScreen()
