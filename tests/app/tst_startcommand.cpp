@@ -47,6 +47,7 @@
 #include "app/StartUp.h"
 #include "server/Schema.h"
 #include "suite/Users.h"
+#include "support/ClientStart.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
 
@@ -152,15 +153,9 @@ ClientRun startClient(const QString &dataDir, const QStringList &arguments, cons
     p.setWorkingDirectory(home.path());
     if (inChild)
         p.setChildProcessModifier(inChild);
-    p.start(QStringLiteral(OSTREVANIC_CLIENT),
-            (dataDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("--data"), dataDir}) + arguments);
-    EXPECT_TRUE(p.waitForStarted());
-    p.write(input);
-    p.closeWriteChannel();
-    const bool ended = p.waitForFinished(60000);
-    EXPECT_TRUE(ended) << "the client did not end by itself";
-    if (!ended)
-        p.kill();
+    runClientToItsEnd(p, QStringLiteral(OSTREVANIC_CLIENT),
+                      (dataDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("--data"), dataDir}) + arguments,
+                      input, 60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError()),
             QString::fromLocal8Bit(p.readAllStandardOutput()), filesIn(home.path()), before, stateOf(home.path()),
             stateBefore};

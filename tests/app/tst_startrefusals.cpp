@@ -15,6 +15,7 @@
 #include "suite/CurrentUser.h"
 #include "suite/Suite.h"
 #include "suite/Users.h"
+#include "support/ClientStart.h"
 #include "support/LinkRelay.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestDatabase.h"
@@ -231,18 +232,11 @@ ClientEnd startClient(const DbConfig &config, const QStringList &arguments, cons
     env.insert(QStringLiteral("OSTREVANIC_DB_PASSWORD"), config.password);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home.path());
-    p.start(QStringLiteral(OSTREVANIC_CLIENT),
-            QStringList{QStringLiteral("--db-backend"), QStringLiteral("postgres"), QStringLiteral("--db-host"), config.host,
-                        QStringLiteral("--db-port"), QString::number(config.port), QStringLiteral("--db-name"), config.database,
-                        QStringLiteral("--db-user"), config.user, QStringLiteral("--db-sslmode"), config.sslMode}
-                + arguments);
-    EXPECT_TRUE(p.waitForStarted());
-    p.write(input);
-    p.closeWriteChannel();
-    const bool ended = p.waitForFinished(120000);
-    EXPECT_TRUE(ended) << "the client did not end by itself";
-    if (!ended)
-        p.kill();
+    const QStringList server{QStringLiteral("--db-backend"), QStringLiteral("postgres"), QStringLiteral("--db-host"),
+                             config.host, QStringLiteral("--db-port"), QString::number(config.port),
+                             QStringLiteral("--db-name"), config.database, QStringLiteral("--db-user"), config.user,
+                             QStringLiteral("--db-sslmode"), config.sslMode};
+    runClientToItsEnd(p, QStringLiteral(OSTREVANIC_CLIENT), server + arguments, input, 120000);
     return {p.exitCode(), p.exitStatus() != QProcess::NormalExit, QString::fromLocal8Bit(p.readAllStandardError())};
 }
 

@@ -1,5 +1,8 @@
 #include "support/ClientStart.h"
 
+#include <QProcess>
+#include <gtest/gtest.h>
+
 #include "app/StartUp.h"
 #include "app/frmOstrevanic.h"
 #include "platform/ui/Controls.h"
@@ -16,4 +19,18 @@ app::frmOstrevanic *startAsUser(platform::Database &db, ScriptedMessages &script
         platform::controls::click(d, QStringLiteral("cmdOK"));
     });
     return app::startUp();
+}
+
+bool runClientToItsEnd(QProcess &p, const QString &program, const QStringList &arguments, const QByteArray &input,
+                       int waitMs)
+{
+    p.start(program, arguments);
+    EXPECT_TRUE(p.waitForStarted());
+    p.write(input);
+    p.closeWriteChannel();
+    const bool ended = p.waitForFinished(waitMs);
+    EXPECT_TRUE(ended) << "the client did not end by itself";
+    if (!ended)
+        p.kill();
+    return ended;
 }

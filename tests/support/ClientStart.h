@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "suite/Users.h"
 
+class QProcess;
 class ScriptedMessages;
 namespace app {
 class frmOstrevanic;
@@ -18,3 +21,10 @@ class Database;
 // the start-up ended.
 app::frmOstrevanic *startAsUser(platform::Database &db, ScriptedMessages &script, const suite::users::NewUser &user,
                                 const QString &password);
+
+// Runs the client's program `program` in `p` (its environment and folder
+// set by the caller) with `arguments`, writes `input` to its standard input
+// and closes it, and waits up to `waitMs` for it to end, killing it when it
+// does not (a failure of the test). True when it ended by itself.
+bool runClientToItsEnd(QProcess &p, const QString &program, const QStringList &arguments, const QByteArray &input,
+                       int waitMs);
