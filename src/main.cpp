@@ -112,12 +112,16 @@ int runClient(platform::Application &application, const QStringList &arguments, 
                                     << "\n";
                 return asked == app::PasswordPrompt::LeftEmpty ? 1 : 0;
             }
-            QTextStream(stderr) << platform::shownText(QStringLiteral("The database could not be opened (%1): %2")
-                                                           .arg(config.describe(), e.message()))
-                                << "\n";
+            // A link broken while the databases were opened (a server
+            // restarting) is said as the start's other steps say it.
+            const QString refusal =
+                platform::linkDown(e)
+                    ? platform::startRefusal(QStringLiteral("The database could not be opened"), e, config.describe())
+                    : QStringLiteral("The database could not be opened (%1):\n%2").arg(config.describe(), e.message());
+            QTextStream(stderr) << platform::shownText(refusal) << "\n";
             if (!onScreen)
                 return 1;
-            showBox(QStringLiteral("The database could not be opened (%1):\n%2").arg(config.describe(), e.message()));
+            showBox(refusal);
             return 1;
         }
     }

@@ -1,6 +1,8 @@
 #include "app/StartUp.h"
 
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QTextStream>
 
 #include "app/frmOstrevanic.h"
 #include "platform/db/Database.h"
@@ -13,22 +15,6 @@ namespace app {
 
 void registerMainForms();
 
-namespace {
-
-// A start refused by the database, in the words of the step it met.
-QString startRefusal(const QString &step, const platform::DbError &e)
-{
-    const QString what = step.isEmpty() ? QStringLiteral("The program could not start") : step;
-    // The layer's words for a server away speak of a window that keeps its
-    // entries; at the start there is none, and the program ends.
-    if (e.kind() == platform::DbError::Kind::Unreachable)
-        return QStringLiteral("%1: the database server cannot be reached (%2): it may be stopped or restarting, or the "
-                              "network is down.\nThe program ends now; start it again in a moment.")
-            .arg(what, platform::hasCurrentDatabase() ? platform::currentDatabase().config().describe() : QString());
-    return QStringLiteral("%1:\n%2\nThe program ends now.").arg(what, e.message());
-}
-
-}  // namespace
 
 Started start()
 {
@@ -42,7 +28,15 @@ Started start()
     try {
         end = main->startUp();
     } catch (const platform::DbError &e) {
-        platform::msgBox(startRefusal(main->startStep(), e), platform::MsgButtons::OK, platform::MsgIcon::Critical);
+        // Said on standard error too where the box is shown on a screen (off
+        // screen the box itself is written there): a start from a terminal
+        // ends in words whatever becomes of its box.
+        const QString refusal = platform::startRefusal(
+            main->startStep(), e, platform::hasCurrentDatabase() ? platform::currentDatabase().config().describe() : QString());
+        const QString screen = QGuiApplication::platformName();
+        if (screen != QLatin1String("offscreen") && screen != QLatin1String("minimal"))
+            QTextStream(stderr) << platform::shownText(refusal) << "\n";
+        platform::msgBox(refusal, platform::MsgButtons::OK, platform::MsgIcon::Critical);
     }
     if (end != StartEnd::Shown) {
         // The window goes without running its closing step.

@@ -368,7 +368,8 @@ TerminalLogin terminalLogin(platform::Database &db, const platform::CommandLine 
             break;
         }
     } catch (const std::exception &e) {
-        terminal.printError(QStringLiteral("The login could not be checked: %1").arg(QString::fromStdString(e.what())));
+        terminal.printError(platform::startRefusal(QStringLiteral("The login could not be checked"), e,
+                                                   db.config().describe()));
         return TerminalLogin::Refused;
     }
     terminal.printError(QStringLiteral("The employee code or the password is not correct."));

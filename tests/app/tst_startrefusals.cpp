@@ -34,7 +34,7 @@ using platform::controls::setText;
 namespace {
 
 const QString kSecret = QStringLiteral("s3cret-Passw0rd");
-const QString kAway = QStringLiteral("the database server cannot be reached (");
+const QString kAway = QStringLiteral("the database server cannot be reached, or the connection to it broke (");
 
 bool anyWindowShown()
 {
@@ -259,8 +259,8 @@ TEST(StartRefusals, AProcessStartedWhileTheServerGoesAwayEndsWithStatusOneInWord
         QString said;
     };
     const Row rows[] = {
-        {"the opening of the databases", "tbSchemaVersion", 1, QStringLiteral("The database could not be opened (")},
-        {"the login's check", "check_login", 1, QStringLiteral("The login could not be checked: ")},
+        {"the opening of the databases", "tbSchemaVersion", 1, QStringLiteral("The database could not be opened: ") + kAway},
+        {"the login's check", "check_login", 1, QStringLiteral("The login could not be checked: ") + kAway},
         {"the user's settings", "user_of", 1, QStringLiteral("The user's settings could not be read: ") + kAway},
         {"the hospital record", "tbHospitalInfo", 1, QStringLiteral("The hospital record could not be read: ") + kAway},
         {"none: the whole start", nullptr, 0, {}},
@@ -279,6 +279,10 @@ TEST(StartRefusals, AProcessStartedWhileTheServerGoesAwayEndsWithStatusOneInWord
         EXPECT_EQ(run.exitCode, row.part ? 1 : 0) << run.errors.toStdString();
         if (row.part) {
             EXPECT_TRUE(run.errors.contains(row.said)) << run.errors.toStdString();
+            // The program ends: no window keeps anything to save again.
+            EXPECT_TRUE(run.errors.contains(QLatin1String("The program ends now"))) << run.errors.toStdString();
+            EXPECT_FALSE(run.errors.contains(QLatin1String("keeps what was entered"))) << run.errors.toStdString();
+            EXPECT_FALSE(run.errors.contains(QLatin1String("at the next search or save"))) << run.errors.toStdString();
         }
     }
 }

@@ -13,6 +13,19 @@ bool linkDown(const std::exception &e)
                || failure->mayHaveStored());
 }
 
+QString startRefusal(const QString &step, const std::exception &e, const QString &where)
+{
+    const QString what = step.isEmpty() ? QStringLiteral("The program could not start") : step;
+    if (linkDown(e))
+        return QStringLiteral("%1: the database server cannot be reached, or the connection to it broke (%2): it may be "
+                              "stopped or restarting, or the network is down.\nThe program ends now; start it again in a "
+                              "moment.")
+            .arg(what, where);
+    const auto *failure = dynamic_cast<const DbError *>(&e);
+    return QStringLiteral("%1:\n%2\nThe program ends now.")
+        .arg(what, failure ? failure->message() : QString::fromUtf8(e.what()));
+}
+
 QString saveRefusal(const QString &lead, const std::exception &e)
 {
     const auto *failure = dynamic_cast<const DbError *>(&e);

@@ -73,6 +73,13 @@ bool linkDown(const std::exception &e);
 // have been stored (DbError::mayHaveStored), which say what became of it.
 QString saveRefusal(const QString &lead, const std::exception &e);
 
+// A start that ends because a step of it failed, in that step's words
+// (`step`: "The hospital record could not be read"; `where`: the server as
+// DbConfig::describe gives it). A server away or a link broken is said as
+// such: the layer's own words would speak of a window that keeps its
+// entries and of saving again, and at a start there is none.
+QString startRefusal(const QString &step, const std::exception &e, const QString &where);
+
 // Rows of a query, kept after the query has ended. Walks like a client-side
 // cursor (EOF/BOF, MoveNext, ...); columns are found by name without regard
 // to case, since the engines disagree on the case of the names they return.
