@@ -14,20 +14,6 @@
 
 namespace platform {
 
-namespace {
-
-// A path as a shell takes it in a command the user is told to give.
-QString shellQuotedPath(const QString &path)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+-]+$"));
-    if (plain.match(path).hasMatch())
-        return path;
-    QString quoted = path;
-    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-}
-
-}  // namespace
-
 QString dataFolderParentProblem(const QString &dataDir)
 {
     const QString whole = QDir::cleanPath(QDir::current().absoluteFilePath(dataDir));
@@ -44,7 +30,7 @@ QString dataFolderParentProblem(const QString &dataDir)
             .arg(mayHoldSecretReason(), advice);
     return QStringLiteral("%1, which does not exist, nor does the folder %2 it would be made in: %3 (mkdir -p %4).")
         .arg(QDir::toNativeSeparators(printable(dataDir)), QDir::toNativeSeparators(printable(parent)), advice,
-             printable(shellQuotedPath(parent)));
+             printable(shellWord(parent)));
 }
 
 QString dataFolderMarkFile(const QString &dataDir)

@@ -212,18 +212,6 @@ QString connectionStringRefused(int k)
         .arg(what);
 }
 
-// How the advice names a file in a command for the shell: as written, or
-// whole in single quotes where a character of it would mean something
-// else to the shell.
-QString passwordFileWord(const QString &path)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+~-]+$"));
-    if (plain.match(path).hasMatch())
-        return path;
-    QString quoted = path;
-    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-}
-
 // The encoding of a file saved as UTF-32 or UTF-16 (a Windows editor's
 // "Unicode"), or nothing: told by its byte-order mark, or without one by
 // where its NUL bytes stand. A settings file is mostly ASCII, whose
@@ -960,7 +948,7 @@ static QString passwordFromFile(const QString &path, QString *problem)
         const QString mend =
             file.info.st_uid == self || self == 0
                 ? QStringLiteral("Make it readable by its owner only (chmod 600 %1).")
-                      .arg(hidden ? QStringLiteral("FILE") : printable(passwordFileWord(QDir::toNativeSeparators(path))))
+                      .arg(hidden ? QStringLiteral("FILE") : printable(shellWord(QDir::toNativeSeparators(path))))
                 : QStringLiteral("It belongs to the user %1, who alone can make it readable by its owner only: keep the "
                                  "password in a file of your own, readable by you alone (chmod 600), and name that one.")
                       .arg(userName(file.info.st_uid));

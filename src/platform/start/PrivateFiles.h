@@ -19,6 +19,10 @@ namespace platform {
 QString userName(uid_t uid);
 QString groupName(gid_t gid);
 QString modeText(mode_t mode);
+// How advice names a path in a command for the shell: as written, or whole
+// in single quotes where a character of it would mean something else to
+// the shell (a "~" only where it is written: "~/pw" is the home's).
+QString shellWord(const QString &path);
 
 // The users other than `self` that the group `gid` holds: its members, and
 // the users whose primary group it is, by name. A group of the user alone
