@@ -58,6 +58,16 @@ protected:
         gReport.reset();
         qunsetenv("OSTREVANIC_REPORTS");
     }
+    // December's out-patient census shown in the viewer, as the window's
+    // user opens it.
+    static void showDecemberCensus()
+    {
+        QString database = QStringLiteral("Vestrel");
+        ASSERT_TRUE(ModFunc_PrepareReport(database, QStringLiteral("C:\\Ostrevanic\\ReportDailyTransaction.rpt"),
+                                          {kHospital, kAddress, QStringLiteral("12/01/2026"), QStringLiteral("12/31/2026"),
+                                           QStringLiteral("O")}));
+        ModFunc_ShowReport(true, QStringLiteral("Daily Census Report"), false);
+    }
     void TearDown() override
     {
         Forms::instance().reset();
@@ -446,11 +456,7 @@ TEST_F(ReportTest, ViewerPagesZoomsTreeAndSavesPdf)
         d->setResult(QDialog::Accepted);
         d->hide();
     });
-    QString database = QStringLiteral("Vestrel");
-    ASSERT_TRUE(ModFunc_PrepareReport(database, QStringLiteral("C:\\Ostrevanic\\ReportDailyTransaction.rpt"),
-                                      {kHospital, kAddress, QStringLiteral("12/01/2026"), QStringLiteral("12/31/2026"),
-                                       QStringLiteral("O")}));
-    ModFunc_ShowReport(true, QStringLiteral("Daily Census Report"), false);
+    showDecemberCensus();
     EXPECT_TRUE(script.done());
     for (const QString &path : {pdf, printed}) {
         QFile file(path);
@@ -494,11 +500,7 @@ TEST_F(ReportTest, SavingThroughALinkAnotherUserMadeIsRefusedInABox)
     script.expectStart(QStringLiteral("The report could not be saved to \"%1\": its path passes through the link %1, made "
                                       "by the user nobody: an export follows no link another user made")
                            .arg(link));
-    QString database = QStringLiteral("Vestrel");
-    ASSERT_TRUE(ModFunc_PrepareReport(database, QStringLiteral("C:\\Ostrevanic\\ReportDailyTransaction.rpt"),
-                                      {kHospital, kAddress, QStringLiteral("12/01/2026"), QStringLiteral("12/31/2026"),
-                                       QStringLiteral("O")}));
-    ModFunc_ShowReport(true, QStringLiteral("Daily Census Report"), false);
+    showDecemberCensus();
     EXPECT_TRUE(script.done());
     QFile f(mine);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
